@@ -1,0 +1,108 @@
+#include "app/App.h"
+
+#include "content/GameScene.h"
+#include "platform/core/Application.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/scene/Scene.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace app {
+
+using namespace platform;
+
+std::string DefaultDataDir() {
+    namespace fs = std::filesystem;
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
+        return (fs::path(x) / "tankfoundry").string();
+    if (const char* h = std::getenv("HOME"); h && *h)
+        return (fs::path(h) / ".local/share/tankfoundry").string();
+    return "tankfoundry-data";
+}
+
+namespace {
+
+bool HasDisplay() {
+    const char* d = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (d && *d) || (w && *w);
+}
+
+}  // namespace
+
+int RunApp(const AppOptions& o) {
+    using Clock = std::chrono::steady_clock;
+    const auto startedAt = Clock::now();
+
+    const std::string dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (ec) {
+        std::fprintf(stderr, "tankfoundry: cannot create data folder %s: %s\n", dataDir.c_str(),
+                     ec.message().c_str());
+        return 1;
+    }
+    Application::SetDataDir(dataDir);
+    Application::SetTestBuild(o.dev);
+    const bool headless = o.headless || !HasDisplay();
+    Application::SetHeadless(headless);
+    Application::ResetQuit();
+    Log::Open(dataDir);
+
+    if (Status st = Prefs::Open(dataDir); !st) {
+        std::fprintf(stderr, "tankfoundry: %s\n", st.error().c_str());
+        return 1;
+    }
+    const uint64_t seed =
+        o.seed ? *o.seed : uint64_t(std::chrono::system_clock::now().time_since_epoch().count());
+    Random::Seed(seed);
+    Log::Info("App", "Tank Foundry {} starting ({}, data in {}, seed {})", TF_VERSION,
+              headless ? "headless" : "window", dataDir, seed);
+
+    int exitCode = 0;
+    int framesRun = 0;
+    double gameSeconds = 0;
+    {
+        Scene scene;
+        scene.GetOrAddSystem<PrefsCommitter>();
+        if (Status st = content::BuildGameScene(scene); !st) {
+            std::fprintf(stderr, "tankfoundry: %s\n", st.error().c_str());
+            Prefs::Close();
+            return 1;
+        }
+
+        const float fixedDt = o.frameDt > 0 ? o.frameDt : (headless ? 1.f / 60.f : -1.f);
+        int maxFrames = o.frames;
+        if (maxFrames < 0 && headless && o.script.empty()) maxFrames = 300;
+        auto last = Clock::now();
+        while (!Application::quitRequested() && (maxFrames < 0 || framesRun < maxFrames)) {
+            float dt = fixedDt;
+            if (dt <= 0) {
+                auto now = Clock::now();
+                dt = std::chrono::duration<float>(now - last).count();
+                last = now;
+            }
+            scene.Frame(dt);
+            ++framesRun;
+        }
+        gameSeconds = scene.clock().time;
+        scene.Quit();
+    }
+    Prefs::Close();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - startedAt).count();
+    Log::Info("App", "ran {} frames ({:.2f} s of game time) in {:.0f} ms", framesRun, gameSeconds,
+              ms);
+    if (headless) {
+        std::printf("tankfoundry: ran %d frames (%.2f s of game time) in %.0f ms; data in %s\n",
+                    framesRun, gameSeconds, ms, dataDir.c_str());
+    }
+    Log::Close();
+    return exitCode;
+}
+
+}  // namespace app

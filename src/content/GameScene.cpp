@@ -1,0 +1,23 @@
+#include "content/GameScene.h"
+
+#include "foundation/DataManager.h"
+#include "foundation/ResourcesManager.h"
+
+namespace content {
+
+using namespace platform;
+
+Status BuildGameScene(Scene& scene) {
+    Quavel::QVBehaviour::ResetRegistry();
+    // The game's managers come first so that every later component finds them.
+    Node* managers = scene.CreateNode("Managers");
+    managers->AddComponent<Quavel::DataManager>();
+    auto* resources = managers->AddComponent<Quavel::ResourcesManager>();
+    resources->numberMaps = int(Resources::List("Maps").size());
+    resources->ignoreFirstMapRandom = 1;
+    if (resources->numberMaps < 1)
+        return Status::Error("no arena maps in " + Resources::Root() + "/Maps");
+    return Status::Ok();
+}
+
+}  // namespace content

@@ -1,0 +1,92 @@
+// ADataManager: the one gateway to the preferences store for game and publisher code.
+// A logical key is stored as prefix + key + version in decimal ("LEVEL" -> "LEVEL1"
+// with prefix "" and version 1); bools as 1 / 0; records as JSON text.
+#pragma once
+
+#include "foundation/QVBehaviour.h"
+#include "platform/core/Log.h"
+#include "platform/json/Json.h"
+#include "platform/prefs/Prefs.h"
+
+#include <string>
+#include <vector>
+
+namespace Quavel {
+
+class ADataManager : public QVBehaviour {
+public:
+    explicit ADataManager(std::string p = "", int v = 1) : _version(v), _prefix(std::move(p)) {}
+
+    std::string GetKey(const std::string& key) const {
+        return _prefix + key + std::to_string(_version);
+    }
+    bool HasKey(const std::string& key) const { return Store().HasKey(GetKey(key)); }
+    void DeleteKey(const std::string& key) { Store().DeleteKey(GetKey(key)); }
+    // Erases every entry of the store, whatever its prefix, only when forced.
+    void DeleteAll(bool forceDeletion = false) {
+        if (forceDeletion) Store().DeleteAll();
+    }
+    void ForceSave() { Store().Save(); }
+
+    int GetInt(const std::string& key, int defaultValue = 0) const {
+        return Store().GetInt(GetKey(key), defaultValue);
+    }
+    void SetInt(const std::string& key, int value) { Store().SetInt(GetKey(key), value); }
+    bool GetBool(const std::string& key, bool defaultValue = false) const {
+        return Store().GetInt(GetKey(key), defaultValue ? 1 : 0) == 1;
+    }
+    void SetBool(const std::string& key, bool value) { Store().SetInt(GetKey(key), value ? 1 : 0); }
+    float GetFloat(const std::string& key, float defaultValue = 0.f) const {
+        return Store().GetFloat(GetKey(key), defaultValue);
+    }
+    void SetFloat(const std::string& key, float value) { Store().SetFloat(GetKey(key), value); }
+    std::string GetString(const std::string& key, const std::string& value = "") const {
+        return Store().GetString(GetKey(key), value);
+    }
+    void SetString(const std::string& key, const std::string& value) {
+        Store().SetString(GetKey(key), value);
+    }
+
+    // Record T as JSON (T has nlohmann to_json/from_json). Text that does not parse
+    // as a T is logged and answered with the default record: a damaged save never
+    // crashes the game.
+    template <class T>
+    T GetObject(const std::string& key, const std::string& defaultJson = "{}") const {
+        return Decode<T>(key, GetString(key, defaultJson), defaultJson);
+    }
+    template <class T>
+    void SetObject(const std::string& key, const T& record) {
+        SetString(key, platform::Json(record).dump());
+    }
+    template <class T>
+    std::vector<T> GetArray(const std::string& key, const std::string& defaultJson = "[]") const {
+        return Decode<std::vector<T>>(key, GetString(key, defaultJson), defaultJson);
+    }
+    template <class T>
+    void SetArray(const std::string& key, const std::vector<T>& records) {
+        SetString(key, platform::Json(records).dump());
+    }
+
+protected:
+    int _version;
+    std::string _prefix;
+
+    static platform::Prefs& Store() { return platform::Prefs::Current(); }
+
+    template <class T>
+    T Decode(const std::string& key, const std::string& text, const std::string& fallback) const {
+        try {
+            return platform::Json::parse(text).get<T>();
+        } catch (const platform::Json::exception& e) {
+            platform::Log::Error("Save", "stored {} is damaged ({}); using the default",
+                                 GetKey(key), e.what());
+        }
+        try {
+            return platform::Json::parse(fallback).get<T>();
+        } catch (const platform::Json::exception&) {
+            return T{};
+        }
+    }
+};
+
+}  // namespace Quavel

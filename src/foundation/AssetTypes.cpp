@@ -1,0 +1,49 @@
+#include "foundation/AssetTypes.h"
+
+#include "platform/core/Log.h"
+
+namespace Quavel {
+
+using namespace platform;
+
+namespace {
+MapAsset::Builder& MapBuilder() {
+    static MapAsset::Builder b;
+    return b;
+}
+std::string BaseName(const std::string& path) {
+    size_t s = path.find_last_of('/');
+    return s == std::string::npos ? path : path.substr(s + 1);
+}
+}  // namespace
+
+std::shared_ptr<TextAsset> AssetLoader<TextAsset>::Load(const std::string& path) {
+    auto text = Resources::LoadText(path);
+    if (!text) return nullptr;
+    return std::make_shared<TextAsset>(TextAsset{BaseName(path), std::move(*text)});
+}
+
+void MapAsset::SetBuilder(Builder b) {
+    MapBuilder() = std::move(b);
+}
+
+std::shared_ptr<MapAsset> AssetLoader<MapAsset>::Load(const std::string& path) {
+    auto j = Resources::LoadJson(path);
+    if (!j) return nullptr;
+    if (!j->is_object()) {
+        Log::Error("Resources", "{}: a map must be a JSON object", path);
+        return nullptr;
+    }
+    auto map = std::make_shared<MapAsset>();
+    map->name = BaseName(path);
+    map->data = std::move(*j);
+    std::weak_ptr<MapAsset> weak = map;
+    map->tmpl.name = map->name;
+    map->tmpl.build = [weak](Node& root) {
+        auto self = weak.lock();
+        if (self && MapBuilder()) MapBuilder()(root, *self);
+    };
+    return map;
+}
+
+}  // namespace Quavel

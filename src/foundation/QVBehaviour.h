@@ -1,0 +1,119 @@
+// QVBehaviour: the base of every game component.
+//
+// It carries the registry of the game's single instances (GAME, DATAMANAGER,
+// RESOURCESMANAGER, QVMANAGER, PLAYER, CAM: non-owning, filled in creation steps and
+// never cleared), the destruction hook that is skipped while quitting, Display/Hide,
+// delayed and repeating callbacks on game or real time, the test-build logs, the
+// screen scale ratios against the 1248 × 2688 reference layout and the on-screen
+// keyboard.
+#pragma once
+
+#include "platform/core/Keyboard.h"
+#include "platform/scene/Scene.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace Quavel {
+
+class Game;
+class DataManager;
+class ResourcesManager;
+class Player;
+class Cam;
+
+}  // namespace Quavel
+
+namespace Quavel::GameUtils {
+class QVManager;
+}
+
+namespace Quavel {
+
+using platform::Ref;
+
+class QVBehaviour : public platform::Component {
+public:
+    // --- the registry (one set for the process) ---
+    static Ref<Game> GAME;
+    static Ref<DataManager> DATAMANAGER;
+    static Ref<ResourcesManager> RESOURCESMANAGER;
+    static Ref<GameUtils::QVManager> QVMANAGER;
+    static Ref<Player> PLAYER;
+    static Ref<Cam> CAM;
+    // Empties every slot (tests that build several scenes in one process).
+    static void ResetRegistry();
+
+    // Instance mirrors of the registry; writing stores into the slot, except qvManager.
+    // (Setters are templates so this header needs only the forward declarations.)
+    Game* game() const { return GAME.get(); }
+    template <class T = Game>
+    void set_game(T* g) {
+        GAME = g;
+    }
+    DataManager* dataManager() const { return DATAMANAGER.get(); }
+    template <class T = DataManager>
+    void set_dataManager(T* d) {
+        DATAMANAGER = d;
+    }
+    ResourcesManager* resourcesManager() const { return RESOURCESMANAGER.get(); }
+    template <class T = ResourcesManager>
+    void set_resourcesManager(T* r) {
+        RESOURCESMANAGER = r;
+    }
+    GameUtils::QVManager* qvManager() const { return QVMANAGER.get(); }
+    void set_qvManager(GameUtils::QVManager*) {}  // the hub's slot is the hub's own
+    Player* player() const { return PLAYER.get(); }
+    template <class T = Player>
+    void set_player(T* p) {
+        PLAYER = p;
+    }
+    Cam* cam() const { return CAM.get(); }
+    template <class T = Cam>
+    void set_cam(T* c) {
+        CAM = c;
+    }
+
+    bool isQuitting = false;
+
+    // creation step: fills QVMANAGER from the hub's instance while it is empty
+    void Awake() override;
+    // quit step
+    void OnApplicationQuit() override;
+    // destruction step: OnDestroyNotQuitting unless quitting
+    void OnDestroy() override;
+    virtual void OnDestroyNotQuitting() {}
+    virtual void Display();
+    virtual void Hide();
+
+    // Runs callback once after `delay` seconds (real time when unscaleTIme), never
+    // inside this call; stops with this component's node (deactivated or destroyed).
+    platform::TaskHandle InvokeCallback(float delay, std::function<void()> callback,
+                                        bool unscaleTIme = false);
+    platform::TaskHandle InvokeCallbackRepeating(float delay, float repeatRate,
+                                                 std::function<void()> callback,
+                                                 bool unscaleTIme = false);
+
+    static float ScreenScaleW();
+    static float ScreenScaleH();
+    static bool IsTestBuild();
+
+    // Engine log at info / warning / error, only in test builds.
+    static void DebugLog(std::string_view message, const platform::Object* context = nullptr);
+    static void DebugLogWarning(std::string_view message,
+                                const platform::Object* context = nullptr);
+    static void DebugLogError(std::string_view message, const platform::Object* context = nullptr);
+
+    void OpenKeyboard(std::function<void(const std::string&)> action, const std::string& text,
+                      int keyboardType = 0, bool autocorrection = true, bool multiline = false,
+                      bool secure = false, bool alert = false,
+                      const std::string& textPlaceholder = "", int characterLimit = 0);
+
+protected:
+    std::shared_ptr<platform::TouchScreenKeyboard> _keyboard;
+    std::function<void(const std::string&)> _keyboardAction;
+};
+
+}  // namespace Quavel

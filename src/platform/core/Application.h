@@ -1,0 +1,37 @@
+// Facts about the running application that any layer may ask: the data folder,
+// whether this is a test build (--dev), the screen size in pixels, and the
+// request to quit. The app (src/app) fills them in at start-up.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+class Application {
+public:
+    static const std::string& dataDir();
+    static void SetDataDir(std::string dir);
+
+    // A test build: the base's debug logging is on and developer keys work.
+    static bool isTestBuild();
+    static void SetTestBuild(bool on);
+
+    // Whether a window/offscreen renderer drives the frames (false in pure logic tests).
+    static bool isHeadless();
+    static void SetHeadless(bool on);
+
+    // Screen size in pixels (the window's drawable or the offscreen target).
+    static int screenWidth();
+    static int screenHeight();
+    static void SetScreenSize(int w, int h);
+
+    // Asks the main loop to quit as a player would at the end of this frame.
+    static void Quit();
+    static bool quitRequested();
+    static void ResetQuit();
+
+    static bool isFocused();
+    static void SetFocused(bool f);
+};
+
+}  // namespace platform

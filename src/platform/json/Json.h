@@ -1,0 +1,69 @@
+// JSON for records and data assets (nlohmann-json), plus JsonReader: reads fields of a
+// data file and reports the first fault with the file's path and the field's path
+// ("assets/Models/Canon3.json: field 'parts[2].color': expected an array of 3 or 4
+// numbers"), so bad data is named precisely instead of crashing the game.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+using Json = nlohmann::json;
+using OrderedJson = nlohmann::ordered_json;
+
+// Parses text; on failure returns nullopt and fills `error` with the parser's message.
+std::optional<Json> ParseJson(const std::string& text, std::string* error = nullptr);
+
+class JsonReader {
+public:
+    JsonReader(const Json& j, std::string file, std::string path = "")
+        : j_(j), file_(std::move(file)), path_(std::move(path)) {}
+
+    const Json& json() const { return j_; }
+    bool Has(const char* key) const { return j_.is_object() && j_.contains(key); }
+
+    // Reads key into out; a missing or mistyped field is an error (logged once).
+    template <class T>
+    bool Required(const char* key, T& out) {
+        if (!j_.is_object() || !j_.contains(key)) return Fail(key, "missing");
+        return Read(key, out);
+    }
+    // Reads key when present; a mistyped field is still an error.
+    template <class T>
+    bool Optional(const char* key, T& out) {
+        if (!j_.is_object() || !j_.contains(key)) return true;
+        return Read(key, out);
+    }
+    // A nested object or array element, for reading deeper fields.
+    JsonReader Child(const char* key) const;
+    JsonReader Element(size_t i) const;
+    size_t Size() const { return j_.is_array() ? j_.size() : 0; }
+
+    // Reports a fault of this reader's value ("field 'x': <what>"), returns false.
+    bool Fail(const std::string& key, const std::string& what);
+    bool ok() const { return *ok_; }
+    const std::string& error() const { return *error_; }
+    std::string FieldPath(const std::string& key) const;
+
+private:
+    template <class T>
+    bool Read(const char* key, T& out) {
+        try {
+            out = j_.at(key).get<T>();
+            return true;
+        } catch (const Json::exception& e) {
+            return Fail(key, std::string("wrong type (") + j_.at(key).type_name() + ")");
+        }
+    }
+
+    const Json& j_;
+    std::string file_;
+    std::string path_;
+    std::shared_ptr<bool> ok_ = std::make_shared<bool>(true);
+    std::shared_ptr<std::string> error_ = std::make_shared<std::string>();
+};
+
+}  // namespace platform

@@ -1,0 +1,69 @@
+// The persistent preferences store: text keys to int, float or string values, kept in
+// one SQLite file, <data dir>/prefs.sqlite3, table prefs(key TEXT PRIMARY KEY, value)
+// whose stored type (INTEGER, REAL, TEXT) is the value's kind.
+//
+// Reads and writes go to an in-memory copy, so a write is visible at once. Writes are
+// committed in one transaction at the end of the frame in which they happened (WAL
+// journal, synchronous=FULL), on Save(), on pause and on quit: a crash loses at most
+// the writes of its frame and never leaves a half-written save.
+// A damaged database is moved aside with a time stamp in its name and the store starts
+// fresh; a second process on the same folder is refused with a clear error.
+#pragma once
+
+#include "platform/core/Result.h"
+#include "platform/scene/Scene.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Prefs {
+public:
+    enum class Kind { None, Int, Float, String };
+
+    // The open store; a private in-memory store when none was opened (logic tests).
+    static Prefs& Current();
+    // Opens <dir>/prefs.sqlite3 as the current store (closing any other).
+    static Status Open(const std::string& dir);
+    // Commits and closes the current store.
+    static void Close();
+
+    int GetInt(const std::string& key, int defaultValue = 0) const;
+    float GetFloat(const std::string& key, float defaultValue = 0.f) const;
+    std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
+    bool HasKey(const std::string& key) const;
+    Kind KindOf(const std::string& key) const;
+    void SetInt(const std::string& key, int value);
+    void SetFloat(const std::string& key, float value);
+    void SetString(const std::string& key, const std::string& value);
+    void DeleteKey(const std::string& key);
+    void DeleteAll();
+    std::vector<std::string> Keys() const;
+
+    // Writes pending changes to permanent storage now.
+    void Save() { Commit(); }
+    // Commits pending changes, if any, in one transaction.
+    void Commit();
+    bool HasPendingWrites() const;
+    const std::string& path() const;
+
+    struct Impl;
+    explicit Prefs(std::unique_ptr<Impl> impl);
+    ~Prefs();
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// Commits the current store at the end of every frame and on pause.
+class PrefsCommitter : public SceneSystem {
+public:
+    explicit PrefsCommitter(Scene&) {}
+    void EndOfFrame() override { Prefs::Current().Commit(); }
+    void OnApplicationPause(bool) override { Prefs::Current().Commit(); }
+    void OnApplicationQuit() override { Prefs::Current().Commit(); }
+};
+
+}  // namespace platform

@@ -1,0 +1,136 @@
+#include "platform/resources/Resources.h"
+
+#include "platform/core/Log.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string DetectRoot() {
+    if (const char* env = std::getenv("TF_ASSETS"); env && *env) return env;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path();
+             dir = dir.parent_path()) {
+            if (fs::is_directory(dir / "assets", ec)) return (dir / "assets").string();
+        }
+    }
+#ifdef TF_SOURCE_ASSETS
+    return TF_SOURCE_ASSETS;
+#else
+    return "assets";
+#endif
+}
+
+std::string& RootSlot() {
+    static std::string root = DetectRoot();
+    return root;
+}
+
+}  // namespace
+
+const std::string& Resources::Root() {
+    return RootSlot();
+}
+void Resources::SetRoot(std::string root) {
+    RootSlot() = std::move(root);
+}
+
+std::optional<std::string> Resources::FindFile(std::string_view path) {
+    // Asset paths never leave the resource folder.
+    if (path.find("..") != std::string_view::npos) return std::nullopt;
+    fs::path base = fs::path(Root()) / std::string(path);
+    std::error_code ec;
+    if (fs::is_regular_file(base, ec)) return base.string();
+    for (const char* ext : {".json", ".txt", ".png", ".wav"}) {
+        fs::path p = base;
+        p += ext;
+        if (fs::is_regular_file(p, ec)) return p.string();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Resources::LoadText(std::string_view path) {
+    auto file = FindFile(path);
+    if (!file) return std::nullopt;
+    std::ifstream in(*file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::optional<std::vector<unsigned char>> Resources::LoadBytes(std::string_view path) {
+    auto file = FindFile(path);
+    if (!file) return std::nullopt;
+    std::ifstream in(*file, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::optional<Json> Resources::LoadJson(std::string_view path) {
+    auto text = LoadText(path);
+    if (!text) return std::nullopt;
+    std::string err;
+    auto j = ParseJson(*text, &err);
+    if (!j) Log::Error("Resources", "{}: not valid JSON: {}", *FindFile(path), err);
+    return j;
+}
+
+std::vector<std::string> Resources::List(std::string_view folder, std::string_view extension) {
+    std::vector<std::string> out;
+    if (folder.find("..") != std::string_view::npos) return out;
+    std::error_code ec;
+    fs::path dir = fs::path(Root()) / std::string(folder);
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        if (!extension.empty() && it->path().extension() != extension) continue;
+        out.push_back(it->path().stem().string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::string> Resources::ListAll() {
+    std::vector<std::string> out;
+    std::error_code ec;
+    fs::path root(Root());
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file(ec)) out.push_back(fs::relative(it->path(), root, ec).string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+AssetCache& AssetCache::Get() {
+    static AssetCache c;
+    return c;
+}
+
+int AssetCache::UnloadUnused() {
+    int n = 0;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.use_count() == 1) {
+            it = entries_.erase(it);
+            ++n;
+        } else {
+            ++it;
+        }
+    }
+    return n;
+}
+
+}  // namespace platform

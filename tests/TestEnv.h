@@ -1,0 +1,60 @@
+// Shared test fixture pieces: a private temporary data folder with its own
+// preferences store, and a scene stepped at a fixed 1/60 s.
+#pragma once
+
+#include "platform/core/Application.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/scene/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace tftest {
+
+// A fresh folder under the system temp dir, removed with the object.
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "tf-test-XXXXXX").string();
+        path_ = mkdtemp(tmpl.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Fixture: temp data folder, its prefs store open, seed fixed, a scene.
+class SceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::Application::SetDataDir(dir.path());
+        platform::Application::SetTestBuild(true);
+        platform::Application::ResetQuit();
+        ASSERT_TRUE(platform::Prefs::Open(dir.path()).ok());
+        platform::Random::Seed(1234);
+        platform::Log::ClearRecent();
+        scene = std::make_unique<platform::Scene>();
+    }
+    void TearDown() override {
+        scene.reset();
+        platform::Prefs::Close();
+    }
+    // Runs n frames of 1/60 s real time.
+    void Frames(int n, float dt = 1.f / 60.f) {
+        for (int i = 0; i < n; ++i) scene->Frame(dt);
+    }
+
+    TempDir dir;
+    std::unique_ptr<platform::Scene> scene;
+};
+
+}  // namespace tftest

@@ -1,0 +1,130 @@
+#include "TestEnv.h"
+
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+using namespace platform;
+
+namespace {
+
+class PrefsTest : public ::testing::Test {
+protected:
+    void TearDown() override { Prefs::Close(); }
+    tftest::TempDir dir;
+};
+
+// Reads a value straight from the file, as a support engineer with sqlite3 would.
+std::string RawValue(const std::string& path, const std::string& key, int* type = nullptr) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    std::string out = "<missing>";
+    if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?", -1, &st, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            if (type) *type = sqlite3_column_type(st, 0);
+            out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+TEST_F(PrefsTest, HelloWorldValuesRoundTripThroughTheFileWithTheirKinds) {
+    ASSERT_TRUE(Prefs::Open(dir.path()).ok());
+    auto& p = Prefs::Current();
+    p.SetInt("LEVEL1", 3);
+    p.SetFloat("Volume1", 0.5f);
+    p.SetString("PlayerName1", "Ива 🙂");
+    EXPECT_EQ(p.GetInt("LEVEL1"), 3);  // visible before any commit
+    EXPECT_EQ(p.GetInt("missing", 7), 7);
+    EXPECT_EQ(p.GetInt("Volume1", -1), -1);  // a float is not an int
+    Prefs::Close();
+
+    int type = 0;
+    EXPECT_EQ(RawValue(dir.path() + "/prefs.sqlite3", "LEVEL1", &type), "3");
+    EXPECT_EQ(type, SQLITE_INTEGER);
+    RawValue(dir.path() + "/prefs.sqlite3", "Volume1", &type);
+    EXPECT_EQ(type, SQLITE_FLOAT);
+
+    ASSERT_TRUE(Prefs::Open(dir.path()).ok());
+    auto& q = Prefs::Current();
+    EXPECT_EQ(q.GetInt("LEVEL1"), 3);
+    EXPECT_FLOAT_EQ(q.GetFloat("Volume1"), 0.5f);
+    EXPECT_EQ(q.GetString("PlayerName1"), "Ива 🙂");
+    q.DeleteKey("LEVEL1");
+    EXPECT_FALSE(q.HasKey("LEVEL1"));
+    q.DeleteAll();
+    q.SetInt("After", 1);
+    Prefs::Close();
+    ASSERT_TRUE(Prefs::Open(dir.path()).ok());
+    EXPECT_EQ(Prefs::Current().Keys(), std::vector<std::string>{"After"});
+}
+
+TEST_F(PrefsTest, AKilledProcessKeepsEveryCommittedFrameAndNothingHalfWritten) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        Log::SetQuiet(true);
+        if (!Prefs::Open(dir.path()).ok()) _exit(3);
+        Scene scene;
+        scene.GetOrAddSystem<PrefsCommitter>();
+        for (int frame = 1; frame <= 50; ++frame) {
+            Prefs::Current().SetInt("frame", frame);
+            Prefs::Current().SetString("record", std::string(size_t(frame) * 100, 'x'));
+            scene.Frame(1.f / 60.f);  // commits at the end of the frame
+        }
+        Prefs::Current().SetInt("frame", 999);  // this frame never ends
+        kill(getpid(), SIGKILL);
+        _exit(4);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+
+    ASSERT_TRUE(Prefs::Open(dir.path()).ok());
+    EXPECT_EQ(Prefs::Current().GetInt("frame"), 50);
+    EXPECT_EQ(Prefs::Current().GetString("record").size(), 5000u);
+    EXPECT_EQ(Log::CountRecent(LogLevel::Error, "damaged"), 0);
+}
+
+TEST_F(PrefsTest, ADamagedDatabaseIsMovedAsideAndTheGameStartsFresh) {
+    {
+        std::ofstream f(dir.path() + "/prefs.sqlite3", std::ios::binary);
+        f << "this is not a database, just a truncated mess" << std::string(5000, '\x7f');
+    }
+    Log::SetQuiet(true);
+    Log::ClearRecent();
+    ASSERT_TRUE(Prefs::Open(dir.path()).ok());
+    Log::SetQuiet(false);
+    EXPECT_EQ(Log::CountRecent(LogLevel::Error, "damaged"), 1);
+    EXPECT_TRUE(Prefs::Current().Keys().empty());
+    int aside = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.path()))
+        aside += e.path().filename().string().find("prefs.sqlite3.damaged-") == 0;
+    EXPECT_EQ(aside, 1);
+    Prefs::Current().SetInt("ok", 1);
+    Prefs::Close();
+    ASSERT_TRUE(Prefs::Open(dir.path()).ok());
+    EXPECT_EQ(Prefs::Current().GetInt("ok"), 1);
+}
+
+TEST_F(PrefsTest, ASecondCopyOnTheSameFolderIsRefused) {
+    ASSERT_TRUE(Prefs::Open(dir.path()).ok());
+    pid_t pid = fork();
+    if (pid == 0) {
+        Status st = Prefs::Open(dir.path());
+        _exit(!st.ok() && st.error().find("in use by another copy") != std::string::npos ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace
