@@ -70,6 +70,10 @@ int RunApp(const AppOptions& o) {
     {
         Scene scene;
         scene.GetOrAddSystem<PrefsCommitter>();
+        // ---- engine backends (renderer: window or offscreen; input: live or scripted;
+        // audio device). Each installs its SceneSystem here before the game is built.
+
+        // ---- the game
         if (Status st = content::BuildGameScene(scene); !st) {
             std::fprintf(stderr, "tankfoundry: %s\n", st.error().c_str());
             Prefs::Close();
@@ -91,6 +95,8 @@ int RunApp(const AppOptions& o) {
             ++framesRun;
         }
         gameSeconds = scene.clock().time;
+        // ---- screenshot of the last drawn frame (--screenshot)
+
         scene.Quit();
     }
     Prefs::Close();
