@@ -4,6 +4,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/SdlEvents.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/Scene.h"
 
@@ -91,6 +92,7 @@ int RunApp(const AppOptions& o) {
                 dt = std::chrono::duration<float>(now - last).count();
                 last = now;
             }
+            sdl::PumpEvents();
             scene.Frame(dt);
             ++framesRun;
         }

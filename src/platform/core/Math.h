@@ -116,3 +116,14 @@ inline quat RotateTowards(const quat& from, const quat& to, float maxDegrees) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+// A ray in world space; direction is unit length.
+struct Ray {
+    vec3 origin{0.f};
+    vec3 direction{0.f, 0.f, 1.f};
+    vec3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
+}  // namespace platform
