@@ -35,14 +35,15 @@ struct SlotPlace {
 };
 // Left column canon over body, right column head over wheels, the tank between.
 constexpr std::array<SlotPlace, 4> kSlotPlaces{{
-    {SlotType::canon, {-2.35f, 0.f, 0.75f}},
-    {SlotType::head, {2.35f, 0.f, 0.75f}},
-    {SlotType::body, {-2.35f, 0.f, -0.85f}},
-    {SlotType::wheels, {2.35f, 0.f, -0.85f}},
+    {SlotType::canon, {-2.35f, 0.f, -0.8f}},
+    {SlotType::head, {2.35f, 0.f, -0.8f}},
+    {SlotType::body, {-2.35f, 0.f, 0.8f}},
+    {SlotType::wheels, {2.35f, 0.f, 0.8f}},
 }};
 
-// Plates lean back toward the home camera (degrees about x).
-constexpr float kSlotTilt = -35.f;
+// Plates lean toward the home camera (degrees about x: the plate's normal, local +y,
+// turns toward +z).
+constexpr float kSlotTilt = 35.f;
 
 ForgeSlot* BuildSlot(Scene& scene, Node& parent, const SlotPlace& place) {
     Node* n = scene.CreateNode("ForgeSlot " + std::string(SlotTypeName(place.type)), &parent);
@@ -102,7 +103,7 @@ ForgeMenu* BuildForge(Scene& scene, const ForgeRefs& refs) {
     Node* stand = scene.CreateNode("TankStand", root);
     Node* base = scene.CreateNode("tBaseTank", stand);
     base->SetLocalPosition({0, 0.35f, 0});
-    base->SetLocalEulerAngles({0, 180 + 35, 0});
+    base->SetLocalEulerAngles({0, 35, 0});  // three-quarter view, muzzle toward the camera
 
     auto* menu = root->AddComponent<ForgeMenu>();
     menu->prefabTankConstruction = TankConstructionTemplate();

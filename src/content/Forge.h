@@ -20,9 +20,10 @@ class MergeGridCursor;
 
 namespace content {
 
-// Where the forge stands (world, metres): the centre of the tank stand. The grid
-// lies nearer the camera, so the forge shows above it on the portrait screen.
-inline constexpr platform::vec3 kForgeCentre{0, 0, 5.2f};
+// Where the forge stands (world, metres): the centre of the tank stand. The home
+// camera looks from +z; the grid lies nearer to it, so the forge shows above the
+// grid on the portrait screen.
+inline constexpr platform::vec3 kForgeCentre{0, 0, -4.6f};
 
 struct ForgeRefs {
     Quavel::MergeGrid* grid = nullptr;

@@ -1,6 +1,7 @@
 #include "content/GameScene.h"
 
 #include "content/Forge.h"
+#include "content/HomeBoard.h"
 
 #include "foundation/DataManager.h"
 #include "foundation/ResourcesManager.h"
@@ -19,6 +20,7 @@ Status BuildGameScene(Scene& scene) {
     resources->ignoreFirstMapRandom = 1;
     if (resources->numberMaps < 1)
         return Status::Error("no arena maps in " + Resources::Root() + "/Maps");
+    if (Status st = BuildHomeBoard(scene); !st) return st;
     BuildHomeForge(scene);
     return Status::Ok();
 }
