@@ -554,6 +554,7 @@ TEST_F(TweenTest, CompletionMayStartAnotherTweenOrDestroyTheTarget) {
     // Fly to the receiver and shrink; destroyed when the shrink completes.
     Tween::Move(giver, receiver->position(), 0.25f);
     Tween::Scale(giver, 0.2f, 0.5f).OnComplete([this, giver] { scene->Destroy(giver); });
+    Ref<Node> gone(giver);
     // A trophy: grows, and when that ends, plays a pop with a new tween.
     Node* trophy = MakeNode("Trophy");
     trophy->SetLocalScale(vec3(0));
@@ -567,7 +568,6 @@ TEST_F(TweenTest, CompletionMayStartAnotherTweenOrDestroyTheTarget) {
     Frames(1, kStep);
     EXPECT_NEAR(trophy->localPosition().y, 0.5f, 1e-5f);
     Seconds(0.25f);
-    Ref<Node> gone(giver);
     EXPECT_FALSE(gone);
     EXPECT_EQ(system().ActiveCount(), 0u);
 }
