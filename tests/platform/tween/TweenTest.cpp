@@ -685,3 +685,18 @@ TEST_F(TweenTest, HandleOutlivingItsSceneIsHarmless) {
     EXPECT_FALSE(t.IsActive());
     t.Ease(Ease::Linear).Kill(true);
 }
+
+TEST_F(TweenTest, CompletingAChainOnOneTargetRunsItToTheLastStep) {
+    Node* v = MakeNode();
+    std::vector<int> order;
+    Tween::Scale(v, 0.9f, 0.1f)
+        .OnComplete([&] { order.push_back(1); })
+        .Then(Tween::Scale(v, 1.07f, 0.1f).Delay(0.5f).OnComplete([&] { order.push_back(2); }))
+        .Then(Tween::Scale(v, 1.f, 0.07f).OnComplete([&] { order.push_back(3); }));
+    Frames(1, kStep / 4);
+    EXPECT_EQ(Tweens::Kill(v, true), 3);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(v->localScale(), vec3(1));
+    Seconds(1.f);
+    EXPECT_EQ(order.size(), 3u);
+}
