@@ -1,5 +1,7 @@
 #include "content/GameScene.h"
 
+#include "content/HomeBoard.h"
+
 #include "foundation/DataManager.h"
 #include "foundation/ResourcesManager.h"
 
@@ -17,6 +19,7 @@ Status BuildGameScene(Scene& scene) {
     resources->ignoreFirstMapRandom = 1;
     if (resources->numberMaps < 1)
         return Status::Error("no arena maps in " + Resources::Root() + "/Maps");
+    if (Status st = BuildHomeBoard(scene); !st) return st;
     return Status::Ok();
 }
 
