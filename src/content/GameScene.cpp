@@ -1,5 +1,6 @@
 #include "content/GameScene.h"
 
+#include "content/HomeBoard.h"
 #include "content/Services.h"
 
 #include "foundation/DataManager.h"
@@ -20,6 +21,7 @@ Status BuildGameScene(Scene& scene) {
     resources->ignoreFirstMapRandom = 1;
     if (resources->numberMaps < 1)
         return Status::Error("no arena maps in " + Resources::Root() + "/Maps");
+    if (Status st = BuildHomeBoard(scene); !st) return st;
     return Status::Ok();
 }
 
