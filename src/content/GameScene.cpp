@@ -2,6 +2,7 @@
 
 #include "content/Forge.h"
 #include "content/HomeBoard.h"
+#include "content/Services.h"
 
 #include "foundation/DataManager.h"
 #include "foundation/ResourcesManager.h"
@@ -12,6 +13,7 @@ using namespace platform;
 
 Status BuildGameScene(Scene& scene) {
     Quavel::QVBehaviour::ResetRegistry();
+    BuildServices(scene);  // the service hub first: every later component finds it
     // The game's managers come first so that every later component finds them.
     Node* managers = scene.CreateNode("Managers");
     managers->AddComponent<Quavel::DataManager>();
