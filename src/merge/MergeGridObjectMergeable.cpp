@@ -1,0 +1,117 @@
+#include "merge/MergeGridObjectMergeable.h"
+
+#include "forge/ForgeMenu.h"
+#include "forge/ForgeSlot.h"
+#include "merge/MergeGrid.h"
+#include "merge/MergeGridSlot.h"
+#include "merge/MergeSound.h"
+#include "merge/SO_MergeDatas.h"
+#include "platform/core/Log.h"
+
+namespace Quavel {
+
+using namespace platform;
+
+ResultCanMergeWith MergeGridObjectMergeable::CanMergeWith(
+    const MergeGridObjectMergeable* target) const {
+    if (!target) return ResultCanMergeWith::No;
+    if (_family == MergeFamily::None) {
+        Log::Warn("Merge", "ObjectMergeable : family is {}, is it normal ? {}", ToString(_family),
+                  node().name);
+    }
+    const SO_MergeFamily* own = mergeDatas().GetFamily(_family, true);
+    if (!own) return ResultCanMergeWith::No;
+    return own->CanMergeWith(_tier, target->_family, target->_tier, false);
+}
+
+MergeGridObjectMergeable* MergeGridObjectMergeable::GetNextEvolution() const {
+    const SO_MergeFamily* r = mergeDatas().GetFamily(_family, true);
+    if (!r) return nullptr;
+    MergeGridObject* made = (!r->hasNextFamily || r->DoesTierExist(_tier + 1))
+                                ? SO_MergeDatas::CreateGridObject(_family, _tier + 1)
+                                : SO_MergeDatas::CreateGridObject(r->nextFamily, 0);
+    auto* result = dynamic_cast<MergeGridObjectMergeable*>(made);
+    if (made && !result) {
+        // Not a mergeable item: it cannot stand for a merge result.
+        scene().Destroy(&made->node());
+    }
+    return result;
+}
+
+void MergeGridObjectMergeable::MergeWith(MergeGridObjectMergeable* receiver) {
+    PlayMergeEffect("Merge", 0.7f, 0.6f, 1.0f);
+    if (!receiver) return;
+    if (MergeGridSlot* s = receiver->gridSlot()) {
+        if (MergeGridSlot* own = gridSlot()) {
+            own->UnsetGridObject(false);
+        } else if (ForgeSlot* fs = forgeSlot.get()) {
+            fs->UnequipMaterial();
+        }
+        _Feedback_OnMergeGive(&s->node());
+        onMergeGive.Raise(this, receiver);
+        MergeGridObjectMergeable* result = receiver->GetNextEvolution();
+        if (!result) return;
+        if (MergeGrid* grid = s->gridParent.get()) {
+            grid->Add(result, s);
+        } else {
+            s->SetGridObject(result, true, true);
+        }
+        receiver->_Feedback_OnMergeReceive(&result->node(), &receiver->node());
+        result->onMergeReceive.Raise(result, this);
+        return;
+    }
+    if (ForgeSlot* f = receiver->forgeSlot.get(); f && f->currentHeldObject.get() == receiver) {
+        if (ForgeSlot* fs = forgeSlot.get()) {
+            fs->UnequipMaterial();
+        } else if (MergeGridSlot* own = gridSlot()) {
+            own->UnsetGridObject(false);
+        }
+        MergeGridObjectMergeable* result = receiver->GetNextEvolution();
+        scene().Destroy(&receiver->node());
+        f->currentHeldObject.reset();
+        scene().Destroy(&node());
+        if (result) f->EquipMaterial(result);
+    }
+}
+
+Node* MergeGridObjectMergeable::Evolve() {
+    Node* visual = CreateObjectVisual(_tier + 1);
+    SetObjectVisual(visual);
+    _tier += 1;
+    if (MergeGridSlot* s = gridSlot()) {
+        s->_isDirty = true;
+        s->onIsDirty.Raise();
+    }
+    return visual;
+}
+
+void MergeGridObjectMergeable::_Feedback_OnMergeGive(Node* receiver) {
+    if (receiver) node().SetPosition(receiver->position());
+    node().SetLocalScale(vec3(0.2f));
+    scene().Destroy(&node());
+}
+
+void MergeGridObjectMergeable::_Feedback_OnMergeReceive(Node* newObject, Node* oldObject) {
+    if (oldObject) scene().Destroy(oldObject, 0.05f);
+    (void)newObject;
+}
+
+void MergeGridObjectMergeable::_OnStartBeingHovered(MergeGridObject* objectThatHover) {
+    _isHovered = true;
+    auto* dragged = dynamic_cast<MergeGridObjectMergeable*>(objectThatHover);
+    if (dragged && dragged->CanMergeWith(this) != ResultCanMergeWith::No) {
+        if (Node* v = _visualTransform.get()) v->SetLocalScale(vec3(kHoverScale));
+        if (ForgeMenu* forge = ForgeMenu::Current()) forge->willMerge = true;
+    }
+}
+
+void MergeGridObjectMergeable::_OnStopBeingHovered() {
+    _isHovered = false;
+    Node* v = _visualTransform.get();
+    if (v && v->localScale() != vec3(1.f)) {
+        v->SetLocalScale(vec3(1.f));
+        if (ForgeMenu* forge = ForgeMenu::Current()) forge->willMerge = false;
+    }
+}
+
+}  // namespace Quavel
