@@ -30,7 +30,7 @@ protected:
 
     void SetUp() override {
         SceneTest::SetUp();
-        platform::Resources::SetRoot(TF_SOURCE_ASSETS);
+        UseAssets(TF_SOURCE_ASSETS);
         ResetSdks();
         platform::Device::OverrideLanguage(platform::SystemLanguage::English);
         platform::Device::OverrideNetworkReachable(true);
@@ -44,7 +44,12 @@ protected:
         platform::Device::OverrideLanguage(std::nullopt);
         platform::Device::OverrideNetworkReachable(std::nullopt);
         platform::Device::OverrideUrlOpener(nullptr);
-        platform::Resources::SetRoot(TF_SOURCE_ASSETS);
+        UseAssets(TF_SOURCE_ASSETS);
+    }
+    // Points the resource folder elsewhere (cached assets of the old one are dropped).
+    static void UseAssets(const std::string& root) {
+        platform::Resources::SetRoot(root);
+        platform::AssetCache::Get().Clear();
     }
     static void ResetSdks() {
         platform::sdk::EventLog::Clear();
