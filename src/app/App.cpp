@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "content/GameScene.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -73,6 +74,7 @@ int RunApp(const AppOptions& o) {
         scene.GetOrAddSystem<PrefsCommitter>();
         // ---- engine backends (renderer: window or offscreen; input: live or scripted;
         // audio device). Each installs its SceneSystem here before the game is built.
+        scene.GetOrAddSystem<AudioSystem>();  // opens the sound device on the first sound
 
         // ---- the game
         if (Status st = content::BuildGameScene(scene); !st) {

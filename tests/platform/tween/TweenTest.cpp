@@ -554,6 +554,7 @@ TEST_F(TweenTest, CompletionMayStartAnotherTweenOrDestroyTheTarget) {
     // Fly to the receiver and shrink; destroyed when the shrink completes.
     Tween::Move(giver, receiver->position(), 0.25f);
     Tween::Scale(giver, 0.2f, 0.5f).OnComplete([this, giver] { scene->Destroy(giver); });
+    Ref<Node> gone(giver);
     // A trophy: grows, and when that ends, plays a pop with a new tween.
     Node* trophy = MakeNode("Trophy");
     trophy->SetLocalScale(vec3(0));
@@ -567,7 +568,6 @@ TEST_F(TweenTest, CompletionMayStartAnotherTweenOrDestroyTheTarget) {
     Frames(1, kStep);
     EXPECT_NEAR(trophy->localPosition().y, 0.5f, 1e-5f);
     Seconds(0.25f);
-    Ref<Node> gone(giver);
     EXPECT_FALSE(gone);
     EXPECT_EQ(system().ActiveCount(), 0u);
 }
@@ -684,4 +684,19 @@ TEST_F(TweenTest, HandleOutlivingItsSceneIsHarmless) {
     scene.reset();
     EXPECT_FALSE(t.IsActive());
     t.Ease(Ease::Linear).Kill(true);
+}
+
+TEST_F(TweenTest, CompletingAChainOnOneTargetRunsItToTheLastStep) {
+    Node* v = MakeNode();
+    std::vector<int> order;
+    Tween::Scale(v, 0.9f, 0.1f)
+        .OnComplete([&] { order.push_back(1); })
+        .Then(Tween::Scale(v, 1.07f, 0.1f).Delay(0.5f).OnComplete([&] { order.push_back(2); }))
+        .Then(Tween::Scale(v, 1.f, 0.07f).OnComplete([&] { order.push_back(3); }));
+    Frames(1, kStep / 4);
+    EXPECT_EQ(Tweens::Kill(v, true), 3);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(v->localScale(), vec3(1));
+    Seconds(1.f);
+    EXPECT_EQ(order.size(), 3u);
 }
