@@ -122,7 +122,7 @@ TEST_F(Settings, TogglesFlipTheSettingAndItsTint) {
     auto* rc = hub->soundManager->node()
                    .Find("SoundResourcesManager")
                    ->GetComponent<SoundResourcesManager>();
-    rc->musics["Theme"] = std::make_shared<AudioClip>(AudioClip{"Theme"});
+    rc->musics["Theme"] = TestClip("Theme");
     hub->soundManager->PlayMusic("Theme");
     s->OnSoundMusic();
     EXPECT_FALSE(hub->soundManager->musicSource()->isPlaying());
@@ -143,7 +143,7 @@ TEST_F(Settings, TheConfigurationSwitchHidesTheButtonAndSilencesTheFeature) {
     auto* rc = hub->soundManager->node()
                    .Find("SoundResourcesManager")
                    ->GetComponent<SoundResourcesManager>();
-    rc->effects["Click"] = std::make_shared<AudioClip>(AudioClip{"Click"});
+    rc->effects["Click"] = TestClip("Click");
     hub->soundManager->PlayEffect("Click");
     EXPECT_EQ(hub->soundManager->GetEffectElement("Click"), nullptr);
 }
