@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "content/GameScene.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -81,6 +82,7 @@ int RunApp(const AppOptions& o) {
             Prefs::Close();
             return 2;
         }
+        scene.GetOrAddSystem<AudioSystem>();  // opens the sound device on the first sound
 
         // ---- the game
         if (Status st = content::BuildGameScene(scene); !st) {

@@ -1,0 +1,37 @@
+// Player: the player's tank in the arena, registry entry PLAYER. It lives for the
+// whole run on a node with a physics body; each battle the forge's display tank is
+// assembled under it (Tank::BuildTank) and its summed stats copied in (ApplyStats).
+//
+// Only what the tank assembly relies on is here so far: the stat fields, the links
+// to the current tank's head, bottom and muzzle, and ApplyStats.
+#pragma once
+
+#include "foundation/QVBehaviour.h"
+
+namespace Quavel {
+
+class Tank;
+
+class Player : public QVBehaviour {
+public:
+    float maxHealth = 10;  // replaced by the tank's summed hp
+    float currentHealth = 0;
+    float damageBullet = 0;          // given to each shot
+    float moveSpeed = 0;             // hull speed factor
+    float rotationSpeed = 180;       // hull turning, degrees per second (scene value)
+    float topTankrotationSpeed = 0;  // turret turning, degrees per physics step at full ramp
+    float reloadTimer = 0;           // fire-button cooldown, seconds
+    float forceBullet = 50;          // impulse of each shot; not taken from stats
+
+    Ref<platform::Node> _topTank;     // head node of the current tank
+    Ref<platform::Node> _botTank;     // bottom node of the current tank
+    Ref<platform::Node> bulletSpawn;  // muzzle point (the tank's spawnBullet)
+    Ref<Tank> currentTank;
+
+    // creation step: base step, then PLAYER := this
+    void Awake() override;
+    // Copies currentTank's summed stats and muzzle; rotationSpeed and forceBullet stay.
+    void ApplyStats();
+};
+
+}  // namespace Quavel

@@ -1,0 +1,73 @@
+// ForgeMenu: the forge as a whole. It owns the display tank (a fresh clone of the tank
+// construction template on every return to the home screen), restores the four
+// slots from the forge save, writes that save at battle start and on quit, and
+// enlarges the trash bin while a dragged item points at it.
+//
+// The forge save: one integer per slot straight in the preferences store (no prefix,
+// no version suffix): "ForgeSlotValue" + the slot's index in `slots` -> the held
+// item's tier, or -1 for an empty slot; a missing key reads as -1.
+//
+// The record written at battle start must survive a quit during the battle, when
+// every slot is empty because its item was stored away: from SaveForgeInfo until the
+// next CreateNewPrefab the forge is "stored away" and a further SaveForgeInfo leaves
+// the record untouched.
+//
+// The grid cursor, the items and the grid host reach the forge through
+// ForgeMenu::Current() (the game's `menuForge`).
+#pragma once
+
+#include "forge/ForgeSlot.h"
+#include "foundation/QVBehaviour.h"
+#include "platform/scene/Scene.h"
+
+#include <string>
+#include <vector>
+
+namespace Quavel {
+
+class MergeGrid;
+class MergeGridCursor;
+class Tank;
+
+class ForgeMenu : public QVBehaviour {
+public:
+    static constexpr const char* kSaveKey = "ForgeSlotValue";
+    static constexpr float kBinHoverScale = 1.25f;
+
+    Ref<MergeGrid> mergeGrid;
+    platform::Template prefabTankConstruction;  // builds a node carrying a Tank
+    Ref<MergeGridCursor> mergeGridCursor;       // scene reference; unused by the forge
+    Ref<Tank> currentTank;                      // the display clone now in the scene
+    Ref<platform::Node> tBaseTank;              // stand: parent and placement of clones
+    std::vector<Ref<ForgeSlot>> slots;          // index in this list = save index
+    Ref<platform::Node> trashBin;
+    bool binIsScaled = false;
+    // True while a dragged mergeable item hovers an item it can merge with (set and
+    // cleared by the items); a released item is then not equipped back into its slot.
+    bool willMerge = false;
+
+    // The forge of the running scene, or null.
+    static ForgeMenu* Current();
+    static std::string SaveKey(int slotIndex) { return kSaveKey + std::to_string(slotIndex); }
+
+    void Awake() override;
+
+    // Reloads the grid, clones a new display tank under the stand, resets every slot.
+    void CreateNewPrefab();
+    // Re-creates the saved items and equips them into their slots.
+    void RetrieveInfo();
+    // Writes the forge save and removes the held items (they unequip their slots when
+    // the removal takes effect at the end of the frame). Leaves the record untouched
+    // while the items are already stored away.
+    virtual void SaveForgeInfo();
+    void FeedBackTrash();
+    void KillFeedBackTrash();
+
+    // Between SaveForgeInfo and the next CreateNewPrefab.
+    bool IsStoredAway() const { return _storedAway; }
+
+private:
+    bool _storedAway = false;
+};
+
+}  // namespace Quavel

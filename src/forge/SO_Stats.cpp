@@ -1,0 +1,59 @@
+#include "forge/SO_Stats.h"
+
+#include "platform/core/Log.h"
+#include "platform/json/Json.h"
+#include "platform/resources/Resources.h"
+
+namespace Quavel {
+
+using namespace platform;
+
+namespace {
+
+using Table = std::vector<std::shared_ptr<const SO_Stats>>;
+
+std::shared_ptr<Table> LoadTable() {
+    auto table = std::make_shared<Table>();
+    const std::string file = std::string("assets/") + SO_Stats::kTablePath + ".json";
+    auto json = Resources::LoadJson(SO_Stats::kTablePath);
+    if (!json) {
+        Log::Error("Forge", "{}: missing or unreadable; parts carry no stats", file);
+        return table;
+    }
+    JsonReader root(*json, file);
+    JsonReader rows = root.Child("stats");
+    if (!rows.json().is_array()) {
+        root.Fail("stats", "expected an array of rows");
+        return table;
+    }
+    for (size_t i = 0; i < rows.Size(); ++i) {
+        JsonReader r = rows.Element(i);
+        SO_Stats s;
+        bool ok = r.Required("name", s.name) && r.Optional("rotationSpeed", s.rotationSpeed) &&
+                  r.Optional("tankSpeed", s.tankSpeed) &&
+                  r.Optional("reloadCanonTimer", s.reloadCanonTimer) && r.Optional("hp", s.hp) &&
+                  r.Optional("bulletDamage", s.bulletDamage) &&
+                  r.Optional("speedBullet", s.speedBullet) && r.Optional("tier", s.tier);
+        if (ok) table->push_back(std::make_shared<const SO_Stats>(std::move(s)));
+    }
+    return table;
+}
+
+}  // namespace
+
+const std::vector<std::shared_ptr<const SO_Stats>>& SO_Stats::All() {
+    // Kept for the whole run: the holders of every tank point into it.
+    static std::shared_ptr<const Table> table = AssetCache::Get().Load<Table>(
+        std::string("SO_Stats:") + kTablePath, [] { return LoadTable(); });
+    return *table;
+}
+
+std::shared_ptr<const SO_Stats> SO_Stats::Find(std::string_view name) {
+    for (auto& s : All()) {
+        if (s->name == name) return s;
+    }
+    Log::Error("Forge", "no stats named '{}' in assets/{}.json", name, kTablePath);
+    return nullptr;
+}
+
+}  // namespace Quavel
