@@ -193,21 +193,49 @@ TEST_F(TweenTest, LoopsOverSeveralCycles) {
         const char* name;
         LoopType type;
         int loops;
+        Ease ease;
         std::vector<std::pair<float, float>> samples;  // seconds, expected local y
     };
-    // Linear 0 -> 1 over 1 s.
+    // 0 -> 1 over 1 s.
     const std::vector<Case> cases = {
-        {"restart", LoopType::Restart, -1, {{0.5f, 0.5f}, {1.25f, 0.25f}, {3.75f, 0.75f}}},
-        {"yoyo", LoopType::Yoyo, -1, {{0.5f, 0.5f}, {1.25f, 0.75f}, {2.f, 0.f}, {2.25f, 0.25f}}},
-        {"incremental", LoopType::Incremental, -1, {{0.5f, 0.5f}, {1.5f, 1.5f}, {3.25f, 3.25f}}},
-        {"yoyo twice ends at start", LoopType::Yoyo, 2, {{1.5f, 0.5f}, {2.f, 0.f}, {3.f, 0.f}}},
-        {"restart three times", LoopType::Restart, 3, {{2.5f, 0.5f}, {3.f, 1.f}, {4.f, 1.f}}},
-        {"incremental twice", LoopType::Incremental, 2, {{1.5f, 1.5f}, {2.f, 2.f}, {3.f, 2.f}}},
+        {"restart",
+         LoopType::Restart,
+         -1,
+         Ease::Linear,
+         {{0.5f, 0.5f}, {1.25f, 0.25f}, {3.75f, 0.75f}}},
+        {"yoyo",
+         LoopType::Yoyo,
+         -1,
+         Ease::Linear,
+         {{0.5f, 0.5f}, {1.25f, 0.75f}, {2.f, 0.f}, {2.25f, 0.25f}}},
+        // Backwards plays retrace the curve: 0.25 s back from the end is where the
+        // forward play was at 0.75 s.
+        {"yoyo out-quad", LoopType::Yoyo, -1, Ease::OutQuad, {{1.25f, 0.9375f}, {1.75f, 0.4375f}}},
+        {"incremental",
+         LoopType::Incremental,
+         -1,
+         Ease::Linear,
+         {{0.5f, 0.5f}, {1.5f, 1.5f}, {3.25f, 3.25f}}},
+        {"yoyo twice ends at start",
+         LoopType::Yoyo,
+         2,
+         Ease::Linear,
+         {{1.5f, 0.5f}, {2.f, 0.f}, {3.f, 0.f}}},
+        {"restart three times",
+         LoopType::Restart,
+         3,
+         Ease::Linear,
+         {{2.5f, 0.5f}, {3.f, 1.f}, {4.f, 1.f}}},
+        {"incremental twice",
+         LoopType::Incremental,
+         2,
+         Ease::Linear,
+         {{1.5f, 1.5f}, {2.f, 2.f}, {3.f, 2.f}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Node* n = MakeNode();
-        Tween t = Tween::LocalMoveY(n, 1.f, 1.f).Ease(Ease::Linear).Loops(c.loops, c.type);
+        Tween t = Tween::LocalMoveY(n, 1.f, 1.f).Ease(c.ease).Loops(c.loops, c.type);
         float now = 0.f;
         for (auto [at, y] : c.samples) {
             Seconds(at - now);
