@@ -1,5 +1,6 @@
 #include "content/GameScene.h"
 
+#include "content/Forge.h"
 #include "content/HomeBoard.h"
 #include "content/Services.h"
 
@@ -22,6 +23,7 @@ Status BuildGameScene(Scene& scene) {
     if (resources->numberMaps < 1)
         return Status::Error("no arena maps in " + Resources::Root() + "/Maps");
     if (Status st = BuildHomeBoard(scene); !st) return st;
+    BuildHomeForge(scene);
     return Status::Ok();
 }
 
