@@ -33,6 +33,7 @@
 //   Float                       a plain value from -> to, handed to `onValue`
 //   To / Color                  any float / colour (vec4 rgba) property through a
 //                               getter and a setter; `owner` decides its lifetime
+//   ImageColor / ImageFill      a widget's tint / an image's fill amount
 //
 // Settings, chained right after creation (all answer the same tween):
 //   Ease(e[, amount])   easing curve (platform/tween/Ease.h); default kDefaultEase.
@@ -89,6 +90,10 @@ class Node;
 class Object;
 class TweenSystem;
 struct TweenData;
+namespace ui {
+class Graphic;
+class Image;
+}  // namespace ui
 
 enum class LoopType : uint8_t { Restart, Yoyo, Incremental };
 enum class RotateMode : uint8_t { Fast, FastBeyond360 };
@@ -138,6 +143,12 @@ public:
                     float to, float duration);
     static Tween Color(Object* owner, std::function<vec4()> get, std::function<void(vec4)> set,
                        vec4 to, float duration);
+
+    // ---- widgets (the graphic is the target) ----
+    // Tint of an image, or of any graphic (a text).
+    static Tween ImageColor(ui::Graphic* graphic, vec4 to, float duration);
+    // Fill amount of an image, kept within 0..1 even by overshooting easings.
+    static Tween ImageFill(ui::Image* image, float to, float duration);
 
     // ---- settings ----
     Tween& Ease(platform::Ease ease, float amount = kDefaultEaseAmount);

@@ -2,6 +2,7 @@
 
 #include "platform/scene/Scene.h"
 #include "platform/tween/TweenSystem.h"
+#include "platform/ui/Image.h"
 
 #include "TestEnv.h"
 
@@ -727,4 +728,31 @@ TEST_F(TweenTest, CompletingAChainOnOneTargetRunsItToTheLastStep) {
     EXPECT_EQ(v->localScale(), vec3(1));
     Seconds(1.f);
     EXPECT_EQ(order.size(), 3u);
+}
+
+TEST_F(TweenTest, ImageFillAndTint) {
+    auto* bar = MakeNode("Life")->AddComponent<ui::Image>();
+    bar->fillAmount = 1.f;
+    // The health bar eases to the new share; a red blink there and back.
+    Tween::ImageFill(bar, 0.25f, 0.5f).Ease(Ease::Linear);
+    Tween::ImageColor(bar, {1, 0, 0, 1}, 0.25f).Then(Tween::ImageColor(bar, vec4(1), 0.125f));
+    Seconds(0.25f);
+    EXPECT_NEAR(bar->fillAmount, 0.625f, 1e-5f);
+    EXPECT_EQ(bar->color, vec4(1, 0, 0, 1));
+    Seconds(0.25f);
+    EXPECT_FLOAT_EQ(bar->fillAmount, 0.25f);
+    EXPECT_EQ(bar->color, vec4(1));
+
+    // An overshooting curve never pushes the fill past full.
+    float most = 0.f;
+    Tween::ImageFill(bar, 1.f, 0.5f).Ease(Ease::OutBack);
+    for (int i = 0; i < 32; ++i) {
+        Frames(1, 1.f / 64.f);
+        most = std::max(most, bar->fillAmount);
+    }
+    EXPECT_FLOAT_EQ(most, 1.f);
+
+    Tween::ImageFill(bar, 0.f, 1.f);
+    EXPECT_EQ(Tweens::Kill(bar), 1);
+    EXPECT_EQ(Tween::ImageFill(nullptr, 1.f, 1.f).IsActive(), false);
 }
