@@ -5,6 +5,7 @@
 #include "merge/MergeGridCursor.h"
 #include "merge/MergeGridObject.h"
 #include "merge/SO_MergeDatas.h"
+#include "platform/input/Input.h"
 
 namespace Quavel {
 

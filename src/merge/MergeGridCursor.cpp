@@ -7,7 +7,9 @@
 #include "merge/MergeGridSlot.h"
 #include "merge/MergeSound.h"
 #include "platform/core/Log.h"
+#include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
+#include "platform/ui/UI.h"
 
 namespace Quavel {
 
@@ -18,7 +20,7 @@ void MergeGridCursor::Awake() {
 }
 
 vec2 MergeGridCursor::_PointerPosition() const {
-    return vec2(0.f);
+    return Input::mousePosition();
 }
 
 bool MergeGridCursor::_PointerRay(Ray& ray) const {
@@ -27,6 +29,9 @@ bool MergeGridCursor::_PointerRay(Ray& ray) const {
 }
 
 bool MergeGridCursor::_IsRaycastBlocked() const {
+    for (const ui::RaycastResult& r : ui::UI::RaycastAll(_pointerData)) {
+        if (_IsInLayerMask(r.layer, blockingLayers)) return true;
+    }
     return false;
 }
 
