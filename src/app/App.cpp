@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/SdlEvents.h"
+#include "platform/input/ScriptedInput.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/Scene.h"
 
@@ -74,6 +75,13 @@ int RunApp(const AppOptions& o) {
         scene.GetOrAddSystem<PrefsCommitter>();
         // ---- engine backends (renderer: window or offscreen; input: live or scripted;
         // audio device). Each installs its SceneSystem here before the game is built.
+        std::string scriptError;
+        ScriptedInput* script = InstallInput(scene, o.script, &scriptError);
+        if (!scriptError.empty()) {
+            std::fprintf(stderr, "tankfoundry: %s\n", scriptError.c_str());
+            Prefs::Close();
+            return 2;
+        }
         scene.GetOrAddSystem<AudioSystem>();  // opens the sound device on the first sound
 
         // ---- the game
@@ -97,6 +105,11 @@ int RunApp(const AppOptions& o) {
             sdl::PumpEvents();
             scene.Frame(dt);
             ++framesRun;
+            if (script && script->failed()) {
+                std::fprintf(stderr, "tankfoundry: %s\n", script->error().c_str());
+                exitCode = 2;
+                break;
+            }
         }
         gameSeconds = scene.clock().time;
         // ---- screenshot of the last drawn frame (--screenshot)

@@ -265,7 +265,8 @@ TEST_F(AudioClipTest, TheShippedEffectsAreAllThereShortMonoAndLoopsAreSeamless) 
     EXPECT_LT(bytes, 3u * 1024 * 1024);
 
     // A seamless loop: the step from the last sample back to the first is no bigger than
-    // the steps inside the clip usually are.
+    // the steps inside the clip usually are, and the loudness changes no more across the
+    // loop point than between any two neighbouring 5 ms inside it (no fade at the ends).
     for (const char* name : {"Drive", "MoteurTank"}) {
         SCOPED_TRACE(name);
         const auto& s = clips.at(name)->samples();
@@ -274,6 +275,20 @@ TEST_F(AudioClipTest, TheShippedEffectsAreAllThereShortMonoAndLoopsAreSeamless) 
         std::sort(steps.begin(), steps.end());
         const int p99 = steps[steps.size() * 99 / 100];
         EXPECT_LE(std::abs(s.front() - s.back()), p99);
+        const size_t w = size_t(clips.at(name)->frequency()) / 200;  // 5 ms
+        auto rms = [&](size_t from) {
+            double sum = 0;
+            for (size_t i = from; i < from + w; ++i) sum += double(s[i]) * s[i];
+            return std::sqrt(sum / double(w));
+        };
+        auto jump = [](double a, double b) {
+            return std::max(a, b) / std::max(1.0, std::min(a, b));
+        };
+        double inside = 0;  // the biggest loudness change between neighbouring windows
+        // Windows away from the ends, where a fade would hide itself.
+        for (size_t i = 5 * w; i + 7 * w <= s.size(); i += w)
+            inside = std::max(inside, jump(rms(i), rms(i + w)));
+        EXPECT_LE(jump(rms(s.size() - w), rms(0)), inside);
     }
     AssetCache::Get().Clear();
 }
