@@ -1,7 +1,10 @@
 #include "content/GameScene.h"
 
+#include "content/RenderTestScene.h"
+
 #include "foundation/DataManager.h"
 #include "foundation/ResourcesManager.h"
+#include "platform/render/Camera.h"
 
 namespace content {
 
@@ -17,6 +20,7 @@ Status BuildGameScene(Scene& scene) {
     resources->ignoreFirstMapRandom = 1;
     if (resources->numberMaps < 1)
         return Status::Error("no arena maps in " + Resources::Root() + "/Maps");
+    if (!scene.FindObjectOfType<Camera>(true)) BuildRenderTestScene(scene);  // until home exists
     return Status::Ok();
 }
 
