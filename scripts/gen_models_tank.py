@@ -220,6 +220,31 @@ def wheels(t):
     return parts
 
 
+# ---------------------------------------------------------------- slot icons
+# Flat white silhouettes lying in the slot plate's plane (x right, z up the plate,
+# y out of it), about 0.6 across; the slot tints them.
+WHITE = (1.0, 1.0, 1.0)
+
+
+def icon(kind):
+    y, th = 0.0, 0.03
+    if kind == "Canon":
+        return [part("box", (0.05, y, 0.0), (0.58, th, 0.1), WHITE),
+                part("box", (-0.26, y, 0.0), (0.16, th, 0.22), WHITE),
+                part("box", (0.36, y, 0.0), (0.07, th, 0.17), WHITE)]
+    if kind == "Head":
+        return [part("roundedBox", (0, y, -0.04), (0.46, th, 0.28), WHITE, radius=0.06),
+                part("box", (0.3, y, 0.02), (0.26, th, 0.07), WHITE),
+                part("box", (-0.08, y, 0.14), (0.16, th, 0.08), WHITE)]
+    if kind == "Body":
+        return [part("roundedBox", (0, y, 0.02), (0.62, th, 0.24), WHITE, radius=0.05),
+                part("box", (0, y, -0.14), (0.5, th, 0.06), WHITE)]
+    # wheels: three wheels on a track
+    ps = [part("roundedBox", (0, y, 0), (0.66, th, 0.26), WHITE, radius=0.12)]
+    return ps + [part("cylinder", (x, y + 0.02, 0), (0.17, th, 0.17), (0.75, 0.75, 0.75), segments=12)
+                 for x in (-0.2, 0.0, 0.2)]
+
+
 def write(name, parts):
     path = os.path.join(OUT, name + ".json")
     with open(path, "w") as f:
@@ -234,6 +259,7 @@ def main():
         write(prefix + "Starter", fn(None))
         for t in range(10):
             write(f"{prefix}{t}", fn(t))
+        write(prefix + "Icon", icon(prefix))
 
 
 if __name__ == "__main__":

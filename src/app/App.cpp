@@ -1,10 +1,12 @@
 #include "app/App.h"
 
 #include "content/GameScene.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/SdlEvents.h"
+#include "platform/input/ScriptedInput.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/scene/Scene.h"
@@ -84,6 +86,14 @@ int RunApp(const AppOptions& o) {
             if (Status st = render.Open(rs); !st)
                 std::fprintf(stderr, "tankfoundry: %s\n", st.error().c_str());
         }
+        std::string scriptError;
+        ScriptedInput* script = InstallInput(scene, o.script, &scriptError);
+        if (!scriptError.empty()) {
+            std::fprintf(stderr, "tankfoundry: %s\n", scriptError.c_str());
+            Prefs::Close();
+            return 2;
+        }
+        scene.GetOrAddSystem<AudioSystem>();  // opens the sound device on the first sound
 
         // ---- the game
         if (Status st = content::BuildGameScene(scene); !st) {
@@ -106,6 +116,11 @@ int RunApp(const AppOptions& o) {
             sdl::PumpEvents();
             scene.Frame(dt);
             ++framesRun;
+            if (script && script->failed()) {
+                std::fprintf(stderr, "tankfoundry: %s\n", script->error().c_str());
+                exitCode = 2;
+                break;
+            }
         }
         gameSeconds = scene.clock().time;
         // ---- screenshot of the last drawn frame (--screenshot)

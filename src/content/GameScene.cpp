@@ -1,6 +1,9 @@
 #include "content/GameScene.h"
 
+#include "content/Forge.h"
+#include "content/HomeBoard.h"
 #include "content/RenderTestScene.h"
+#include "content/Services.h"
 
 #include "foundation/DataManager.h"
 #include "foundation/ResourcesManager.h"
@@ -12,6 +15,7 @@ using namespace platform;
 
 Status BuildGameScene(Scene& scene) {
     Quavel::QVBehaviour::ResetRegistry();
+    BuildServices(scene);  // the service hub first: every later component finds it
     // The game's managers come first so that every later component finds them.
     Node* managers = scene.CreateNode("Managers");
     managers->AddComponent<Quavel::DataManager>();
@@ -20,6 +24,8 @@ Status BuildGameScene(Scene& scene) {
     resources->ignoreFirstMapRandom = 1;
     if (resources->numberMaps < 1)
         return Status::Error("no arena maps in " + Resources::Root() + "/Maps");
+    if (Status st = BuildHomeBoard(scene); !st) return st;
+    BuildHomeForge(scene);
     if (!scene.FindObjectOfType<Camera>(true)) BuildRenderTestScene(scene);  // until home exists
     return Status::Ok();
 }

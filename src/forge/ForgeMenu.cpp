@@ -1,8 +1,12 @@
 #include "forge/ForgeMenu.h"
 
 #include "forge/Tank.h"
+#include "merge/MergeGrid.h"
+#include "merge/MergeGridObject.h"
+#include "merge/SO_MergeDatas.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/tween/Tween.h"
 
 namespace Quavel {
 
@@ -23,6 +27,10 @@ void ForgeMenu::Awake() {
 
 void ForgeMenu::CreateNewPrefab() {
     _storedAway = false;
+    if (mergeGrid)
+        mergeGrid->Load();
+    else
+        Log::Warn("Forge", "no merge grid to reload");
     if (currentTank) scene().Destroy(currentTank.get());
     currentTank.reset();
     if (!prefabTankConstruction) {
@@ -41,7 +49,20 @@ void ForgeMenu::CreateNewPrefab() {
 }
 
 void ForgeMenu::RetrieveInfo() {
-    // Filled in with the grid items.
+    Prefs& prefs = Prefs::Current();
+    for (size_t i = 0; i < slots.size(); ++i) {
+        int value = prefs.GetInt(SaveKey(int(i)), -1);
+        if (value < 0 || !slots[i]) continue;
+        MergeGridObject* item = SO_MergeDatas::CreateGridObject(MergeFamily::CubeTest, value);
+        if (!item) {
+            // The catalogue has no such tier: this slot stays empty, the others still
+            // restore, and the stored value is kept in case the catalogue grows back.
+            Log::Warn("Forge", "{} holds tier {}, which the catalogue lacks; slot left empty",
+                      SaveKey(int(i)), value);
+            continue;
+        }
+        slots[i]->EquipMaterial(item);
+    }
 }
 
 void ForgeMenu::SaveForgeInfo() {
@@ -51,20 +72,29 @@ void ForgeMenu::SaveForgeInfo() {
     }
     Prefs& prefs = Prefs::Current();
     for (size_t i = 0; i < slots.size(); ++i) {
-        prefs.SetInt(SaveKey(int(i)), -1);
+        MergeGridObject* held = slots[i] ? slots[i]->currentHeldObject.get() : nullptr;
+        if (held) {
+            prefs.SetInt(SaveKey(int(i)), held->tier());
+            // The item's destruction hook unequips the slot at the end of the frame.
+            scene().Destroy(&held->node());
+        } else {
+            prefs.SetInt(SaveKey(int(i)), -1);
+        }
     }
     _storedAway = true;
 }
 
 void ForgeMenu::FeedBackTrash() {
     if (binIsScaled || !trashBin) return;
-    trashBin->SetLocalScale(vec3(kBinHoverScale));
+    Tweens::Kill(trashBin.get());
+    Tween::Scale(trashBin.get(), kBinHoverScale, 0.25f);
     binIsScaled = true;
 }
 
 void ForgeMenu::KillFeedBackTrash() {
     if (!binIsScaled || !trashBin) return;
-    trashBin->SetLocalScale(vec3(1));
+    Tweens::Kill(trashBin.get());
+    Tween::Scale(trashBin.get(), 1.f, 0.25f);
     binIsScaled = false;
 }
 

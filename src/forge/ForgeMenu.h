@@ -59,7 +59,7 @@ public:
     // Writes the forge save and removes the held items (they unequip their slots when
     // the removal takes effect at the end of the frame). Leaves the record untouched
     // while the items are already stored away.
-    void SaveForgeInfo();
+    virtual void SaveForgeInfo();
     void FeedBackTrash();
     void KillFeedBackTrash();
 

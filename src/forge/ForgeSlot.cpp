@@ -2,7 +2,10 @@
 
 #include "forge/ForgeMenu.h"
 #include "forge/Tank.h"
+#include "merge/MergeGridObject.h"
+#include "merge/MergeGridSlot.h"
 #include "platform/core/Log.h"
+#include "platform/tween/Tween.h"
 
 namespace Quavel {
 
@@ -10,14 +13,35 @@ using namespace platform;
 
 void ForgeSlot::EquipMaterial(MergeGridObject* mergeItem) {
     StopFeedBackSlot();
-    if (currentHeldObject) return;
-    // Filled in with the grid items.
-    (void)mergeItem;
+    if (currentHeldObject) return;  // refused: the item stays where it is
+    if (!mergeItem) {
+        Log::Warn("Forge", "'{}': nothing to equip", node().name);
+        return;
+    }
+    if (MergeGridSlot* cell = mergeItem->gridSlot()) cell->UnsetGridObject(false);
+
+    SetIconTint(vec4(1, 1, 1, 0.25f));
+    currentHeldObject = mergeItem;
+
+    Node& item = mergeItem->node();
+    if (parentObject) {
+        item.SetPosition(parentObject->position());
+        item.SetLocalEulerAngles(parentObject->eulerAngles());
+    }
+    item.SetLocalScale(vec3(kHeldItemScale));
+
+    SetPlateColors(colors[0], colors[1]);
+    SetFill(1);
+    mergeItem->forgeSlot = this;
     ActiveParts();
 }
 
 void ForgeSlot::UnequipMaterial() {
+    SetFill(0);
+    if (MergeGridObject* held = currentHeldObject.get()) held->node().SetLocalScale(vec3(1));
     currentHeldObject.reset();
+    SetIconTint(vec4(1));
+    SetPlateColors(colors[2], colors[3]);
     ActiveParts();
 }
 
@@ -25,8 +49,13 @@ void ForgeSlot::ActiveParts() {
     if (!parentPartActive) return;
     Node& part = *parentPartActive;
     for (auto& child : part.children()) child->SetActive(false);
-    int index = 0;
-    if (index < part.childCount()) part.GetChild(index)->SetActive(true);
+    int index = currentHeldObject ? currentHeldObject->tier() + 1 : 0;
+    if (index >= 0 && index < part.childCount()) {
+        part.GetChild(index)->SetActive(true);
+    } else {
+        Log::Error("Forge", "'{}' has no model {} (tier {})", part.Path(), index, index - 1);
+    }
+    PopPart();
 }
 
 void ForgeSlot::ResetSlot() {
@@ -57,13 +86,48 @@ void ForgeSlot::ResetSlot() {
 void ForgeSlot::FeedBackSlot() {
     if (feedback) return;
     feedback = true;
-    node().SetLocalScale(vec3(kHoverScale));
+    ScaleSlot(kHoverScale);
 }
 
 void ForgeSlot::StopFeedBackSlot() {
     if (!feedback) return;
     feedback = false;
-    node().SetLocalScale(vec3(kRestScale));
+    ScaleSlot(kRestScale);
+}
+
+}  // namespace Quavel
+
+namespace Quavel {
+
+using namespace platform;
+
+void ForgeSlot::SetIconTint(vec4 tint) {
+    if (slotImage) slotImage->SetColor(tint);
+}
+
+void ForgeSlot::SetPlateColors(vec4 border, vec4 background) {
+    if (slotBackground) slotBackground->SetColor(background);
+    if (slotBorder) slotBorder->SetColor(border);
+}
+
+void ForgeSlot::SetFill(float target) {
+    SlotGauge* gauge = fillUI.get();
+    if (!gauge) return;
+    Tweens::Kill(gauge);
+    Tween::To(
+        gauge, [gauge] { return gauge->fillAmount(); },
+        [gauge](float v) { gauge->SetFillAmount(v); }, target, 0.5f);
+}
+
+void ForgeSlot::ScaleSlot(float target) {
+    Tween::Scale(&node(), target, 0.25f).Ease(Ease::InOutQuad);
+}
+
+void ForgeSlot::PopPart() {
+    Node* part = parentPartActive.get();
+    Tweens::Kill(part);
+    part->SetLocalScale(vec3(1));
+    Tween::Scale(part, 1.1f, 0.25f).Then(Tween::Scale(part, 1.f, 0.25f));
 }
 
 }  // namespace Quavel

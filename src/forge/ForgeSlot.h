@@ -12,15 +12,11 @@
 #pragma once
 
 #include "forge/SlotType.h"
+#include "forge/SlotVisuals.h"
 #include "foundation/QVBehaviour.h"
 #include "platform/core/Math.h"
 
 #include <array>
-
-namespace platform {
-class Image;
-class MeshRenderer;
-}  // namespace platform
 
 namespace Quavel {
 
@@ -36,10 +32,10 @@ public:
     SlotType slotType = SlotType::canon;
     Ref<MergeGridObject> currentHeldObject;  // non-owning; none when empty
     bool feedback = false;                   // hover enlargement is on
-    Ref<platform::Image> fillUI;             // fill gauge: 1 when filled, 0 when empty
-    Ref<platform::Image> slotImage;          // the slot's icon, tinted
-    Ref<platform::MeshRenderer> slotBorder;
-    Ref<platform::MeshRenderer> slotBackground;
+    Ref<SlotGauge> fillUI;                   // fill gauge: 1 when filled, 0 when empty
+    Ref<TintedMesh> slotImage;               // the slot's icon, tinted
+    Ref<TintedMesh> slotBorder;
+    Ref<TintedMesh> slotBackground;
     Ref<platform::Node> parentObject;      // where a held item sits
     Ref<platform::Node> parentPartActive;  // display tank's node for this part
     // 0 border when filled, 1 background when filled, 2 border when empty,
@@ -61,6 +57,14 @@ public:
     void StopFeedBackSlot();
 
     bool IsEmpty() const { return !currentHeldObject; }
+
+private:
+    // The visual steps, kept apart from the slot's rules.
+    void SetIconTint(platform::vec4 tint);
+    void SetPlateColors(platform::vec4 border, platform::vec4 background);
+    void SetFill(float target);    // tween of the gauge over 0.5 s
+    void ScaleSlot(float target);  // hover tween, 0.25 s in-out-quad
+    void PopPart();                // 1 -> 1.1 -> 1 on the part node, 0.25 s each way
 };
 
 }  // namespace Quavel

@@ -1,19 +1,102 @@
-// QVManager: the publisher's service hub. It sets `instance` in its creation step;
-// every game component's base creation step copies it into QVBehaviour::QVMANAGER.
+// QVManager: the publisher's service hub. One persistent node carries it; every
+// service of the layer is a BaseManager on a descendant node, and the game reaches
+// each one as a property of the hub (QVMANAGER->soundManager->PlayEffect(...)).
+//
+// Creation step (the hub's runs before any service's and any game component's):
+// refuses a second hub, sets `instance` (copied into the game's registry slot
+// QVMANAGER), finds its services, counts the launch, schedules the 20th-launch and
+// day-1 retention attribution events for when the attribution providers start, and
+// switches the optional log categories off outside test builds.
+//
+// Services the game calls (all on the hub):
+//   soundManager       PlayEffect / PauseEffect(name + key) / music
+//   vibrationManager   preset haptics, throttled per key
+//   settingManager     the settings panel (Show)
+//   abTestingManager   IsPlayerSample(name)
+//   dataManager        the service data store (settings, consent, counters)
+//   adsManager         ShowInterstitial / ShowRewarded
+//   noInternetManager  CheckInternet (connectivity panel)
+//   i18nManager        GetString(key)
+//   qvConfig           the configuration record
+// and the game relay OnGameStarted(level) / OnGameFinished(win, score).
 #pragma once
 
-#include "foundation/QVBehaviour.h"
+#include "services/ABTestingManager.h"
+#include "services/Ads.h"
+#include "services/AdsManager.h"
+#include "services/AnalyticsManager.h"
+#include "services/BaseManager.h"
+#include "services/GdprManager.h"
+#include "services/I18nManager.h"
+#include "services/MmpManager.h"
+#include "services/NoInternetManager.h"
+#include "services/PushNotificationManager.h"
+#include "services/QVConfig.h"
+#include "services/QVDataManager.h"
+#include "services/RateManager.h"
+#include "services/RequestManager.h"
+#include "services/SettingManager.h"
+#include "services/SocialManager.h"
+#include "services/SoundManager.h"
+#include "services/VibrationManager.h"
+
+#include <memory>
+#include <string>
 
 namespace Quavel::GameUtils {
 
-class QVManager : public QVBehaviour {
+class QVManager : public BaseManager {
 public:
     static Ref<QVManager> instance;
+    static inline const std::string VERSION = "0.1.0";
+    static inline const std::string PLAYER_LAUNCH_COUNT = "QV_PLAYER_LAUNCH_COUNT";
+    static inline const std::string PLAYER_GAME_COUNT = "QV_PLAYER_GAME_COUNT";
+    static inline const std::string PLAYER_FIRST_DAY = "QV_PLAYER_FIRST_DAY";
+    static inline const std::string PLAYER_RETENTION_D = "QV_PLAYER_RETENTION_D";
+    static inline const std::string NO_DATE = "NoDate";
 
-    // Optional log categories switched on in the configuration (QVLogCategories).
+    // The configuration record; content sets it, else the creation step loads it.
+    std::shared_ptr<QVConfig> qvConfig;
+
+    Ref<QVDataManager> dataManager;
+    Ref<ABTestingManager> abTestingManager;
+    Ref<AdsManager> adsManager;
+    Ref<AnalyticsManager> analyticsManager;
+    Ref<SocialManager> socialManager;
+    Ref<GdprManager> gdprManager;
+    Ref<I18nManager> i18nManager;
+    Ref<MmpManager> mmpManager;
+    Ref<NoInternetManager> noInternetManager;
+    Ref<PushNotificationManager> pushNotificationManager;
+    Ref<RateManager> rateManager;
+    Ref<RequestManager> requestManager;
+    Ref<SettingManager> settingManager;
+    Ref<SoundManager> soundManager;
+    Ref<VibrationManager> vibrationManager;
+
+    bool HasGameStarted() const { return _hasGameStarted; }
+
+    // The configuration's optional log categories (QVLogCategories), 0 without a hub.
     static int ActiveLogs();
 
     void Awake() override;
+
+    // Game relay: a start while a game is open, or a finish while none is, is ignored.
+    void OnGameStarted(int level);
+    void OnGameFinished(bool levelComplete, float score = 0.f);
+
+    int GetPlayerLaunchCount() const;
+    bool IsFirstTimeAppLaunched() const { return GetPlayerLaunchCount() == 1; }
+    // The first-launch date ("yyyy-MM-dd", UTC), fixed on the first call.
+    std::string GetPlayerFirstDay();
+    // Today (UTC) is exactly `day` calendar days after the first-launch date.
+    bool IsPlayerRetentionDay(int day);
+    bool IsTodayEventSent(int day) const;
+    void CheckMmpLaunchCountEvent();
+    void CheckMmpRetentionEvent();
+
+private:
+    bool _hasGameStarted = false;
 };
 
 }  // namespace Quavel::GameUtils

@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""Writes the grid items' part-block models, assets/Models/Item0.json .. Item9.json,
+and the board pieces ItemTile.json (a slot tile) and ItemTrashBin.json.
+
+Every item is a chunky block in its tier's material with a tier-specific crown on
+top and a badge of pips on its front face (tier + 1 pips), so the tier reads at a
+glance from colour, shape and count. Models sit on y = 0, about one unit wide,
+with the badge on both faces along z (the items spin). Run from the repository root:
+    python3 scripts/gen_models_items.py
+"""
+import json
+import math
+import os
+
+# The ten tier materials, shared with the forge's tank parts.
+TIERS = [
+    ("card", (0.80, 0.68, 0.50), 0.0),
+    ("wood", (0.55, 0.36, 0.20), 0.0),
+    ("stone", (0.55, 0.56, 0.58), 0.0),
+    ("iron", (0.42, 0.45, 0.50), 0.0),
+    ("gold", (0.95, 0.75, 0.20), 0.0),
+    ("diamond", (0.55, 0.90, 0.98), 0.0),
+    ("obsidian", (0.17, 0.12, 0.25), 0.0),
+    ("ruby", (0.85, 0.12, 0.22), 0.0),
+    ("emerald", (0.10, 0.72, 0.40), 0.0),
+    ("plasma", (0.70, 0.35, 1.00), 0.6),
+]
+
+
+def shade(c, k):
+    return [round(min(1.0, max(0.0, v * k)), 3) for v in c]
+
+
+def mix(c, d, t):
+    return [round(a + (b - a) * t, 3) for a, b in zip(c, d)]
+
+
+def part(shape, pos, scale, color, rot=(0, 0, 0), **extra):
+    p = {
+        "shape": shape,
+        "position": [round(v, 3) for v in pos],
+        "rotation": [round(v, 3) for v in rot],
+        "scale": [round(v, 3) for v in scale],
+        "color": list(color),
+    }
+    p.update(extra)
+    return p
+
+
+def pips(count, face_z, y0, color):
+    """Badge of `count` pips on the front and back faces (the items spin): up to five
+    a row, two rows."""
+    out = []
+    rows = [count] if count <= 5 else [5, count - 5]
+    for z in (face_z, -face_z):
+        for r, n in enumerate(rows):
+            y = y0 - r * 0.14
+            for i in range(n):
+                x = (i - (n - 1) / 2) * 0.13
+                out.append(part("sphere", (x, y, z), (0.085, 0.085, 0.05), color, segments=6))
+    return out
+
+
+def crown(tier, c, s, top):
+    """The tier's own decoration standing on the block's top face at height `top`."""
+    dark, light = shade(c, 0.7), shade(c, 1.25)
+    if tier == 0:  # cardboard box: open flaps and a tape strip
+        return [
+            part("box", (0, top + 0.005, 0), (s * 0.22, 0.02, s * 1.01), shade(c, 0.85)),
+            part("wedge", (-s * 0.28, top + 0.06, 0), (s * 0.42, 0.12, s * 0.9), light, (0, 0, 0)),
+            part("wedge", (s * 0.28, top + 0.06, 0), (s * 0.42, 0.12, s * 0.9), light, (0, 180, 0)),
+        ]
+    if tier == 1:  # crate: dark slats across the top and corners
+        out = [part("box", (0, top + 0.03, z), (s * 1.02, 0.06, 0.12), dark) for z in (-0.25, 0.25)]
+        out.append(part("box", (0, top + 0.03, 0), (0.12, 0.06, s * 1.02), dark))
+        return out
+    if tier == 2:  # stone: a couple of rough chunks
+        return [
+            part("roundedBox", (-0.15, top + 0.09, -0.05), (0.36, 0.2, 0.34), light, (8, 20, 5), radius=0.05),
+            part("roundedBox", (0.18, top + 0.06, 0.1), (0.26, 0.14, 0.24), dark, (-6, -30, 4), radius=0.04),
+        ]
+    if tier == 3:  # iron plate: rivets at the corners and a raised plate
+        out = [part("roundedBox", (0, top + 0.04, 0), (s * 0.7, 0.08, s * 0.7), light, radius=0.03)]
+        for x in (-1, 1):
+            for z in (-1, 1):
+                out.append(part("sphere", (x * s * 0.38, top + 0.02, z * s * 0.38), (0.1, 0.08, 0.1), dark, segments=8))
+        return out
+    if tier == 4:  # gold: a stacked ingot
+        return [
+            part("roundedBox", (0, top + 0.09, 0), (s * 0.7, 0.18, s * 0.42), light, radius=0.04),
+            part("roundedBox", (0, top + 0.25, 0), (s * 0.5, 0.14, s * 0.3), shade(c, 1.1), radius=0.04),
+        ]
+    if tier in (5, 7):  # diamond, ruby: a cut gem on a setting
+        setting = (0.95, 0.75, 0.20) if tier == 7 else (0.85, 0.88, 0.92)
+        return [
+            part("cylinder", (0, top + 0.03, 0), (0.5, 0.06, 0.5), list(setting), segments=12),
+            part("cone", (0, top + 0.2, 0), (0.5, 0.28, 0.5), light, (180, 0, 0), segments=8),
+            part("cone", (0, top + 0.44, 0), (0.5, 0.2, 0.5), shade(c, 1.1), segments=8),
+        ]
+    if tier == 6:  # obsidian: a cluster of shards
+        return [
+            part("cone", (0, top + 0.25, 0), (0.26, 0.5, 0.26), light, (0, 0, 0), segments=5),
+            part("cone", (-0.2, top + 0.16, 0.08), (0.2, 0.34, 0.2), shade(c, 1.6), (0, 0, 18), segments=5),
+            part("cone", (0.2, top + 0.14, -0.06), (0.18, 0.3, 0.18), shade(c, 1.4), (0, 0, -20), segments=5),
+        ]
+    if tier == 8:  # emerald: a step-cut stone
+        return [
+            part("roundedBox", (0, top + 0.1, 0), (s * 0.62, 0.2, s * 0.46), light, radius=0.06),
+            part("roundedBox", (0, top + 0.24, 0), (s * 0.42, 0.1, s * 0.28), shade(c, 1.45), radius=0.04),
+        ]
+    # plasma: a glowing core inside two rings
+    glow = [0.85, 0.6, 1.0]
+    return [
+        part("sphere", (0, top + 0.28, 0), (0.34, 0.34, 0.34), glow, segments=14, emissive=0.9),
+        part("torus", (0, top + 0.28, 0), (0.62, 0.62, 0.62), light, (90, 0, 0), segments=18, radius=0.08, emissive=0.6),
+        part("torus", (0, top + 0.28, 0), (0.52, 0.52, 0.52), light, (90, 60, 0), segments=18, radius=0.06, emissive=0.6),
+    ]
+
+
+def item_model(tier):
+    name, c, emissive = TIERS[tier]
+    s = 0.82 + 0.018 * tier  # higher tiers are a little bigger
+    h = 0.5 + 0.012 * tier
+    extra = {"emissive": emissive} if emissive else {}
+    parts = [
+        part("roundedBox", (0, h / 2, 0), (s, h, s), list(c), radius=0.1, **extra),
+        # a darker skirt so the block reads as sitting on the tile
+        part("roundedBox", (0, 0.05, 0), (s * 1.04, 0.1, s * 1.04), shade(c, 0.6), radius=0.04),
+    ]
+    parts += crown(tier, c, s, h)
+    badge = [1, 1, 1] if sum(c) < 1.6 else [0.15, 0.12, 0.12]
+    parts += pips(tier + 1, s / 2 + 0.01, h * 0.62, badge)
+    return "Item%d" % tier, {"parts": parts}
+
+
+def tile_model():
+    base = (0.93, 0.86, 0.74)
+    return "ItemTile", {
+        "parts": [
+            part("roundedBox", (0, -0.06, 0), (1.04, 0.12, 1.04), shade(base, 0.78), radius=0.08),
+            part("roundedBox", (0, 0.005, 0), (0.94, 0.03, 0.94), list(base), radius=0.1),
+        ],
+    }
+
+
+def trash_model():
+    body, rim = (0.32, 0.36, 0.42), (0.22, 0.25, 0.3)
+    parts = [
+        part("cylinder", (0, 0.55, 0), (1.0, 1.1, 1.0), list(body), segments=16),
+        part("torus", (0, 1.1, 0), (1.06, 1.06, 1.06), list(rim), segments=20, radius=0.06),
+        part("cylinder", (0, 1.08, 0), (0.9, 0.04, 0.9), [0.1, 0.1, 0.12], segments=16),
+    ]
+    for i in range(8):  # vertical ribs
+        a = i * math.pi / 4
+        parts.append(part("box", (math.sin(a) * 0.5, 0.55, math.cos(a) * 0.5), (0.07, 0.9, 0.07), list(rim), (0, math.degrees(a), 0)))
+    # a red recycling-style badge on the front
+    parts.append(part("cylinder", (0, 0.6, 0.51), (0.36, 0.03, 0.36), [0.85, 0.2, 0.2], (90, 0, 0), segments=12))
+    parts.append(part("box", (0, 0.6, 0.53), (0.22, 0.05, 0.02), [1, 1, 1], (0, 0, 45)))
+    parts.append(part("box", (0, 0.6, 0.53), (0.22, 0.05, 0.02), [1, 1, 1], (0, 0, -45)))
+    return "ItemTrashBin", {"parts": parts}
+
+
+def main():
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "Models")
+    os.makedirs(root, exist_ok=True)
+    models = [item_model(t) for t in range(len(TIERS))] + [tile_model(), trash_model()]
+    for name, m in models:
+        with open(os.path.join(root, name + ".json"), "w") as f:
+            # one part per line: readable diffs when a model changes
+            lines = ",\n    ".join(json.dumps(p, separators=(", ", ": ")) for p in m["parts"])
+            f.write('{ "parts": [\n    %s\n] }\n' % lines)
+    print("wrote %d models to %s" % (len(models), os.path.normpath(root)))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,42 @@
+// The forge on the home screen, above the merge grid: the display tank on its stand
+// and the four slots around it ("ForgeSlot canon", "ForgeSlot head", "ForgeSlot body",
+// "ForgeSlot wheels"), each with its icon, fill gauge, border and background plate and
+// a hit volume on the "SlotForge" layer.
+//
+// The slots' visuals live in the 3D scene beside the tank, not on the screen canvas:
+// the background and border are plates with one material each, the icon is a flat
+// silhouette of the part whose material tint is the slot image's tint, and the fill
+// gauge is a bar under the plate (SlotGauge) whose fill amount scales it.
+#pragma once
+
+#include "platform/core/Math.h"
+#include "platform/scene/Scene.h"
+
+namespace Quavel {
+class ForgeMenu;
+class MergeGrid;
+class MergeGridCursor;
+}  // namespace Quavel
+
+namespace content {
+
+// Where the forge stands (world, metres): the centre of the tank stand. The home
+// camera looks from +z; the grid lies nearer to it, so the forge shows above the
+// grid on the portrait screen.
+inline constexpr platform::vec3 kForgeCentre{0, 0, -4.6f};
+
+struct ForgeRefs {
+    Quavel::MergeGrid* grid = nullptr;
+    Quavel::MergeGridCursor* cursor = nullptr;
+    platform::Node* trashBin = nullptr;
+};
+
+// Builds the forge and its four slots under a new root node "Forge".
+Quavel::ForgeMenu* BuildForge(platform::Scene& scene, const ForgeRefs& refs);
+
+// The home scene's forge: finds the grid, its cursor and the trash bin in the scene,
+// builds the forge, and adds the home entry (a fresh display tank and the saved
+// parts on the first frame) until the game's state machine does it.
+Quavel::ForgeMenu* BuildHomeForge(platform::Scene& scene);
+
+}  // namespace content

@@ -1,0 +1,49 @@
+#include "content/Services.h"
+
+#include "services/QVManager.h"
+
+namespace content {
+
+using namespace platform;
+using namespace Quavel::GameUtils;
+
+Node* BuildServices(Scene& scene) {
+    Template hub{"QVManager", [](Node& root) {
+                     Scene& s = root.scene();
+                     auto* qv = root.AddComponent<QVManager>();
+                     qv->qvConfig = QVConfig::Create();
+                     auto child = [&](const char* name, Node* parent = nullptr) {
+                         return s.CreateNode(name, parent ? parent : &root);
+                     };
+                     // Creation order is wake order: the data store comes first so the
+                     // services after it read settings it has set up.
+                     child("QVDataManager")->AddComponent<QVDataManager>();
+                     child("ABTestingManager")->AddComponent<ABTestingManager>();
+                     child("CrossPromo")->AddComponent<Ads>();
+                     Node* mmp = child("MmpManager");
+                     auto* mm = mmp->AddComponent<MmpManager>();
+                     mm->primary = child("MmpPrimary", mmp)->AddComponent<MmpPrimaryManager>();
+                     mm->secondary =
+                         child("MmpSecondary", mmp)->AddComponent<MmpSecondaryManager>();
+                     child("AdsManager")->AddComponent<AdsManager>();
+                     child("AnalyticsManager")->AddComponent<AnalyticsManager>();
+                     child("SocialManager")->AddComponent<SocialManager>();
+                     child("GdprManager")->AddComponent<GdprManager>();
+                     child("I18nManager")->AddComponent<I18nManager>();
+                     Node* noNet = child("NoInternetManager");
+                     auto* nim = noNet->AddComponent<NoInternetManager>();
+                     nim->canvas = child("NoInternetCanvas", noNet);
+                     child("PushNotificationManager")->AddComponent<PushNotificationManager>();
+                     Node* rate = child("RateManager");
+                     rate->AddComponent<RateManager>()->panel = child("RatePanel", rate);
+                     child("RequestManager")->AddComponent<RequestManager>();
+                     Node* settings = child("SettingManager");
+                     settings->SetActive(false);  // the panel opens with Show()
+                     settings->AddComponent<SettingManager>();
+                     child("SoundManager")->AddComponent<SoundManager>();
+                     child("VibrationManager")->AddComponent<VibrationManager>();
+                 }};
+    return scene.Instantiate(hub);
+}
+
+}  // namespace content

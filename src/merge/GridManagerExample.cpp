@@ -1,0 +1,72 @@
+#include "merge/GridManagerExample.h"
+
+#include "forge/ForgeMenu.h"
+#include "merge/MergeGrid.h"
+#include "merge/MergeGridCursor.h"
+#include "merge/MergeGridObject.h"
+#include "merge/SO_MergeDatas.h"
+
+namespace Quavel {
+
+using namespace platform;
+
+Ref<GridManagerExample> GridManagerExample::Instance;
+
+void GridManagerExample::Awake() {
+    QVBehaviour::Awake();
+    Instance = this;
+    _grid = GetComponent<MergeGrid>();
+    if (MergeGrid* grid = _grid.get()) {
+        grid->Load();
+        grid->onIsDirty.Subscribe(*this, [](MergeGrid* g) {
+            if (g) g->Save();
+        });
+    }
+    _cursor = GetComponent<MergeGridCursor>();
+    if (MergeGridCursor* cursor = _cursor.get()) cursor->currentMergeGrid = _grid;
+}
+
+void GridManagerExample::AddItem(int tier) {
+    MergeGridObject* item = SO_MergeDatas::CreateGridObject(MergeFamily::CubeTest, tier);
+    if (!item || !_grid) return;
+    if (!_grid->Add(item)) {
+        // Full grid: the new item has nowhere to go.
+        scene().Destroy(&item->node());
+    }
+}
+
+void GridManagerExample::GridSave() {
+    if (_grid) _grid->Save();
+}
+
+void GridManagerExample::StoreForgeObjects() {
+    if (ForgeMenu* forge = ForgeMenu::Current()) forge->SaveForgeInfo();
+}
+
+void GridManagerExample::DispatchPointer(bool pressedThisFrame, bool held, bool releasedThisFrame) {
+    MergeGridCursor* cursor = _cursor.get();
+    if (!cursor) return;
+    if (pressedThisFrame) {
+        cursor->OnClick();
+    } else if (held) {
+        cursor->OnHoldClick();
+    } else if (releasedThisFrame) {
+        cursor->OnReleaseClick();
+    }
+}
+
+void GridManagerExample::DevKeys(bool addTier0, bool addTier5) {
+    if (!_grid) return;
+    if (addTier0) AddItem(0);
+    if (addTier5) AddItem(5);
+}
+
+void GridManagerExample::Update() {}
+
+void GridManagerExample::OnApplicationQuit() {
+    QVBehaviour::OnApplicationQuit();
+    if (ForgeMenu* forge = ForgeMenu::Current()) forge->SaveForgeInfo();
+    if (_grid) _grid->Save();
+}
+
+}  // namespace Quavel

@@ -1,0 +1,83 @@
+// MergeGridObject: one item — a tank part on the merge grid, held by the pointer or
+// equipped in a forge slot. It knows its family and tier, shows its tier's model
+// under `_visualTransform`, links to its grid slot or forge slot, receives the
+// cursor's events, and animates: a spawn pop, an idle bob and spin, a release bounce.
+//
+// Items are made only by the catalogue's factories (SO_MergeDatas::CreateGridObject,
+// CreateBubbleObject), which set tier and family before anything reads them.
+#pragma once
+
+#include "foundation/QVBehaviour.h"
+#include "merge/MergeSave.h"
+#include "merge/MergeTypes.h"
+#include "platform/scene/Event.h"
+
+namespace Quavel {
+
+class ForgeSlot;
+class MergeGridSlot;
+class SO_MergeDatas;
+
+class MergeGridObject : public QVBehaviour {
+public:
+    // Set by a forge slot when it equips this item; kept while the item is dragged out
+    // of the slot (so it can spring back), cleared when dropped on an empty grid cell.
+    Ref<ForgeSlot> forgeSlot;
+    platform::Event<> onGrab;
+    platform::Event<> onHold;  // every frame of a drag
+    // Every frame the dragged item (the argument) is over this one.
+    platform::Event<MergeGridObject*> onIsHoveredByGridObject;
+    platform::Event<> onStoppedBeingHovered;
+    platform::Event<> onReleaseHold;   // the cursor let the item go after a press
+    platform::Event<> onReleaseClick;  // a tap: pressed and released in the dead zone
+    platform::Event<> onSetVisual;
+    platform::Event<> onSpawn;
+
+    // Holder of the model; every feedback scale animation acts on it.
+    Ref<platform::Node> _visualTransform;
+    bool _canBeSaved = true;
+    Ref<platform::Node> _currentVisualObject;
+    int _tier = 0;
+    MergeFamily _family = MergeFamily::None;
+    bool _isHeld = false;
+    bool _isHovered = false;
+    bool _isDirty = false;  // set whenever onSetVisual is raised
+    Ref<MergeGridSlot> _gridSlot;
+
+    static SO_MergeDatas& mergeDatas();
+
+    int tier() const { return _tier; }
+    void SetTier(int t) { _tier = t; }
+    MergeFamily family() const { return _family; }
+    void SetFamily(MergeFamily f) { _family = f; }
+    MergeGridSlot* gridSlot() const { return _gridSlot.get(); }
+    platform::Node* visualObject() const { return _currentVisualObject.get(); }
+    bool isHovered() const { return _isHovered; }
+
+    virtual void SetGridSlot(MergeGridSlot* slot);
+    // Puts the model under _visualTransform at local zero and raises onSetVisual.
+    virtual void SetObjectVisual(platform::Node* theObjectVisual);
+    virtual platform::Node* CreateObjectVisual(int tier);
+    // A clone of the family's tier model as a child of this item, or nullptr (logged).
+    virtual platform::Node* CreateObjectVisual(MergeFamily family, int tier);
+    // Back to the slot centre with a bounce, or back into the forge slot.
+    virtual void OnRelease();
+    virtual void OnHold() {}
+    virtual void _OnStartBeingHovered(MergeGridObject* objectThatHover);
+    virtual void _OnStopBeingHovered();
+
+    MergeObjectSave CreateSave() const;
+
+    // creation step: subscribes its own handlers, raises onSpawn
+    void Awake() override;
+    // first frame: spawn pop, idle bob and spin
+    void Start() override;
+    // destruction step: frees the slot or forge slot still pointing here
+    void OnDestroy() override;
+
+protected:
+    // The 0.9 / 1.07 / 1.0 pulse of the model holder after a release.
+    void _ReleasePulse();
+};
+
+}  // namespace Quavel

@@ -1,0 +1,138 @@
+#include "merge/MergeGridObjectMergeable.h"
+
+#include "forge/ForgeMenu.h"
+#include "forge/ForgeSlot.h"
+#include "merge/MergeGrid.h"
+#include "merge/MergeGridSlot.h"
+#include "merge/MergeSound.h"
+#include "merge/SO_MergeDatas.h"
+#include "platform/core/Log.h"
+#include "platform/tween/Tween.h"
+
+namespace Quavel {
+
+using namespace platform;
+
+ResultCanMergeWith MergeGridObjectMergeable::CanMergeWith(
+    const MergeGridObjectMergeable* target) const {
+    if (!target) return ResultCanMergeWith::No;
+    if (_family == MergeFamily::None) {
+        Log::Warn("Merge", "ObjectMergeable : family is {}, is it normal ? {}", ToString(_family),
+                  node().name);
+    }
+    const SO_MergeFamily* own = mergeDatas().GetFamily(_family, true);
+    if (!own) return ResultCanMergeWith::No;
+    return own->CanMergeWith(_tier, target->_family, target->_tier, false);
+}
+
+MergeGridObjectMergeable* MergeGridObjectMergeable::GetNextEvolution() const {
+    const SO_MergeFamily* r = mergeDatas().GetFamily(_family, true);
+    if (!r) return nullptr;
+    MergeGridObject* made = (!r->hasNextFamily || r->DoesTierExist(_tier + 1))
+                                ? SO_MergeDatas::CreateGridObject(_family, _tier + 1)
+                                : SO_MergeDatas::CreateGridObject(r->nextFamily, 0);
+    auto* result = dynamic_cast<MergeGridObjectMergeable*>(made);
+    if (made && !result) {
+        // Not a mergeable item: it cannot stand for a merge result.
+        scene().Destroy(&made->node());
+    }
+    return result;
+}
+
+void MergeGridObjectMergeable::MergeWith(MergeGridObjectMergeable* receiver) {
+    PlayMergeEffect("Merge", 0.7f, 0.6f, 1.0f);
+    if (!receiver) return;
+    if (MergeGridSlot* s = receiver->gridSlot()) {
+        if (MergeGridSlot* own = gridSlot()) {
+            own->UnsetGridObject(false);
+        } else if (ForgeSlot* fs = forgeSlot.get()) {
+            fs->UnequipMaterial();
+        }
+        _Feedback_OnMergeGive(&s->node());
+        onMergeGive.Raise(this, receiver);
+        MergeGridObjectMergeable* result = receiver->GetNextEvolution();
+        if (!result) return;
+        if (MergeGrid* grid = s->gridParent.get()) {
+            grid->Add(result, s);
+        } else {
+            s->SetGridObject(result, true, true);
+        }
+        receiver->_Feedback_OnMergeReceive(&result->node(), &receiver->node());
+        result->onMergeReceive.Raise(result, this);
+        return;
+    }
+    if (ForgeSlot* f = receiver->forgeSlot.get(); f && f->currentHeldObject.get() == receiver) {
+        if (ForgeSlot* fs = forgeSlot.get()) {
+            fs->UnequipMaterial();
+        } else if (MergeGridSlot* own = gridSlot()) {
+            own->UnsetGridObject(false);
+        }
+        MergeGridObjectMergeable* result = receiver->GetNextEvolution();
+        scene().Destroy(&receiver->node());
+        f->currentHeldObject.reset();
+        scene().Destroy(&node());
+        if (result) f->EquipMaterial(result);
+    }
+}
+
+Node* MergeGridObjectMergeable::Evolve() {
+    Node* visual = CreateObjectVisual(_tier + 1);
+    SetObjectVisual(visual);
+    _tier += 1;
+    if (MergeGridSlot* s = gridSlot()) {
+        s->_isDirty = true;
+        s->onIsDirty.Raise();
+    }
+    return visual;
+}
+
+void MergeGridObjectMergeable::_Feedback_OnMergeGive(Node* receiver) {
+    // Flies into the receiver while shrinking, and goes when it is small.
+    Node* self = &node();
+    if (receiver) Tween::Move(self, receiver->position(), 0.05f);
+    Ref<Node> me = self;
+    Tween::Scale(self, 0.2f, 0.07f).OnComplete([me] {
+        if (me) me->scene().Destroy(me.get());
+    });
+}
+
+void MergeGridObjectMergeable::_Feedback_OnMergeReceive(Node* newObject, Node* oldObject) {
+    if (oldObject) scene().Destroy(oldObject, 0.05f);
+    if (!newObject) return;
+    // The new item bursts out of the old one: 0.2, overshoot, undershoot, rest.
+    const float base = newObject->localScale().x;
+    newObject->SetLocalScale(vec3(0.f));
+    Tweens::Kill(newObject);
+    Ref<Node> n = newObject;
+    Tween::Scale(newObject, base + 0.2f, 0.1f)
+        .Delay(0.05f)
+        .OnStart([n] {
+            if (n) n->SetLocalScale(vec3(0.2f));
+        })
+        .Then(Tween::Scale(newObject, base - 0.2f, 0.1f))
+        .Then(Tween::Scale(newObject, base, 0.1f));
+}
+
+void MergeGridObjectMergeable::_OnStartBeingHovered(MergeGridObject* objectThatHover) {
+    _isHovered = true;
+    auto* dragged = dynamic_cast<MergeGridObjectMergeable*>(objectThatHover);
+    if (dragged && dragged->CanMergeWith(this) != ResultCanMergeWith::No) {
+        if (Node* v = _visualTransform.get()) {
+            Tweens::Kill(v);
+            Tween::Scale(v, kHoverScale, 0.15f);
+        }
+        if (ForgeMenu* forge = ForgeMenu::Current()) forge->willMerge = true;
+    }
+}
+
+void MergeGridObjectMergeable::_OnStopBeingHovered() {
+    _isHovered = false;
+    Node* v = _visualTransform.get();
+    if (v && v->localScale() != vec3(1.f)) {
+        Tweens::Kill(v);
+        Tween::Scale(v, 1.f, 0.2f).Ease(Ease::OutBack);
+        if (ForgeMenu* forge = ForgeMenu::Current()) forge->willMerge = false;
+    }
+}
+
+}  // namespace Quavel

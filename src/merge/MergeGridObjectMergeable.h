@@ -1,0 +1,34 @@
+// MergeGridObjectMergeable: an item that merges. It asks the catalogue's merge rule,
+// carries out a merge on the grid (the giver flies into the receiver, which is
+// replaced by its next tier) or into an equipped forge item, and lights up while a
+// dragged item that can merge with it hovers it.
+#pragma once
+
+#include "merge/MergeGridObject.h"
+
+namespace Quavel {
+
+class MergeGridObjectMergeable : public MergeGridObject {
+public:
+    // (giver, receiver): raised by the item that disappears into another.
+    platform::Event<MergeGridObjectMergeable*, MergeGridObjectMergeable*> onMergeGive;
+    // (new item, giver): raised on the item that results from a merge on the grid.
+    platform::Event<MergeGridObjectMergeable*, MergeGridObjectMergeable*> onMergeReceive;
+
+    static constexpr float kHoverScale = 1.35f;
+
+    virtual ResultCanMergeWith CanMergeWith(const MergeGridObjectMergeable* target) const;
+    // This item (the giver) merges into `receiver`.
+    virtual void MergeWith(MergeGridObjectMergeable* receiver);
+    // In-place upgrade to the next tier without a merge; returns the new visual.
+    virtual platform::Node* Evolve();
+    // A new item of the next evolution at the scene root, or nullptr.
+    virtual MergeGridObjectMergeable* GetNextEvolution() const;
+    virtual void _Feedback_OnMergeGive(platform::Node* receiver);
+    virtual void _Feedback_OnMergeReceive(platform::Node* newObject, platform::Node* oldObject);
+
+    void _OnStartBeingHovered(MergeGridObject* objectThatHover) override;
+    void _OnStopBeingHovered() override;
+};
+
+}  // namespace Quavel

@@ -1,0 +1,219 @@
+#include "merge/SO_MergeDatas.h"
+
+#include "merge/MergeGridObject.h"
+#include "merge/MergeGridObjectMergeable.h"
+#include "platform/core/Log.h"
+#include "platform/resources/Resources.h"
+
+#include <map>
+
+namespace Quavel {
+
+using namespace platform;
+
+namespace {
+
+std::shared_ptr<SO_MergeDatas>& Cache() {
+    static std::shared_ptr<SO_MergeDatas> cache;
+    return cache;
+}
+
+// An item node with a "Visual" holder for its model, carrying a T.
+template <class T>
+Template BareItem(const char* name) {
+    return Template{name, [](Node& root) {
+                        Node* visual = root.scene().CreateNode("Visual", &root);
+                        auto* item = root.AddComponent<T>();
+                        item->_visualTransform = visual;
+                    }};
+}
+
+std::map<std::string, Template>& ItemTemplates() {
+    static std::map<std::string, Template> templates = {
+        {"Item", BareItem<MergeGridObject>("Item")},
+        {"ItemMergeable", BareItem<MergeGridObjectMergeable>("ItemMergeable")},
+    };
+    return templates;
+}
+
+SO_MergeDatas::ModelAttacher& Attacher() {
+    static SO_MergeDatas::ModelAttacher attacher;
+    return attacher;
+}
+
+// A template that builds whatever is registered under `name` when it is cloned, so a
+// catalogue loaded before the content registered its templates still finds them.
+Template NamedItemTemplate(const std::string& name) {
+    if (name.empty()) return {};
+    return Template{name, [name](Node& root) {
+                        Template t = SO_MergeDatas::FindItemTemplate(name);
+                        if (t) {
+                            t.build(root);
+                        } else {
+                            Log::Error("Merge", "no item template registered as '{}'", name);
+                        }
+                    }};
+}
+
+Template ModelTemplate(const std::string& model) {
+    return Template{model, [model](Node& root) {
+                        if (auto& attach = Attacher()) attach(root, model);
+                    }};
+}
+
+bool ReadFamily(const Json& j, const std::string& file, const std::string& path,
+                SO_MergeFamily& f) {
+    JsonReader r(j, file, path);
+    if (!j.is_object()) return r.Fail("", "expected an object");
+    int32_t type = 0, self = 0, next = 0, specificFamily = 0;
+    std::string base;
+    std::vector<std::string> tiers;
+    r.Optional("mergeFamilyType", type);
+    r.Optional("_prefabBaseObject", base);
+    r.Optional("selfMergeConditions", self);
+    r.Optional("listPrefabTier", tiers);
+    r.Optional("hasNextFamily", f.hasNextFamily);
+    r.Optional("nextFamily", next);
+    r.Optional("_needSpecificObjectToUpgradeFamily", f._needSpecificObjectToUpgradeFamily);
+    r.Optional("_specificObjectFamily", specificFamily);
+    r.Optional("_specificObjectTier", f._specificObjectTier);
+    if (r.Has("_listAdditionalFamiliesYouCanMergeWith")) {
+        JsonReader list = r.Child("_listAdditionalFamiliesYouCanMergeWith");
+        if (!list.json().is_array()) return list.Fail("", "expected an array");
+        for (size_t i = 0; i < list.Size(); ++i) {
+            JsonReader e = list.Element(i);
+            int32_t family = 0, conditions = 0;
+            e.Optional("family", family);
+            e.Optional("conditions", conditions);
+            f._listAdditionalFamiliesYouCanMergeWith.push_back(
+                {MergeFamily(family), MergeConditions(conditions)});
+        }
+    }
+    if (!r.ok()) return false;
+    f.mergeFamilyType = MergeFamily(type);
+    f.selfMergeConditions = MergeConditions(self);
+    f.nextFamily = MergeFamily(next);
+    f._specificObjectFamily = MergeFamily(specificFamily);
+    f._prefabBaseObject = NamedItemTemplate(base);
+    for (size_t i = 0; i < tiers.size(); ++i) {
+        const std::string& model = tiers[i];
+        if (model.empty()) {
+            f.listPrefabTier.emplace_back();
+        } else if (!Resources::Exists(model)) {
+            Log::Error("Data", "{}: field '{}.listPrefabTier[{}]': no model file '{}'", file, path,
+                       i, model);
+            f.listPrefabTier.emplace_back();
+        } else {
+            f.listPrefabTier.push_back(ModelTemplate(model));
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+SO_MergeDatas& SO_MergeDatas::Instance() {
+    auto& cache = Cache();
+    if (!cache) {
+        std::optional<Json> j = Resources::LoadJson(kResourceName);
+        if (j) cache = FromJson(*j, kResourceName);
+        if (!cache) {
+            if (!j) Log::Error("Merge", "no merge catalogue '{}' in the resources", kResourceName);
+            cache = std::make_shared<SO_MergeDatas>();
+        }
+    }
+    return *cache;
+}
+
+void SO_MergeDatas::SetInstance(std::shared_ptr<SO_MergeDatas> catalogue) {
+    Cache() = std::move(catalogue);
+}
+
+std::shared_ptr<SO_MergeDatas> SO_MergeDatas::FromJson(const Json& j, const std::string& file) {
+    auto out = std::make_shared<SO_MergeDatas>();
+    JsonReader r(j, file);
+    if (!j.is_object()) {
+        r.Fail("", "expected an object");
+        return out;
+    }
+    std::string base, bubble;
+    r.Optional("prefabBaseGridObject", base);
+    r.Optional("prefabBubble", bubble);
+    out->prefabBaseGridObject = NamedItemTemplate(base);
+    out->prefabBubble = NamedItemTemplate(bubble);
+    if (r.Has("listMergeFamillies")) {
+        const Json& list = j.at("listMergeFamillies");
+        if (!list.is_array()) {
+            r.Fail("listMergeFamillies", "expected an array");
+        } else {
+            for (size_t i = 0; i < list.size(); ++i) {
+                auto f = std::make_shared<SO_MergeFamily>();
+                if (ReadFamily(list[i], file, "listMergeFamillies[" + std::to_string(i) + "]", *f))
+                    out->listMergeFamillies.push_back(std::move(f));
+            }
+        }
+    }
+    return out;
+}
+
+void SO_MergeDatas::RegisterItemTemplate(const std::string& name, Template t) {
+    ItemTemplates()[name] = std::move(t);
+}
+
+Template SO_MergeDatas::FindItemTemplate(const std::string& name) {
+    auto& all = ItemTemplates();
+    auto it = all.find(name);
+    return it == all.end() ? Template{} : it->second;
+}
+
+void SO_MergeDatas::SetModelAttacher(ModelAttacher attacher) {
+    Attacher() = std::move(attacher);
+}
+
+SO_MergeFamily* SO_MergeDatas::GetFamily(MergeFamily mergeFamillyType, bool logError) const {
+    for (const auto& f : listMergeFamillies) {
+        if (f && f->mergeFamilyType == mergeFamillyType) return f.get();
+    }
+    if (logError) {
+        Log::Error("Merge", "SO_MergeDatas : Cant find any MergeFamilly of type {}",
+                   ToString(mergeFamillyType));
+    }
+    return nullptr;
+}
+
+SO_MergeFamily* SO_MergeDatas::GetFamily_Static(MergeFamily family, bool logError) {
+    return Instance().GetFamily(family, logError);
+}
+
+MergeGridObject* SO_MergeDatas::CreateGridObject(MergeFamily family, int tier) {
+    SO_MergeFamily* f = GetFamily_Static(family, true);
+    if (!f || !f->DoesTierExist(tier)) return nullptr;
+    return f->CreateObject(tier);
+}
+
+MergeGridObject* SO_MergeDatas::CreateBubbleObject(MergeFamily family, int tier) {
+    const Template& t = Instance().prefabBubble;
+    if (!t) {
+        Log::Error("Merge", "the merge catalogue has no bubble template");
+        return nullptr;
+    }
+    Node* clone = Scene::Get().Instantiate(t, nullptr);
+    auto* item = clone->GetComponent<MergeGridObject>();
+    if (!item) {
+        Log::Error("Merge", "bubble template '{}' has no MergeGridObject", t.name);
+        Scene::Get().Destroy(clone);
+        return nullptr;
+    }
+    item->_tier = tier;
+    item->_family = family;
+    Node* visual = item->CreateObjectVisual(tier);
+    if (!visual) {
+        // The item has already said which tier is missing.
+        Scene::Get().Destroy(clone);
+        return nullptr;
+    }
+    item->SetObjectVisual(visual);
+    return item;
+}
+
+}  // namespace Quavel

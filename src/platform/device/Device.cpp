@@ -1,0 +1,218 @@
+#include "platform/device/Device.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/prefs/Prefs.h"
+
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <vector>
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+std::optional<SystemLanguage>& LanguageOverride() {
+    static std::optional<SystemLanguage> v;
+    return v;
+}
+std::optional<bool>& NetworkOverride() {
+    static std::optional<bool> v;
+    return v;
+}
+std::function<void(const std::string&)>& UrlOpener() {
+    static std::function<void(const std::string&)> f;
+    return f;
+}
+
+std::string NewUuid() {
+    uint64_t hi = Random::NextBits(), lo = Random::NextBits();
+    hi = (hi & ~0xF000ull) | 0x4000ull;                          // version 4
+    lo = (lo & ~0xC000000000000000ull) | 0x8000000000000000ull;  // RFC 4122 variant
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%08llx-%04llx-%04llx-%04llx-%012llx",
+                  (unsigned long long)(hi >> 32), (unsigned long long)((hi >> 16) & 0xFFFF),
+                  (unsigned long long)(hi & 0xFFFF), (unsigned long long)(lo >> 48),
+                  (unsigned long long)(lo & 0xFFFFFFFFFFFFull));
+    return buf;
+}
+
+// Children started for the browser are reaped on later calls, so none stays a zombie.
+std::vector<pid_t>& Children() {
+    static std::vector<pid_t> c;
+    return c;
+}
+void ReapChildren() {
+    auto& c = Children();
+    c.erase(std::remove_if(c.begin(), c.end(),
+                           [](pid_t p) {
+                               int status = 0;
+                               return waitpid(p, &status, WNOHANG) != 0;
+                           }),
+            c.end());
+}
+
+}  // namespace
+
+std::string Device::DeviceId() {
+    Prefs& prefs = Prefs::Current();
+    std::string id = prefs.GetString(kDeviceIdKey, "");
+    if (id.size() != 36) {
+        id = NewUuid();
+        prefs.SetString(kDeviceIdKey, id);
+    }
+    return id;
+}
+
+std::string Device::AppVersion() {
+    return TF_VERSION;
+}
+
+std::string Device::PackageId() {
+    return TF_PACKAGE_ID;
+}
+
+std::string Device::ProductName() {
+    return "Tank Foundry";
+}
+
+SystemLanguage Device::LanguageFromLocale(const std::string& locale) {
+    // "ll[_CC][.charset][@modifier]"
+    std::string lang, country;
+    size_t i = 0;
+    while (i < locale.size() && std::isalpha(static_cast<unsigned char>(locale[i])))
+        lang += char(std::tolower(static_cast<unsigned char>(locale[i++])));
+    if (i < locale.size() && (locale[i] == '_' || locale[i] == '-')) {
+        ++i;
+        while (i < locale.size() && std::isalpha(static_cast<unsigned char>(locale[i])))
+            country += char(std::toupper(static_cast<unsigned char>(locale[i++])));
+    }
+    struct Entry {
+        const char* code;
+        SystemLanguage lang;
+    };
+    static const Entry kTable[] = {
+        {"af", SystemLanguage::Afrikaans},     {"ar", SystemLanguage::Arabic},
+        {"eu", SystemLanguage::Basque},        {"be", SystemLanguage::Belarusian},
+        {"bg", SystemLanguage::Bulgarian},     {"ca", SystemLanguage::Catalan},
+        {"cs", SystemLanguage::Czech},         {"da", SystemLanguage::Danish},
+        {"nl", SystemLanguage::Dutch},         {"en", SystemLanguage::English},
+        {"et", SystemLanguage::Estonian},      {"fo", SystemLanguage::Faroese},
+        {"fi", SystemLanguage::Finnish},       {"fr", SystemLanguage::French},
+        {"de", SystemLanguage::German},        {"el", SystemLanguage::Greek},
+        {"he", SystemLanguage::Hebrew},        {"iw", SystemLanguage::Hebrew},
+        {"hu", SystemLanguage::Hungarian},     {"is", SystemLanguage::Icelandic},
+        {"id", SystemLanguage::Indonesian},    {"in", SystemLanguage::Indonesian},
+        {"it", SystemLanguage::Italian},       {"ja", SystemLanguage::Japanese},
+        {"ko", SystemLanguage::Korean},        {"lv", SystemLanguage::Latvian},
+        {"lt", SystemLanguage::Lithuanian},    {"no", SystemLanguage::Norwegian},
+        {"nb", SystemLanguage::Norwegian},     {"nn", SystemLanguage::Norwegian},
+        {"pl", SystemLanguage::Polish},        {"pt", SystemLanguage::Portuguese},
+        {"ro", SystemLanguage::Romanian},      {"ru", SystemLanguage::Russian},
+        {"sh", SystemLanguage::SerboCroatian}, {"sr", SystemLanguage::SerboCroatian},
+        {"hr", SystemLanguage::SerboCroatian}, {"bs", SystemLanguage::SerboCroatian},
+        {"sk", SystemLanguage::Slovak},        {"sl", SystemLanguage::Slovenian},
+        {"es", SystemLanguage::Spanish},       {"sv", SystemLanguage::Swedish},
+        {"th", SystemLanguage::Thai},          {"tr", SystemLanguage::Turkish},
+        {"uk", SystemLanguage::Ukrainian},     {"vi", SystemLanguage::Vietnamese},
+    };
+    if (lang == "zh") {
+        if (country == "TW" || country == "HK" || country == "MO")
+            return SystemLanguage::ChineseTraditional;
+        if (country == "CN" || country == "SG") return SystemLanguage::ChineseSimplified;
+        return SystemLanguage::Chinese;
+    }
+    for (const auto& e : kTable) {
+        if (lang == e.code) return e.lang;
+    }
+    return SystemLanguage::Unknown;
+}
+
+SystemLanguage Device::Language() {
+    if (LanguageOverride()) return *LanguageOverride();
+    // POSIX precedence: the first of these that is set and not empty decides.
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (v && *v) return LanguageFromLocale(v);
+    }
+    return SystemLanguage::Unknown;
+}
+
+void Device::OverrideLanguage(std::optional<SystemLanguage> lang) {
+    LanguageOverride() = lang;
+}
+
+bool Device::IsNetworkReachable() {
+    if (NetworkOverride()) return *NetworkOverride();
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return false;
+    bool up = false;
+    for (ifaddrs* a = list; a && !up; a = a->ifa_next) {
+        if (!a->ifa_addr) continue;
+        const int family = a->ifa_addr->sa_family;
+        if (family != AF_INET && family != AF_INET6) continue;
+        const unsigned flags = a->ifa_flags;
+        up = (flags & IFF_UP) && (flags & IFF_RUNNING) && !(flags & IFF_LOOPBACK);
+    }
+    freeifaddrs(list);
+    return up;
+}
+
+void Device::OverrideNetworkReachable(std::optional<bool> reachable) {
+    NetworkOverride() = reachable;
+}
+
+bool Device::IsOpenableUrl(const std::string& url) {
+    auto starts = [&](const char* p) {
+        const size_t n = std::char_traits<char>::length(p);
+        if (url.size() <= n) return false;
+        for (size_t i = 0; i < n; ++i) {
+            if (std::tolower(static_cast<unsigned char>(url[i])) != p[i]) return false;
+        }
+        return true;
+    };
+    if (!starts("http://") && !starts("https://")) return false;
+    for (unsigned char c : url) {
+        if (c <= 0x20 || c == 0x7F) return false;  // no spaces or control characters
+    }
+    return true;
+}
+
+bool Device::OpenURL(const std::string& url) {
+    if (!IsOpenableUrl(url)) {
+        Log::Warn("Device", "refused to open '{}': only http and https addresses open",
+                  url.size() > 200 ? url.substr(0, 200) + "..." : url);
+        return false;
+    }
+    if (UrlOpener()) {
+        UrlOpener()(url);
+        return true;
+    }
+    ReapChildren();
+    // argv is passed as is: the address is one argument and no shell sees it.
+    std::string prog = "xdg-open";
+    std::vector<char*> argv = {prog.data(), const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ);
+    if (rc != 0) {
+        Log::Warn("Device", "could not start xdg-open to open {} (error {})", url, rc);
+        return false;
+    }
+    Children().push_back(pid);
+    Log::Info("Device", "opening {} in the browser", url);
+    return true;
+}
+
+void Device::OverrideUrlOpener(std::function<void(const std::string&)> opener) {
+    UrlOpener() = std::move(opener);
+}
+
+}  // namespace platform

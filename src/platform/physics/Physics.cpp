@@ -1,0 +1,42 @@
+#include "platform/physics/Physics.h"
+
+#include "platform/physics/PhysicsWorld.h"
+
+namespace platform {
+
+bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask,
+                      QueryTriggerInteraction triggers) {
+    PhysicsWorld* w = PhysicsWorld::Current();
+    return w && w->Raycast(ray, hit, maxDistance, layerMask, triggers);
+}
+
+bool Physics::Raycast(const Ray& ray, float maxDistance, int layerMask,
+                      QueryTriggerInteraction triggers) {
+    RaycastHit ignored;
+    return Raycast(ray, ignored, maxDistance, layerMask, triggers);
+}
+
+bool Physics::Raycast(vec3 origin, vec3 direction, RaycastHit& hit, float maxDistance,
+                      int layerMask, QueryTriggerInteraction triggers) {
+    return Raycast(Ray{origin, direction}, hit, maxDistance, layerMask, triggers);
+}
+
+vec3 Physics::gravity() {
+    PhysicsWorld* w = PhysicsWorld::Current();
+    return w ? w->gravity() : vec3(0.f, -9.81f, 0.f);
+}
+
+void Physics::SetGravity(vec3 g) {
+    if (Scene* s = Scene::Current()) s->GetOrAddSystem<PhysicsWorld>().SetGravity(g);
+}
+
+bool Physics::queriesHitTriggers() {
+    PhysicsWorld* w = PhysicsWorld::Current();
+    return !w || w->queriesHitTriggers();
+}
+
+void Physics::SetQueriesHitTriggers(bool on) {
+    if (Scene* s = Scene::Current()) s->GetOrAddSystem<PhysicsWorld>().SetQueriesHitTriggers(on);
+}
+
+}  // namespace platform

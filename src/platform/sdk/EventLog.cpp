@@ -1,0 +1,91 @@
+#include "platform/sdk/EventLog.h"
+
+#include "platform/core/Application.h"
+#include "platform/core/Log.h"
+#include "platform/device/UtcClock.h"
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+namespace platform::sdk {
+
+namespace {
+
+std::vector<SdkEvent>& Store() {
+    static std::vector<SdkEvent> v;
+    return v;
+}
+
+bool& AnalyticsConsent() {
+    static bool c = true;
+    return c;
+}
+
+std::string IsoTime(UtcClock::time_point t) {
+    const std::time_t s = std::time_t(UtcClock::UnixSeconds(t));
+    std::tm tm{};
+    gmtime_r(&s, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
+}
+
+void Append(const SdkEvent& e) {
+    const std::string& dir = Application::dataDir();
+    if (dir.empty()) return;
+    const auto path = std::filesystem::path(dir) / EventLog::kFileName;
+    std::ofstream out(path, std::ios::app);
+    if (!out) {
+        static bool warned = false;
+        if (!warned) Log::Warn("Sdk", "cannot append to {}", path.string());
+        warned = true;
+        return;
+    }
+    OrderedJson line;
+    line["time"] = IsoTime(UtcClock::Now());
+    line["sdk"] = e.sdk;
+    line["event"] = e.event;
+    line["params"] = e.params;
+    out << line.dump() << '\n';
+}
+
+}  // namespace
+
+void EventLog::Record(const std::string& sdk, const std::string& event, Json params) {
+    if (!params.is_object()) params = Json::object();
+    Store().push_back(SdkEvent{sdk, event, std::move(params)});
+    Append(Store().back());
+}
+
+const std::vector<SdkEvent>& EventLog::Events() {
+    return Store();
+}
+
+std::vector<std::string> EventLog::Names(const std::string& sdk) {
+    std::vector<std::string> out;
+    for (const auto& e : Store()) {
+        if (e.sdk == sdk) out.push_back(e.event);
+    }
+    return out;
+}
+
+void EventLog::Clear() {
+    Store().clear();
+}
+
+void Analytics::LogEvent(const std::string& name, Json params) {
+    EventLog::Record(kSdk, name, std::move(params));
+}
+
+void Analytics::SetConsent(bool analytics) {
+    AnalyticsConsent() = analytics;
+    EventLog::Record(kSdk, "consent", Json{{"analytics", analytics}});
+}
+
+bool Analytics::consent() {
+    return AnalyticsConsent();
+}
+
+}  // namespace platform::sdk

@@ -1,0 +1,42 @@
+// EventLog: where the local stand-ins of the analytics and attribution SDKs put what
+// a phone build would send to those services. Every event is kept in memory (tests
+// read it) and appended as one JSON line to <data dir>/events.jsonl:
+//   {"time":"2024-05-01T10:00:00Z","sdk":"analytics","event":"qv_level_finished","params":{}}
+#pragma once
+
+#include "platform/json/Json.h"
+
+#include <string>
+#include <vector>
+
+namespace platform::sdk {
+
+struct SdkEvent {
+    std::string sdk;    // "analytics", "attribution-primary", "attribution-secondary"...
+    std::string event;  // the event's name
+    Json params;        // object of named parameters (may be empty)
+};
+
+class EventLog {
+public:
+    static constexpr const char* kFileName = "events.jsonl";
+
+    static void Record(const std::string& sdk, const std::string& event,
+                       Json params = Json::object());
+    // Events recorded since the last Clear (oldest first).
+    static const std::vector<SdkEvent>& Events();
+    // Names of the recorded events of one sdk, in order.
+    static std::vector<std::string> Names(const std::string& sdk);
+    static void Clear();
+};
+
+// The analytics SDK: named events with typed parameters.
+class Analytics {
+public:
+    static constexpr const char* kSdk = "analytics";
+    static void LogEvent(const std::string& name, Json params = Json::object());
+    static void SetConsent(bool analytics);
+    static bool consent();
+};
+
+}  // namespace platform::sdk

@@ -1,0 +1,94 @@
+#include "platform/sdk/Haptics.h"
+
+#include "platform/core/Log.h"
+
+#include <SDL.h>
+
+namespace platform::sdk {
+
+namespace {
+
+std::vector<HapticPattern>& Reqs() {
+    static std::vector<HapticPattern> v;
+    return v;
+}
+bool g_lastRumbled = false;
+
+struct Rumble {
+    Uint16 low, high;  // motor strengths 0..0xFFFF
+    Uint32 ms;
+};
+
+Rumble RumbleOf(HapticPattern p) {
+    switch (p) {
+        case HapticPattern::Selection:
+            return {0x1800, 0x3000, 20};
+        case HapticPattern::Success:
+            return {0x4000, 0x8000, 60};
+        case HapticPattern::Warning:
+            return {0x6000, 0x6000, 80};
+        case HapticPattern::Failure:
+            return {0x9000, 0x4000, 120};
+        case HapticPattern::LightImpact:
+            return {0x2000, 0x4000, 25};
+        case HapticPattern::MediumImpact:
+            return {0x5000, 0x7000, 35};
+        case HapticPattern::HeavyImpact:
+            return {0xA000, 0xA000, 50};
+        case HapticPattern::RigidImpact:
+            return {0x3000, 0xC000, 20};
+        case HapticPattern::SoftImpact:
+            return {0x6000, 0x1000, 40};
+    }
+    return {0, 0, 0};
+}
+
+// The game controller subsystem is started on first use only, so a game that never
+// vibrates never opens the joystick devices.
+SDL_GameController* FirstRumbler() {
+    static bool tried = false;
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
+        if (tried) return nullptr;
+        tried = true;
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+            Log::Info("Haptics", "no game controllers ({}); haptics are silent", SDL_GetError());
+            return nullptr;
+        }
+    }
+    static SDL_GameController* open = nullptr;
+    if (open && SDL_GameControllerGetAttached(open)) return open;
+    open = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (!SDL_IsGameController(i)) continue;
+        if (SDL_GameController* c = SDL_GameControllerOpen(i)) {
+            open = c;
+            break;
+        }
+    }
+    return open;
+}
+
+}  // namespace
+
+void Haptics::Play(HapticPattern pattern) {
+    Reqs().push_back(pattern);
+    g_lastRumbled = false;
+    if (SDL_GameController* c = FirstRumbler()) {
+        const Rumble r = RumbleOf(pattern);
+        g_lastRumbled = SDL_GameControllerRumble(c, r.low, r.high, r.ms) == 0;
+    }
+}
+
+const std::vector<HapticPattern>& Haptics::Requests() {
+    return Reqs();
+}
+
+void Haptics::ClearRequests() {
+    Reqs().clear();
+}
+
+bool Haptics::lastRumbled() {
+    return g_lastRumbled;
+}
+
+}  // namespace platform::sdk

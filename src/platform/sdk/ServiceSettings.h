@@ -1,0 +1,35 @@
+// ServiceSettings: credentials, tokens, ad unit ids and addresses of the publisher's
+// services. None is built into the game: each is empty by default and is read, in
+// this order of precedence, from
+//   1. the environment: TF_ followed by the name in upper snake case
+//      (MmpPrimaryAppToken -> TF_MMP_PRIMARY_APP_TOKEN);
+//   2. the settings file <data dir>/services.json, a JSON object of name -> text;
+//   3. a value set in code (tests).
+// Values are never written to a log in the clear: Mask() gives the loggable form.
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace platform::sdk {
+
+class ServiceSettings {
+public:
+    static constexpr const char* kFileName = "services.json";
+
+    // The setting's value, "" when it is set nowhere.
+    static std::string Get(const std::string& name);
+    static bool Has(const std::string& name) { return !Get(name).empty(); }
+    // Sets a value below the environment and the file (tests); "" removes it.
+    static void Set(const std::string& name, const std::string& value);
+    static void ClearSetValues();
+    // Forgets the parsed settings file so the next Get reads it again.
+    static void Reload();
+
+    // "TF_MMP_PRIMARY_APP_TOKEN" for "MmpPrimaryAppToken".
+    static std::string EnvName(const std::string& name);
+    // The loggable form of a secret: "(empty)" or "(set, N characters)".
+    static std::string Mask(const std::string& value);
+};
+
+}  // namespace platform::sdk

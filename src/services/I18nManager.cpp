@@ -1,0 +1,239 @@
+#include "services/I18nManager.h"
+
+#include "platform/core/Log.h"
+#include "services/QVManager.h"
+
+#include <algorithm>
+
+namespace Quavel::GameUtils {
+
+using namespace platform;
+
+namespace {
+bool ParseTable(const std::string& text, const std::string& source,
+                std::map<std::string, std::string>& out) {
+    std::string err;
+    auto j = ParseJson(text, &err);
+    if (!j || !j->is_object()) {
+        Log::Error("I18n", "{}: not a JSON object of key -> text ({})", source,
+                   j ? "wrong type" : err);
+        return false;
+    }
+    for (auto it = j->begin(); it != j->end(); ++it) {
+        if (it.value().is_string())
+            out[it.key()] = it.value().get<std::string>();
+        else
+            Log::Warn("I18n", "{}: key '{}' is not text; skipped", source, it.key());
+    }
+    return true;
+}
+}  // namespace
+
+void I18nResourcesManager::Awake() {
+    AResourcesManager::Awake();
+    i18ns.clear();
+    codes.clear();
+    for (const auto& [code, asset] : LoadDictionary<TextAsset>(PATH_TABLES)) {
+        std::map<std::string, std::string> table;
+        if (!ParseTable(asset->text, PATH_TABLES + "/" + code, table)) continue;
+        if (auto base = Load<TextAsset>(PATH_BASE + code)) {
+            std::map<std::string, std::string> baseTable;
+            ParseTable(base->text, PATH_BASE + code, baseTable);
+            for (auto& [k, v] : baseTable) table.emplace(k, v);  // the game's keys win
+        }
+        i18ns[code] = std::move(table);
+        codes.push_back(code);
+    }
+}
+
+const std::map<std::string, std::string>* I18nResourcesManager::GetStrings(
+    const std::string& lang) const {
+    auto it = i18ns.find(lang);
+    return it == i18ns.end() ? nullptr : &it->second;
+}
+
+std::string I18nResourcesManager::GetString(const std::string& key, const std::string& lang) const {
+    const auto* t = GetStrings(lang);
+    if (!t) return key;
+    auto it = t->find(key);
+    return (it == t->end() || it->second.empty()) ? key : it->second;
+}
+
+std::string I18nManager::LanguageCode(SystemLanguage lang) {
+    switch (lang) {
+        case SystemLanguage::Afrikaans:
+            return "AF";
+        case SystemLanguage::Arabic:
+            return "AR";
+        case SystemLanguage::Basque:
+        case SystemLanguage::Catalan:
+        case SystemLanguage::Spanish:
+            return "ES";
+        case SystemLanguage::Belarusian:
+        case SystemLanguage::Russian:
+        case SystemLanguage::Ukrainian:
+            return "RU";
+        case SystemLanguage::Bulgarian:
+            return "BG";
+        case SystemLanguage::Chinese:
+        case SystemLanguage::ChineseSimplified:
+        case SystemLanguage::ChineseTraditional:
+            return "ZH";
+        case SystemLanguage::Czech:
+            return "CS";
+        case SystemLanguage::Danish:
+            return "DA";
+        case SystemLanguage::Dutch:
+            return "NL";
+        case SystemLanguage::English:
+            return "EN";
+        case SystemLanguage::Estonian:
+            return "ET";
+        case SystemLanguage::Faroese:
+            return "FO";
+        case SystemLanguage::Finnish:
+            return "FI";
+        case SystemLanguage::French:
+            return "FR";
+        case SystemLanguage::German:
+            return "DE";
+        case SystemLanguage::Greek:
+            return "EL";
+        case SystemLanguage::Hebrew:
+            return "IW";
+        case SystemLanguage::Hungarian:
+            return "HU";
+        case SystemLanguage::Icelandic:
+            return "IS";
+        case SystemLanguage::Indonesian:
+            return "IN";
+        case SystemLanguage::Italian:
+            return "IT";
+        case SystemLanguage::Japanese:
+            return "JA";
+        case SystemLanguage::Korean:
+            return "KO";
+        case SystemLanguage::Latvian:
+            return "LV";
+        case SystemLanguage::Lithuanian:
+            return "LT";
+        case SystemLanguage::Norwegian:
+            return "NO";
+        case SystemLanguage::Polish:
+            return "PL";
+        case SystemLanguage::Portuguese:
+            return "PT";
+        case SystemLanguage::Romanian:
+            return "RO";
+        case SystemLanguage::SerboCroatian:
+            return "SH";
+        case SystemLanguage::Slovak:
+            return "SK";
+        case SystemLanguage::Slovenian:
+            return "SL";
+        case SystemLanguage::Swedish:
+            return "SV";
+        case SystemLanguage::Thai:
+            return "TH";
+        case SystemLanguage::Turkish:
+            return "TR";
+        case SystemLanguage::Vietnamese:
+            return "VI";
+        case SystemLanguage::Unknown:
+            return "EN";
+    }
+    return "EN";
+}
+
+void I18nManager::Awake() {
+    BaseManager::Awake();
+    if (!i18NResourcesManager) {
+        i18NResourcesManager = node().GetComponentInChildren<I18nResourcesManager>(true);
+    }
+    if (!i18NResourcesManager) {
+        Node* n = scene().CreateNode("I18nResourcesManager", &node());
+        i18NResourcesManager = n->AddComponent<I18nResourcesManager>();
+    }
+    InitLanguage();
+}
+
+void I18nManager::InitLanguage() {
+    auto* hub = qvManager();
+    if (!hub || !hub->dataManager) return;
+    if (hub->dataManager->HasLanguage()) return;
+    hub->dataManager->SetLanguage(LanguageCode(Device::Language()));
+}
+
+std::string I18nManager::StoredLanguage() const {
+    auto* hub = qvManager();
+    return (hub && hub->dataManager) ? hub->dataManager->GetLanguage()
+                                     : QVDataManager::DEFAULT_LANGUAGE;
+}
+
+std::string I18nManager::GetString(const std::string& key) const {
+    if (!i18NResourcesManager) return key;
+    return i18NResourcesManager->GetString(key, StoredLanguage());
+}
+
+std::string I18nManager::GetLanguage() const {
+    const std::string lang = StoredLanguage();
+    if (i18NResourcesManager && i18NResourcesManager->GetStrings(lang)) return lang;
+    return QVDataManager::DEFAULT_LANGUAGE;
+}
+
+void I18nManager::SetLanguage(const std::string& lang) {
+    auto* hub = qvManager();
+    if (hub && hub->dataManager) hub->dataManager->SetLanguage(lang);
+}
+
+void I18nManager::NextLanguages() {
+    if (!i18NResourcesManager || i18NResourcesManager->codes.empty()) return;
+    const auto& codes = i18NResourcesManager->codes;
+    auto it = std::find(codes.begin(), codes.end(), GetLanguage());
+    // A current language without a table (only possible when "EN" has none) starts
+    // the cycle at the first table.
+    size_t next = it == codes.end() ? 0 : (size_t(it - codes.begin()) + 1) % codes.size();
+    SetLanguage(codes[next]);
+    for (auto& e : _elements) {
+        if (e) e->UpdateText();
+    }
+    onChange.Raise();
+}
+
+std::string I18nManager::GetCurrentStrite() const {
+    return I18nResourcesManager::PATH_FLAGS + GetLanguage();
+}
+
+int I18nManager::LanguageCount() const {
+    return i18NResourcesManager ? int(i18NResourcesManager->codes.size()) : 0;
+}
+
+void I18nManager::AddElement(I18nElement* element) {
+    if (element) _elements.push_back(element);
+}
+
+void I18nManager::DelElement(I18nElement* element) {
+    _elements.erase(
+        std::remove_if(_elements.begin(), _elements.end(),
+                       [&](const Ref<I18nElement>& r) { return !r || r.get() == element; }),
+        _elements.end());
+}
+
+void I18nElement::Awake() {
+    BaseManager::Awake();
+    if (!setText) Log::Error("I18n", "Text component not found for translation");
+    UpdateText();
+    if (auto* hub = qvManager(); hub && hub->i18nManager) hub->i18nManager->AddElement(this);
+}
+
+void I18nElement::UpdateText() {
+    auto* hub = qvManager();
+    _shown = (hub && hub->i18nManager) ? hub->i18nManager->GetString(_key) : _key;
+    if (setText) setText(_shown);
+}
+
+void I18nElement::OnDestroyNotQuitting() {
+    if (auto* hub = qvManager(); hub && hub->i18nManager) hub->i18nManager->DelElement(this);
+}
+
+}  // namespace Quavel::GameUtils
