@@ -441,6 +441,7 @@ public:
 
     void Draw(const FrameData& f) override;
     void RunOverlays(const std::function<void(int, int)>& fn) override {
+        MakeCurrent();
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         glViewport(0, 0, w_, h_);
         glDisable(GL_DEPTH_TEST);
@@ -456,6 +457,7 @@ public:
         fn(w_, h_);
     }
     void Present() override {
+        MakeCurrent();
         if (kind_ != RenderBackendKind::Window) {
             glFlush();
             return;
@@ -471,6 +473,7 @@ public:
         w = w_;
         h = h_;
         rgba.resize(size_t(w) * h * 4);
+        MakeCurrent();
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
@@ -488,6 +491,11 @@ public:
     }
 
 private:
+    // Other code (tests' own contexts) may have made another context current.
+    static void MakeCurrent() {
+        if (SDL_GL_GetCurrentContext() != g_device.context)
+            SDL_GL_MakeCurrent(g_device.window, g_device.context);
+    }
     void OnEvent(const SDL_Event& e) {
         if (e.type == SDL_QUIT) {
             if (callbacks_.onQuit) callbacks_.onQuit();
@@ -587,7 +595,7 @@ private:
 };
 
 void GlBackend::Draw(const FrameData& f) {
-    SDL_GL_MakeCurrent(g_device.window, g_device.context);
+    MakeCurrent();
     if (kind_ == RenderBackendKind::Window) CheckResize();
     ReleasePending();
     Programs& p = g_programs;
