@@ -166,6 +166,26 @@ TEST_F(ForgeTest, HoverFeedbackStartsOneTweenPerChange) {
     }
 }
 
+TEST_F(ForgeTest, TrashBinGrowsWhileAnItemPointsAtIt) {
+    struct Step {
+        void (ForgeMenu::*call)();
+        int tweensAfter;
+        float scaleAfterSettling;
+    };
+    const Step steps[] = {
+        {&ForgeMenu::FeedBackTrash, 1, ForgeMenu::kBinHoverScale},
+        {&ForgeMenu::FeedBackTrash, 0, ForgeMenu::kBinHoverScale},
+        {&ForgeMenu::KillFeedBackTrash, 1, 1.f},
+        {&ForgeMenu::KillFeedBackTrash, 0, 1.f},
+    };
+    for (const Step& s : steps) {
+        (forge->*s.call)();
+        EXPECT_EQ(Tweens::Count(trash), s.tweensAfter);
+        Frames(20);
+        EXPECT_NEAR(trash->localScale().x, s.scaleAfterSettling, 1e-4);
+    }
+}
+
 TEST_F(ForgeTest, ItemDraggedOutOfASlotSpringsBackUnlessAMergeIsPending) {
     EnterHome();
     MergeGridObject* item = AddToGrid(3, 2, 1);
