@@ -9,6 +9,7 @@
 #include "foundation/DataManager.h"
 #include "merge/GridManagerExample.h"
 #include "merge/MergeGrid.h"
+#include "merge/MergeGridCursor.h"
 #include "merge/MergeGridObjectMergeable.h"
 #include "merge/MergeGridSlot.h"
 #include "platform/tween/Tween.h"
@@ -314,6 +315,19 @@ TEST_F(ForgeTest, QuitOnTheHomeScreenWritesWhatTheSlotsHold) {
     scene->Quit();
     EXPECT_EQ(Saved(3), 7);
     EXPECT_EQ(Saved(0), -1);
+}
+
+TEST_F(ForgeTest, QuitWhileAPartIsDraggedOutOfItsSlotKeepsThePart) {
+    EnterHome();
+    auto* cursor = scene->CreateNode("Cursor")->AddComponent<MergeGridCursor>();
+    forge->mergeGridCursor = cursor;
+    MergeGridObject* item = AddToGrid(4, 0, 0);
+    Slot(SlotType::head).EquipMaterial(item);
+    // The cursor's grab from a slot: it holds the item, the slot is empty.
+    cursor->_currentHoldedObject = item;
+    Slot(SlotType::head).UnequipMaterial();
+    scene->Quit();
+    EXPECT_EQ(Saved(1), 4);
 }
 
 // Records whether the grid had been saved when the forge saved.
