@@ -5,7 +5,7 @@ and the board pieces ItemTile.json (a slot tile) and ItemTrashBin.json.
 Every item is a chunky block in its tier's material with a tier-specific crown on
 top and a badge of pips on its front face (tier + 1 pips), so the tier reads at a
 glance from colour, shape and count. Models sit on y = 0, about one unit wide,
-facing +z (towards the home camera). Run from the repository root:
+with the badge on both faces along z (the items spin). Run from the repository root:
     python3 scripts/gen_models_items.py
 """
 import json
@@ -48,14 +48,16 @@ def part(shape, pos, scale, color, rot=(0, 0, 0), **extra):
 
 
 def pips(count, face_z, y0, color):
-    """Badge of `count` pips on the front face: up to five a row, two rows."""
+    """Badge of `count` pips on the front and back faces (the items spin): up to five
+    a row, two rows."""
     out = []
     rows = [count] if count <= 5 else [5, count - 5]
-    for r, n in enumerate(rows):
-        y = y0 - r * 0.14
-        for i in range(n):
-            x = (i - (n - 1) / 2) * 0.13
-            out.append(part("sphere", (x, y, face_z), (0.085, 0.085, 0.05), color, segments=8))
+    for z in (face_z, -face_z):
+        for r, n in enumerate(rows):
+            y = y0 - r * 0.14
+            for i in range(n):
+                x = (i - (n - 1) / 2) * 0.13
+                out.append(part("sphere", (x, y, z), (0.085, 0.085, 0.05), color, segments=6))
     return out
 
 

@@ -6,6 +6,8 @@
 #include "merge/MergeGridSlot.h"
 #include "merge/SO_MergeDatas.h"
 #include "platform/core/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Layers.h"
 
 namespace content {
 
@@ -48,14 +50,29 @@ Status BuildHomeBoard(Scene& scene, const HomeBoardLayout& layout) {
     // The board as an authored scene ships it: slots baked and laid out.
     grid->BakeGrid();
     grid->UpdateCellsPosition();
+    // The surface the pointer is projected onto: a little wider than the grid, its top
+    // level with the tiles.
+    const int planeLayer = LayerMask::NameToLayer("PlaneLayer");
+    Node* surface = scene.CreateNode("BoardSurface", gridNode);
+    surface->layer = planeLayer;
+    surface->SetLocalPosition({0, -0.05f, 0});
+    auto* surfaceBox = surface->AddComponent<BoxCollider>();
+    surfaceBox->SetSize({step.x * float(layout.gridSize.x) + 1.f, 0.1f,
+                         step.y * float(layout.gridSize.y) + 1.f});
     gridNode->AddComponent<MergeGridCursor>();
     gridNode->AddComponent<GridManagerExample>();
 
-    // The trash bin stands beside the board, level with its last row.
+    // The trash bin stands beside the board, level with row 0 (nearest the camera).
     Node* bin = scene.CreateNode("TrashBin", board);
     bin->tag = "Trash";
     bin->SetLocalPosition({step.x * float(layout.gridSize.x) / 2.f + 0.9f, 0,
-                           step.y * float(layout.gridSize.y - 1) / 2.f});
+                           -step.y * float(layout.gridSize.y - 1) / 2.f});
+    Node* binVolume = scene.CreateNode("TrashVolume", bin);
+    binVolume->layer = planeLayer;
+    binVolume->tag = "Trash";
+    auto* binBox = binVolume->AddComponent<BoxCollider>();
+    binBox->SetCenter({0, 0.6f, 0});
+    binBox->SetSize({1.2f, 1.2f, 1.2f});
 
     gridNode->SetActive(true);
     return Status::Ok();

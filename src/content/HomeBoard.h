@@ -1,7 +1,8 @@
 // The home board: the merge grid of the home screen with its slot tiles, the trash
 // bin beside it, and the grid's item templates. Laid out for a portrait screen: the
-// board fills the lower half of the view, the forge goes above it (further from the
-// home camera, towards -z).
+// home camera looks along +z and down, the board fills the lower half of the view
+// (row 0 nearest the camera, column 0 on the left) and the forge stands beyond it,
+// towards +z, in the upper half.
 #pragma once
 
 #include "platform/core/Math.h"

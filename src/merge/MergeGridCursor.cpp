@@ -7,6 +7,7 @@
 #include "merge/MergeGridSlot.h"
 #include "merge/MergeSound.h"
 #include "platform/core/Log.h"
+#include "platform/physics/Physics.h"
 
 namespace Quavel {
 
@@ -32,7 +33,39 @@ bool MergeGridCursor::_IsRaycastBlocked() const {
 vec3 MergeGridCursor::_GetMouseToPlanePos(const Plane& plane) {
     Ray ray;
     if (!_PointerRay(ray)) return vec3(0.f);
+    static const int kForgeMask = LayerMask::GetMask({"SlotForge"});
+    static const int kSurfaceMask = LayerMask::GetMask({"PlaneLayer"});
+    constexpr float kProbeDistance = 100.f;
+
+    // Which forge slot is under the pointer (it grows while pointed at).
+    RaycastHit hit;
+    if (Physics::Raycast(ray, hit, kProbeDistance, kForgeMask)) {
+        ForgeSlot* fs = hit.node ? hit.node->GetComponent<ForgeSlot>() : nullptr;
+        if (currentForgeSlot && currentForgeSlot.get() != fs) currentForgeSlot->StopFeedBackSlot();
+        currentForgeSlot = fs;
+        if (fs) fs->FeedBackSlot();
+    } else if (currentForgeSlot) {
+        currentForgeSlot->StopFeedBackSlot();
+        currentForgeSlot.reset();
+    }
+
+    // The surface under the pointer: the board, or the trash bin.
     Plane p = plane;
+    RaycastHit surface;
+    if (Physics::Raycast(ray, surface, kProbeDistance, kSurfaceMask)) {
+        p = Plane::FromNormalAndPoint(surface.normal, surface.point);
+        canTrash = isHoldingObject() && surface.node && surface.node->CompareTag("Trash");
+    } else {
+        canTrash = false;
+    }
+    if (ForgeMenu* forge = ForgeMenu::Current()) {
+        if (canTrash) {
+            forge->FeedBackTrash();
+        } else {
+            forge->KillFeedBackTrash();
+        }
+    }
+
     float enter = 0.f;
     if (p.Raycast(ray, enter)) return ray.GetPoint(enter);
     return vec3(0.f);

@@ -5,6 +5,8 @@
 #include "merge/MergeGridSlot.h"
 #include "merge/SO_MergeDatas.h"
 #include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/tween/Tween.h"
 
 namespace Quavel {
 
@@ -32,7 +34,17 @@ void MergeGridObject::Awake() {
 void MergeGridObject::Start() {
     Node* visual = _currentVisualObject.get();
     if (!visual) return;
-    visual->SetLocalScale(vec3(0.75f));
+    // Pop in, then bob (0.25 up and back each second) and spin (half a turn in 12 s).
+    visual->SetLocalScale(vec3(0.1f));
+    Tween::Scale(visual, 0.75f, 0.25f);
+    Tween::LocalMoveY(visual, visual->localPosition().y + 0.25f, 1.f)
+        .Ease(Ease::Linear)
+        .Loops(-1, LoopType::Yoyo);
+    const float r = float(Random::Range(0, 180));
+    visual->SetLocalEulerAngles({0, r, 0});
+    Tween::LocalRotate(visual, {0, 180, 0}, 12.f)
+        .Ease(Ease::Linear)
+        .Loops(-1, LoopType::Incremental);
 }
 
 void MergeGridObject::OnDestroy() {
@@ -40,7 +52,10 @@ void MergeGridObject::OnDestroy() {
     if (scene().IsQuitting()) return;
     if (MergeGridSlot* slot = _gridSlot.get(); slot && slot->_gridObject.get() == this)
         slot->UnsetGridObject(false);
-    if (ForgeSlot* fs = forgeSlot.get(); fs && fs->currentHeldObject.get() == this) fs->UnequipMaterial();
+    if (ForgeSlot* fs = forgeSlot.get(); fs && fs->currentHeldObject.get() == this)
+        fs->UnequipMaterial();
+    Tweens::Kill(&node());
+    if (Node* v = _visualTransform.get()) Tweens::Kill(v);
 }
 
 void MergeGridObject::SetGridSlot(MergeGridSlot* slot) {
@@ -73,7 +88,12 @@ Node* MergeGridObject::CreateObjectVisual(MergeFamily family, int tier) {
 }
 
 void MergeGridObject::_ReleasePulse() {
-    if (Node* v = _visualTransform.get()) v->SetLocalScale(vec3(1.f));
+    Node* v = _visualTransform.get();
+    if (!v) return;
+    Tweens::Kill(v);
+    Tween::Scale(v, 0.9f, 0.1f)
+        .Then(Tween::Scale(v, 1.07f, 0.1f))
+        .Then(Tween::Scale(v, 1.f, 0.07f));
 }
 
 void MergeGridObject::OnRelease() {

@@ -7,6 +7,7 @@
 #include "merge/MergeSound.h"
 #include "merge/SO_MergeDatas.h"
 #include "platform/core/Log.h"
+#include "platform/tween/Tween.h"
 
 namespace Quavel {
 
@@ -86,21 +87,40 @@ Node* MergeGridObjectMergeable::Evolve() {
 }
 
 void MergeGridObjectMergeable::_Feedback_OnMergeGive(Node* receiver) {
-    if (receiver) node().SetPosition(receiver->position());
-    node().SetLocalScale(vec3(0.2f));
-    scene().Destroy(&node());
+    // Flies into the receiver while shrinking, and goes when it is small.
+    Node* self = &node();
+    if (receiver) Tween::Move(self, receiver->position(), 0.05f);
+    Ref<Node> me = self;
+    Tween::Scale(self, 0.2f, 0.07f).OnComplete([me] {
+        if (me) me->scene().Destroy(me.get());
+    });
 }
 
 void MergeGridObjectMergeable::_Feedback_OnMergeReceive(Node* newObject, Node* oldObject) {
     if (oldObject) scene().Destroy(oldObject, 0.05f);
-    (void)newObject;
+    if (!newObject) return;
+    // The new item bursts out of the old one: 0.2, overshoot, undershoot, rest.
+    const float base = newObject->localScale().x;
+    newObject->SetLocalScale(vec3(0.f));
+    Tweens::Kill(newObject);
+    Ref<Node> n = newObject;
+    Tween::Scale(newObject, base + 0.2f, 0.1f)
+        .Delay(0.05f)
+        .OnStart([n] {
+            if (n) n->SetLocalScale(vec3(0.2f));
+        })
+        .Then(Tween::Scale(newObject, base - 0.2f, 0.1f))
+        .Then(Tween::Scale(newObject, base, 0.1f));
 }
 
 void MergeGridObjectMergeable::_OnStartBeingHovered(MergeGridObject* objectThatHover) {
     _isHovered = true;
     auto* dragged = dynamic_cast<MergeGridObjectMergeable*>(objectThatHover);
     if (dragged && dragged->CanMergeWith(this) != ResultCanMergeWith::No) {
-        if (Node* v = _visualTransform.get()) v->SetLocalScale(vec3(kHoverScale));
+        if (Node* v = _visualTransform.get()) {
+            Tweens::Kill(v);
+            Tween::Scale(v, kHoverScale, 0.15f);
+        }
         if (ForgeMenu* forge = ForgeMenu::Current()) forge->willMerge = true;
     }
 }
@@ -109,7 +129,8 @@ void MergeGridObjectMergeable::_OnStopBeingHovered() {
     _isHovered = false;
     Node* v = _visualTransform.get();
     if (v && v->localScale() != vec3(1.f)) {
-        v->SetLocalScale(vec3(1.f));
+        Tweens::Kill(v);
+        Tween::Scale(v, 1.f, 0.2f).Ease(Ease::OutBack);
         if (ForgeMenu* forge = ForgeMenu::Current()) forge->willMerge = false;
     }
 }

@@ -99,6 +99,7 @@ void SoundManager::PlayEffect(const std::string& song, const SoundEffectSetup& s
         n.SetLocalPosition(vec3(0.f));
         src.maxDistance = setup.spacialMaxDistance;
         src.spatialBlend = 1.f;
+        src.rolloffMode = AudioRolloff::Custom;
     }
     if (!setup.loop) {
         src.PlayOneShot(clip);

@@ -6,6 +6,7 @@
 #include "TestEnv.h"
 
 #include "content/Services.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/device/Device.h"
 #include "platform/device/UtcClock.h"
 #include "platform/resources/Resources.h"
@@ -30,7 +31,7 @@ protected:
 
     void SetUp() override {
         SceneTest::SetUp();
-        platform::Resources::SetRoot(TF_SOURCE_ASSETS);
+        UseAssets(TF_SOURCE_ASSETS);
         ResetSdks();
         platform::Device::OverrideLanguage(platform::SystemLanguage::English);
         platform::Device::OverrideNetworkReachable(true);
@@ -44,7 +45,13 @@ protected:
         platform::Device::OverrideLanguage(std::nullopt);
         platform::Device::OverrideNetworkReachable(std::nullopt);
         platform::Device::OverrideUrlOpener(nullptr);
-        platform::Resources::SetRoot(TF_SOURCE_ASSETS);
+        UseAssets(TF_SOURCE_ASSETS);
+    }
+    // Points the resource folder elsewhere (cached assets of the old one are dropped).
+    static void UseAssets(const std::string& root) {
+        if (platform::Resources::Root() == root) return;
+        platform::Resources::SetRoot(root);
+        platform::AssetCache::Get().Clear();
     }
     static void ResetSdks() {
         platform::sdk::EventLog::Clear();
@@ -80,6 +87,12 @@ protected:
         EXPECT_TRUE(platform::Prefs::Open(dir.path()).ok());
         scene = std::make_unique<platform::Scene>();
         return Launch();
+    }
+    // A one-second mono clip (a quiet square wave) standing in for an asset.
+    static std::shared_ptr<platform::AudioClip> TestClip(const std::string& name) {
+        std::vector<int16_t> samples(8000);
+        for (size_t i = 0; i < samples.size(); ++i) samples[i] = (i / 20) % 2 ? 800 : -800;
+        return platform::AudioClip::FromPcm16(name, 8000, 1, std::move(samples));
     }
     std::vector<std::string> Attribution() const {
         return platform::sdk::EventLog::Names(platform::sdk::AttributionSecondary::kSdk);

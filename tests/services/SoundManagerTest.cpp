@@ -18,8 +18,8 @@ protected:
         auto* rc =
             sound->node().Find("SoundResourcesManager")->GetComponent<SoundResourcesManager>();
         for (const char* name : {"Click", "Drive", "MoteurTank"})
-            rc->effects[name] = std::make_shared<AudioClip>(AudioClip{name});
-        rc->musics["Theme"] = std::make_shared<AudioClip>(AudioClip{"Theme"});
+            rc->effects[name] = TestClip(name);
+        rc->musics["Theme"] = TestClip("Theme");
         hub->qvConfig->SoundEffect = true;
         hub->qvConfig->SoundMusic = true;
     }
@@ -42,6 +42,18 @@ TEST_F(Sound, HelloWorldAnEffectPlaysOnceOnItsOwnPlayer) {
 
 // The throttle: a second request for the same name + key within `delta` (0.03 s by
 // default) of game time is dropped, whatever its volume; other keys are independent.
+TEST_F(Sound, EveryEffectTheGameAsksForIsAnAsset) {
+    Relaunch();  // the real catalogue, without the test clips
+    for (const char* name :
+         {"Click",      "Start",      "Select",    "Unselect",   "InsertSlot",     "Trash1",
+          "Merge",      "ChestLoot",  "GetTrophy", "Win",        "Lose",           "Drive",
+          "MoteurTank", "NormalShot", "BigShot",   "DamageTank", "ShortExplosion", "TreeFall",
+          "SlowMotion", "Jump1",      "Jump2"}) {
+        auto clip = hub->soundManager->GetEffectAudioClip(name);
+        EXPECT_TRUE(clip && !clip->empty()) << name;
+    }
+}
+
 TEST_F(Sound, RequestsAreThrottledPerNameAndKey) {
     struct Case {
         const char* name;

@@ -390,6 +390,10 @@ void PhysicsWorld::Impl::PushTransforms() {
                 const uint32_t sv = s->node->transformVersion();
                 if (sv == s->seenVersion) continue;
                 s->seenVersion = sv;
+                if (FindBody(s->node) != &b) {  // moved under another parent
+                    topologyDirty = true;
+                    continue;
+                }
                 if (s->node->lossyScale() != s->builtScale) {
                     s->shapeDirty = true;
                     shapesDirty = true;
@@ -412,6 +416,10 @@ void PhysicsWorld::Impl::PushTransforms() {
         const uint32_t v = e.node->transformVersion();
         if (v == e.seenVersion) continue;
         e.seenVersion = v;
+        if (FindBody(e.node) != e.body) {  // moved under another parent
+            topologyDirty = true;
+            continue;
+        }
         if (e.node->lossyScale() != e.builtScale) {
             e.shapeDirty = true;
             shapesDirty = true;
@@ -425,7 +433,9 @@ void PhysicsWorld::Impl::Sync() {
     if (topologyDirty) ResolveTopology();
     if (shapesDirty) RebuildDirty();
     PushTransforms();
-    if (shapesDirty) RebuildDirty();  // scale changes noticed while pushing
+    // Reparenting and scale changes are noticed while pushing.
+    if (topologyDirty) ResolveTopology();
+    if (shapesDirty) RebuildDirty();
 }
 
 void PhysicsWorld::Impl::PrepareBodies() {

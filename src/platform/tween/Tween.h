@@ -33,6 +33,7 @@
 //   Float                       a plain value from -> to, handed to `onValue`
 //   To / Color                  any float / colour (vec4 rgba) property through a
 //                               getter and a setter; `owner` decides its lifetime
+//   ImageColor / ImageFill      a widget's tint / an image's fill amount
 //
 // Settings, chained right after creation (all answer the same tween):
 //   Ease(e[, amount])   easing curve (platform/tween/Ease.h); default kDefaultEase.
@@ -58,14 +59,17 @@
 //
 // Timing: tweens step once a frame after the delayed tasks (see Scene.h), on game
 // time unless UseRealTime: a time scale of 0 freezes them, 0.1 slows them tenfold.
-// A tween made during a frame takes its first step in that frame's tween phase; one
-// made by a tween callback starts in the next frame. Callbacks may create, kill or
+// A tween made before the tween phase of a frame (in Update or a delayed task)
+// takes its first step in that phase; one made later, or by a tween callback,
+// starts in the next frame. Callbacks may create, kill or
 // complete tweens and destroy nodes (removal happens at the end of the frame, so a
 // target being destroyed is still tweened until it is gone).
 //
 // Lifetime: every tween belongs to its target (a Node, a Component, or any scene
 // Object for Float / To / Color) and holds it weakly; once the target is destroyed
 // the tween ends quietly at its next step, with no callback and no access to it.
+// Tweens of a node or component run in its scene; those of other Objects (a
+// material) in the current scene (Scene::Current).
 // A Tween value is a handle: copyable, empty when default-made, and every call on a
 // tween that has ended (or on an empty handle) does nothing. A null target is bad
 // data: it is logged ("tween") and answered with an empty handle.
@@ -86,6 +90,10 @@ class Node;
 class Object;
 class TweenSystem;
 struct TweenData;
+namespace ui {
+class Graphic;
+class Image;
+}  // namespace ui
 
 enum class LoopType : uint8_t { Restart, Yoyo, Incremental };
 enum class RotateMode : uint8_t { Fast, FastBeyond360 };
@@ -135,6 +143,12 @@ public:
                     float to, float duration);
     static Tween Color(Object* owner, std::function<vec4()> get, std::function<void(vec4)> set,
                        vec4 to, float duration);
+
+    // ---- widgets (the graphic is the target) ----
+    // Tint of an image, or of any graphic (a text).
+    static Tween ImageColor(ui::Graphic* graphic, vec4 to, float duration);
+    // Fill amount of an image, kept within 0..1 even by overshooting easings.
+    static Tween ImageFill(ui::Image* image, float to, float duration);
 
     // ---- settings ----
     Tween& Ease(platform::Ease ease, float amount = kDefaultEaseAmount);

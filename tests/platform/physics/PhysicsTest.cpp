@@ -269,6 +269,85 @@ TEST_F(PhysicsTest, RaycastReportsTheChildColliderOfACompoundBody) {
     EXPECT_NEAR(hit.point.y, 0.5f, 1e-3f);
 }
 
+// Shapes take their node's world scale: where a ray from above meets each one.
+TEST_F(PhysicsTest, ShapeSizesFollowTheNodeScale) {
+    struct Case {
+        const char* what;
+        std::function<void(Node&)> make;
+        vec3 scale;
+        float top;  // height of the first hit on a ray down the y axis
+    } cases[] = {
+        {"box",
+         [](Node& n) {
+             n.AddComponent<BoxCollider>()->SetSize({1, 3, 1});
+         },
+         {1, 1, 1},
+         1.5f},
+        {"scaled box",
+         [](Node& n) {
+             n.AddComponent<BoxCollider>()->SetSize({1, 3, 1});
+         },
+         {1, 2, 1},
+         3.f},
+        {"sphere",
+         [](Node& n) { n.AddComponent<SphereCollider>()->SetRadius(2.f); },
+         {1, 1, 1},
+         2.f},
+        {"sphere, largest axis",
+         [](Node& n) { n.AddComponent<SphereCollider>(); },
+         {3, 1, 1},
+         1.5f},
+        {"upright capsule", [](Node& n) { n.AddComponent<CapsuleCollider>(); }, {1, 1, 1}, 1.f},
+        {"tall capsule",
+         [](Node& n) { n.AddComponent<CapsuleCollider>()->SetHeight(5.f); },
+         {1, 1, 1},
+         2.5f},
+        {"lying capsule",
+         [](Node& n) { n.AddComponent<CapsuleCollider>()->SetDirection(0); },
+         {1, 1, 1},
+         0.5f},
+        {"offset box",
+         [](Node& n) {
+             auto* b = n.AddComponent<BoxCollider>();
+             b->SetCenter({0, 1, 0});
+         },
+         {1, 2, 1},
+         3.f},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node* n = scene->CreateNode("Shape");
+        n->SetLocalScale(c.scale);
+        c.make(*n);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(Ray{{0, 20, 0}, {0, -1, 0}}, hit, 100.f));
+        EXPECT_NEAR(hit.point.y, c.top, 2e-3f);
+        n->SetLocalScale(c.scale * 2.f);  // rescaled at run time
+        ASSERT_TRUE(Physics::Raycast(Ray{{0, 20, 0}, {0, -1, 0}}, hit, 100.f));
+        EXPECT_NEAR(hit.point.y, c.top * 2.f, 4e-3f);
+        scene->Destroy(n);
+        Steps(1);
+    }
+}
+
+TEST_F(PhysicsTest, AColliderMovedUnderABodyBecomesPartOfIt) {
+    Node* tank = Body<BoxCollider>("Tank", {0, 0, 0}, false);
+    Node* part = scene->CreateNode("Part");
+    part->SetPosition({0, 3, 0});
+    auto* col = part->AddComponent<SphereCollider>();
+    Steps(1);
+    EXPECT_EQ(col->attachedRigidbody(), nullptr);
+    part->SetParent(tank);
+    tank->GetComponent<Rigidbody>()->SetVelocity({2, 0, 0});
+    Steps(50);
+    EXPECT_EQ(col->attachedRigidbody(), tank->GetComponent<Rigidbody>());
+    EXPECT_NEAR(part->position().x, 2.f, 0.05f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Ray{{2, 20, 0}, {0, -1, 0}}, hit, 100.f));
+    EXPECT_EQ(hit.node.get(), part);
+    EXPECT_EQ(hit.rigidbody.get(), tank->GetComponent<Rigidbody>());
+}
+
 TEST_F(PhysicsTest, GrowingTriggerSphereCatchesTheBodiesItReaches) {
     Node* blast = scene->CreateNode("Blast");
     auto* sphere = blast->AddComponent<SphereCollider>();

@@ -2,6 +2,7 @@
 
 #include "platform/scene/Scene.h"
 #include "platform/tween/TweenSystem.h"
+#include "platform/ui/Image.h"
 
 #include "TestEnv.h"
 
@@ -193,21 +194,49 @@ TEST_F(TweenTest, LoopsOverSeveralCycles) {
         const char* name;
         LoopType type;
         int loops;
+        Ease ease;
         std::vector<std::pair<float, float>> samples;  // seconds, expected local y
     };
-    // Linear 0 -> 1 over 1 s.
+    // 0 -> 1 over 1 s.
     const std::vector<Case> cases = {
-        {"restart", LoopType::Restart, -1, {{0.5f, 0.5f}, {1.25f, 0.25f}, {3.75f, 0.75f}}},
-        {"yoyo", LoopType::Yoyo, -1, {{0.5f, 0.5f}, {1.25f, 0.75f}, {2.f, 0.f}, {2.25f, 0.25f}}},
-        {"incremental", LoopType::Incremental, -1, {{0.5f, 0.5f}, {1.5f, 1.5f}, {3.25f, 3.25f}}},
-        {"yoyo twice ends at start", LoopType::Yoyo, 2, {{1.5f, 0.5f}, {2.f, 0.f}, {3.f, 0.f}}},
-        {"restart three times", LoopType::Restart, 3, {{2.5f, 0.5f}, {3.f, 1.f}, {4.f, 1.f}}},
-        {"incremental twice", LoopType::Incremental, 2, {{1.5f, 1.5f}, {2.f, 2.f}, {3.f, 2.f}}},
+        {"restart",
+         LoopType::Restart,
+         -1,
+         Ease::Linear,
+         {{0.5f, 0.5f}, {1.25f, 0.25f}, {3.75f, 0.75f}}},
+        {"yoyo",
+         LoopType::Yoyo,
+         -1,
+         Ease::Linear,
+         {{0.5f, 0.5f}, {1.25f, 0.75f}, {2.f, 0.f}, {2.25f, 0.25f}}},
+        // Backwards plays retrace the curve: 0.25 s back from the end is where the
+        // forward play was at 0.75 s.
+        {"yoyo out-quad", LoopType::Yoyo, -1, Ease::OutQuad, {{1.25f, 0.9375f}, {1.75f, 0.4375f}}},
+        {"incremental",
+         LoopType::Incremental,
+         -1,
+         Ease::Linear,
+         {{0.5f, 0.5f}, {1.5f, 1.5f}, {3.25f, 3.25f}}},
+        {"yoyo twice ends at start",
+         LoopType::Yoyo,
+         2,
+         Ease::Linear,
+         {{1.5f, 0.5f}, {2.f, 0.f}, {3.f, 0.f}}},
+        {"restart three times",
+         LoopType::Restart,
+         3,
+         Ease::Linear,
+         {{2.5f, 0.5f}, {3.f, 1.f}, {4.f, 1.f}}},
+        {"incremental twice",
+         LoopType::Incremental,
+         2,
+         Ease::Linear,
+         {{1.5f, 1.5f}, {2.f, 2.f}, {3.f, 2.f}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Node* n = MakeNode();
-        Tween t = Tween::LocalMoveY(n, 1.f, 1.f).Ease(Ease::Linear).Loops(c.loops, c.type);
+        Tween t = Tween::LocalMoveY(n, 1.f, 1.f).Ease(c.ease).Loops(c.loops, c.type);
         float now = 0.f;
         for (auto [at, y] : c.samples) {
             Seconds(at - now);
@@ -699,4 +728,31 @@ TEST_F(TweenTest, CompletingAChainOnOneTargetRunsItToTheLastStep) {
     EXPECT_EQ(v->localScale(), vec3(1));
     Seconds(1.f);
     EXPECT_EQ(order.size(), 3u);
+}
+
+TEST_F(TweenTest, ImageFillAndTint) {
+    auto* bar = MakeNode("Life")->AddComponent<ui::Image>();
+    bar->fillAmount = 1.f;
+    // The health bar eases to the new share; a red blink there and back.
+    Tween::ImageFill(bar, 0.25f, 0.5f).Ease(Ease::Linear);
+    Tween::ImageColor(bar, {1, 0, 0, 1}, 0.25f).Then(Tween::ImageColor(bar, vec4(1), 0.125f));
+    Seconds(0.25f);
+    EXPECT_NEAR(bar->fillAmount, 0.625f, 1e-5f);
+    EXPECT_EQ(bar->color, vec4(1, 0, 0, 1));
+    Seconds(0.25f);
+    EXPECT_FLOAT_EQ(bar->fillAmount, 0.25f);
+    EXPECT_EQ(bar->color, vec4(1));
+
+    // An overshooting curve never pushes the fill past full.
+    float most = 0.f;
+    Tween::ImageFill(bar, 1.f, 0.5f).Ease(Ease::OutBack);
+    for (int i = 0; i < 32; ++i) {
+        Frames(1, 1.f / 64.f);
+        most = std::max(most, bar->fillAmount);
+    }
+    EXPECT_FLOAT_EQ(most, 1.f);
+
+    Tween::ImageFill(bar, 0.f, 1.f);
+    EXPECT_EQ(Tweens::Kill(bar), 1);
+    EXPECT_EQ(Tween::ImageFill(nullptr, 1.f, 1.f).IsActive(), false);
 }

@@ -1,0 +1,59 @@
+// AudioClip: a decoded sound held in memory as 16-bit PCM, mono or stereo.
+//
+// Clips come from WAV files (RIFF "WAVE": integer PCM of 8, 16, 24 or 32 bits, or
+// 32/64-bit float, 1 or 2 channels; any sample rate) read by our own small RIFF
+// reader, or from samples made in code. A file that is missing or that the reader
+// cannot take is logged with its path (tag "Audio") and gives an empty clip, so a
+// broken asset silences one sound and nothing else.
+//
+// Clips are immutable once made and shared (std::shared_ptr<const AudioClip>); the
+// audio system uploads each one to the sound device on its first play.
+// Mono clips can be placed in 3D; stereo clips always play as they are.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class AudioClip {
+public:
+    // An empty clip (no samples); plays as nothing.
+    AudioClip() = default;
+
+    // Reads a WAV file. Never null: a missing or malformed file is logged with its
+    // path and answered with an empty clip named after the file.
+    static std::shared_ptr<AudioClip> LoadFile(const std::string& filePath);
+    // Decodes WAV bytes; `label` names the source in log lines (a path).
+    static std::shared_ptr<AudioClip> FromWav(const std::string& name,
+                                              const std::vector<unsigned char>& bytes,
+                                              const std::string& label);
+    // A clip from interleaved 16-bit samples (channels 1 or 2, frequency in Hz).
+    static std::shared_ptr<AudioClip> FromPcm16(std::string name, int frequency, int channels,
+                                                std::vector<int16_t> samples);
+
+    const std::string& name() const { return name_; }
+    int frequency() const { return frequency_; }  // sample frames per second
+    int channels() const { return channels_; }
+    // Sample frames (one value per channel each).
+    int frames() const { return channels_ ? int(samples_.size() / size_t(channels_)) : 0; }
+    // Seconds at pitch 1.
+    float length() const { return frequency_ ? float(frames()) / float(frequency_) : 0.f; }
+    bool empty() const { return samples_.empty(); }
+    const std::vector<int16_t>& samples() const { return samples_; }
+    // Process-unique number; the audio system keys its device buffers by it.
+    uint64_t serial() const { return serial_; }
+
+private:
+    std::string name_;
+    int frequency_ = 0;
+    int channels_ = 0;
+    std::vector<int16_t> samples_;
+    uint64_t serial_ = NextSerial();
+
+    static uint64_t NextSerial();
+};
+
+}  // namespace platform

@@ -1,0 +1,459 @@
+#include "platform/input/ScriptedInput.h"
+
+#include "platform/core/Application.h"
+#include "platform/core/Keyboard.h"
+#include "platform/core/Log.h"
+#include "platform/input/LiveInput.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Joystick.h"
+#include "platform/ui/Toggle.h"
+#include "platform/ui/UI.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace platform {
+
+namespace {
+
+using Op = ScriptedInput::Command::Op;
+
+struct Token {
+    std::string text;
+    bool quoted = false;
+};
+
+// Splits a line into words; double quotes group a word (also after a leading '@');
+// a word starting with '#' outside quotes ends the line.
+bool Tokenize(const std::string& line, std::vector<Token>* out, std::string* err) {
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (i >= line.size() || line[i] == '#') break;
+        Token t;
+        if (line[i] == '@' && i + 1 < line.size() && line[i + 1] == '"') {
+            t.text = "@";
+            ++i;
+        }
+        if (line[i] == '"') {
+            size_t end = line.find('"', i + 1);
+            if (end == std::string::npos) {
+                *err = "unclosed double quote";
+                return false;
+            }
+            t.text += line.substr(i + 1, end - i - 1);
+            t.quoted = true;
+            i = end + 1;
+        } else {
+            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) {
+                t.text += line[i++];
+            }
+        }
+        out->push_back(std::move(t));
+    }
+    return true;
+}
+
+bool Number(const std::string& s, double* v) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    *v = std::strtod(s.c_str(), &end);
+    return end == s.c_str() + s.size() && std::isfinite(*v);
+}
+
+int KeyCode(std::string k) {
+    if (k.size() == 1) {
+        unsigned char c = static_cast<unsigned char>(k[0]);
+        if (c > 32 && c < 127) return std::tolower(c);
+        return 0;
+    }
+    for (auto& ch : k) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    static const std::pair<const char*, int> names[] = {{"return", Key::Return},
+                                                        {"enter", Key::Return},
+                                                        {"escape", Key::Escape},
+                                                        {"esc", Key::Escape},
+                                                        {"backspace", Key::Backspace},
+                                                        {"space", Key::Space},
+                                                        {"tab", Key::Tab},
+                                                        {"delete", Key::Delete},
+                                                        {"left", Key::Left},
+                                                        {"right", Key::Right},
+                                                        {"up", Key::Up},
+                                                        {"down", Key::Down}};
+    for (auto& [n, code] : names) {
+        if (k == n) return code;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::unique_ptr<ScriptedInput> ScriptedInput::Parse(const std::string& source,
+                                                    const std::string& fileName,
+                                                    std::string* error) {
+    auto s = std::make_unique<ScriptedInput>();
+    s->file_ = fileName;
+    std::istringstream in(source);
+    std::string line;
+    int lineNo = 0;
+    auto fail = [&](const std::string& what) {
+        if (error) *error = fileName + ":" + std::to_string(lineNo) + ": " + what;
+        return nullptr;
+    };
+    static const std::pair<const char*, Op> ops[] = {
+        {"wait", Op::Wait},   {"frames", Op::Frames},   {"press", Op::Press},
+        {"move", Op::Move},   {"release", Op::Release}, {"tap", Op::Tap},
+        {"drag", Op::Drag},   {"key", Op::Key},         {"stick", Op::Stick},
+        {"click", Op::Click}, {"type", Op::Type},       {"screenshot", Op::Screenshot},
+        {"pause", Op::Pause}, {"resume", Op::Resume},   {"quit", Op::Quit},
+        {"crash", Op::Crash}};
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<Token> tok;
+        std::string terr;
+        if (!Tokenize(line, &tok, &terr)) return fail(terr);
+        if (tok.empty()) continue;
+        Command c{};
+        c.line = lineNo;
+        bool known = false;
+        for (auto& [name, op] : ops) {
+            if (tok[0].text == name && !tok[0].quoted) {
+                c.op = op;
+                known = true;
+            }
+        }
+        if (!known) return fail("unknown command \"" + tok[0].text + "\"");
+        const std::string& cmd = tok[0].text;
+        size_t at = 1;
+        auto count = [&](size_t lo, size_t hi) {
+            return tok.size() - 1 >= lo && tok.size() - 1 <= hi;
+        };
+        auto position = [&](Position* p) -> bool {
+            if (at < tok.size() && !tok[at].text.empty() && tok[at].text[0] == '@') {
+                p->named = true;
+                p->name = tok[at].text.substr(1);
+                ++at;
+                return !p->name.empty();
+            }
+            double x, y;
+            if (at + 1 >= tok.size() || !Number(tok[at].text, &x) || !Number(tok[at + 1].text, &y))
+                return false;
+            p->reference = vec2(float(x), float(y));
+            at += 2;
+            return true;
+        };
+        auto seconds = [&](double* v) {
+            return at < tok.size() && Number(tok[at++].text, v) && *v >= 0;
+        };
+        auto name = [&](std::string* n) {
+            if (at >= tok.size()) return false;
+            *n = tok[at++].text;
+            if (!n->empty() && (*n)[0] == '@') n->erase(0, 1);
+            return !n->empty();
+        };
+        const std::string usage = "usage: ";
+        switch (c.op) {
+            case Op::Wait:
+                if (!count(1, 1) || !seconds(&c.seconds)) return fail(usage + "wait SECONDS");
+                break;
+            case Op::Frames: {
+                double n;
+                if (!count(1, 1) || !Number(tok[1].text, &n) || n < 0 || n != std::floor(n))
+                    return fail(usage + "frames N (a whole number)");
+                c.count = int(n);
+                break;
+            }
+            case Op::Press:
+            case Op::Tap:
+                if (!position(&c.a) || at != tok.size())
+                    return fail(usage + cmd + " X Y | " + cmd + " @Name");
+                break;
+            case Op::Move:
+                if (!position(&c.a)) return fail(usage + "move POS [SECONDS]");
+                if (at < tok.size() && !seconds(&c.seconds))
+                    return fail(usage + "move POS [SECONDS]");
+                if (at != tok.size()) return fail(usage + "move POS [SECONDS]");
+                break;
+            case Op::Drag:
+                c.seconds = 0.5;
+                if (!position(&c.a) || !position(&c.b))
+                    return fail(usage + "drag POS POS [SECONDS]");
+                if (at < tok.size() && !seconds(&c.seconds))
+                    return fail(usage + "drag POS POS [SECONDS]");
+                if (at != tok.size()) return fail(usage + "drag POS POS [SECONDS]");
+                break;
+            case Op::Key:
+                if (!count(1, 1) || !(c.key = KeyCode(tok[1].text)))
+                    return fail("unknown key \"" + (tok.size() > 1 ? tok[1].text : "") + "\"");
+                break;
+            case Op::Stick: {
+                double x, y;
+                if (!count(4, 4) || !name(&c.text) || !Number(tok[2].text, &x) ||
+                    !Number(tok[3].text, &y))
+                    return fail(usage + "stick NAME X Y SECONDS");
+                at = 4;
+                if (!seconds(&c.seconds)) return fail(usage + "stick NAME X Y SECONDS");
+                c.direction = vec2(float(x), float(y));
+                break;
+            }
+            case Op::Click:
+                if (!count(1, 1) || !name(&c.text)) return fail(usage + "click NAME");
+                break;
+            case Op::Type:
+                if (tok.size() < 2) return fail(usage + "type TEXT");
+                for (size_t i = 1; i < tok.size(); ++i) c.text += (i > 1 ? " " : "") + tok[i].text;
+                break;
+            case Op::Screenshot:
+                if (!count(1, 1)) return fail(usage + "screenshot PATH");
+                c.text = tok[1].text;
+                break;
+            case Op::Release:
+            case Op::Pause:
+            case Op::Resume:
+            case Op::Quit:
+            case Op::Crash:
+                if (tok.size() != 1) return fail(cmd + " takes no arguments");
+                break;
+        }
+        s->commands_.push_back(std::move(c));
+    }
+    return s;
+}
+
+std::unique_ptr<ScriptedInput> ScriptedInput::Load(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot read script " + path;
+        return nullptr;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return Parse(ss.str(), path, error);
+}
+
+void ScriptedInput::Fail(int line, const std::string& what) {
+    if (error_.empty()) error_ = file_ + ":" + std::to_string(line) + ": " + what;
+    Log::Error("Script", "{}", error_);
+}
+
+Node* ScriptedInput::FindNode(InputSystem& input, const std::string& name, int line) {
+    Node* n = input.scene().Find(name);
+    const size_t slash = name.find('/');
+    if (!n && slash != std::string::npos) {
+        // A path may start at any node: the first "A" in scene order that has "B".
+        const std::string first = name.substr(0, slash), rest = name.substr(slash + 1);
+        input.scene().ForEachNode([&](Node& cand) {
+            if (!n && cand.name == first) n = cand.Find(rest);
+        });
+    }
+    if (!n) Fail(line, "no node named \"" + name + "\"");
+    return n;
+}
+
+bool ScriptedInput::Resolve(InputSystem& input, const Position& p, int line, vec2* screen) {
+    if (!p.named) {
+        *screen = ui::UI::ReferenceToScreen(p.reference);
+        return true;
+    }
+    Node* n = FindNode(input, p.name, line);
+    if (!n) return false;
+    auto& ui = input.scene().GetOrAddSystem<ui::UISystem>();
+    std::optional<vec2> s = ui.ScreenPointOf(*n);
+    if (!s) {
+        Fail(line, "node \"" + p.name + "\" is not on the screen (no camera sees it)");
+        return false;
+    }
+    *screen = *s;
+    return true;
+}
+
+void ScriptedInput::Update(InputSystem& input, float realDt) {
+    if (failed() || finished_) return;
+    clock_ += double(realDt);
+
+    // Held sticks: keep holding, let go when their time is up.
+    for (auto& h : sticks_) {
+        auto* j = static_cast<ui::Joystick*>(h.joystick.get());
+        if (!j) continue;
+        if (clock_ + 1e-9 >= h.until)
+            j->ReleaseHold();
+        else
+            j->Hold(h.direction);
+    }
+    std::erase_if(sticks_,
+                  [&](const HeldStick& h) { return !h.joystick || clock_ + 1e-9 >= h.until; });
+
+    if (glide_.active) {
+        if (!glide_.started) {  // starts the frame after its press
+            glide_.started = true;
+            glide_.start = clock_ - double(realDt);
+        }
+        double t = glide_.duration > 0 ? (clock_ - glide_.start) / glide_.duration : 1.0;
+        if (t >= 1.0 - 1e-9) t = 1.0;
+        pointer_ = glm::mix(glide_.from, glide_.to, float(t));
+        input.FeedPointerMove(0, pointer_);
+        if (t < 1.0) return;
+        glide_.active = false;
+        if (glide_.releaseAtEnd) input.FeedPointerUp(0, pointer_);
+    }
+    if (framesLeft_ > 0) {
+        if (--framesLeft_ > 0) return;
+    }
+    if (waitUntil_ >= 0) {
+        if (clock_ + 1e-9 < waitUntil_) return;
+        waitUntil_ = -1;
+    }
+    while (next_ < commands_.size()) {
+        const Command& c = commands_[next_++];
+        if (!Run(input, c)) return;
+        if (failed() || finished_) return;
+    }
+    if (sticks_.empty() && !glide_.active && !finished_ && input.pendingPointerCount() == 0) {
+        finished_ = true;
+        Log::Info("Script", "{}: end of script, quitting", file_);
+        Application::Quit();
+    }
+}
+
+bool ScriptedInput::Run(InputSystem& input, const Command& c) {
+    vec2 p;
+    switch (c.op) {
+        case Op::Wait:
+            waitUntil_ = clock_ + c.seconds;
+            return c.seconds <= 0;
+        case Op::Frames:
+            framesLeft_ = c.count;
+            return c.count == 0;
+        case Op::Press:
+            if (!Resolve(input, c.a, c.line, &p)) return false;
+            pointer_ = p;
+            input.FeedPointerDown(0, p);
+            return true;
+        case Op::Tap:
+            if (!Resolve(input, c.a, c.line, &p)) return false;
+            pointer_ = p;
+            input.FeedPointerDown(0, p);
+            input.FeedPointerUp(0, p);
+            return true;
+        case Op::Release:
+            input.FeedPointerUp(0, pointer_);
+            return true;
+        case Op::Move:
+            if (!Resolve(input, c.a, c.line, &p)) return false;
+            if (c.seconds <= 0) {
+                pointer_ = p;
+                input.FeedPointerMove(0, p);
+                return true;
+            }
+            glide_ = {true, false, pointer_, p, 0, c.seconds, false};
+            return false;
+        case Op::Drag: {
+            vec2 q;
+            if (!Resolve(input, c.a, c.line, &p) || !Resolve(input, c.b, c.line, &q)) return false;
+            pointer_ = p;
+            input.FeedPointerDown(0, p);
+            glide_ = {true, false, p, q, 0, c.seconds, true};
+            return false;
+        }
+        case Op::Key:
+            input.FeedKey(c.key);
+            return true;
+        case Op::Stick: {
+            Node* n = FindNode(input, c.text, c.line);
+            if (!n) return false;
+            auto* j = n->GetComponent<ui::Joystick>();
+            if (!j) j = n->GetComponentInChildren<ui::Joystick>(true);
+            if (!j) {
+                Fail(c.line, "node \"" + c.text + "\" has no joystick");
+                return false;
+            }
+            std::erase_if(sticks_, [&](const HeldStick& h) { return h.joystick.get() == j; });
+            j->Hold(c.direction);
+            sticks_.push_back({Ref<Component>(j), c.direction, clock_ + c.seconds});
+            return true;
+        }
+        case Op::Click: {
+            Node* n = FindNode(input, c.text, c.line);
+            if (!n) return false;
+            bool done = false, found = false;
+            if (auto* b = n->GetComponent<ui::Button>())
+                found = true, done = b->Press();
+            else if (auto* t = n->GetComponent<ui::Toggle>())
+                found = true, done = t->Press();
+            else if (auto* f = n->GetComponent<ui::InputField>()) {
+                found = true;
+                done = f->IsInteractable();
+                f->ActivateInputField();
+            } else if (auto* bc = n->GetComponentInChildren<ui::Button>(true)) {
+                found = true;
+                done = bc->Press();
+            }
+            if (!found) {
+                Fail(c.line, "node \"" + c.text + "\" has no button");
+                return false;
+            }
+            if (!done)
+                Log::Info("Script", "{}:{}: \"{}\" is not interactable now", file_, c.line, c.text);
+            return true;
+        }
+        case Op::Type: {
+            auto kb = TouchScreenKeyboard::Current();
+            if (!kb) {
+                Fail(c.line, "type: no text field is being edited");
+                return false;
+            }
+            kb->Append(c.text);
+            return true;
+        }
+        case Op::Screenshot:
+            if (!onScreenshot) {
+                Log::Warn("Script", "{}:{}: no renderer; screenshot {} skipped", file_, c.line,
+                          c.text);
+            } else if (!onScreenshot(c.text)) {
+                Fail(c.line, "cannot write screenshot " + c.text);
+                return false;
+            }
+            return true;
+        case Op::Pause:
+            input.scene().Pause(true);
+            return true;
+        case Op::Resume:
+            input.scene().Pause(false);
+            return true;
+        case Op::Quit:
+            finished_ = true;
+            Application::Quit();
+            return false;
+        case Op::Crash:
+            Log::Warn("Script", "{}:{}: crash", file_, c.line);
+            _exit(3);
+    }
+    return true;
+}
+
+ScriptedInput* InstallInput(Scene& scene, const std::string& scriptPath, std::string* error) {
+    if (Status st = ui::Font::CheckFonts(); !st) {
+        if (error) *error = st.error();
+        return nullptr;
+    }
+    auto& input = scene.GetOrAddSystem<InputSystem>();
+    scene.GetOrAddSystem<ui::UISystem>();
+    if (scriptPath.empty()) {
+        input.SetSource(std::make_unique<LiveInput>());
+        return nullptr;
+    }
+    auto s = ScriptedInput::Load(scriptPath, error);
+    if (!s) return nullptr;
+    ScriptedInput* raw = s.get();
+    input.SetSource(std::move(s));
+    return raw;
+}
+
+}  // namespace platform

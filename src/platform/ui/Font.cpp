@@ -1,0 +1,406 @@
+#include "platform/ui/Font.h"
+
+#include "platform/core/Log.h"
+
+#include <fontconfig/fontconfig.h>
+
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#endif
+#include <stb_truetype.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+#include <fstream>
+#include <iterator>
+#include <unordered_map>
+
+namespace platform::ui {
+
+// ---------------------------------------------------------------- UTF-8
+
+std::vector<uint32_t> DecodeUtf8(std::string_view s) {
+    std::vector<uint32_t> out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        uint32_t cp = 0;
+        int extra = 0;
+        if (c < 0x80) {
+            cp = c;
+        } else if ((c >> 5) == 6) {
+            cp = c & 0x1F, extra = 1;
+        } else if ((c >> 4) == 14) {
+            cp = c & 0x0F, extra = 2;
+        } else if ((c >> 3) == 30) {
+            cp = c & 0x07, extra = 3;
+        } else {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        bool bad = false;
+        for (int k = 1; k <= extra; ++k) {
+            if (i + size_t(k) >= s.size()) {
+                bad = true;
+                break;
+            }
+            unsigned char cc = static_cast<unsigned char>(s[i + size_t(k)]);
+            if ((cc & 0xC0) != 0x80) {
+                bad = true;
+                break;
+            }
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (bad) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += size_t(extra) + 1;
+    }
+    return out;
+}
+
+size_t CountCodePoints(std::string_view s) {
+    size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// ---------------------------------------------------------------- faces
+
+namespace {
+
+struct FaceSpec {
+    const char* family;
+    const char* package;
+};
+constexpr FaceSpec kLatin{"DejaVu Sans", "fonts-dejavu-core"};
+constexpr FaceSpec kCjk{"WenQuanYi Micro Hei", "fonts-wqy-microhei"};
+
+struct Face {
+    std::vector<unsigned char> data;
+    stbtt_fontinfo info{};
+    float scale = 1;  // font units -> atlas px at kBaseSize
+    bool fakeBold = false;
+};
+
+// Chinese, Japanese and Korean characters may break a line anywhere.
+bool IsCjk(uint32_t cp) {
+    return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) ||
+           (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFF00 && cp <= 0xFFEF) ||
+           (cp >= 0x3000 && cp <= 0x303F);
+}
+
+}  // namespace
+
+Status Font::FindFace(const std::string& family, FontStyle style, const std::string& package,
+                      std::string* file, int* index) {
+    if (!FcInit()) return Status::Error("fontconfig cannot start");
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (!pat) return Status::Error("bad font name " + family);
+    FcPatternAddInteger(pat, FC_WEIGHT,
+                        style == FontStyle::Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pat, &res);
+    FcPatternDestroy(pat);
+    bool familyOk = false;
+    std::string path;
+    int idx = 0;
+    if (match) {
+        FcChar8* fam = nullptr;
+        for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &fam) == FcResultMatch; ++i) {
+            if (FcStrCmpIgnoreCase(fam, reinterpret_cast<const FcChar8*>(family.c_str())) == 0)
+                familyOk = true;
+        }
+        FcChar8* f = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &f) == FcResultMatch)
+            path = reinterpret_cast<const char*>(f);
+        FcPatternGetInteger(match, FC_INDEX, 0, &idx);
+        FcPatternDestroy(match);
+    }
+    if (!familyOk || path.empty()) {
+        return Status::Error("font \"" + family + "\" not found: install the Debian package " +
+                             package + " (sudo apt-get install " + package + ")");
+    }
+    if (file) *file = path;
+    if (index) *index = idx;
+    return Status::Ok();
+}
+
+Status Font::CheckFonts() {
+    for (const FaceSpec& f : {kLatin, kCjk}) {
+        if (Status st = FindFace(f.family, FontStyle::Normal, f.package, nullptr, nullptr); !st)
+            return st;
+    }
+    return Status::Ok();
+}
+
+// ---------------------------------------------------------------- atlas and glyphs
+
+struct Font::Impl {
+    // faces[style]: primary, then fallback
+    std::vector<Face> faces[2];
+    bool ok = false;
+    Texture atlas{kAtlasSize, kAtlasSize, 1};
+    int shelfX = 1, shelfY = 1, shelfH = 0;
+    bool atlasFullLogged = false;
+
+    struct Glyph {
+        int face = -1;  // -1: no face has it
+        int glyph = 0;
+        float advance = 0;  // atlas px
+        bool hasBitmap = false;
+        bool fakeBold = false;
+        int x = 0, y = 0, w = 0, h = 0;  // atlas rect (rows top to bottom of the glyph)
+        float xoff = 0, yoff = 0;        // bitmap offset from the pen, y down
+    };
+    std::unordered_map<uint64_t, Glyph> glyphs;
+
+    Status LoadFace(const FaceSpec& spec, FontStyle style, Face& out) {
+        std::string file;
+        int index = 0;
+        if (Status st = FindFace(spec.family, style, spec.package, &file, &index); !st) return st;
+        std::ifstream in(file, std::ios::binary);
+        out.data.assign(std::istreambuf_iterator<char>(in), {});
+        if (out.data.empty()) return Status::Error("cannot read font file " + file);
+        int offset = stbtt_GetFontOffsetForIndex(out.data.data(), index);
+        if (offset < 0 || !stbtt_InitFont(&out.info, out.data.data(), offset))
+            return Status::Error("cannot read font file " + file);
+        out.scale = stbtt_ScaleForMappingEmToPixels(&out.info, kBaseSize);
+        return Status::Ok();
+    }
+
+    void Load() {
+        Face latin, latinBold, cjk;
+        Status st = LoadFace(kLatin, FontStyle::Normal, latin);
+        if (st) st = LoadFace(kCjk, FontStyle::Normal, cjk);
+        if (!st) {
+            Log::Error("UI", "{}", st.error());
+            return;
+        }
+        if (!LoadFace(kLatin, FontStyle::Bold, latinBold)) {
+            latinBold = Face{};
+            if (!LoadFace(kLatin, FontStyle::Normal, latinBold)) return;
+            latinBold.fakeBold = true;
+        }
+        Face cjkBold;
+        (void)LoadFace(kCjk, FontStyle::Normal, cjkBold);
+        cjkBold.fakeBold = true;
+        faces[0].push_back(std::move(latin));
+        faces[0].push_back(std::move(cjk));
+        faces[1].push_back(std::move(latinBold));
+        faces[1].push_back(std::move(cjkBold));
+        // stbtt_fontinfo points into `data`; vectors were moved, so re-init in place.
+        for (auto& list : faces) {
+            for (auto& f : list) {
+                int off = f.info.fontstart;
+                stbtt_InitFont(&f.info, f.data.data(), off);
+            }
+        }
+        atlas.smooth = true;
+        ok = true;
+    }
+
+    const Glyph& Get(uint32_t cp, int style) {
+        uint64_t key = (uint64_t(cp) << 1) | uint64_t(style);
+        auto it = glyphs.find(key);
+        if (it != glyphs.end()) return it->second;
+        Glyph g;
+        auto& list = faces[style];
+        for (int i = 0; i < int(list.size()); ++i) {
+            int gi = stbtt_FindGlyphIndex(&list[size_t(i)].info, int(cp));
+            if (gi != 0) {
+                g.face = i;
+                g.glyph = gi;
+                break;
+            }
+        }
+        if (g.face >= 0) {
+            Face& f = list[size_t(g.face)];
+            int adv = 0, lsb = 0;
+            stbtt_GetGlyphHMetrics(&f.info, g.glyph, &adv, &lsb);
+            g.advance = adv * f.scale + (f.fakeBold ? kFakeBold : 0.f);
+            g.fakeBold = f.fakeBold;
+            int w = 0, h = 0, xo = 0, yo = 0;
+            unsigned char* sdf = stbtt_GetGlyphSDF(&f.info, f.scale, g.glyph, kPadding, 128,
+                                                   128.f / kPadding, &w, &h, &xo, &yo);
+            if (sdf && w > 0 && h > 0) {
+                if (Place(w, h, &g.x, &g.y)) {
+                    for (int row = 0; row < h; ++row) {
+                        std::copy(sdf + size_t(row) * w, sdf + size_t(row + 1) * w,
+                                  atlas.pixels.begin() +
+                                      ptrdiff_t(size_t(g.y + row) * kAtlasSize + size_t(g.x)));
+                    }
+                    atlas.version++;
+                    g.hasBitmap = true;
+                    g.w = w;
+                    g.h = h;
+                    g.xoff = float(xo);
+                    g.yoff = float(yo);
+                }
+            }
+            if (sdf) stbtt_FreeSDF(sdf, nullptr);
+        }
+        return glyphs.emplace(key, g).first->second;
+    }
+
+    bool Place(int w, int h, int* x, int* y) {
+        if (shelfX + w + 1 > kAtlasSize) {
+            shelfX = 1;
+            shelfY += shelfH + 1;
+            shelfH = 0;
+        }
+        if (shelfY + h + 1 > kAtlasSize) {
+            if (!atlasFullLogged) Log::Warn("UI", "glyph atlas full; further glyphs are not drawn");
+            atlasFullLogged = true;
+            return false;
+        }
+        *x = shelfX;
+        *y = shelfY;
+        shelfX += w + 1;
+        shelfH = std::max(shelfH, h);
+        return true;
+    }
+
+    float Kern(int style, const Glyph& a, const Glyph& b) {
+        if (a.face < 0 || a.face != b.face) return 0.f;
+        Face& f = faces[style][size_t(a.face)];
+        return stbtt_GetGlyphKernAdvance(&f.info, a.glyph, b.glyph) * f.scale;
+    }
+};
+
+Font::Font() : impl_(std::make_unique<Impl>()) {
+    impl_->Load();
+}
+Font::~Font() = default;
+
+Font& Font::Default() {
+    static Font* f = new Font();  // lives for the whole run (its atlas is on the GPU)
+    return *f;
+}
+
+bool Font::ok() const {
+    return impl_->ok;
+}
+const Texture& Font::atlas() const {
+    return impl_->atlas;
+}
+
+TextLayout Font::Layout(std::string_view utf8, const LayoutSettings& s) {
+    TextLayout out;
+    if (!impl_->ok || s.size <= 0) return out;
+    const int style = s.style == FontStyle::Bold ? 1 : 0;
+    const float k = s.size / kBaseSize;
+    Face& primary = impl_->faces[style][0];
+    int asc = 0, desc = 0, gap = 0;
+    stbtt_GetFontVMetrics(&primary.info, &asc, &desc, &gap);
+    const float ascent = asc * primary.scale * k;
+    const float natural = (asc - desc + gap) * primary.scale * k;
+    out.lineHeight = natural * s.lineSpacing;
+
+    struct Pending {
+        uint32_t cp;
+        const Impl::Glyph* g;
+        float x;  // pen position in text units
+    };
+    std::vector<std::vector<Pending>> lines(1);
+    float penX = 0;
+    int lastBreak = -1;  // index in the current line where a new line may start
+    const Impl::Glyph* prev = nullptr;
+    const float limit = s.maxWidth > 0 ? s.maxWidth : 1e30f;
+
+    auto lineWidth = [&](const std::vector<Pending>& l) {
+        // The width ends at the last non-space glyph's advance.
+        for (size_t i = l.size(); i-- > 0;) {
+            if (l[i].cp != ' ') return l[i].x + l[i].g->advance * k;
+        }
+        return 0.f;
+    };
+    auto newLine = [&](size_t from) {
+        auto& cur = lines.back();
+        std::vector<Pending> moved(cur.begin() + ptrdiff_t(from), cur.end());
+        cur.resize(from);
+        // Spaces at the start of the wrapped line are dropped.
+        size_t skip = 0;
+        while (skip < moved.size() && moved[skip].cp == ' ') ++skip;
+        moved.erase(moved.begin(), moved.begin() + ptrdiff_t(skip));
+        float shift = moved.empty() ? 0.f : moved.front().x;
+        for (auto& p : moved) p.x -= shift;
+        penX = moved.empty() ? 0.f : moved.back().x + moved.back().g->advance * k;
+        lines.push_back(std::move(moved));
+        lastBreak = -1;
+    };
+
+    for (uint32_t cp : DecodeUtf8(utf8)) {
+        if (cp == '\r') continue;
+        if (cp == '\n') {
+            lines.emplace_back();
+            penX = 0;
+            lastBreak = -1;
+            prev = nullptr;
+            continue;
+        }
+        if (cp == '\t') cp = ' ';
+        const Impl::Glyph& g = impl_->Get(cp, style);
+        if (g.face < 0) {
+            ++out.missingGlyphs;
+            continue;
+        }
+        if (prev) penX += impl_->Kern(style, *prev, g) * k;
+        auto& cur = lines.back();
+        const bool cjk = IsCjk(cp);
+        if (cp == ' ') {
+            lastBreak = int(cur.size()) + 1;
+        } else if (cjk && !cur.empty()) {
+            lastBreak = int(cur.size());
+        }
+        const float right = penX + g.advance * k;
+        if (cp != ' ' && right > limit && !cur.empty()) {
+            if (lastBreak > 0 && lastBreak <= int(cur.size())) {
+                newLine(size_t(lastBreak));
+            } else {
+                newLine(cur.size());
+            }
+        }
+        lines.back().push_back({cp, &g, penX});
+        penX += g.advance * k;
+        if (cjk) lastBreak = int(lines.back().size());
+        prev = &g;
+    }
+
+    for (size_t li = 0; li < lines.size(); ++li) {
+        const float baseline = -(ascent + float(li) * out.lineHeight);
+        for (auto& p : lines[li]) {
+            if (!p.g->hasBitmap) continue;
+            const auto& g = *p.g;
+            LaidGlyph lg;
+            lg.min = {p.x + g.xoff * k, baseline - (g.yoff + float(g.h)) * k};
+            lg.max = {p.x + (g.xoff + float(g.w)) * k, baseline - g.yoff * k};
+            const float inv = 1.f / float(kAtlasSize);
+            lg.uv0 = {float(g.x) * inv, float(g.y + g.h) * inv};
+            lg.uv1 = {float(g.x + g.w) * inv, float(g.y) * inv};
+            lg.line = int(li);
+            lg.codepoint = p.cp;
+            lg.fakeBold = g.fakeBold;
+            out.glyphs.push_back(lg);
+        }
+        float w = lineWidth(lines[li]);
+        out.lineWidths.push_back(w);
+        out.size.x = std::max(out.size.x, w);
+    }
+    out.size.y = natural + float(lines.size() - 1) * out.lineHeight;
+    return out;
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,96 @@
+// Font: the game's text faces and their glyph atlas.
+//
+// Faces: DejaVu Sans (Latin, Cyrillic; regular and bold, Debian package
+// fonts-dejavu-core) with WenQuanYi Micro Hei as the fallback for Chinese, Japanese
+// and Korean (package fonts-wqy-microhei), found through fontconfig and rasterised
+// with stb_truetype. A missing face is an error that names the package to install.
+//
+// Glyphs are rasterised on first use as signed distance fields (48 px em, 8 px of
+// distance on each side) into one 2048 × 2048 single-channel atlas, so one glyph
+// serves every size, outlines and bold come from the same picture, and text stays
+// crisp when a menu is scaled by a tween. Layout works on the CPU alone (tests measure
+// text without a GPU).
+#pragma once
+
+#include "platform/core/Math.h"
+#include "platform/core/Result.h"
+#include "platform/ui/Texture.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::ui {
+
+enum class FontStyle { Normal, Bold };
+
+// Where a text sits in its box.
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
+
+struct LaidGlyph {
+    vec2 min, max;  // quad in text units relative to the box's top-left, y up (so y <= 0)
+    vec2 uv0, uv1;  // atlas coordinates
+    int line = 0;
+    uint32_t codepoint = 0;
+    bool fakeBold = false;  // thicken when drawn (a face without a bold cut)
+};
+
+struct TextLayout {
+    std::vector<LaidGlyph> glyphs;
+    std::vector<float> lineWidths;
+    float lineHeight = 0;
+    vec2 size{0.f};         // width of the widest line, height of all lines
+    int missingGlyphs = 0;  // code points no face has (drawn as nothing)
+};
+
+struct LayoutSettings {
+    float size = 48;  // em size in text units
+    FontStyle style = FontStyle::Normal;
+    float maxWidth = 0;     // wrap at this width (0: no wrapping)
+    float lineSpacing = 1;  // multiple of the natural line height
+};
+
+class Font {
+public:
+    static constexpr int kAtlasSize = 2048;
+    static constexpr float kBaseSize = 48.f;  // em size of the atlas glyphs, px
+    static constexpr int kPadding = 8;        // distance range each side, px
+
+    // The game's font (loaded on first use). When a face is missing it logs the error
+    // once and lays out nothing; CheckFonts() reports the same error up front.
+    static Font& Default();
+    static Status CheckFonts();
+    // Locates one face through fontconfig; the error names the Debian package.
+    static Status FindFace(const std::string& family, FontStyle style, const std::string& package,
+                           std::string* file, int* index);
+
+    bool ok() const;
+    TextLayout Layout(std::string_view utf8, const LayoutSettings& s);
+    const Texture& atlas() const;
+    // Bold for faces without a bold cut (CJK): how many atlas px the glyph grows.
+    static constexpr float kFakeBold = 1.2f;
+
+    ~Font();
+
+private:
+    Font();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// UTF-8 to code points; broken sequences become U+FFFD.
+std::vector<uint32_t> DecodeUtf8(std::string_view s);
+size_t CountCodePoints(std::string_view s);
+
+}  // namespace platform::ui

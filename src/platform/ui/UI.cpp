@@ -1,0 +1,359 @@
+#include "platform/ui/UI.h"
+
+#include "platform/core/Application.h"
+#include "platform/core/Keyboard.h"
+#include "platform/input/InputSystem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Joystick.h"
+#include "platform/ui/UIRenderer.h"
+
+#include <algorithm>
+
+namespace platform::ui {
+
+namespace {
+std::function<std::optional<glm::mat4>()>& CameraFn() {
+    static std::function<std::optional<glm::mat4>()> fn;
+    return fn;
+}
+
+// Visits the active subtree in draw order with the canvas-group alpha and ray-cast
+// switch in force at each node.
+template <class F>
+void Walk(Node& n, float alpha, bool raycasts, F&& f) {
+    if (!n.activeInHierarchy()) return;
+    if (auto* g = n.GetComponent<CanvasGroup>()) {
+        alpha *= g->alpha;
+        raycasts = raycasts && g->blocksRaycasts;
+    }
+    f(n, alpha, raycasts);
+    for (auto& ch : n.children()) Walk(*ch, alpha, raycasts, f);
+}
+
+}  // namespace
+
+struct UISystem::Impl {
+    std::vector<Ref<Canvas>> canvases;
+    struct Capture {
+        int pointerId;
+        Ref<Component> handler;
+        vec2 pressPosition;
+    };
+    std::vector<Capture> captures;
+    UIRenderer renderer;
+
+    // Root canvases in draw order.
+    std::vector<Canvas*> Roots() {
+        std::erase_if(canvases, [](const Ref<Canvas>& c) { return !c; });
+        std::vector<Canvas*> out;
+        for (auto& c : canvases) {
+            if (!c->isActiveAndEnabled()) continue;
+            Node* p = c->node().parent();
+            bool nested = p && p->GetComponentInParent<Canvas>() != nullptr;
+            if (!nested) out.push_back(c.get());
+        }
+        std::stable_sort(out.begin(), out.end(),
+                         [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+        return out;
+    }
+
+    static DrawContext ContextFor(const Canvas& c, int w, int h) {
+        DrawContext ctx;
+        ctx.screen = vec2(float(w), float(h));
+        if (c.renderMode == RenderMode::World) {
+            ctx.world = true;
+            auto& fn = CameraFn();
+            std::optional<glm::mat4> vp = fn ? fn() : std::nullopt;
+            if (vp)
+                ctx.viewProjection = *vp;
+            else
+                ctx.alpha = 0.f;  // no camera: not drawn, not hit
+        }
+        return ctx;
+    }
+};
+
+UISystem::UISystem(Scene& scene) : impl_(std::make_unique<Impl>()), scene_(scene) {
+    scene.GetOrAddSystem<InputSystem>();
+}
+UISystem::~UISystem() = default;
+
+UISystem* UISystem::Current() {
+    Scene* s = Scene::Current();
+    return s ? s->GetSystem<UISystem>() : nullptr;
+}
+
+void UISystem::SetCameraViewProjection(std::function<std::optional<glm::mat4>()> fn) {
+    CameraFn() = std::move(fn);
+}
+
+void UISystem::Register(Canvas* c) {
+    for (auto& r : impl_->canvases) {
+        if (r.get() == c) return;
+    }
+    impl_->canvases.emplace_back(c);
+}
+
+void UISystem::Unregister(Canvas* c) {
+    std::erase_if(impl_->canvases, [c](const Ref<Canvas>& r) { return !r || r.get() == c; });
+}
+
+void UISystem::LayoutAll() {
+    const int w = Application::screenWidth(), h = Application::screenHeight();
+    for (Canvas* c : impl_->Roots()) c->Layout(w, h);
+}
+
+std::vector<RaycastResult> UISystem::RaycastAll(vec2 p) {
+    std::vector<RaycastResult> hits;
+    const int w = Application::screenWidth(), h = Application::screenHeight();
+    int depth = 0;
+    for (Canvas* c : impl_->Roots()) {
+        DrawContext ctx = Impl::ContextFor(*c, w, h);
+        if (ctx.world && ctx.alpha <= 0.f) continue;
+        Walk(c->node(), 1.f, true, [&](Node& n, float, bool raycasts) {
+            ++depth;
+            if (!raycasts) return;
+            for (auto& comp : n.components()) {
+                auto* g = dynamic_cast<Graphic*>(comp.get());
+                if (!g || !g->enabled() || !g->raycastTarget || g->IsPendingDestroy()) continue;
+                RectTransform* rt = g->rectTransform();
+                if (!rt) continue;
+                bool inside = false;
+                if (!ctx.world) {
+                    inside = rt->ContainsWorldPoint(p);
+                } else {
+                    auto corners = rt->GetWorldCorners();
+                    vec2 q[4];
+                    for (int i = 0; i < 4; ++i) q[i] = ctx.ToScreen(corners[size_t(i)]);
+                    int sign = 0;
+                    inside = true;
+                    for (int i = 0; i < 4 && inside; ++i) {
+                        vec2 a = q[i], b = q[(i + 1) % 4];
+                        float cr = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+                        int s = cr > 0 ? 1 : (cr < 0 ? -1 : 0);
+                        if (s != 0 && sign != 0 && s != sign) inside = false;
+                        if (s != 0) sign = s;
+                    }
+                }
+                if (inside) hits.push_back({Ref<Node>(&n), g, n.layer, c->sortingOrder, depth});
+                break;  // one element per node
+            }
+        });
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const RaycastResult& a, const RaycastResult& b) {
+        return a.depth > b.depth;
+    });
+    return hits;
+}
+
+namespace {
+
+// First pointer handler from `n` up through its parents.
+Component* HandlerFrom(Node* n) {
+    for (; n; n = n->parent()) {
+        for (auto& c : n->components()) {
+            if (c->IsPendingDestroy() || !c->enabled()) continue;
+            if (dynamic_cast<PointerHandler*>(c.get())) return c.get();
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void UISystem::PreUpdate() {
+    LayoutAll();
+    InputSystem* in = scene_.GetSystem<InputSystem>();
+    if (!in) return;
+
+    // Typing goes to the open on-screen keyboard.
+    if (auto kb = TouchScreenKeyboard::Current()) {
+        if (!in->text().empty()) kb->Append(in->text());
+        for (int i = in->KeyPresses(Key::Backspace); i > 0; --i) kb->Backspace();
+        if (in->KeyDown(Key::Return))
+            kb->Submit();
+        else if (in->KeyDown(Key::Escape))
+            kb->Cancel();
+    }
+
+    std::vector<InputField*> fields;
+    std::vector<Joystick*> sticks;
+    std::vector<Button*> buttons;
+    for (Canvas* c : impl_->Roots()) {
+        Walk(c->node(), 1.f, true, [&](Node& n, float, bool) {
+            for (auto& comp : n.components()) {
+                if (comp->IsPendingDestroy()) continue;
+                if (auto* f = dynamic_cast<InputField*>(comp.get())) fields.push_back(f);
+                if (auto* j = dynamic_cast<Joystick*>(comp.get())) sticks.push_back(j);
+                if (auto* b = dynamic_cast<Button*>(comp.get())) buttons.push_back(b);
+            }
+        });
+    }
+    std::vector<Ref<Component>> fieldRefs(fields.begin(), fields.end());
+
+    auto isOver = [&](Component* handler, vec2 p) {
+        auto hits = RaycastAll(p);
+        return !hits.empty() && hits.front().node &&
+               HandlerFrom(hits.front().node.get()) == handler;
+    };
+
+    for (const PointerFrame& p : in->pointers()) {
+        if (p.down) {
+            auto hits = RaycastAll(p.position);
+            Component* handler = hits.empty() ? nullptr : HandlerFrom(hits.front().node.get());
+            for (auto& r : fieldRefs) {
+                auto* f = static_cast<InputField*>(r.get());
+                if (f && f->isFocused() && f != handler) f->DeactivateInputField();
+            }
+            std::erase_if(impl_->captures,
+                          [&](const Impl::Capture& c) { return c.pointerId == p.id; });
+            if (handler) {
+                impl_->captures.push_back({p.id, Ref<Component>(handler), p.position});
+                PointerEventData e{p.id, p.position, p.position, true};
+                dynamic_cast<PointerHandler*>(handler)->OnPointerDown(e);
+            }
+            if (p.up) continue;
+        }
+        for (size_t i = 0; i < impl_->captures.size(); ++i) {
+            auto cap = impl_->captures[i];
+            if (cap.pointerId != p.id) continue;
+            Component* h = cap.handler.get();
+            if (!h) continue;
+            PointerEventData e{p.id, p.position, cap.pressPosition, isOver(h, p.position)};
+            auto* ph = dynamic_cast<PointerHandler*>(h);
+            if (p.up) {
+                ph->OnPointerUp(e);
+            } else if (!p.down) {
+                ph->OnDrag(e);
+            }
+        }
+        if (p.up) {
+            std::erase_if(impl_->captures,
+                          [&](const Impl::Capture& c) { return c.pointerId == p.id; });
+        }
+    }
+    std::erase_if(impl_->captures, [](const Impl::Capture& c) { return !c.handler; });
+
+    for (auto& r : fieldRefs) {
+        if (auto* f = static_cast<InputField*>(r.get())) f->Step();
+    }
+    for (Joystick* j : sticks) j->Step();
+    if (in->gamepadFireDown()) {
+        std::vector<Ref<Component>> refs(buttons.begin(), buttons.end());
+        for (auto& r : refs) {
+            auto* b = static_cast<Button*>(r.get());
+            if (b && b->pressOnGamepadFire) b->Press();
+        }
+    }
+}
+
+void UISystem::BuildDrawList(DrawList& out, int w, int h) {
+    out.Clear();
+    for (Canvas* c : impl_->Roots()) c->Layout(w, h);
+    for (Canvas* c : impl_->Roots()) {
+        DrawContext ctx = Impl::ContextFor(*c, w, h);
+        Walk(c->node(), 1.f, true, [&](Node& n, float alpha, bool) {
+            if (alpha <= 0.f) return;
+            for (auto& comp : n.components()) {
+                if (comp->IsPendingDestroy() || !comp->enabled()) continue;
+                if (auto* s = dynamic_cast<Selectable*>(comp.get())) s->UpdateLook();
+            }
+            for (auto& comp : n.components()) {
+                if (comp->IsPendingDestroy() || !comp->enabled()) continue;
+                if (auto* g = dynamic_cast<Graphic*>(comp.get())) {
+                    DrawContext local = ctx;
+                    local.alpha *= alpha;
+                    g->Populate(out, local);
+                }
+            }
+        });
+    }
+}
+
+void UISystem::Draw(int w, int h) {
+    DrawList list;
+    BuildDrawList(list, w, h);
+    impl_->renderer.Draw(list, w, h);
+}
+
+std::optional<vec2> UISystem::ScreenPointOf(const Node& node) {
+    if (auto* rt = node.GetComponent<RectTransform>()) {
+        LayoutAll();
+        Canvas* c = node.GetComponentInParent<Canvas>();
+        if (!c) return vec2(rt->worldCenter());
+        DrawContext ctx =
+            Impl::ContextFor(*c, Application::screenWidth(), Application::screenHeight());
+        if (ctx.world && ctx.alpha <= 0.f) return std::nullopt;
+        return ctx.ToScreen(rt->worldCenter());
+    }
+    auto& fn = CameraFn();
+    std::optional<glm::mat4> vp = fn ? fn() : std::nullopt;
+    if (!vp) return std::nullopt;
+    vec4 clip = *vp * vec4(node.position(), 1.f);
+    if (clip.w <= 1e-6f) return std::nullopt;
+    vec2 ndc = vec2(clip) / clip.w;
+    return (ndc * 0.5f + 0.5f) *
+           vec2(float(Application::screenWidth()), float(Application::screenHeight()));
+}
+
+// ---- static ----
+
+std::vector<RaycastResult> UI::RaycastAll(vec2 p) {
+    auto* s = UISystem::Current();
+    return s ? s->RaycastAll(p) : std::vector<RaycastResult>{};
+}
+
+bool UI::IsPointerOverUI(vec2 p, uint32_t mask) {
+    for (auto& h : RaycastAll(p)) {
+        if (h.layer >= 0 && h.layer < 32 && (mask & (1u << h.layer))) return true;
+    }
+    return false;
+}
+
+vec2 UI::ReferenceToScreen(vec2 r) {
+    return {r.x * float(Application::screenWidth()) / kReferenceWidth,
+            r.y * float(Application::screenHeight()) / kReferenceHeight};
+}
+
+vec2 UI::ScreenToReference(vec2 s) {
+    return {s.x * kReferenceWidth / float(Application::screenWidth()),
+            s.y * kReferenceHeight / float(Application::screenHeight())};
+}
+
+// ---- canvas ----
+
+float Canvas::ScaleFor(int w, int h) {
+    if (w <= 0 || h <= 0) return 1.f;
+    return std::min(float(w) / kReferenceWidth, float(h) / kReferenceHeight);
+}
+
+void Canvas::Layout(int w, int h) {
+    if (renderMode == RenderMode::Screen) {
+        scale_ = ScaleFor(w, h);
+        size_ = vec2(float(w), float(h)) / scale_;
+        vec2 pivot = vec2(0.5f);
+        if (auto* rt = GetComponent<RectTransform>()) pivot = rt->pivot;
+        vec3 want(pivot.x * float(w), pivot.y * float(h), 0.f);
+        if (node().localPosition() != want) node().SetLocalPosition(want);
+        if (node().localScale() != vec3(scale_)) node().SetLocalScale(vec3(scale_));
+        if (node().localRotation() != quat(1, 0, 0, 0)) node().SetLocalRotation(quat(1, 0, 0, 0));
+    } else {
+        scale_ = 1.f;
+        if (auto* rt = GetComponent<RectTransform>()) size_ = rt->rect().size();
+    }
+    Walk(node(), 1.f, true, [](Node& n, float, bool) {
+        if (auto* rt = n.GetComponent<RectTransform>()) rt->Layout();
+    });
+}
+
+void Canvas::OnEnable() {
+    scene().GetOrAddSystem<UISystem>().Register(this);
+}
+
+void Canvas::OnDisable() {
+    if (auto* s = scene().GetSystem<UISystem>()) s->Unregister(this);
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,219 @@
+#include "platform/ui/UIRenderer.h"
+
+#include "platform/core/Log.h"
+#include "platform/ui/Font.h"
+
+#include <GLES3/gl3.h>
+#include <SDL.h>
+
+#include <cstddef>
+
+namespace platform::ui {
+
+std::vector<std::pair<unsigned, void*>>& PendingTextureDeletes();
+
+namespace {
+
+const char* kVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aOutline;
+layout(location = 4) in vec4 aParams;
+uniform vec2 uScreen;
+out vec2 vUV;
+out vec4 vColor;
+out vec4 vOutline;
+out vec4 vParams;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    vOutline = aOutline;
+    vParams = aParams;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Glyphs: the atlas holds distances (128 on the edge, 16 levels per atlas pixel);
+// the edge is anti-aliased over one screen pixel, the outline grows outwards.
+const char* kFragment = R"(#version 300 es
+precision highp float;
+uniform sampler2D uTex;
+uniform float uAtlasSize;
+in vec2 vUV;
+in vec4 vColor;
+in vec4 vOutline;
+in vec4 vParams;
+out vec4 fragColor;
+void main() {
+    if (vParams.x < 0.5) {
+        fragColor = texture(uTex, vUV) * vColor;
+        return;
+    }
+    float s = texture(uTex, vUV).r * 255.0;
+    float d = (s - 128.0) / 16.0 + vParams.z;
+    float atlasPerPixel = max(length(fwidth(vUV * uAtlasSize)) * 0.70710678, 1e-4);
+    float ds = d / atlasPerPixel;
+    float fill = clamp(ds + 0.5, 0.0, 1.0);
+    if (vParams.y > 0.0) {
+        float o = clamp(ds + vParams.y + 0.5, 0.0, 1.0);
+        vec3 rgb = mix(vOutline.rgb, vColor.rgb, fill);
+        float a = mix(vOutline.a * o, vColor.a, fill);
+        fragColor = vec4(rgb, a);
+    } else {
+        fragColor = vec4(vColor.rgb, vColor.a * fill);
+    }
+}
+)";
+
+unsigned Compile(GLenum type, const char* src) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        Log::Error("UI", "shader does not compile: {}", log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+void Upload(const Texture& t) {
+    void* ctx = SDL_GL_GetCurrentContext();
+    if (t.glContext != ctx) t.glTexture = 0;  // made on another context
+    if (t.glTexture && t.glVersion == t.version) return;
+    t.glContext = ctx;
+    const bool fresh = t.glTexture == 0;
+    if (fresh) glGenTextures(1, &t.glTexture);
+    glBindTexture(GL_TEXTURE_2D, t.glTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const GLenum internal = t.channels == 1 ? GL_R8 : GL_RGBA8;
+    const GLenum format = t.channels == 1 ? GL_RED : GL_RGBA;
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), t.width, t.height, 0, format, GL_UNSIGNED_BYTE,
+                 t.pixels.data());
+    const GLint filter = t.smooth ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    t.glVersion = t.version;
+}
+
+}  // namespace
+
+UIRenderer::UIRenderer() = default;
+
+UIRenderer::~UIRenderer() {
+    if (context_ && SDL_GL_GetCurrentContext() == context_) {
+        if (program_) glDeleteProgram(program_);
+        if (vbo_) glDeleteBuffers(1, &vbo_);
+        if (ibo_) glDeleteBuffers(1, &ibo_);
+        if (vao_) glDeleteVertexArrays(1, &vao_);
+    }
+}
+
+bool UIRenderer::Init() {
+    if (program_) return true;
+    if (failed_) return false;
+    GLuint vs = Compile(GL_VERTEX_SHADER, kVertex), fs = Compile(GL_FRAGMENT_SHADER, kFragment);
+    if (!vs || !fs) {
+        failed_ = true;
+        return false;
+    }
+    program_ = glCreateProgram();
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    glLinkProgram(program_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        Log::Error("UI", "shader program does not link");
+        glDeleteProgram(program_);
+        program_ = 0;
+        failed_ = true;
+        return false;
+    }
+    uScreen_ = glGetUniformLocation(program_, "uScreen");
+    uTex_ = glGetUniformLocation(program_, "uTex");
+    uAtlas_ = glGetUniformLocation(program_, "uAtlasSize");
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ibo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    const GLsizei stride = sizeof(UIVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(UIVertex, pos));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(UIVertex, uv));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(UIVertex, color));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(UIVertex, outline));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(UIVertex, params));
+    glBindVertexArray(0);
+    context_ = SDL_GL_GetCurrentContext();
+    return true;
+}
+
+void UIRenderer::Draw(const DrawList& list, int w, int h) {
+    if (!SDL_GL_GetCurrentContext()) return;
+    if (context_ && SDL_GL_GetCurrentContext() != context_) {
+        // A new context (tests make several): the old objects went with the old one.
+        program_ = vao_ = vbo_ = ibo_ = 0;
+        context_ = nullptr;
+    }
+    auto& dead = PendingTextureDeletes();
+    for (auto& [id, ctx] : dead) {
+        if (ctx == SDL_GL_GetCurrentContext()) glDeleteTextures(1, &id);
+    }
+    dead.clear();
+    if (list.indices().empty() || !Init()) return;
+
+    const GLboolean depth = glIsEnabled(GL_DEPTH_TEST), cull = glIsEnabled(GL_CULL_FACE),
+                    blend = glIsEnabled(GL_BLEND), scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glViewport(0, 0, w, h);
+
+    glUseProgram(program_);
+    glUniform2f(uScreen_, float(w), float(h));
+    glUniform1i(uTex_, 0);
+    glUniform1f(uAtlas_, float(Font::kAtlasSize));
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices().size() * sizeof(UIVertex)),
+                 list.vertices().data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.indices().size() * sizeof(uint32_t)),
+                 list.indices().data(), GL_STREAM_DRAW);
+    for (const DrawBatch& b : list.batches()) {
+        if (!b.texture || b.indexCount == 0) continue;
+        Upload(*b.texture);
+        glBindTexture(GL_TEXTURE_2D, b.texture->glTexture);
+        glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
+                       (void*)(size_t(b.firstIndex) * sizeof(uint32_t)));
+    }
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDepthMask(GL_TRUE);
+    if (depth) glEnable(GL_DEPTH_TEST);
+    if (cull) glEnable(GL_CULL_FACE);
+    if (!blend) glDisable(GL_BLEND);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+}
+
+}  // namespace platform::ui

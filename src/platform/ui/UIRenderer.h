@@ -1,0 +1,25 @@
+// Engine-internal: draws a user-interface DrawList with OpenGL ES 3 on the current
+// context (its own shader, buffers and textures). Does nothing without a context.
+#pragma once
+
+#include "platform/ui/DrawList.h"
+
+namespace platform::ui {
+
+class UIRenderer {
+public:
+    UIRenderer();
+    ~UIRenderer();
+    UIRenderer(const UIRenderer&) = delete;
+    UIRenderer& operator=(const UIRenderer&) = delete;
+    void Draw(const DrawList& list, int w, int h);
+
+private:
+    bool Init();
+    unsigned program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
+    int uScreen_ = -1, uTex_ = -1, uAtlas_ = -1;
+    bool failed_ = false;
+    void* context_ = nullptr;  // the GL context the objects belong to
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,135 @@
+#include "services/ServicesTestEnv.h"
+
+#include <filesystem>
+#include <fstream>
+
+using namespace platform;
+using namespace Quavel::GameUtils;
+
+namespace {
+
+class I18n : public tftest::ServicesTest {
+protected:
+    // A resource folder holding only the given tables ("I18n/EN" -> JSON text).
+    void UseTables(const std::map<std::string, std::string>& files) {
+        namespace fs = std::filesystem;
+        const fs::path root = fs::path(assets.path());
+        for (const auto& [path, text] : files) {
+            fs::create_directories((root / path).parent_path());
+            std::ofstream(root / (path + ".json")) << text;
+        }
+        std::ofstream(root / "QVConfigData.json") << "{}";
+        UseAssets(root.string());
+    }
+    tftest::TempDir assets;
+};
+
+TEST_F(I18n, HelloWorldTheShippedTablesTranslateTheScreens) {
+    Launch();
+    I18nManager* i18n = hub->i18nManager.get();
+    EXPECT_EQ(i18n->GetLanguage(), "EN");
+    EXPECT_EQ(i18n->GetString("home_play"), "Play");
+    EXPECT_EQ(i18n->GetString("nointernet_title"), "No internet connection");  // base table
+    EXPECT_EQ(i18n->GetString("no_such_key"), "no_such_key");
+    EXPECT_EQ(i18n->GetCurrentStrite(), "Sprites/I18n/EN");
+
+    // Every shipped table has every key of the English one, and a flag.
+    const auto& rc = *i18n->i18NResourcesManager;
+    const auto* en = rc.GetStrings("EN");
+    ASSERT_NE(en, nullptr);
+    EXPECT_EQ(rc.codes, (std::vector<std::string>{"DE", "EN", "ES", "FR", "RU", "ZH"}));
+    for (const auto& code : rc.codes) {
+        SCOPED_TRACE(code);
+        EXPECT_TRUE(Resources::Exists(rc.GetSprite(code)));
+        for (const auto& [key, text] : *en) {
+            auto it = rc.GetStrings(code)->find(key);
+            EXPECT_TRUE(it != rc.GetStrings(code)->end() && !it->second.empty()) << key;
+        }
+    }
+}
+
+TEST_F(I18n, TheFirstRunStoresTheDevicesLanguage) {
+    struct Case {
+        SystemLanguage device;
+        const char* stored;
+        const char* shown;  // GetLanguage: "EN" when no table exists for the code
+    };
+    const Case cases[] = {
+        {SystemLanguage::Catalan, "ES", "ES"},
+        {SystemLanguage::Basque, "ES", "ES"},
+        {SystemLanguage::Ukrainian, "RU", "RU"},
+        {SystemLanguage::ChineseTraditional, "ZH", "ZH"},
+        {SystemLanguage::Unknown, "EN", "EN"},
+        {SystemLanguage::Hebrew, "IW", "EN"},
+        {SystemLanguage::SerboCroatian, "SH", "EN"},
+        {SystemLanguage::Indonesian, "IN", "EN"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Prefs::Current().DeleteAll();
+        Device::OverrideLanguage(c.device);
+        Relaunch();
+        EXPECT_EQ(Prefs::Current().GetString("LANGUAGE1"), c.stored);
+        EXPECT_EQ(hub->i18nManager->GetLanguage(), c.shown);
+    }
+    // A stored choice wins over the device on later runs.
+    Device::OverrideLanguage(SystemLanguage::French);
+    Relaunch();
+    EXPECT_EQ(Prefs::Current().GetString("LANGUAGE1"), "IN");
+}
+
+TEST_F(I18n, AGermanDeviceWithoutAGermanTableReadsKeysAndShowsEnglish) {
+    UseTables({{"I18n/EN", R"({"hello":"Hello"})"}, {"I18n/FR", R"({"hello":"Bonjour"})"}});
+    Device::OverrideLanguage(SystemLanguage::German);
+    Log::SetQuiet(true);
+    Launch();
+    Log::SetQuiet(false);
+    EXPECT_EQ(Prefs::Current().GetString("LANGUAGE1"), "DE");
+    EXPECT_EQ(hub->i18nManager->GetLanguage(), "EN");
+    EXPECT_EQ(hub->i18nManager->GetCurrentStrite(), "Sprites/I18n/EN");
+    EXPECT_EQ(hub->i18nManager->GetString("hello"), "hello");
+}
+
+TEST_F(I18n, TheGamesTableWinsOverTheBaseTable) {
+    UseTables({{"I18n/EN", R"({"both":"game","empty":""})"},
+               {"I18nBase/EN", R"({"both":"base","onlyBase":"from base"})"}});
+    Log::SetQuiet(true);
+    Launch();
+    Log::SetQuiet(false);
+    EXPECT_EQ(hub->i18nManager->GetString("both"), "game");
+    EXPECT_EQ(hub->i18nManager->GetString("onlyBase"), "from base");
+    EXPECT_EQ(hub->i18nManager->GetString("empty"), "empty");  // empty text: the key
+}
+
+TEST_F(I18n, NextLanguagesCyclesTheTablesAndRefreshesTheTexts) {
+    UseTables({{"I18n/EN", R"({"hello":"Hello"})"}, {"I18n/FR", R"({"hello":"Bonjour"})"}});
+    Log::SetQuiet(true);
+    Launch();
+    Log::SetQuiet(false);
+    I18nManager* i18n = hub->i18nManager.get();
+    std::string shown;
+    Node* label = scene->CreateNode("Label");
+    auto* e = label->AddComponent<I18nElement>();  // wakes with no text widget hooked
+    e->_key = "hello";
+    e->setText = [&](const std::string& t) { shown = t; };
+    e->UpdateText();
+    EXPECT_EQ(shown, "Hello");
+    int changes = 0;
+    i18n->onChange.Subscribe([&] { ++changes; });
+
+    i18n->SetLanguage("FR");
+    i18n->NextLanguages();  // FR -> EN (wraps)
+    EXPECT_EQ(i18n->GetLanguage(), "EN");
+    i18n->NextLanguages();  // EN -> FR
+    EXPECT_EQ(i18n->GetLanguage(), "FR");
+    EXPECT_EQ(shown, "Bonjour");
+    EXPECT_EQ(changes, 2);
+
+    scene->Destroy(label);
+    Frames(1);
+    i18n->NextLanguages();  // the removed element is no longer refreshed
+    EXPECT_EQ(shown, "Bonjour");
+    EXPECT_EQ(Log::CountRecent(LogLevel::Error, "Text component not found for translation"), 1);
+}
+
+}  // namespace

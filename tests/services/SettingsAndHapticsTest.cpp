@@ -1,0 +1,261 @@
+#include "services/ServicesTestEnv.h"
+
+using namespace platform;
+using namespace platform::sdk;
+using namespace Quavel::GameUtils;
+
+namespace {
+
+class Haptic : public tftest::ServicesTest {
+protected:
+    void SetUp() override {
+        ServicesTest::SetUp();
+        Launch();
+        hub->qvConfig->Vibration = true;
+        vib = hub->vibrationManager.get();
+    }
+    VibrationManager* vib = nullptr;
+};
+
+TEST_F(Haptic, HelloWorldAPresetPlaysItsPattern) {
+    vib->Success();
+    EXPECT_EQ(Haptics::Requests(), std::vector<HapticPattern>{HapticPattern::Success});
+}
+
+TEST_F(Haptic, SmartImpactPicksTheStrengthByThreshold) {
+    const std::pair<float, HapticPattern> cases[] = {
+        {0.f, HapticPattern::LightImpact},    {0.33f, HapticPattern::LightImpact},
+        {0.34f, HapticPattern::MediumImpact}, {0.66f, HapticPattern::MediumImpact},
+        {0.67f, HapticPattern::HeavyImpact},  {1.f, HapticPattern::HeavyImpact},
+    };
+    for (const auto& [impact, pattern] : cases) {
+        Haptics::ClearRequests();
+        vib->SmartImpact(impact, 0.f, std::to_string(impact));
+        EXPECT_EQ(Haptics::Requests(), std::vector<HapticPattern>{pattern}) << impact;
+    }
+}
+
+TEST_F(Haptic, RequestsAreThrottledPerPresetAndKey) {
+    vib->LightImpact();
+    vib->LightImpact();               // same key within 0.03 s: dropped
+    vib->LightImpact(0.03f, "tank");  // another key
+    vib->HeavyImpact();               // another preset
+    Frames(1, 0.05f);
+    vib->LightImpact();
+    EXPECT_EQ(Haptics::Requests().size(), 4u);
+}
+
+TEST_F(Haptic, HapticsNeedBothTheConfigurationAndThePlayersSetting) {
+    hub->dataManager->SetVibration(false);
+    vib->Warning();
+    hub->dataManager->SetVibration(true);
+    hub->qvConfig->Vibration = false;
+    vib->Warning();
+    EXPECT_TRUE(Haptics::Requests().empty());
+}
+
+class Settings : public tftest::ServicesTest {
+protected:
+    // A settings panel with its widget nodes, configured before it wakes.
+    SettingManager* Panel(bool effects, bool music, bool vibration) {
+        Launch();
+        hub->qvConfig->SoundEffect = effects;
+        hub->qvConfig->SoundMusic = music;
+        hub->qvConfig->Vibration = vibration;
+        SettingManager* s = hub->settingManager.get();
+        Node& root = s->node();
+        auto make = [&](const char* name, Node* parent) { return scene->CreateNode(name, parent); };
+        s->content = make("Content", &root);
+        s->panelBts = make("Buttons", s->content.get());
+        s->bSoundEffect = make("SoundEffect", s->panelBts.get());
+        s->bSoundMusic = make("SoundMusic", s->panelBts.get());
+        s->bVibration = make("Vibration", s->panelBts.get());
+        s->bLang = make("Lang", s->panelBts.get());
+        s->bClose = make("Close", s->content.get());
+        s->onFlag = [this](const std::string& f) { flag = f; };
+        return s;
+    }
+    std::string flag;
+};
+
+TEST_F(Settings, HelloWorldThePanelOpensWithItsButtonsAndClosesAgain) {
+    SettingManager* s = Panel(true, false, true);
+    EXPECT_FALSE(s->node().activeSelf());
+    s->Show();
+    Frames(1);
+    EXPECT_TRUE(s->node().activeInHierarchy());
+    EXPECT_TRUE(s->bSoundEffect->activeSelf());
+    EXPECT_FALSE(s->bSoundMusic->activeSelf());  // the game has no music
+    EXPECT_TRUE(s->bVibration->activeSelf());
+    EXPECT_TRUE(s->bLang->activeSelf());  // six languages ship
+    EXPECT_EQ(flag, "Sprites/I18n/EN");
+    EXPECT_TRUE(s->panelBts->activeSelf());
+    s->OnClose();
+    EXPECT_FALSE(s->node().activeSelf());
+}
+
+// Each toggle flips the player's setting and retints its button; the feature itself
+// works only while both the configuration and the setting are on.
+TEST_F(Settings, TogglesFlipTheSettingAndItsTint) {
+    SettingManager* s = Panel(true, true, true);
+    s->Show();
+    Frames(1);
+    auto* data = hub->dataManager.get();
+    EXPECT_EQ(s->tintSoundEffect, SettingManager::COLOR_ON);
+
+    s->OnSoundEffect();
+    EXPECT_FALSE(data->GetSoundEffect());
+    EXPECT_EQ(s->tintSoundEffect, SettingManager::COLOR_OFF);
+    s->OnSoundEffect();
+    EXPECT_TRUE(data->GetSoundEffect());
+    EXPECT_EQ(s->tintSoundEffect, SettingManager::COLOR_ON);
+
+    s->OnVibration();  // off: the confirmation impact is not felt
+    EXPECT_FALSE(data->GetVibration());
+    EXPECT_EQ(s->tintVibration, SettingManager::COLOR_OFF);
+    EXPECT_TRUE(Haptics::Requests().empty());
+    Frames(1, 0.05f);
+    s->OnVibration();  // on again: felt
+    EXPECT_EQ(Haptics::Requests(), std::vector<HapticPattern>{HapticPattern::LightImpact});
+
+    // Music: turning it off in the panel pauses the playing music at once.
+    auto* rc = hub->soundManager->node()
+                   .Find("SoundResourcesManager")
+                   ->GetComponent<SoundResourcesManager>();
+    rc->musics["Theme"] = TestClip("Theme");
+    hub->soundManager->PlayMusic("Theme");
+    s->OnSoundMusic();
+    EXPECT_FALSE(hub->soundManager->musicSource()->isPlaying());
+    EXPECT_EQ(s->tintSoundMusic, SettingManager::COLOR_OFF);
+    s->OnSoundMusic();
+    EXPECT_TRUE(hub->soundManager->musicSource()->isPlaying());
+}
+
+TEST_F(Settings, TheConfigurationSwitchHidesTheButtonAndSilencesTheFeature) {
+    SettingManager* s = Panel(false, false, false);
+    hub->i18nManager->i18NResourcesManager->codes.resize(1);  // a single language
+    s->Show();
+    Frames(1);
+    EXPECT_FALSE(s->bSoundEffect->activeSelf());
+    EXPECT_FALSE(s->bLang->activeSelf());
+    EXPECT_FALSE(s->panelBts->activeSelf());  // nothing left to show in the group
+    EXPECT_TRUE(hub->dataManager->GetSoundEffect());
+    auto* rc = hub->soundManager->node()
+                   .Find("SoundResourcesManager")
+                   ->GetComponent<SoundResourcesManager>();
+    rc->effects["Click"] = TestClip("Click");
+    hub->soundManager->PlayEffect("Click");
+    EXPECT_EQ(hub->soundManager->GetEffectElement("Click"), nullptr);
+}
+
+TEST_F(Settings, TheLanguageButtonCyclesAndShowsTheNewFlag) {
+    SettingManager* s = Panel(true, false, false);
+    s->Show();
+    Frames(1);
+    s->OnLang();
+    EXPECT_EQ(hub->i18nManager->GetLanguage(), "ES");  // tables: DE EN ES FR RU ZH
+    EXPECT_EQ(flag, "Sprites/I18n/ES");
+}
+
+TEST_F(Settings, TheVersionLineCarriesTheAppAndLayerVersionsAndTheSample) {
+    SettingManager* s = Panel(true, false, false);
+    Prefs::Current().SetString("QV_PLAYER_SAMPLE", "");
+    s->Show();
+    EXPECT_EQ(s->versionText(), "v" + Device::AppVersion() + "  sdk1.35.0");
+
+    Relaunch();
+    Prefs::Current().SetString("QV_PLAYER_SAMPLE", "1-control");
+    hub->settingManager->Show();
+    EXPECT_EQ(hub->settingManager->versionText(),
+              "v" + Device::AppVersion() + "  sdk1.35.0 (1-control)");
+}
+
+TEST_F(Settings, ADoubleTapOnTheVersionLineAsksForTheTestTool) {
+    SettingManager* s = Panel(true, false, false);
+    s->Show();
+    Frames(30);
+    s->OnVersion();
+    Frames(1, 0.5f);
+    s->OnVersion();  // 0.5 s later: a single tap
+    EXPECT_EQ(s->testToolOpened, 0);
+    Frames(1, 0.1f);
+    s->OnVersion();
+    EXPECT_EQ(s->testToolOpened, 1);
+}
+
+TEST_F(Settings, TheDataPrivacyButtonOpensThePrivacyPageWhenConsentRulesDoNotApply) {
+    ServiceSettings::Set("DataPrivacyUrl", "https://example.com/privacy");
+    SettingManager* s = Panel(true, false, false);
+    s->Show();
+    s->OnDataPrivacy();
+    EXPECT_EQ(openedUrls, std::vector<std::string>{"https://example.com/privacy"});
+}
+
+class SmallServices : public tftest::ServicesTest {};
+
+TEST_F(SmallServices, TheConnectivityPanelShowsExactlyWhileOffline) {
+    Launch();
+    auto* nim = hub->noInternetManager.get();
+    ASSERT_TRUE(nim->canvas);
+    EXPECT_FALSE(nim->canvas->activeSelf());
+    Device::OverrideNetworkReachable(false);
+    nim->CheckInternet();
+    EXPECT_TRUE(nim->canvas->activeSelf());
+    Device::OverrideNetworkReachable(true);
+    nim->CheckInternet();
+    EXPECT_FALSE(nim->canvas->activeSelf());
+}
+
+TEST_F(SmallServices, TheSocialSdkStartsOnlyWithAnAppIdAndPausesTheGameWhenHidden) {
+    Launch();
+    EXPECT_FALSE(Social::activated());
+    ServiceSettings::Set("SocialAppId", "1234567890");
+    Relaunch();
+    EXPECT_TRUE(Social::activated());
+    Social::onHideUnity().Raise(false);
+    EXPECT_EQ(Time::timeScale(), 0.f);
+    Social::onHideUnity().Raise(true);
+    EXPECT_EQ(Time::timeScale(), 1.f);
+    for (const auto& line : Log::Recent()) EXPECT_EQ(line.find("1234567890"), std::string::npos);
+}
+
+TEST_F(SmallServices, NoAdsMeansEveryRequestContinuesAtOnce) {
+    Launch();
+    auto* ads = hub->adsManager.get();
+    int continued = 0;
+    bool watched = true;
+    EXPECT_FALSE(ads->ShowInterstitial([&] { ++continued; }));
+    EXPECT_FALSE(ads->ShowInterstitial([&] { ++continued; }));
+    EXPECT_FALSE(ads->ShowRewarded([&](bool w) { watched = w; }));
+    EXPECT_EQ(continued, 2);
+    EXPECT_FALSE(watched);
+    EXPECT_FALSE(ads->IsInterstitialOrRewardedVisible());
+}
+
+TEST_F(SmallServices, ConfiguredNotificationsAreScheduledOnTheFirstFrame) {
+    Launch();
+    Notification n;
+    n.key = "comeback";
+    n.minutes = 1440;
+    hub->qvConfig->NotificationsAuto = {n};
+    Frames(1);
+    ASSERT_EQ(Notifications::Scheduled().size(), 1u);
+    EXPECT_EQ(Notifications::Scheduled()[0].key, "comeback");
+    EXPECT_EQ(hub->pushNotificationManager->GetStatus(), "");
+}
+
+TEST_F(SmallServices, SecretsAreNeverReadFromTheConfigurationAsset) {
+    Log::SetQuiet(true);
+    QVConfig c =
+        QVConfig::FromJson(Json::parse(R"({"MmpPrimaryAppToken":"leak","ABVersion":3})"), "test");
+    Log::SetQuiet(false);
+    EXPECT_EQ(c.MmpPrimaryAppToken, "");
+    EXPECT_EQ(c.ABVersion, 3);
+    EXPECT_EQ(Log::CountRecent(LogLevel::Warn, "'MmpPrimaryAppToken' is a setting"), 1);
+    ServiceSettings::Set("MmpPrimaryAppToken", "from-settings");
+    c.ApplySettings();
+    EXPECT_EQ(c.MmpPrimaryAppToken, "from-settings");
+    EXPECT_EQ(c.DescribeSecrets().find("from-settings"), std::string::npos);
+}
+
+}  // namespace
