@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/UI.h"
 
 namespace Quavel {
@@ -17,6 +18,12 @@ using namespace platform;
 
 void MergeGridCursor::Awake() {
     QVBehaviour::Awake();
+    _mainCamera = Camera::main();
+    if (!_mainCamera) {
+        Log::Error("Merge",
+                   "Your camera must be tagged as MainCamera or your qvCamera referenced in "
+                   "\"Cam\"");
+    }
 }
 
 vec2 MergeGridCursor::_PointerPosition() const {
@@ -24,8 +31,10 @@ vec2 MergeGridCursor::_PointerPosition() const {
 }
 
 bool MergeGridCursor::_PointerRay(Ray& ray) const {
-    (void)ray;
-    return false;
+    Camera* cam = _mainCamera.get();
+    if (!cam) return false;
+    ray = cam->ScreenPointToRay(_PointerPosition());
+    return true;
 }
 
 bool MergeGridCursor::_IsRaycastBlocked() const {
