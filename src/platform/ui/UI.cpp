@@ -8,6 +8,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/UIRenderer.h"
+#include "platform/ui/Widgets.h"
 
 #include <algorithm>
 
@@ -43,6 +44,52 @@ struct UISystem::Impl {
     };
     std::vector<Capture> captures;
     UIRenderer renderer;
+
+    // The on-screen keyboard's panel, for keyboards that no text field shows (a
+    // field shows its own text): the text being typed and a Done button.
+    Ref<Node> keyboardCanvas;
+    Ref<Text> keyboardText;
+    void ShowKeyboardPanel(Scene& scene, const std::shared_ptr<TouchScreenKeyboard>& kb) {
+        if (!kb && !keyboardCanvas) return;
+        if (kb && !keyboardCanvas) {
+            const Theme& th = Theme::Default();
+            Node* root = CreateCanvas(scene, "OnScreenKeyboard", 1000);
+            RectDef bar;
+            bar.anchorMin = {0, 0};
+            bar.anchorMax = {1, 0};
+            bar.pivot = {0.5f, 0};
+            bar.size = {-40, 300};
+            bar.position = {0, 20};
+            Image* panel = CreatePanel(root, "KeyboardPanel", bar, th.panel);
+            RectDef textBox = RectDef::Stretch(30);
+            textBox.size = {-380, -60};
+            textBox.anchorMin = {0, 0};
+            textBox.pivot = {0, 0.5f};
+            textBox.position = {30, 0};
+            Image* field = CreateImage(&panel->node(), "KeyboardField", textBox,
+                                       Sprite::RoundedRect(32), th.field);
+            field->type = ImageType::Sliced;
+            Text* t = CreateText(&field->node(), "KeyboardText", RectDef::Stretch(24), "", 64,
+                                 th.darkText, TextAnchor::MiddleLeft);
+            t->wrap = false;
+            t->bestFit = true;
+            Button* done = CreateButton(&panel->node(), "KeyboardDone",
+                                        RectDef::At({1, 0.5f}, {300, 180}, {-30, 0}), "Done");
+            done->onClick.Subscribe([] {
+                if (auto k = TouchScreenKeyboard::Current()) k->Submit();
+            });
+            keyboardCanvas = root;
+            keyboardText = t;
+        }
+        Node* root = keyboardCanvas.get();
+        if (root->activeSelf() != bool(kb)) root->SetActive(bool(kb));
+        if (kb && keyboardText) {
+            const std::string& ph = kb->options().placeholder;
+            keyboardText->text = kb->text().empty() && !ph.empty() ? ph : kb->text() + "|";
+            keyboardText->color = kb->text().empty() && !ph.empty() ? Theme::Default().placeholder
+                                                                    : Theme::Default().darkText;
+        }
+    }
 
     // Root canvases in draw order.
     std::vector<Canvas*> Roots() {
@@ -192,6 +239,13 @@ void UISystem::PreUpdate() {
         });
     }
     std::vector<Ref<Component>> fieldRefs(fields.begin(), fields.end());
+    {
+        auto kb = TouchScreenKeyboard::Current();
+        for (InputField* f : fields) {
+            if (kb && f->keyboard() == kb) kb = nullptr;
+        }
+        impl_->ShowKeyboardPanel(scene_, kb);
+    }
 
     auto isOver = [&](Component* handler, vec2 p) {
         auto hits = RaycastAll(p);
