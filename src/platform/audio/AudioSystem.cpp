@@ -6,7 +6,14 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#endif
+#ifndef ALC_SOFT_pause_device
+// Builds whose OpenAL headers lack the extension's declarations (the browser's).
+typedef void(ALC_APIENTRY* LPALCDEVICEPAUSESOFT)(ALCdevice* device);
+typedef void(ALC_APIENTRY* LPALCDEVICERESUMESOFT)(ALCdevice* device);
+#endif
 
 #include <algorithm>
 #include <cassert>

@@ -24,7 +24,7 @@ void PutTag(std::vector<unsigned char>& b, const char* tag) {
     b.insert(b.end(), tag, tag + 4);
 }
 
-struct WavSpec {
+struct WavLayout {
     uint16_t code = 1;  // 1 PCM, 3 float
     uint16_t channels = 1;
     uint32_t rate = 22050;
@@ -35,7 +35,7 @@ struct WavSpec {
     uint32_t dataSizeExtra = 0;  // claimed beyond the real data
 };
 
-std::vector<unsigned char> MakeWav(const WavSpec& s) {
+std::vector<unsigned char> MakeWav(const WavLayout& s) {
     std::vector<unsigned char> b;
     PutTag(b, "RIFF");
     Put32(b, 0);  // patched below
@@ -104,7 +104,7 @@ TEST_F(AudioClipTest, HelloWorldAClipFromSamples) {
 TEST_F(AudioClipTest, DecodesEverySupportedSampleFormatTo16Bits) {
     struct Case {
         const char* what;
-        WavSpec spec;
+        WavLayout layout;
         std::vector<int16_t> expected;
     };
     const Case cases[] = {
@@ -132,19 +132,19 @@ TEST_F(AudioClipTest, DecodesEverySupportedSampleFormatTo16Bits) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto clip = AudioClip::FromWav("x", MakeWav(c.spec), "mem.wav");
+        auto clip = AudioClip::FromWav("x", MakeWav(c.layout), "mem.wav");
         ASSERT_FALSE(clip->empty());
-        EXPECT_EQ(clip->frequency(), int(c.spec.rate));
-        EXPECT_EQ(clip->channels(), c.spec.channels);
+        EXPECT_EQ(clip->frequency(), int(c.layout.rate));
+        EXPECT_EQ(clip->channels(), c.layout.channels);
         EXPECT_EQ(clip->samples(), c.expected);
     }
 }
 
 TEST_F(AudioClipTest, BrokenFilesAreLoggedWithTheirPathAndGiveAnEmptyClip) {
     Log::SetQuiet(true);
-    WavSpec good{1, 1, 22050, 16, false, Bytes<int16_t>({1, 2, 3, 4})};
+    WavLayout good{1, 1, 22050, 16, false, Bytes<int16_t>({1, 2, 3, 4})};
     auto with = [&](auto change) {
-        WavSpec s = good;
+        WavLayout s = good;
         change(s);
         return MakeWav(s);
     };
@@ -163,15 +163,15 @@ TEST_F(AudioClipTest, BrokenFilesAreLoggedWithTheirPathAndGiveAnEmptyClip) {
         {"not RIFF", {'O', 'g', 'g', 'S', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}},
         {"no format chunk", noChunk("fmt ")},
         {"no data chunk", noChunk("data")},
-        {"compressed (ADPCM)", with([](WavSpec& s) { s.code = 2; })},
-        {"three channels", with([](WavSpec& s) {
+        {"compressed (ADPCM)", with([](WavLayout& s) { s.code = 2; })},
+        {"three channels", with([](WavLayout& s) {
              s.channels = 3;
              s.data = Bytes<int16_t>({1, 2, 3});
          })},
-        {"12-bit samples", with([](WavSpec& s) { s.bits = 12; })},
-        {"wrong block size", with([](WavSpec& s) { s.blockAlignFix = 2; })},
-        {"zero sample rate", with([](WavSpec& s) { s.rate = 0; })},
-        {"no samples", with([](WavSpec& s) { s.data.clear(); })},
+        {"12-bit samples", with([](WavLayout& s) { s.bits = 12; })},
+        {"wrong block size", with([](WavLayout& s) { s.blockAlignFix = 2; })},
+        {"zero sample rate", with([](WavLayout& s) { s.rate = 0; })},
+        {"no samples", with([](WavLayout& s) { s.data.clear(); })},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -193,7 +193,7 @@ TEST_F(AudioClipTest, BrokenFilesAreLoggedWithTheirPathAndGiveAnEmptyClip) {
 
     // A copy cut short keeps what it has, with a warning.
     Log::ClearRecent();
-    auto cut = with([](WavSpec& s) { s.dataSizeExtra = 100; });
+    auto cut = with([](WavLayout& s) { s.dataSizeExtra = 100; });
     auto clip = AudioClip::FromWav("cut", cut, "cut.wav");
     EXPECT_EQ(clip->frames(), 4);
     EXPECT_EQ(Log::CountRecent(LogLevel::Warn, "cut.wav"), 1);
