@@ -8,6 +8,7 @@
 #include "platform/core/SdlEvents.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/scene/Scene.h"
 
 #include <chrono>
@@ -75,6 +76,16 @@ int RunApp(const AppOptions& o) {
         scene.GetOrAddSystem<PrefsCommitter>();
         // ---- engine backends (renderer: window or offscreen; input: live or scripted;
         // audio device). Each installs its SceneSystem here before the game is built.
+        auto& render = scene.GetOrAddSystem<RenderSystem>();
+        {
+            RenderSettings rs;
+            rs.backend = headless ? RenderBackendKind::Offscreen : RenderBackendKind::Window;
+            rs.width = Application::screenWidth();
+            rs.height = Application::screenHeight();
+            // Without a picture the game still runs; the reason is in the log.
+            if (Status st = render.Open(rs); !st)
+                std::fprintf(stderr, "tankfoundry: %s\n", st.error().c_str());
+        }
         std::string scriptError;
         ScriptedInput* script = InstallInput(scene, o.script, &scriptError);
         if (!scriptError.empty()) {
@@ -113,6 +124,14 @@ int RunApp(const AppOptions& o) {
         }
         gameSeconds = scene.clock().time;
         // ---- screenshot of the last drawn frame (--screenshot)
+        if (!o.screenshot.empty()) {
+            if (Status st = render.SaveScreenshot(o.screenshot); st) {
+                std::printf("tankfoundry: screenshot written to %s\n", o.screenshot.c_str());
+            } else {
+                std::fprintf(stderr, "tankfoundry: %s\n", st.error().c_str());
+                exitCode = 1;
+            }
+        }
 
         scene.Quit();
     }

@@ -2,10 +2,12 @@
 
 #include "content/Forge.h"
 #include "content/HomeBoard.h"
+#include "content/RenderTestScene.h"
 #include "content/Services.h"
 
 #include "foundation/DataManager.h"
 #include "foundation/ResourcesManager.h"
+#include "platform/render/Camera.h"
 
 namespace content {
 
@@ -24,6 +26,7 @@ Status BuildGameScene(Scene& scene) {
         return Status::Error("no arena maps in " + Resources::Root() + "/Maps");
     if (Status st = BuildHomeBoard(scene); !st) return st;
     BuildHomeForge(scene);
+    if (!scene.FindObjectOfType<Camera>(true)) BuildRenderTestScene(scene);  // until home exists
     return Status::Ok();
 }
 

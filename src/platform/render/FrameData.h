@@ -1,0 +1,94 @@
+// FrameData: everything one frame draws, built by RenderSystem on the CPU and handed
+// to a backend. No GL types: the Null backend and the tests read the same data that
+// the GL backend draws, so batching and culling are checked without pixels.
+#pragma once
+
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+// One drawn copy of a mesh (an instanced draw's per-instance data).
+struct InstanceData {
+    glm::mat4 model{1.f};
+    vec4 color{1.f};
+    vec4 uv{0, 0, 1, 1};  // texture offset xy, scale zw
+    vec4 params{0.f};     // x: emissive 0..1, y: unlit (0/1)
+};
+
+struct MeshBatch {
+    const Mesh* mesh = nullptr;
+    const Texture* texture = nullptr;
+    BlendMode blend = BlendMode::Opaque;
+    bool doubleSided = false;
+    uint32_t firstInstance = 0;
+    uint32_t instanceCount = 0;
+};
+
+// Camera-facing and free geometry (particles, trails, sprites), triangle lists.
+struct DynamicVertex {
+    vec3 position;
+    vec2 uv;
+    vec4 color;
+};
+
+enum class DynamicShape {
+    Textured,  // texture x colour
+    SoftDisc,  // a round spot fading out to its edge (particles without a texture)
+    Plain,     // colour only
+};
+
+struct DynamicBatch {
+    const Texture* texture = nullptr;
+    DynamicShape shape = DynamicShape::Plain;
+    BlendMode blend = BlendMode::Alpha;
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+};
+
+// Transparent things drawn far to near; `index` is into transparentMeshes or dynamics.
+struct TransparentItem {
+    float distance = 0;
+    bool dynamic = false;
+    uint32_t index = 0;
+};
+
+struct CameraPass {
+    glm::mat4 view{1.f}, projection{1.f};
+    vec3 position{0.f};
+    int viewportX = 0, viewportY = 0, viewportW = 0, viewportH = 0;
+    CameraClear clear = CameraClear::Sky;
+    vec4 background{0.f}, skyTop{0.f}, skyBottom{0.f};
+    float fogStart = 0, fogEnd = 0;
+    std::vector<MeshBatch> opaque;
+    uint32_t shadowFirst = 0, shadowCount = 0;  // blob shadows: instances of a flat quad
+    std::vector<MeshBatch> transparentMeshes;
+    std::vector<DynamicBatch> dynamics;
+    std::vector<TransparentItem> transparentOrder;
+};
+
+struct FrameData {
+    int width = 0, height = 0;
+    Lighting lighting;
+    std::vector<InstanceData> instances;
+    std::vector<DynamicVertex> dynamicVertices;
+    std::vector<CameraPass> passes;
+    void Clear() {
+        instances.clear();
+        dynamicVertices.clear();
+        passes.clear();
+    }
+};
+
+// What a camera sees, handed to renderables that face it.
+struct CameraView {
+    const Camera* camera = nullptr;
+    vec3 position{0.f}, right{1, 0, 0}, up{0, 1, 0}, forward{0, 0, 1};
+};
+
+}  // namespace platform

@@ -1,0 +1,728 @@
+// The GL backends: an SDL2 window, or SDL's offscreen video driver (EGL on Mesa's
+// software renderer) when there is no display. Both draw every frame into one
+// framebuffer object of the picture's size (which screenshots read back); the window
+// then copies it onto its drawable and swaps.
+//
+// One GL context serves the whole process (meshes and textures keep their GPU copies
+// across scenes and tests); it is made on first use and never torn down, since the
+// driver releases it with the process.
+#include "platform/core/Log.h"
+#include "platform/core/SdlEvents.h"
+#include "platform/render/GpuRelease.h"
+#include "platform/render/RenderBackend.h"
+
+#include <GLES3/gl3.h>
+#include <SDL.h>
+
+#include <unistd.h>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+// ---- the process-wide context ----
+
+struct Device {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    RenderBackendKind kind = RenderBackendKind::Null;
+    bool inUse = false;
+};
+Device g_device;
+
+void EnsureRuntimeDir() {
+    const char* x = std::getenv("XDG_RUNTIME_DIR");
+    if (x && *x) return;
+    // SDL complains without one; a private folder (mkdtemp makes it mode 700).
+    char tmpl[] = "/tmp/tankfoundry-runtime-XXXXXX";
+    if (mkdtemp(tmpl)) setenv("XDG_RUNTIME_DIR", tmpl, 1);
+}
+
+bool OpenDevice(const RenderSettings& s, std::string& error) {
+    if (g_device.context) {
+        if (g_device.kind != s.backend) {
+            error = "a renderer of another kind already runs in this process";
+            return false;
+        }
+        if (s.backend == RenderBackendKind::Window)
+            SDL_SetWindowSize(g_device.window, s.width, s.height);
+        SDL_GL_MakeCurrent(g_device.window, g_device.context);
+        return true;
+    }
+    EnsureRuntimeDir();
+    if (s.backend == RenderBackendKind::Offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("SDL video: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // we draw into our own framebuffer
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (s.backend == RenderBackendKind::Window)
+        flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    else
+        flags |= SDL_WINDOW_HIDDEN;
+    g_device.window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                       SDL_WINDOWPOS_CENTERED, s.width, s.height, flags);
+    if (!g_device.window) {
+        error = std::string("SDL window: ") + SDL_GetError();
+        return false;
+    }
+    g_device.context = SDL_GL_CreateContext(g_device.window);
+    if (!g_device.context) {
+        error = std::string("OpenGL ES 3.0 context: ") + SDL_GetError();
+        SDL_DestroyWindow(g_device.window);
+        g_device.window = nullptr;
+        return false;
+    }
+    SDL_GL_MakeCurrent(g_device.window, g_device.context);
+    if (s.backend == RenderBackendKind::Window) SDL_GL_SetSwapInterval(s.vsync ? 1 : 0);
+    g_device.kind = s.backend;
+    Log::Info("Render", "{} renderer: {} ({}, {})",
+              s.backend == RenderBackendKind::Window ? "window" : "offscreen",
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)), SDL_GetCurrentVideoDriver());
+    return true;
+}
+
+// ---- shaders ----
+
+const char* kMeshVS = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 iM0;
+layout(location = 3) in vec4 iM1;
+layout(location = 4) in vec4 iM2;
+layout(location = 5) in vec4 iM3;
+layout(location = 6) in vec4 iColor;
+layout(location = 7) in vec4 iUv;
+layout(location = 8) in vec4 iParams;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vParams;
+void main() {
+    vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vUv = aUv * iUv.zw + iUv.xy;
+    vColor = iColor;
+    vParams = iParams;
+    gl_Position = uViewProj * w;
+}
+)";
+
+// Flat shading: the normal is the triangle's own plane, from screen derivatives.
+const char* kMeshFS = R"(#version 300 es
+precision highp float;
+in vec3 vWorld;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vParams;
+uniform vec3 uCamPos;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbSky;
+uniform vec3 uAmbGround;
+uniform int uUseTex;
+uniform sampler2D uTex;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+out vec4 oColor;
+void main() {
+    vec3 toCam = uCamPos - vWorld;
+    vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+    if (dot(n, toCam) < 0.0) n = -n;
+    vec4 base = vColor;
+    if (uUseTex == 1) base *= texture(uTex, vUv);
+    vec3 c = base.rgb;
+    if (vParams.y < 0.5) {
+        float ndl = max(dot(n, -uLightDir), 0.0);
+        vec3 amb = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
+        vec3 lit = base.rgb * (amb + uLightColor * ndl);
+        c = mix(lit, base.rgb * 1.1 + vec3(0.05), clamp(vParams.x, 0.0, 1.0));
+    }
+    if (uFog.y > uFog.x) {
+        float f = clamp((length(toCam) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+        c = mix(c, uFogColor, f);
+    }
+    oColor = vec4(c, base.a);
+}
+)";
+
+// A soft round blob: dark in the middle, fading to nothing at the quad's edge.
+const char* kShadowFS = R"(#version 300 es
+precision mediump float;
+in vec3 vWorld;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vParams;
+out vec4 oColor;
+void main() {
+    float d = length(vUv * 2.0 - 1.0);
+    float a = 1.0 - smoothstep(0.35, 1.0, d);
+    oColor = vec4(0.06, 0.07, 0.14, vColor.a * a);
+}
+)";
+
+const char* kDynVS = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kDynFS = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform int uShape;
+uniform sampler2D uTex;
+out vec4 oColor;
+void main() {
+    vec4 c = vColor;
+    if (uShape == 0) {
+        c *= texture(uTex, vUv);
+    } else if (uShape == 1) {
+        float d = length(vUv * 2.0 - 1.0);
+        float a = 1.0 - smoothstep(0.0, 1.0, d);
+        c.a *= a * a * (3.0 - 2.0 * a);
+    }
+    oColor = c;
+}
+)";
+
+// The sky: a gradient by the height of the view direction above the horizon.
+const char* kSkyVS = R"(#version 300 es
+uniform mat4 uInvViewProj;
+out vec3 vDir;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+    vDir = b.xyz / b.w - a.xyz / a.w;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFS = R"(#version 300 es
+precision mediump float;
+in vec3 vDir;
+uniform vec3 uTop;
+uniform vec3 uBottom;
+out vec4 oColor;
+void main() {
+    float t = smoothstep(-0.05, 0.6, normalize(vDir).y);
+    oColor = vec4(mix(uBottom, uTop, t), 1.0);
+}
+)";
+
+GLuint Compile(GLenum type, const char* src, std::string& error) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const char* vs, const char* fs, std::string& error) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+    if (!v) return 0;
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) return 0;
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+struct MeshProgram {
+    GLuint id = 0;
+    GLint viewProj, camPos, lightDir, lightColor, ambSky, ambGround, useTex, tex, fogColor, fog;
+    void Locate() {
+        viewProj = glGetUniformLocation(id, "uViewProj");
+        camPos = glGetUniformLocation(id, "uCamPos");
+        lightDir = glGetUniformLocation(id, "uLightDir");
+        lightColor = glGetUniformLocation(id, "uLightColor");
+        ambSky = glGetUniformLocation(id, "uAmbSky");
+        ambGround = glGetUniformLocation(id, "uAmbGround");
+        useTex = glGetUniformLocation(id, "uUseTex");
+        tex = glGetUniformLocation(id, "uTex");
+        fogColor = glGetUniformLocation(id, "uFogColor");
+        fog = glGetUniformLocation(id, "uFog");
+    }
+};
+
+// The shared GPU programs and scratch buffers (made once with the context).
+struct Programs {
+    bool ready = false;
+    MeshProgram mesh, shadow;
+    GLuint dyn = 0, sky = 0;
+    GLint dynViewProj = -1, dynShape = -1, dynTex = -1, skyTop = -1, skyBottom = -1, skyInv = -1;
+    GLuint instanceVbo = 0, dynamicVbo = 0, dynamicVao = 0, emptyVao = 0;
+    GLuint whiteTexture = 0;
+};
+Programs g_programs;
+
+bool MakePrograms(std::string& error) {
+    Programs& p = g_programs;
+    if (p.ready) return true;
+    p.mesh.id = Link(kMeshVS, kMeshFS, error);
+    p.shadow.id = p.mesh.id ? Link(kMeshVS, kShadowFS, error) : 0;
+    p.dyn = p.shadow.id ? Link(kDynVS, kDynFS, error) : 0;
+    p.sky = p.dyn ? Link(kSkyVS, kSkyFS, error) : 0;
+    if (!p.sky) return false;
+    p.mesh.Locate();
+    p.shadow.Locate();
+    p.dynViewProj = glGetUniformLocation(p.dyn, "uViewProj");
+    p.dynShape = glGetUniformLocation(p.dyn, "uShape");
+    p.dynTex = glGetUniformLocation(p.dyn, "uTex");
+    p.skyTop = glGetUniformLocation(p.sky, "uTop");
+    p.skyBottom = glGetUniformLocation(p.sky, "uBottom");
+    p.skyInv = glGetUniformLocation(p.sky, "uInvViewProj");
+    glGenBuffers(1, &p.instanceVbo);
+    glGenBuffers(1, &p.dynamicVbo);
+    glGenVertexArrays(1, &p.dynamicVao);
+    glGenVertexArrays(1, &p.emptyVao);
+    glBindVertexArray(p.dynamicVao);
+    glBindBuffer(GL_ARRAY_BUFFER, p.dynamicVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex),
+                          reinterpret_cast<void*>(offsetof(DynamicVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex),
+                          reinterpret_cast<void*>(offsetof(DynamicVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex),
+                          reinterpret_cast<void*>(offsetof(DynamicVertex, color)));
+    glBindVertexArray(0);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &p.whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, p.whiteTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    p.ready = true;
+    return true;
+}
+
+void ReleasePending() {
+    auto& p = gpu::Pending();
+    if (!p.buffers.empty()) glDeleteBuffers(GLsizei(p.buffers.size()), p.buffers.data());
+    if (!p.vertexArrays.empty())
+        glDeleteVertexArrays(GLsizei(p.vertexArrays.size()), p.vertexArrays.data());
+    if (!p.textures.empty()) glDeleteTextures(GLsizei(p.textures.size()), p.textures.data());
+    p.buffers.clear();
+    p.vertexArrays.clear();
+    p.textures.clear();
+}
+
+void Upload(const Mesh& m) {
+    if (m.gpuVao && m.gpuVersion == m.version) return;
+    if (!m.gpuVao) {
+        glGenVertexArrays(1, &m.gpuVao);
+        glGenBuffers(1, &m.gpuVbo);
+        glGenBuffers(1, &m.gpuIbo);
+    }
+    glBindVertexArray(m.gpuVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.gpuVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.vertices.size() * sizeof(MeshVertex)),
+                 m.vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.gpuIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(uint32_t)),
+                 m.indices.data(), GL_STATIC_DRAW);
+    for (GLuint a = 2; a <= 8; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    m.gpuVersion = m.version;
+}
+
+GLuint TextureHandle(const Texture* t) {
+    if (!t || t->width <= 0 || t->height <= 0 ||
+        t->pixels.size() < size_t(t->width) * t->height * 4)
+        return g_programs.whiteTexture;
+    if (t->gpuHandle && t->gpuVersion == t->version) return t->gpuHandle;
+    if (!t->gpuHandle) glGenTextures(1, &t->gpuHandle);
+    glBindTexture(GL_TEXTURE_2D, t->gpuHandle);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 t->pixels.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    t->smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t->smooth ? GL_LINEAR : GL_NEAREST);
+    GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    t->gpuVersion = t->version;
+    return t->gpuHandle;
+}
+
+void SetBlend(BlendMode b) {
+    if (b == BlendMode::Opaque) {
+        glDisable(GL_BLEND);
+        return;
+    }
+    glEnable(GL_BLEND);
+    if (b == BlendMode::Additive)
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// ---- the backend ----
+
+class GlBackend final : public RenderBackend {
+public:
+    GlBackend(RenderBackendKind kind, int w, int h, WindowCallbacks cb)
+        : kind_(kind), callbacks_(std::move(cb)), w_(w), h_(h) {
+        if (kind_ == RenderBackendKind::Window) {
+            int dw = 0, dh = 0;
+            SDL_GL_GetDrawableSize(g_device.window, &dw, &dh);
+            if (dw > 0 && dh > 0) w_ = dw, h_ = dh;
+            listener_ = sdl::AddEventListener([this](const SDL_Event& e) { OnEvent(e); });
+        }
+        MakeTarget();
+    }
+    ~GlBackend() override {
+        if (listener_) sdl::RemoveEventListener(listener_);
+        SDL_GL_MakeCurrent(g_device.window, g_device.context);
+        glDeleteFramebuffers(1, &fbo_);
+        glDeleteRenderbuffers(1, &color_);
+        glDeleteRenderbuffers(1, &depth_);
+        g_device.inUse = false;
+    }
+
+    RenderBackendKind kind() const override { return kind_; }
+    void Size(int& w, int& h) const override {
+        w = w_;
+        h = h_;
+    }
+
+    void Draw(const FrameData& f) override;
+    void RunOverlays(const std::function<void(int, int)>& fn) override {
+        MakeCurrent();
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glViewport(0, 0, w_, h_);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_SCISSOR_TEST);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glActiveTexture(GL_TEXTURE0);
+        glUseProgram(0);
+        glBindVertexArray(0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        fn(w_, h_);
+    }
+    void Present() override {
+        MakeCurrent();
+        if (kind_ != RenderBackendKind::Window) {
+            glFlush();
+            return;
+        }
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(g_device.window, &dw, &dh);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, w_, h_, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        SDL_GL_SwapWindow(g_device.window);
+    }
+    bool ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) override {
+        w = w_;
+        h = h_;
+        rgba.resize(size_t(w) * h * 4);
+        MakeCurrent();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        // GL's rows run bottom to top; pictures run top to bottom.
+        const size_t row = size_t(w) * 4;
+        std::vector<uint8_t> tmp(row);
+        for (int y = 0; y < h / 2; ++y) {
+            uint8_t* a = &rgba[size_t(y) * row];
+            uint8_t* b = &rgba[size_t(h - 1 - y) * row];
+            std::memcpy(tmp.data(), a, row);
+            std::memcpy(a, b, row);
+            std::memcpy(b, tmp.data(), row);
+        }
+        return true;
+    }
+
+private:
+    // Other code (tests' own contexts) may have made another context current.
+    static void MakeCurrent() {
+        if (SDL_GL_GetCurrentContext() != g_device.context)
+            SDL_GL_MakeCurrent(g_device.window, g_device.context);
+    }
+    void OnEvent(const SDL_Event& e) {
+        if (e.type == SDL_QUIT) {
+            if (callbacks_.onQuit) callbacks_.onQuit();
+        } else if (e.type == SDL_WINDOWEVENT) {
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    if (callbacks_.onFocus) callbacks_.onFocus(false);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    if (callbacks_.onFocus) callbacks_.onFocus(true);
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    CheckResize();
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+    void CheckResize() {
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(g_device.window, &dw, &dh);
+        if (dw <= 0 || dh <= 0 || (dw == w_ && dh == h_)) return;
+        w_ = dw;
+        h_ = dh;
+        MakeTarget();
+        if (callbacks_.onResize) callbacks_.onResize(w_, h_);
+    }
+    void MakeTarget() {
+        if (!fbo_) {
+            glGenFramebuffers(1, &fbo_);
+            glGenRenderbuffers(1, &color_);
+            glGenRenderbuffers(1, &depth_);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, color_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w_, h_);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w_, h_);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  depth_);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            Log::Error("Render", "the {}x{} frame target is incomplete", w_, h_);
+    }
+    void BindInstances(uint32_t first) {
+        glBindBuffer(GL_ARRAY_BUFFER, g_programs.instanceVbo);
+        const size_t base = size_t(first) * sizeof(InstanceData);
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                                  reinterpret_cast<void*>(base + c * sizeof(vec4)));
+        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                              reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                              reinterpret_cast<void*>(base + offsetof(InstanceData, uv)));
+        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                              reinterpret_cast<void*>(base + offsetof(InstanceData, params)));
+    }
+    void DrawMeshBatch(const MeshBatch& b, const MeshProgram& prog) {
+        Upload(*b.mesh);
+        glBindVertexArray(b.mesh->gpuVao);
+        BindInstances(b.firstInstance);
+        if (b.doubleSided)
+            glDisable(GL_CULL_FACE);
+        else
+            glEnable(GL_CULL_FACE);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, TextureHandle(b.texture));
+        glUniform1i(prog.useTex, b.texture ? 1 : 0);
+        glDrawElementsInstanced(GL_TRIANGLES, GLsizei(b.mesh->indices.size()), GL_UNSIGNED_INT,
+                                nullptr, GLsizei(b.instanceCount));
+    }
+    void UseMeshProgram(const MeshProgram& prog, const FrameData& f, const CameraPass& pass,
+                        const glm::mat4& vp) {
+        glUseProgram(prog.id);
+        glUniformMatrix4fv(prog.viewProj, 1, GL_FALSE, &vp[0][0]);
+        glUniform3fv(prog.camPos, 1, &pass.position[0]);
+        const Lighting& l = f.lighting;
+        vec3 dir = glm::normalize(l.direction);
+        vec3 lc = l.color * l.intensity;
+        vec3 sky = l.ambientSky * l.ambientIntensity, ground = l.ambientGround * l.ambientIntensity;
+        glUniform3fv(prog.lightDir, 1, &dir[0]);
+        glUniform3fv(prog.lightColor, 1, &lc[0]);
+        glUniform3fv(prog.ambSky, 1, &sky[0]);
+        glUniform3fv(prog.ambGround, 1, &ground[0]);
+        glUniform1i(prog.tex, 0);
+        vec3 fogColor = vec3(pass.clear == CameraClear::Sky ? pass.skyBottom : pass.background);
+        glUniform3fv(prog.fogColor, 1, &fogColor[0]);
+        glUniform2f(prog.fog, pass.fogStart, pass.fogEnd);
+    }
+
+    RenderBackendKind kind_;
+    WindowCallbacks callbacks_;
+    int w_, h_;
+    GLuint fbo_ = 0, color_ = 0, depth_ = 0;
+    int listener_ = 0;
+};
+
+void GlBackend::Draw(const FrameData& f) {
+    MakeCurrent();
+    if (kind_ == RenderBackendKind::Window) CheckResize();
+    ReleasePending();
+    Programs& p = g_programs;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, w_, h_);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (f.passes.empty()) {
+        // No camera: a plain dark screen, as engines show.
+        glClearColor(0.f, 0.f, 0.f, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, p.instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(f.instances.size() * sizeof(InstanceData)),
+                 f.instances.empty() ? nullptr : f.instances.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, p.dynamicVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(f.dynamicVertices.size() * sizeof(DynamicVertex)),
+                 f.dynamicVertices.empty() ? nullptr : f.dynamicVertices.data(), GL_STREAM_DRAW);
+    // Meshes wind (b - a) x (c - a) outwards; the view flips z, so on screen the front
+    // faces turn clockwise.
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    const Mesh* quad = Mesh::Primitive(PrimitiveShape::Plane).get();
+
+    for (const CameraPass& pass : f.passes) {
+        glViewport(pass.viewportX, pass.viewportY, pass.viewportW, pass.viewportH);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(pass.viewportX, pass.viewportY, pass.viewportW, pass.viewportH);
+        glDepthMask(GL_TRUE);
+        switch (pass.clear) {
+            case CameraClear::Sky:
+            case CameraClear::SolidColor:
+                glClearColor(pass.background.r, pass.background.g, pass.background.b, 1.f);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                break;
+            case CameraClear::DepthOnly:
+                glClear(GL_DEPTH_BUFFER_BIT);
+                break;
+            case CameraClear::Nothing:
+                break;
+        }
+        const glm::mat4 vp = pass.projection * pass.view;
+        if (pass.clear == CameraClear::Sky) {
+            glDisable(GL_DEPTH_TEST);
+            glDepthMask(GL_FALSE);
+            glDisable(GL_BLEND);
+            glDisable(GL_CULL_FACE);
+            glUseProgram(p.sky);
+            glUniform3f(p.skyTop, pass.skyTop.r, pass.skyTop.g, pass.skyTop.b);
+            glUniform3f(p.skyBottom, pass.skyBottom.r, pass.skyBottom.g, pass.skyBottom.b);
+            const glm::mat4 inv = glm::inverse(vp);
+            glUniformMatrix4fv(p.skyInv, 1, GL_FALSE, &inv[0][0]);
+            glBindVertexArray(p.emptyVao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+        }
+
+        // Opaque meshes.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        UseMeshProgram(p.mesh, f, pass, vp);
+        for (const MeshBatch& b : pass.opaque) DrawMeshBatch(b, p.mesh);
+
+        // Blob shadows over the ground, under everything standing on it.
+        if (pass.shadowCount > 0) {
+            glDepthMask(GL_FALSE);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(-1.f, -4.f);
+            SetBlend(BlendMode::Alpha);
+            UseMeshProgram(p.shadow, f, pass, vp);
+            MeshBatch sb{quad, nullptr, BlendMode::Alpha, true, pass.shadowFirst, pass.shadowCount};
+            DrawMeshBatch(sb, p.shadow);
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        }
+
+        // Transparent things, far to near, depth tested but not written.
+        glDepthMask(GL_FALSE);
+        int current = -1;  // 0 mesh program, 1 dynamic program
+        for (const TransparentItem& it : pass.transparentOrder) {
+            if (!it.dynamic) {
+                const MeshBatch& b = pass.transparentMeshes[it.index];
+                if (current != 0) UseMeshProgram(p.mesh, f, pass, vp), current = 0;
+                SetBlend(b.blend);
+                DrawMeshBatch(b, p.mesh);
+            } else {
+                const DynamicBatch& d = pass.dynamics[it.index];
+                if (current != 1) {
+                    glUseProgram(p.dyn);
+                    glUniformMatrix4fv(p.dynViewProj, 1, GL_FALSE, &vp[0][0]);
+                    glUniform1i(p.dynTex, 0);
+                    glBindVertexArray(p.dynamicVao);
+                    glDisable(GL_CULL_FACE);
+                    current = 1;
+                }
+                SetBlend(d.blend == BlendMode::Opaque ? BlendMode::Alpha : d.blend);
+                glUniform1i(p.dynShape, int(d.shape));
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, TextureHandle(d.texture));
+                glDrawArrays(GL_TRIANGLES, GLint(d.firstVertex), GLsizei(d.vertexCount));
+            }
+        }
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+}
+
+}  // namespace
+
+std::unique_ptr<RenderBackend> CreateGlBackend(const RenderSettings& s,
+                                               const WindowCallbacks& callbacks,
+                                               std::string& error) {
+    if (g_device.inUse) {
+        error = "the renderer's context is already in use by another scene";
+        return nullptr;
+    }
+    if (!OpenDevice(s, error)) return nullptr;
+    if (!MakePrograms(error)) {
+        error = "shaders: " + error;
+        return nullptr;
+    }
+    g_device.inUse = true;
+    return std::make_unique<GlBackend>(s.backend, std::max(1, s.width), std::max(1, s.height),
+                                       callbacks);
+}
+
+}  // namespace platform

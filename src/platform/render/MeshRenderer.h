@@ -1,0 +1,43 @@
+// MeshRenderer: draws a mesh on its node with one or more materials. With one mesh
+// and several materials every material draws the whole mesh in turn (a tint layer, an
+// outline); usually there is one.
+//
+//   auto* r = node->AddComponent<MeshRenderer>();
+//   r->mesh = Mesh::Primitive(PrimitiveShape::Box);
+//   r->material()->color = {0.9f, 0.3f, 0.2f, 1};
+//
+// Disabled renderers, and renderers on inactive nodes or outside the camera's view,
+// are not drawn. For a soft shadow under a model put a BlobShadow on its root.
+#pragma once
+
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/scene/Component.h"
+
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+class MeshRenderer : public Component {
+public:
+    MeshRenderer();
+
+    std::shared_ptr<const Mesh> mesh;
+    // Never empty after construction: one white material is made for a new renderer.
+    std::vector<std::shared_ptr<Material>> materials;
+
+    // The first material (made on demand when the list was emptied).
+    Material* material();
+    const std::vector<std::shared_ptr<Material>>& GetMaterials() const { return materials; }
+
+    // World-space bounding sphere of the mesh (culling, blob shadows).
+    void GetWorldBounds(vec3& centre, float& radius) const;
+
+    void OnEnable() override;
+
+private:
+    bool registered_ = false;
+};
+
+}  // namespace platform

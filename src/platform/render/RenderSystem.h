@@ -1,0 +1,154 @@
+// RenderSystem: the scene's renderer. Gathers what the cameras see each frame,
+// batches it, and draws it through one of three backends:
+//   Window     an SDL2 window (portrait, resizable; the picture fills the drawable)
+//   Offscreen  SDL's offscreen video driver on Mesa's software renderer: the same
+//              frames, drawn into a framebuffer, no display needed
+//   Null       no pixels at all (pure logic tests); cameras, the camera rig and
+//              the batching statistics still work
+// Both GL backends use OpenGL ES 3.0 (GLSL ES 3.00). A system made with
+// scene.GetOrAddSystem<RenderSystem>() starts on the Null backend until Open().
+//
+//   auto& render = scene.GetOrAddSystem<RenderSystem>();
+//   render.Open({RenderBackendKind::Offscreen, 540, 1170});
+//   ... scene.Frame(dt) ...
+//   render.SaveScreenshot("out/frame.png");
+//
+// Per frame (the scene's Render hook): the virtual-camera rig moves the cameras,
+// particles and trails build their geometry, then every enabled camera draws in
+// order of depth: sky or clear, opaque meshes batched by mesh and texture (one
+// instanced draw per batch, frustum culled), blob shadows (one draw), then the
+// transparent things far to near (transparent meshes, particles, trails, sprites).
+// Last come the overlays (the user interface), then the window is presented.
+//
+// The window backend also turns window events into the game's: closing the window
+// asks Application::Quit(); losing / regaining focus pauses / resumes the scene;
+// a resize updates Application::SetScreenSize from the drawable.
+#pragma once
+
+#include "platform/core/Result.h"
+#include "platform/render/Light.h"
+#include "platform/scene/Scene.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Camera;
+class MeshRenderer;
+class BlobShadow;
+class DirectionalLight;
+class RenderBackend;
+class CameraBrain;
+class VirtualCamera;
+class RenderableComponent;
+struct FrameData;
+
+enum class RenderBackendKind { Null, Window, Offscreen };
+
+struct RenderSettings {
+    RenderBackendKind backend = RenderBackendKind::Offscreen;
+    int width = 540;  // the window's initial size / the offscreen picture's size
+    int height = 1170;
+    std::string title = "Tank Foundry";
+    bool vsync = true;  // window only
+};
+
+// What the last frame drew (tests and benchmarks).
+struct RenderStats {
+    int drawCalls = 0;  // every draw, sky and overlays' own excluded
+    int triangles = 0;
+    int visibleRenderers = 0;
+    int culledRenderers = 0;
+    int batches = 0;
+    int cameras = 0;
+};
+
+class RenderSystem : public SceneSystem {
+public:
+    explicit RenderSystem(Scene& scene);
+    ~RenderSystem() override;
+
+    // Starts the given backend (closing the one before). A window or offscreen
+    // context that cannot start is logged and leaves the Null backend running; the
+    // status says why. Sets Application::SetScreenSize to the picture's size.
+    Status Open(const RenderSettings& settings);
+    void Close();  // back to Null
+    RenderBackendKind backend() const;
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // Writes the last drawn frame as a PNG (folders are created). Fails on the Null
+    // backend and before the first frame.
+    Status SaveScreenshot(const std::string& path);
+    // The last drawn frame as RGBA8 rows from the top (empty on Null); tests.
+    std::vector<uint8_t> ReadPixels();
+    // One pixel of the last frame, origin bottom-left (tests), 0..1.
+    vec4 ReadPixel(int x, int y);
+
+    // An overlay draws after the 3D pass of every frame, in the order added, with its
+    // own GL calls on the renderer's context, in screen pixels of widthPx x heightPx.
+    // GL state when it is called: the frame's framebuffer bound (draw into it; if you
+    // bind another, bind the one you found back: glGetIntegerv(GL_FRAMEBUFFER_BINDING)),
+    // viewport (0, 0, widthPx, heightPx), depth test and depth writes off, face culling
+    // off, scissor off, blending on with (SRC_ALPHA, ONE_MINUS_SRC_ALPHA) for colour and
+    // (ONE, ONE_MINUS_SRC_ALPHA) for alpha, texture unit 0 active, no program, vertex
+    // array or buffers bound. The overlay may leave any state changed: the renderer sets
+    // what it needs each frame. Overlays are not called on the Null backend.
+    using Overlay = std::function<void(int widthPx, int heightPx)>;
+    int AddOverlay(Overlay overlay);
+    void RemoveOverlay(int id);
+
+    // Lighting used when the scene has no DirectionalLight.
+    Lighting defaultLighting;
+    // The lighting of the last frame (a DirectionalLight's, or defaultLighting).
+    const Lighting& lighting() const { return lighting_; }
+
+    const RenderStats& stats() const { return stats_; }
+
+    // --- registration (the components call these themselves) ---
+    void Register(Camera* c);
+    void Register(MeshRenderer* r);
+    void Register(BlobShadow* s);
+    void Register(DirectionalLight* l);
+    void Register(RenderableComponent* r);
+    void Register(CameraBrain* b);
+    void Register(VirtualCamera* v);
+    // Enabled cameras on active nodes, in drawing order.
+    std::vector<Camera*> ActiveCameras();
+    std::vector<VirtualCamera*> ActiveVirtualCameras();
+
+    // SceneSystem
+    void Render() override;
+    void OnApplicationQuit() override {}
+
+private:
+    void UpdateRig();
+    void BuildFrame(FrameData& frame);
+
+    Scene& scene_;
+    std::unique_ptr<RenderBackend> backend_;
+    int width_ = 0, height_ = 0;
+    bool drewFrame_ = false;
+    Lighting lighting_;
+    RenderStats stats_;
+    std::unique_ptr<FrameData> frame_;
+    struct OverlayEntry {
+        int id;
+        Overlay fn;
+    };
+    std::vector<OverlayEntry> overlays_;
+    int nextOverlay_ = 0;
+    std::vector<Ref<Camera>> cameras_;
+    std::vector<Ref<MeshRenderer>> renderers_;
+    std::vector<Ref<BlobShadow>> shadows_;
+    std::vector<Ref<DirectionalLight>> lights_;
+    std::vector<Ref<RenderableComponent>> renderables_;
+    std::vector<Ref<CameraBrain>> brains_;
+    std::vector<Ref<VirtualCamera>> virtualCameras_;
+    int windowListener_ = 0;
+};
+
+}  // namespace platform

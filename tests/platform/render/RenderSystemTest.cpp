@@ -1,0 +1,157 @@
+// The renderer end to end on the offscreen backend: pixels where they should be.
+#include "RenderTestUtil.h"
+#include "platform/render/Model.h"
+#include "platform/resources/Resources.h"
+
+#include <filesystem>
+
+using namespace platform;
+using tftest::RenderTest;
+
+namespace {
+
+// Ray against an axis-aligned box; the distance or -1.
+float HitBox(const Ray& r, vec3 lo, vec3 hi) {
+    float t0 = 0, t1 = 1e9f;
+    for (int i = 0; i < 3; ++i) {
+        float inv = 1.f / r.direction[i];
+        float a = (lo[i] - r.origin[i]) * inv, b = (hi[i] - r.origin[i]) * inv;
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 > t1) return -1;
+    }
+    return t0;
+}
+
+float Luma(vec4 c) {
+    return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+}
+
+}  // namespace
+
+// A red box on a grey ground under a blue sky, with its blob shadow: each shows up
+// where the camera math says it should.
+TEST_F(RenderTest, ScreenshotShowsObjectSkyAndShadow) {
+    auto& rs = OpenOffscreen(180, 390);
+    Camera* cam = AddCamera({0, 6, -9}, {0, 0.5f, 0}, 60);
+    AddShape(PrimitiveShape::Plane, {0, 0, 0}, {40, 1, 40}, {0.6f, 0.6f, 0.6f, 1}, "Ground");
+    Node* sun = scene->CreateNode("Sun");
+    sun->SetEulerAngles({90, 0, 0});  // straight down: the blob sits right under the box
+    sun->AddComponent<DirectionalLight>();
+    MeshRenderer* box = AddShape(PrimitiveShape::Box, {0, 0.5f, 0}, vec3(1), {0.9f, 0.1f, 0.1f, 1});
+    auto* shadow = box->node().AddComponent<BlobShadow>();
+    shadow->radius = 1.4f;
+    shadow->opacity = 0.6f;
+    AddShape(PrimitiveShape::Box, {2.f, 0.4f, 0}, vec3(0.8f), {0.1f, 0.2f, 0.9f, 1}, "RightBox");
+    Frames(2);
+    ASSERT_EQ(rs.backend(), RenderBackendKind::Offscreen);
+
+    // The red box's front face.
+    vec3 p = cam->WorldToScreenPoint({0, 0.5f, -0.5f});
+    vec4 c = rs.ReadPixel(int(p.x), int(p.y));
+    // (Only ambient light reaches the side faces under a noon sun: compare hues.)
+    EXPECT_GT(c.r, 0.25f);
+    EXPECT_GT(c.r, 3 * c.g);
+    EXPECT_GT(c.r, 3 * c.b);
+
+    // +x is on the right of the picture, and the blue box shows there.
+    vec3 q = cam->WorldToScreenPoint({2.f, 0.4f, -0.4f});
+    EXPECT_GT(q.x, p.x + 20);
+    vec4 blue = rs.ReadPixel(int(q.x), int(q.y));
+    EXPECT_GT(blue.b, 0.25f);
+    EXPECT_GT(blue.b, 3 * blue.r);
+
+    // The sky at the top of the picture: bright and bluish, no object.
+    vec4 sky = rs.ReadPixel(90, 385);
+    EXPECT_GT(sky.b, sky.r);
+    EXPECT_GT(Luma(sky), 0.5f);
+
+    // The shadow: ground right beside the box is darker than open ground at the same
+    // distance.
+    vec3 s = cam->WorldToScreenPoint({-0.8f, 0, 0});
+    vec3 open = cam->WorldToScreenPoint({-2.2f, 0, 0});
+    ASSERT_GT(open.x, 0);
+    vec4 shaded = rs.ReadPixel(int(s.x), int(s.y)), lit = rs.ReadPixel(int(open.x), int(open.y));
+    EXPECT_LT(Luma(shaded), Luma(lit) - 0.08f) << "no blob shadow under the box";
+    EXPECT_NEAR(lit.r, lit.g, 0.05f);  // grey ground stays grey
+
+    tftest::TempDir out;
+    std::string path = out.path() + "/shot/frame.png";
+    if (const char* keep = std::getenv("TF_KEEP_SHOTS"))
+        path = std::string(keep) + "/render-test.png";
+    ASSERT_TRUE(rs.SaveScreenshot(path).ok());
+    EXPECT_GT(std::filesystem::file_size(path), 1000u);
+}
+
+// Screen rays: the ray through a box's screen point hits that box, and a ray through
+// the sky misses it.
+TEST_F(RenderTest, ScreenPointToRayHitsWhatItPointsAt) {
+    OpenOffscreen(180, 390);
+    Camera* cam = AddCamera({3, 6, -8}, {0, 0, 0}, 55);
+    Frames(1);
+    const vec3 lo{1.5f, 0, 1}, hi{2.5f, 1, 2};
+    vec3 screen = cam->WorldToScreenPoint((lo + hi) * 0.5f);
+    EXPECT_GT(screen.z, 0);
+    Ray r = cam->ScreenPointToRay({screen.x, screen.y});
+    EXPECT_NEAR(glm::length(r.direction), 1.f, 1e-5f);
+    float t = HitBox(r, lo, hi);
+    EXPECT_GT(t, 0) << "the ray misses the box it points at";
+    Ray sky = cam->ScreenPointToRay({90, 389});
+    EXPECT_LT(HitBox(sky, lo, hi), 0);
+    // Round trip: screen -> world at a depth -> screen.
+    vec3 w = cam->ScreenToWorldPoint({40, 100, 7});
+    vec3 back = cam->WorldToScreenPoint(w);
+    EXPECT_NEAR(back.x, 40, 1e-3);
+    EXPECT_NEAR(back.y, 100, 1e-3);
+    EXPECT_NEAR(back.z, 7, 1e-4);
+}
+
+TEST_F(RenderTest, NullBackendHasNoPictureButKeepsStatistics) {
+    auto& rs = scene->GetOrAddSystem<RenderSystem>();
+    EXPECT_EQ(rs.backend(), RenderBackendKind::Null);
+    AddCamera({0, 10, -10}, {0, 0, 0});
+    for (int i = 0; i < 30; ++i)
+        AddShape(i % 3 == 0 ? PrimitiveShape::Sphere : PrimitiveShape::Box,
+                 {float(i % 6) - 3, 0.5f, float(i / 6)}, vec3(0.5f), {1, 1, 1, 1});
+    AddShape(PrimitiveShape::Box, {0, 0, -500}, vec3(1), {1, 1, 1, 1}, "Behind");
+    Frames(1);
+    EXPECT_EQ(rs.stats().batches, 2);  // boxes and spheres
+    EXPECT_EQ(rs.stats().visibleRenderers, 30);
+    EXPECT_EQ(rs.stats().culledRenderers, 1);
+    EXPECT_FALSE(rs.SaveScreenshot("/tmp/never.png").ok());
+    EXPECT_TRUE(rs.ReadPixels().empty());
+}
+
+TEST_F(RenderTest, ModelFilesBuildOneRendererPerPart) {
+    const char* text = R"({"parts": [
+        {"shape": "box", "position": [0, 0.5, 0], "scale": [1, 1, 2], "color": [1, 0, 0]},
+        {"shape": "roundedBox", "radius": 0.1, "scale": [1, 0.5, 1], "color": [0, 1, 0, 0.5]},
+        {"shape": "teapot"},
+        {"shape": "cylinder", "segments": 8, "rotation": [90, 0, 0], "color": [0, 0, 1],
+         "emissive": 0.5, "name": "Barrel"},
+        {"shape": "torus", "color": "red"}
+    ]})";
+    Log::SetQuiet(true);
+    auto model = ParseModel(*ParseJson(text), "Models/Test.json");
+    Log::SetQuiet(false);
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->parts.size(), 3u);  // the teapot and the mistyped colour are skipped
+    EXPECT_EQ(Log::CountRecent(LogLevel::Error, "parts[2].shape"), 1);
+    EXPECT_EQ(Log::CountRecent(LogLevel::Error, "parts[4].color"), 1);
+    Node* root = scene->CreateNode("Model");
+    ASSERT_TRUE(AttachModel(*root, *model));
+    ASSERT_EQ(root->childCount(), 3);
+    Node* barrel = root->Find("Barrel");
+    ASSERT_TRUE(barrel);
+    auto* r = barrel->GetComponent<MeshRenderer>();
+    EXPECT_FLOAT_EQ(r->material()->emissive, 0.5f);
+    EXPECT_EQ(r->mesh->name, "cylinder");
+    EXPECT_TRUE(root->GetChild(1)->GetComponent<MeshRenderer>()->material()->IsTransparent());
+    // Every model file in the game's assets loads.
+    for (const std::string& name : Resources::List("Models"))
+        EXPECT_TRUE(LoadModel("Models/" + name)) << name;
+    Log::SetQuiet(true);
+    EXPECT_FALSE(LoadModel("Models/NoSuchModel"));
+    Log::SetQuiet(false);
+}
