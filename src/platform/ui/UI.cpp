@@ -3,6 +3,8 @@
 #include "platform/core/Application.h"
 #include "platform/core/Keyboard.h"
 #include "platform/input/InputSystem.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/InputField.h"
@@ -15,8 +17,13 @@
 namespace platform::ui {
 
 namespace {
+std::optional<glm::mat4> MainCameraViewProjection() {
+    Camera* c = Camera::main();
+    if (!c) return std::nullopt;
+    return c->viewProjectionMatrix();
+}
 std::function<std::optional<glm::mat4>()>& CameraFn() {
-    static std::function<std::optional<glm::mat4>()> fn;
+    static std::function<std::optional<glm::mat4>()> fn = MainCameraViewProjection;
     return fn;
 }
 
@@ -44,6 +51,8 @@ struct UISystem::Impl {
     };
     std::vector<Capture> captures;
     UIRenderer renderer;
+    RenderSystem* render = nullptr;  // drawn as its overlay once it exists
+    int overlay = 0;
 
     // The on-screen keyboard's panel, for keyboards that no text field shows (a
     // field shows its own text): the text being typed and a Done button.
@@ -124,8 +133,20 @@ struct UISystem::Impl {
 
 UISystem::UISystem(Scene& scene) : impl_(std::make_unique<Impl>()), scene_(scene) {
     scene.GetOrAddSystem<InputSystem>();
+    AttachToRenderer();
 }
-UISystem::~UISystem() = default;
+
+UISystem::~UISystem() {
+    if (impl_->render) impl_->render->RemoveOverlay(impl_->overlay);
+}
+
+void UISystem::AttachToRenderer() {
+    if (impl_->render) return;
+    if (RenderSystem* r = scene_.GetSystem<RenderSystem>()) {
+        impl_->render = r;
+        impl_->overlay = r->AddOverlay([this](int w, int h) { Draw(w, h); });
+    }
+}
 
 UISystem* UISystem::Current() {
     Scene* s = Scene::Current();
@@ -133,7 +154,7 @@ UISystem* UISystem::Current() {
 }
 
 void UISystem::SetCameraViewProjection(std::function<std::optional<glm::mat4>()> fn) {
-    CameraFn() = std::move(fn);
+    CameraFn() = fn ? std::move(fn) : MainCameraViewProjection;
 }
 
 void UISystem::Register(Canvas* c) {
@@ -211,6 +232,7 @@ Component* HandlerFrom(Node* n) {
 }  // namespace
 
 void UISystem::PreUpdate() {
+    AttachToRenderer();  // a renderer made after the user interface
     LayoutAll();
     InputSystem* in = scene_.GetSystem<InputSystem>();
     if (!in) return;
