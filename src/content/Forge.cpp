@@ -10,6 +10,9 @@
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Layers.h"
+#include "platform/render/BlobShadow.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Model.h"
 
 #include <array>
 #include <string>
@@ -33,36 +36,73 @@ struct SlotPlace {
     SlotType type;
     vec3 offset;  // from the forge centre, metres
 };
-// Left column canon over body, right column head over wheels, the tank between.
+constexpr const char* kIconModels[4] = {"CanonIcon", "HeadIcon", "BodyIcon", "WheelsIcon"};
+
+// Left column canon over body, right column head over wheels, the tank between. The
+// home camera looks toward -z, so world -x is on the right of the screen and -z is
+// up it.
 constexpr std::array<SlotPlace, 4> kSlotPlaces{{
-    {SlotType::canon, {-2.35f, 0.f, -0.8f}},
-    {SlotType::head, {2.35f, 0.f, -0.8f}},
-    {SlotType::body, {-2.35f, 0.f, 0.8f}},
-    {SlotType::wheels, {2.35f, 0.f, 0.8f}},
+    {SlotType::canon, {2.35f, 0.f, -1.25f}},
+    {SlotType::head, {-2.35f, 0.f, -1.25f}},
+    {SlotType::body, {2.35f, 0.f, 1.15f}},
+    {SlotType::wheels, {-2.35f, 0.f, 1.15f}},
 }};
 
-// Plates lean toward the home camera (degrees about x: the plate's normal, local +y,
-// turns toward +z).
+Node* Prim(Scene& scene, Node* parent, const char* name, PrimitiveShape shape, vec3 pos, vec3 size,
+           vec4 color, float emissive = 0.f, float cornerRadius = 0.f) {
+    Node* n = scene.CreateNode(name, parent);
+    n->SetLocalPosition(pos);
+    n->SetLocalScale(size);
+    auto* r = n->AddComponent<MeshRenderer>();
+    r->mesh = shape == PrimitiveShape::RoundedBox ? Mesh::RoundedBoxFor(size, cornerRadius)
+                                                  : Mesh::Primitive(shape, 24);
+    r->material()->color = color;
+    r->material()->emissive = emissive;
+    return n;
+}
+
+// The display tank's stand: a round steel plinth with a glowing gold rim.
+void BuildStand(Scene& scene, Node* stand) {
+    Prim(scene, stand, "Plinth", PrimitiveShape::Cylinder, {0, 0.12f, 0}, {3.0f, 0.24f, 3.0f},
+         {0.24f, 0.26f, 0.32f, 1});
+    Prim(scene, stand, "Top", PrimitiveShape::Cylinder, {0, 0.27f, 0}, {2.65f, 0.08f, 2.65f},
+         {0.34f, 0.37f, 0.45f, 1});
+    Node* rim = Prim(scene, stand, "Rim", PrimitiveShape::Torus, {0, 0.3f, 0}, {2.75f, 0.6f, 2.75f},
+                     {1.0f, 0.78f, 0.3f, 1}, 0.5f);
+    rim->GetComponent<MeshRenderer>()->mesh = Mesh::Primitive(PrimitiveShape::Torus, 40, 0.03f);
+    Prim(scene, stand, "Base", PrimitiveShape::Cylinder, {0, 0.02f, 0}, {3.3f, 0.04f, 3.3f},
+         {0.15f, 0.16f, 0.2f, 1});
+}
+
+// Plates face the home camera: turned round (local +x to the screen's right, local +z
+// up the screen) and leaning back by kSlotTilt degrees, so the plate's normal (local
+// +y) points up and toward the camera.
 constexpr float kSlotTilt = 35.f;
 
 ForgeSlot* BuildSlot(Scene& scene, Node& parent, const SlotPlace& place) {
     Node* n = scene.CreateNode("ForgeSlot " + std::string(SlotTypeName(place.type)), &parent);
     n->SetLocalPosition(place.offset);
-    n->SetLocalEulerAngles({kSlotTilt, 0, 0});
+    n->SetLocalEulerAngles({-kSlotTilt, 180, 0});
     n->SetLocalScale(vec3(ForgeSlot::kRestScale));
     n->layer = LayerMask::NameToLayer("SlotForge");
     auto* hit = n->AddComponent<BoxCollider>();
-    hit->SetSize({1.1f, 0.6f, 1.1f});
-    hit->SetCenter({0, 0.2f, 0});
+    hit->SetSize({1.1f, 0.6f, 1.3f});
+    hit->SetCenter({0, 0.2f, -0.1f});
 
-    Node* border = scene.CreateNode("Border", n);
-    Node* background = scene.CreateNode("Background", n);
+    Node* border = Prim(scene, n, "Border", PrimitiveShape::RoundedBox, {0, 0, 0},
+                        {1.0f, 0.06f, 1.0f}, vec4(1), 0.f, 0.12f);
+    Node* background = Prim(scene, n, "Background", PrimitiveShape::RoundedBox, {0, 0.03f, 0},
+                            {0.86f, 0.06f, 0.86f}, vec4(1), 0.f, 0.09f);
     Node* icon = scene.CreateNode("Icon", n);
+    icon->SetLocalPosition({0, 0.07f, 0});
+    AttachModel(*icon, std::string("Models/") + kIconModels[int(place.type)]);
+    // The gauge runs under the plate (local -z: lower on the screen).
     Node* gauge = scene.CreateNode("Gauge", n);
-    gauge->SetLocalPosition({0, 0.06f, -0.62f});
-    Node* track = scene.CreateNode("Track", gauge);
-    (void)track;
-    Node* bar = scene.CreateNode("Bar", gauge);
+    gauge->SetLocalPosition({0, 0.02f, -0.64f});
+    Prim(scene, gauge, "Track", PrimitiveShape::RoundedBox, {0, 0, 0}, {0.96f, 0.05f, 0.13f},
+         {0.1f, 0.11f, 0.14f, 1}, 0.f, 0.05f);
+    Node* bar = Prim(scene, gauge, "Bar", PrimitiveShape::Box, {0, 0.02f, 0}, {0.9f, 0.05f, 0.08f},
+                     {1.0f, 0.8f, 0.3f, 1}, 0.6f);
     Node* anchor = scene.CreateNode("Anchor", n);
     anchor->SetLocalPosition({0, 0.45f, 0});
 
@@ -101,8 +141,12 @@ ForgeMenu* BuildForge(Scene& scene, const ForgeRefs& refs) {
     Node* root = scene.CreateNode("Forge");
     root->SetPosition(kForgeCentre);
     Node* stand = scene.CreateNode("TankStand", root);
+    BuildStand(scene, stand);
     Node* base = scene.CreateNode("tBaseTank", stand);
-    base->SetLocalPosition({0, 0.35f, 0});
+    base->SetLocalPosition({0, 0.31f, 0});
+    auto* shadow = base->AddComponent<BlobShadow>();  // on the plinth's top, under the tank
+    shadow->radius = 1.25f;
+    shadow->groundY = kForgeCentre.y + 0.315f;
     base->SetLocalEulerAngles({0, 35, 0});  // three-quarter view, muzzle toward the camera
 
     auto* menu = root->AddComponent<ForgeMenu>();

@@ -1,5 +1,7 @@
 #include "content/Services.h"
 
+#include "content/ServicePanels.h"
+
 #include "services/QVManager.h"
 
 namespace content {
@@ -31,15 +33,14 @@ Node* BuildServices(Scene& scene) {
                      child("GdprManager")->AddComponent<GdprManager>();
                      child("I18nManager")->AddComponent<I18nManager>();
                      Node* noNet = child("NoInternetManager");
-                     auto* nim = noNet->AddComponent<NoInternetManager>();
-                     nim->canvas = child("NoInternetCanvas", noNet);
+                     BuildNoInternetPanel(*noNet, *noNet->AddComponent<NoInternetManager>());
                      child("PushNotificationManager")->AddComponent<PushNotificationManager>();
                      Node* rate = child("RateManager");
-                     rate->AddComponent<RateManager>()->panel = child("RatePanel", rate);
+                     BuildRatePanel(*rate, *rate->AddComponent<RateManager>());
                      child("RequestManager")->AddComponent<RequestManager>();
                      Node* settings = child("SettingManager");
                      settings->SetActive(false);  // the panel opens with Show()
-                     settings->AddComponent<SettingManager>();
+                     BuildSettingsPanel(*settings, *settings->AddComponent<SettingManager>());
                      child("SoundManager")->AddComponent<SoundManager>();
                      child("VibrationManager")->AddComponent<VibrationManager>();
                  }};

@@ -2,6 +2,7 @@
 
 #include "forge/StatHolder.h"
 #include "forge/Tank.h"
+#include "platform/render/Model.h"
 
 #include <string>
 
@@ -14,6 +15,7 @@ namespace {
 
 Node* AddModel(Node& part, const std::string& name) {
     Node* model = part.scene().CreateNode(name, &part);
+    AttachModel(*model, "Models/" + name);
     auto* holder = model->AddComponent<StatHolder>();
     holder->stat = SO_Stats::Find(name);
     return model;

@@ -2,6 +2,7 @@
 
 #include "forge/Tank.h"
 #include "merge/MergeGrid.h"
+#include "merge/MergeGridCursor.h"
 #include "merge/MergeGridObject.h"
 #include "merge/SO_MergeDatas.h"
 #include "platform/core/Log.h"
@@ -71,8 +72,15 @@ void ForgeMenu::SaveForgeInfo() {
         return;
     }
     Prefs& prefs = Prefs::Current();
+    // A part being dragged out of its slot has left the slot but not yet landed
+    // anywhere (it springs back on release): a quit mid-drag saves it with its slot,
+    // or it would be lost.
+    MergeGridObject* dragged = mergeGridCursor ? mergeGridCursor->currentHoldedObject() : nullptr;
     for (size_t i = 0; i < slots.size(); ++i) {
         MergeGridObject* held = slots[i] ? slots[i]->currentHeldObject.get() : nullptr;
+        if (!held && dragged && slots[i] && dragged->forgeSlot.get() == slots[i].get() &&
+            !dragged->gridSlot())
+            held = dragged;
         if (held) {
             prefs.SetInt(SaveKey(int(i)), held->tier());
             // The item's destruction hook unequips the slot at the end of the frame.

@@ -1,11 +1,23 @@
 #include "forge/SlotVisuals.h"
 
+#include "platform/render/MeshRenderer.h"
+
 namespace Quavel {
 
 using namespace platform;
 
 void TintedMesh::SetColor(vec4 c) {
     _color = c;
+    // Each material keeps the colour it was authored with; the tint multiplies it, so a
+    // white silhouette takes the tint exactly and its grey details stay darker.
+    for (MeshRenderer* r : node().GetComponentsInChildren<MeshRenderer>(true)) {
+        for (auto& m : r->materials) {
+            if (!m) continue;
+            auto it = _authored.find(m.get());
+            if (it == _authored.end()) it = _authored.emplace(m.get(), m->color).first;
+            m->color = it->second * c;
+        }
+    }
 }
 
 void SlotGauge::SetFillAmount(float v) {

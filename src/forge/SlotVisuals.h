@@ -7,6 +7,8 @@
 #include "foundation/QVBehaviour.h"
 #include "platform/core/Math.h"
 
+#include <map>
+
 namespace Quavel {
 
 class TintedMesh : public QVBehaviour {
@@ -19,6 +21,7 @@ public:
 
 private:
     platform::vec4 _color{1, 1, 1, 1};
+    std::map<const platform::Object*, platform::vec4> _authored;  // material -> colour
 };
 
 class SlotGauge : public QVBehaviour {

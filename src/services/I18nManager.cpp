@@ -46,6 +46,11 @@ void I18nResourcesManager::Awake() {
     }
 }
 
+ui::SpritePtr I18nResourcesManager::GetSprite(const std::string& lang) const {
+    // ui::Sprite::Load takes the path below "Sprites/".
+    return ui::Sprite::Load(PATH_FLAGS.substr(std::string("Sprites/").size()) + lang);
+}
+
 const std::map<std::string, std::string>* I18nResourcesManager::GetStrings(
     const std::string& lang) const {
     auto it = i18ns.find(lang);
@@ -200,8 +205,9 @@ void I18nManager::NextLanguages() {
     onChange.Raise();
 }
 
-std::string I18nManager::GetCurrentStrite() const {
-    return I18nResourcesManager::PATH_FLAGS + GetLanguage();
+ui::SpritePtr I18nManager::GetCurrentStrite() const {
+    if (!i18NResourcesManager) return nullptr;
+    return i18NResourcesManager->GetSprite(GetLanguage());
 }
 
 int I18nManager::LanguageCount() const {
@@ -221,7 +227,8 @@ void I18nManager::DelElement(I18nElement* element) {
 
 void I18nElement::Awake() {
     BaseManager::Awake();
-    if (!setText) Log::Error("I18n", "Text component not found for translation");
+    if (!_text) _text = GetComponent<ui::Text>();
+    if (!_text && !setText) Log::Error("I18n", "Text component not found for translation");
     UpdateText();
     if (auto* hub = qvManager(); hub && hub->i18nManager) hub->i18nManager->AddElement(this);
 }
@@ -229,6 +236,7 @@ void I18nElement::Awake() {
 void I18nElement::UpdateText() {
     auto* hub = qvManager();
     _shown = (hub && hub->i18nManager) ? hub->i18nManager->GetString(_key) : _key;
+    if (_text) _text->text = _shown;
     if (setText) setText(_shown);
 }
 

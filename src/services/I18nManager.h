@@ -8,6 +8,8 @@
 #include "foundation/AResourcesManager.h"
 #include "platform/device/Device.h"
 #include "platform/scene/Event.h"
+#include "platform/ui/Sprite.h"
+#include "platform/ui/Text.h"
 #include "services/BaseManager.h"
 
 #include <functional>
@@ -32,8 +34,8 @@ public:
     void Awake() override;
     const std::map<std::string, std::string>* GetStrings(const std::string& lang) const;
     std::string GetString(const std::string& key, const std::string& lang) const;
-    // Resource path of the language's flag picture.
-    std::string GetSprite(const std::string& lang) const { return PATH_FLAGS + lang; }
+    // The language's flag picture ("Sprites/I18n/<CODE>"), none when missing.
+    platform::ui::SpritePtr GetSprite(const std::string& lang) const;
 };
 
 class I18nManager : public BaseManager {
@@ -51,8 +53,8 @@ public:
     std::string GetLanguage() const;
     void SetLanguage(const std::string& lang);
     void NextLanguages();
-    // Resource path of the current language's flag picture.
-    std::string GetCurrentStrite() const;
+    // The current language's flag picture.
+    platform::ui::SpritePtr GetCurrentStrite() const;
     int LanguageCount() const;
     void AddElement(I18nElement* element);
     void DelElement(I18nElement* element);
@@ -63,12 +65,13 @@ private:
 };
 
 // Shows the text of `_key` on its node's text widget and follows language changes.
-// The widget is reached through `setText` until the UI's text widgets are wired.
+// Without a text widget on the node, `setText` (if given) receives the text.
 class I18nElement : public BaseManager {
 public:
     std::string _key;
     bool usingTMPro = false;
     std::function<void(const std::string&)> setText;
+    Ref<platform::ui::Text> _text;
 
     void Awake() override;
     void UpdateText();

@@ -2,6 +2,7 @@
 
 #include "platform/device/Device.h"
 #include "platform/scene/Time.h"
+#include "platform/ui/Image.h"
 #include "services/QVManager.h"
 
 namespace Quavel::GameUtils {
@@ -9,11 +10,13 @@ namespace Quavel::GameUtils {
 using namespace platform;
 
 namespace {
-void SetShown(const Ref<Node>& n, bool shown) {
-    if (n) n->SetActive(shown);
+template <class T>
+void SetShown(const Ref<T>& w, bool shown) {
+    if (w) w->node().SetActive(shown);
 }
-bool Shown(const Ref<Node>& n) {
-    return n && n->activeSelf();
+template <class T>
+bool Shown(const Ref<T>& w) {
+    return w && w->node().activeSelf();
 }
 }  // namespace
 
@@ -24,22 +27,61 @@ void SettingManager::Awake() {
     SetShown(bSoundMusic, c.SoundMusic);
     SetShown(bVibration, c.Vibration);
     SetShown(bLang, false);
-    _versionText = "v" + Device::AppVersion() + "  sdk" + QVConfig::VERSION;
+    std::string version = "v" + Device::AppVersion() + "  sdk" + QVConfig::VERSION;
     if (auto* hub = qvManager(); hub && hub->abTestingManager) {
         const std::string sample = hub->abTestingManager->GetPlayerSample();
-        if (!sample.empty()) _versionText += " (" + sample + ")";
+        if (!sample.empty()) version += " (" + sample + ")";
     }
-    if (onVersionText) onVersionText(_versionText);
+    if (tVersion) tVersion->text = version;
+    if (bVersion) bVersion->onClick.Subscribe(*this, [this] { _OnVersion(); });
 }
 
 void SettingManager::Start() {
     auto* hub = qvManager();
     if (hub && hub->i18nManager && hub->i18nManager->LanguageCount() > 1) {
         SetShown(bLang, true);
-        if (onFlag) onFlag(hub->i18nManager->GetCurrentStrite());
+        _ShowFlag();
+        if (bLang) {
+            bLang->onClick.Subscribe(*this, [this] {
+                auto* h = qvManager();
+                if (h && h->i18nManager) h->i18nManager->NextLanguages();
+                _ShowFlag();
+            });
+        }
     }
-    SetShown(panelBts,
-             Shown(bSoundEffect) || Shown(bSoundMusic) || Shown(bVibration) || Shown(bLang));
+    if (panelBts) {
+        panelBts->SetActive(Shown(bSoundEffect) || Shown(bSoundMusic) || Shown(bVibration) ||
+                            Shown(bLang));
+    }
+    if (bClose) bClose->onClick.Subscribe(*this, [this] { node().SetActive(false); });
+    if (bDataPrivacy) {
+        bDataPrivacy->onClick.Subscribe(*this, [this] {
+            if (auto* h = qvManager(); h && h->adsManager) h->adsManager->DisplayGDPR();
+        });
+    }
+    if (bSoundEffect) {
+        bSoundEffect->onClick.Subscribe(*this, [this] {
+            if (auto* h = qvManager(); h && h->dataManager) h->dataManager->ToggleSoundEffect();
+            UpdateIHM();
+        });
+    }
+    if (bSoundMusic) {
+        bSoundMusic->onClick.Subscribe(*this, [this] {
+            auto* h = qvManager();
+            if (h && h->dataManager) h->dataManager->ToggleSoundMusic();
+            if (h && h->soundManager) h->soundManager->CheckStartStopMusic();
+            UpdateIHM();
+        });
+    }
+    if (bVibration) {
+        bVibration->onClick.Subscribe(*this, [this] {
+            auto* h = qvManager();
+            if (h && h->dataManager) h->dataManager->ToggleVibration();
+            // Felt only when vibration is now on.
+            if (h && h->vibrationManager) h->vibrationManager->LightImpact(0.03f, "");
+            UpdateIHM();
+        });
+    }
     UpdateIHM();
 }
 
@@ -47,45 +89,16 @@ void SettingManager::Show() {
     node().SetActive(true);
 }
 
-void SettingManager::OnClose() {
-    node().SetActive(false);
-}
-
-void SettingManager::OnDataPrivacy() {
-    if (auto* hub = qvManager(); hub && hub->adsManager) hub->adsManager->DisplayGDPR();
-}
-
-void SettingManager::OnSoundEffect() {
-    if (auto* hub = qvManager(); hub && hub->dataManager) hub->dataManager->ToggleSoundEffect();
-    UpdateIHM();
-}
-
-void SettingManager::OnSoundMusic() {
+void SettingManager::_ShowFlag() {
     auto* hub = qvManager();
-    if (hub && hub->dataManager) hub->dataManager->ToggleSoundMusic();
-    if (hub && hub->soundManager) hub->soundManager->CheckStartStopMusic();
-    UpdateIHM();
+    if (!bLang || !hub || !hub->i18nManager) return;
+    if (auto* img = bLang->GetComponent<ui::Image>())
+        img->sprite = hub->i18nManager->GetCurrentStrite();
 }
 
-void SettingManager::OnVibration() {
-    auto* hub = qvManager();
-    if (hub && hub->dataManager) hub->dataManager->ToggleVibration();
-    if (hub && hub->vibrationManager) hub->vibrationManager->LightImpact(0.03f, "");
-    UpdateIHM();
-}
-
-void SettingManager::OnLang() {
-    auto* hub = qvManager();
-    if (!hub || !hub->i18nManager) return;
-    hub->i18nManager->NextLanguages();
-    if (onFlag) onFlag(hub->i18nManager->GetCurrentStrite());
-}
-
-void SettingManager::OnVersion() {
+void SettingManager::_OnVersion() {
     const float now = Time::time();
-    // A second tap within 0.3 s opens the ad mediation SDK's test tool; there is no
-    // such tool on this platform, so the request is only counted.
-    if (now - _versionLastClick < 0.3f) ++testToolOpened;
+    if (now - _versionLastClick < 0.3f) ++_testToolOpened;
     _versionLastClick = now;
 }
 
@@ -93,13 +106,13 @@ void SettingManager::UpdateIHM() {
     auto* hub = qvManager();
     if (!hub || !hub->dataManager) return;
     const QVConfig& c = config();
-    auto tint = [&](const Ref<Node>& b, bool on, glm::vec4& store) {
-        store = on ? COLOR_ON : COLOR_OFF;
-        if (b && onTint) onTint(*b, store);
+    auto tint = [](const Ref<ui::Button>& b, bool on) {
+        if (!b) return;
+        if (auto* img = b->GetComponent<ui::Image>()) img->color = on ? COLOR_ON : COLOR_OFF;
     };
-    if (c.SoundEffect) tint(bSoundEffect, hub->dataManager->GetSoundEffect(), tintSoundEffect);
-    if (c.SoundMusic) tint(bSoundMusic, hub->dataManager->GetSoundMusic(), tintSoundMusic);
-    if (c.Vibration) tint(bVibration, hub->dataManager->GetVibration(), tintVibration);
+    if (c.SoundEffect) tint(bSoundEffect, hub->dataManager->GetSoundEffect());
+    if (c.SoundMusic) tint(bSoundMusic, hub->dataManager->GetSoundMusic());
+    if (c.Vibration) tint(bVibration, hub->dataManager->GetVibration());
 }
 
 }  // namespace Quavel::GameUtils

@@ -9,6 +9,7 @@
 #include "foundation/DataManager.h"
 #include "merge/GridManagerExample.h"
 #include "merge/MergeGrid.h"
+#include "merge/MergeGridCursor.h"
 #include "merge/MergeGridObjectMergeable.h"
 #include "merge/MergeGridSlot.h"
 #include "platform/tween/Tween.h"
@@ -166,6 +167,26 @@ TEST_F(ForgeTest, HoverFeedbackStartsOneTweenPerChange) {
     }
 }
 
+TEST_F(ForgeTest, TrashBinGrowsWhileAnItemPointsAtIt) {
+    struct Step {
+        void (ForgeMenu::*call)();
+        int tweensAfter;
+        float scaleAfterSettling;
+    };
+    const Step steps[] = {
+        {&ForgeMenu::FeedBackTrash, 1, ForgeMenu::kBinHoverScale},
+        {&ForgeMenu::FeedBackTrash, 0, ForgeMenu::kBinHoverScale},
+        {&ForgeMenu::KillFeedBackTrash, 1, 1.f},
+        {&ForgeMenu::KillFeedBackTrash, 0, 1.f},
+    };
+    for (const Step& s : steps) {
+        (forge->*s.call)();
+        EXPECT_EQ(Tweens::Count(trash), s.tweensAfter);
+        Frames(20);
+        EXPECT_NEAR(trash->localScale().x, s.scaleAfterSettling, 1e-4);
+    }
+}
+
 TEST_F(ForgeTest, ItemDraggedOutOfASlotSpringsBackUnlessAMergeIsPending) {
     EnterHome();
     MergeGridObject* item = AddToGrid(3, 2, 1);
@@ -294,6 +315,19 @@ TEST_F(ForgeTest, QuitOnTheHomeScreenWritesWhatTheSlotsHold) {
     scene->Quit();
     EXPECT_EQ(Saved(3), 7);
     EXPECT_EQ(Saved(0), -1);
+}
+
+TEST_F(ForgeTest, QuitWhileAPartIsDraggedOutOfItsSlotKeepsThePart) {
+    EnterHome();
+    auto* cursor = scene->CreateNode("Cursor")->AddComponent<MergeGridCursor>();
+    forge->mergeGridCursor = cursor;
+    MergeGridObject* item = AddToGrid(4, 0, 0);
+    Slot(SlotType::head).EquipMaterial(item);
+    // The cursor's grab from a slot: it holds the item, the slot is empty.
+    cursor->_currentHoldedObject = item;
+    Slot(SlotType::head).UnequipMaterial();
+    scene->Quit();
+    EXPECT_EQ(Saved(1), 4);
 }
 
 // Records whether the grid had been saved when the forge saved.

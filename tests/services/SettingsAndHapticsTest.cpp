@@ -1,5 +1,7 @@
 #include "services/ServicesTestEnv.h"
 
+#include "platform/ui/Image.h"
+
 using namespace platform;
 using namespace platform::sdk;
 using namespace Quavel::GameUtils;
@@ -56,26 +58,19 @@ TEST_F(Haptic, HapticsNeedBothTheConfigurationAndThePlayersSetting) {
 
 class Settings : public tftest::ServicesTest {
 protected:
-    // A settings panel with its widget nodes, configured before it wakes.
+    // The game's settings panel, with the features switched before it first opens.
     SettingManager* Panel(bool effects, bool music, bool vibration) {
         Launch();
         hub->qvConfig->SoundEffect = effects;
         hub->qvConfig->SoundMusic = music;
         hub->qvConfig->Vibration = vibration;
-        SettingManager* s = hub->settingManager.get();
-        Node& root = s->node();
-        auto make = [&](const char* name, Node* parent) { return scene->CreateNode(name, parent); };
-        s->content = make("Content", &root);
-        s->panelBts = make("Buttons", s->content.get());
-        s->bSoundEffect = make("SoundEffect", s->panelBts.get());
-        s->bSoundMusic = make("SoundMusic", s->panelBts.get());
-        s->bVibration = make("Vibration", s->panelBts.get());
-        s->bLang = make("Lang", s->panelBts.get());
-        s->bClose = make("Close", s->content.get());
-        s->onFlag = [this](const std::string& f) { flag = f; };
-        return s;
+        return hub->settingManager.get();
     }
-    std::string flag;
+    static vec4 Tint(const Ref<ui::Button>& b) { return b->GetComponent<ui::Image>()->color; }
+    static std::string Flag(SettingManager* s) {
+        auto sprite = s->bLang->GetComponent<ui::Image>()->sprite;
+        return sprite ? sprite->name : "";
+    }
 };
 
 TEST_F(Settings, HelloWorldThePanelOpensWithItsButtonsAndClosesAgain) {
@@ -84,14 +79,18 @@ TEST_F(Settings, HelloWorldThePanelOpensWithItsButtonsAndClosesAgain) {
     s->Show();
     Frames(1);
     EXPECT_TRUE(s->node().activeInHierarchy());
-    EXPECT_TRUE(s->bSoundEffect->activeSelf());
-    EXPECT_FALSE(s->bSoundMusic->activeSelf());  // the game has no music
-    EXPECT_TRUE(s->bVibration->activeSelf());
-    EXPECT_TRUE(s->bLang->activeSelf());  // six languages ship
-    EXPECT_EQ(flag, "Sprites/I18n/EN");
+    EXPECT_TRUE(s->bSoundEffect->node().activeSelf());
+    EXPECT_FALSE(s->bSoundMusic->node().activeSelf());  // the game has no music
+    EXPECT_TRUE(s->bVibration->node().activeSelf());
+    EXPECT_TRUE(s->bLang->node().activeSelf());  // six languages ship
+    EXPECT_EQ(Flag(s), "Sprites/I18n/EN");
     EXPECT_TRUE(s->panelBts->activeSelf());
-    s->OnClose();
+    EXPECT_EQ(s->bSoundEffect->node().Find("Label")->GetComponent<ui::Text>()->text, "Sound");
+    EXPECT_TRUE(s->bClose->Press());
     EXPECT_FALSE(s->node().activeSelf());
+    s->Show();  // opens again as it was
+    Frames(1);
+    EXPECT_TRUE(s->bSoundEffect->node().activeSelf());
 }
 
 // Each toggle flips the player's setting and retints its button; the feature itself
@@ -101,21 +100,21 @@ TEST_F(Settings, TogglesFlipTheSettingAndItsTint) {
     s->Show();
     Frames(1);
     auto* data = hub->dataManager.get();
-    EXPECT_EQ(s->tintSoundEffect, SettingManager::COLOR_ON);
+    EXPECT_EQ(Tint(s->bSoundEffect), SettingManager::COLOR_ON);
 
-    s->OnSoundEffect();
+    s->bSoundEffect->Press();
     EXPECT_FALSE(data->GetSoundEffect());
-    EXPECT_EQ(s->tintSoundEffect, SettingManager::COLOR_OFF);
-    s->OnSoundEffect();
+    EXPECT_EQ(Tint(s->bSoundEffect), SettingManager::COLOR_OFF);
+    s->bSoundEffect->Press();
     EXPECT_TRUE(data->GetSoundEffect());
-    EXPECT_EQ(s->tintSoundEffect, SettingManager::COLOR_ON);
+    EXPECT_EQ(Tint(s->bSoundEffect), SettingManager::COLOR_ON);
 
-    s->OnVibration();  // off: the confirmation impact is not felt
+    s->bVibration->Press();  // off: the confirmation impact is not felt
     EXPECT_FALSE(data->GetVibration());
-    EXPECT_EQ(s->tintVibration, SettingManager::COLOR_OFF);
+    EXPECT_EQ(Tint(s->bVibration), SettingManager::COLOR_OFF);
     EXPECT_TRUE(Haptics::Requests().empty());
     Frames(1, 0.05f);
-    s->OnVibration();  // on again: felt
+    s->bVibration->Press();  // on again: felt
     EXPECT_EQ(Haptics::Requests(), std::vector<HapticPattern>{HapticPattern::LightImpact});
 
     // Music: turning it off in the panel pauses the playing music at once.
@@ -124,10 +123,10 @@ TEST_F(Settings, TogglesFlipTheSettingAndItsTint) {
                    ->GetComponent<SoundResourcesManager>();
     rc->musics["Theme"] = TestClip("Theme");
     hub->soundManager->PlayMusic("Theme");
-    s->OnSoundMusic();
+    s->bSoundMusic->Press();
     EXPECT_FALSE(hub->soundManager->musicSource()->isPlaying());
-    EXPECT_EQ(s->tintSoundMusic, SettingManager::COLOR_OFF);
-    s->OnSoundMusic();
+    EXPECT_EQ(Tint(s->bSoundMusic), SettingManager::COLOR_OFF);
+    s->bSoundMusic->Press();
     EXPECT_TRUE(hub->soundManager->musicSource()->isPlaying());
 }
 
@@ -136,14 +135,10 @@ TEST_F(Settings, TheConfigurationSwitchHidesTheButtonAndSilencesTheFeature) {
     hub->i18nManager->i18NResourcesManager->codes.resize(1);  // a single language
     s->Show();
     Frames(1);
-    EXPECT_FALSE(s->bSoundEffect->activeSelf());
-    EXPECT_FALSE(s->bLang->activeSelf());
+    EXPECT_FALSE(s->bSoundEffect->node().activeSelf());
+    EXPECT_FALSE(s->bLang->node().activeSelf());
     EXPECT_FALSE(s->panelBts->activeSelf());  // nothing left to show in the group
     EXPECT_TRUE(hub->dataManager->GetSoundEffect());
-    auto* rc = hub->soundManager->node()
-                   .Find("SoundResourcesManager")
-                   ->GetComponent<SoundResourcesManager>();
-    rc->effects["Click"] = TestClip("Click");
     hub->soundManager->PlayEffect("Click");
     EXPECT_EQ(hub->soundManager->GetEffectElement("Click"), nullptr);
 }
@@ -152,21 +147,22 @@ TEST_F(Settings, TheLanguageButtonCyclesAndShowsTheNewFlag) {
     SettingManager* s = Panel(true, false, false);
     s->Show();
     Frames(1);
-    s->OnLang();
+    s->bLang->Press();
     EXPECT_EQ(hub->i18nManager->GetLanguage(), "ES");  // tables: DE EN ES FR RU ZH
-    EXPECT_EQ(flag, "Sprites/I18n/ES");
+    EXPECT_EQ(Flag(s), "Sprites/I18n/ES");
+    EXPECT_EQ(s->bSoundEffect->node().Find("Label")->GetComponent<ui::Text>()->text, "Sonido");
 }
 
 TEST_F(Settings, TheVersionLineCarriesTheAppAndLayerVersionsAndTheSample) {
     SettingManager* s = Panel(true, false, false);
     Prefs::Current().SetString("QV_PLAYER_SAMPLE", "");
     s->Show();
-    EXPECT_EQ(s->versionText(), "v" + Device::AppVersion() + "  sdk1.35.0");
+    EXPECT_EQ(s->tVersion->text, "v" + Device::AppVersion() + "  sdk1.35.0");
 
     Relaunch();
     Prefs::Current().SetString("QV_PLAYER_SAMPLE", "1-control");
     hub->settingManager->Show();
-    EXPECT_EQ(hub->settingManager->versionText(),
+    EXPECT_EQ(hub->settingManager->tVersion->text,
               "v" + Device::AppVersion() + "  sdk1.35.0 (1-control)");
 }
 
@@ -174,20 +170,21 @@ TEST_F(Settings, ADoubleTapOnTheVersionLineAsksForTheTestTool) {
     SettingManager* s = Panel(true, false, false);
     s->Show();
     Frames(30);
-    s->OnVersion();
+    s->bVersion->Press();
     Frames(1, 0.5f);
-    s->OnVersion();  // 0.5 s later: a single tap
-    EXPECT_EQ(s->testToolOpened, 0);
+    s->bVersion->Press();  // 0.5 s later: a single tap
+    EXPECT_EQ(s->testToolOpened(), 0);
     Frames(1, 0.1f);
-    s->OnVersion();
-    EXPECT_EQ(s->testToolOpened, 1);
+    s->bVersion->Press();
+    EXPECT_EQ(s->testToolOpened(), 1);
 }
 
 TEST_F(Settings, TheDataPrivacyButtonOpensThePrivacyPageWhenConsentRulesDoNotApply) {
     ServiceSettings::Set("DataPrivacyUrl", "https://example.com/privacy");
     SettingManager* s = Panel(true, false, false);
     s->Show();
-    s->OnDataPrivacy();
+    Frames(1);
+    s->bDataPrivacy->Press();
     EXPECT_EQ(openedUrls, std::vector<std::string>{"https://example.com/privacy"});
 }
 
@@ -256,6 +253,30 @@ TEST_F(SmallServices, SecretsAreNeverReadFromTheConfigurationAsset) {
     c.ApplySettings();
     EXPECT_EQ(c.MmpPrimaryAppToken, "from-settings");
     EXPECT_EQ(c.DescribeSecrets().find("from-settings"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+class RatePopupPanel : public tftest::ServicesTest {};
+
+TEST_F(RatePopupPanel, ThePanelShowsWhileThePopupIsOpenAndRatingOpensTheStorePage) {
+    Launch();
+    auto* rate = hub->rateManager.get();
+    ASSERT_TRUE(rate->panel);
+    EXPECT_FALSE(rate->panel->activeSelf());
+    hub->qvConfig->RateBoxShow = true;
+    rate->OnGameFinished(false);  // a lost game asks nothing
+    EXPECT_FALSE(rate->IsShow());
+    rate->OnGameFinished(true);
+    EXPECT_TRUE(rate->IsShow());
+    EXPECT_TRUE(rate->panel->activeSelf());
+    rate->panel->Find("Panel/bRate")->GetComponent<ui::Button>()->Press();
+    EXPECT_FALSE(rate->IsShow());
+    EXPECT_FALSE(rate->panel->activeSelf());
+    ASSERT_EQ(openedUrls.size(), 1u);
+    EXPECT_NE(openedUrls[0].find(Device::PackageId()), std::string::npos);
 }
 
 }  // namespace
