@@ -56,8 +56,8 @@ void ForgeMenu::RetrieveInfo() {
         if (value < 0 || !slots[i]) continue;
         MergeGridObject* item = SO_MergeDatas::CreateGridObject(MergeFamily::CubeTest, value);
         if (!item) {
-            // The catalogue has no such tier: this slot stays empty, the others still
-            // restore, and the stored value is kept in case the catalogue grows back.
+            // The catalogue has no such tier: this slot stays empty and the others
+            // still restore; the next save records the slot as empty.
             Log::Warn("Forge", "{} holds tier {}, which the catalogue lacks; slot left empty",
                       SaveKey(int(i)), value);
             continue;

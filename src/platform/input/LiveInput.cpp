@@ -62,7 +62,6 @@ vec2 Stick(SDL_GameController* c, SDL_GameControllerAxis ax, SDL_GameControllerA
 struct LiveInput::Impl {
     int listener = 0;
     bool ownsController = false;
-    InputSystem* target = nullptr;
     // Happenings read by the pump before the next Update.
     struct Pending {
         enum Kind { Down, Move, Up, Key, Text } kind;

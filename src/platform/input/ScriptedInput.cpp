@@ -4,6 +4,7 @@
 #include "platform/core/Keyboard.h"
 #include "platform/core/Log.h"
 #include "platform/input/LiveInput.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/InputField.h"
@@ -452,6 +453,17 @@ ScriptedInput* InstallInput(Scene& scene, const std::string& scriptPath, std::st
     auto s = ScriptedInput::Load(scriptPath, error);
     if (!s) return nullptr;
     ScriptedInput* raw = s.get();
+    if (RenderSystem* r = scene.GetSystem<RenderSystem>()) {
+        raw->onScreenshot = [r](const std::string& path) {
+            if (r->backend() == RenderBackendKind::Null) {
+                Log::Warn("Script", "nothing is drawn; screenshot {} skipped", path);
+                return true;
+            }
+            Status st = r->SaveScreenshot(path);
+            if (!st) Log::Error("Script", "{}", st.error());
+            return st.ok();
+        };
+    }
     input.SetSource(std::move(s));
     return raw;
 }

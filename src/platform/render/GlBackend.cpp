@@ -469,6 +469,10 @@ public:
         glBlitFramebuffer(0, 0, w_, h_, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         SDL_GL_SwapWindow(g_device.window);
     }
+    void Finish() override {
+        MakeCurrent();
+        glFinish();
+    }
     bool ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) override {
         w = w_;
         h = h_;

@@ -305,7 +305,7 @@ std::shared_ptr<const Mesh> Mesh::Primitive(PrimitiveShape shape, int segments, 
             segments = 0, radius = 0;
             break;
         case PrimitiveShape::RoundedBox:
-            return RoundedBox(vec3(radius < 0 ? 0.1f : radius), segments > 0 ? segments : 3);
+            return RoundedBox(vec3(radius < 0 ? 0.1f : radius), segments > 0 ? segments : 2);
         case PrimitiveShape::Cylinder:
         case PrimitiveShape::Cone:
             segments = segments > 2 ? segments : 16, radius = 0;

@@ -12,7 +12,8 @@
 // is the primitive's size in metres:
 //   Box         1 x 1 x 1
 //   RoundedBox  box with rounded edges; corner radii per axis in unit-cube space
-//               (MeshForRoundedBox turns a size and a radius in metres into them)
+//               (RoundedBoxFor turns a size and a radius in metres into them);
+//               `segments` steps per rounded edge (default 2; 1 is a chamfer)
 //   Cylinder    axis y, diameter 1, height 1, capped; `segments` around (default 16)
 //   Cone        axis y, base of diameter 1 at y = -0.5, apex at y = +0.5 (default 16)
 //   Sphere      diameter 1; `segments` around (default 12), half as many rings
@@ -70,10 +71,10 @@ public:
     static std::shared_ptr<const Mesh> Primitive(PrimitiveShape shape, int segments = 0,
                                                  float radius = -1.f);
     // Rounded box with corner radii per axis in unit-cube space (each 0..0.5).
-    static std::shared_ptr<const Mesh> RoundedBox(vec3 unitRadii, int cornerSegments = 3);
+    static std::shared_ptr<const Mesh> RoundedBox(vec3 unitRadii, int cornerSegments = 2);
     // The rounded box that, scaled by `size`, has round corners of `radius` metres.
     static std::shared_ptr<const Mesh> RoundedBoxFor(vec3 size, float radius,
-                                                     int cornerSegments = 3);
+                                                     int cornerSegments = 2);
 
     // Renderer-owned GPU handles (0: not uploaded yet).
     mutable unsigned gpuVao = 0, gpuVbo = 0, gpuIbo = 0;

@@ -59,7 +59,7 @@ std::shared_ptr<Model> ParseModel(const Json& json, const std::string& file) {
         p.emissive = Clamp01(p.emissive);
         if (p.shape == PrimitiveShape::RoundedBox)
             p.mesh = Mesh::RoundedBoxFor(p.scale, radius < 0 ? 0.05f : radius,
-                                         segments > 0 ? std::min(segments, 8) : 3);
+                                         segments > 0 ? std::min(segments, 8) : 2);
         else
             p.mesh = Mesh::Primitive(p.shape, std::min(segments, 64), radius);
         model->parts.push_back(std::move(p));

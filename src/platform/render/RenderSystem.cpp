@@ -371,6 +371,10 @@ void RenderSystem::Render() {
     drewFrame_ = true;
 }
 
+void RenderSystem::WaitForGpu() {
+    backend_->Finish();
+}
+
 std::vector<uint8_t> RenderSystem::ReadPixels() {
     std::vector<uint8_t> px;
     int w = 0, h = 0;

@@ -107,6 +107,8 @@ public:
     const Lighting& lighting() const { return lighting_; }
 
     const RenderStats& stats() const { return stats_; }
+    // Waits until the GPU has drawn every frame so far (benchmarks time whole frames).
+    void WaitForGpu();
 
     // --- registration (the components call these themselves) ---
     void Register(Camera* c);

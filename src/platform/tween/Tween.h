@@ -33,6 +33,7 @@
 //   Float                       a plain value from -> to, handed to `onValue`
 //   To / Color                  any float / colour (vec4 rgba) property through a
 //                               getter and a setter; `owner` decides its lifetime
+//   MaterialColor               a material's colour (rgba)
 //   ImageColor / ImageFill      a widget's tint / an image's fill amount
 //
 // Settings, chained right after creation (all answer the same tween):
@@ -86,6 +87,7 @@
 
 namespace platform {
 
+class Material;
 class Node;
 class Object;
 class TweenSystem;
@@ -143,6 +145,9 @@ public:
                     float to, float duration);
     static Tween Color(Object* owner, std::function<vec4()> get, std::function<void(vec4)> set,
                        vec4 to, float duration);
+
+    // ---- materials (the material is the target: Tweens::Kill(material)) ----
+    static Tween MaterialColor(Material* material, vec4 to, float duration);
 
     // ---- widgets (the graphic is the target) ----
     // Tint of an image, or of any graphic (a text).

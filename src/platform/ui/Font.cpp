@@ -79,12 +79,12 @@ size_t CountCodePoints(std::string_view s) {
 
 namespace {
 
-struct FaceSpec {
+struct FaceName {
     const char* family;
     const char* package;
 };
-constexpr FaceSpec kLatin{"DejaVu Sans", "fonts-dejavu-core"};
-constexpr FaceSpec kCjk{"WenQuanYi Micro Hei", "fonts-wqy-microhei"};
+constexpr FaceName kLatin{"DejaVu Sans", "fonts-dejavu-core"};
+constexpr FaceName kCjk{"WenQuanYi Micro Hei", "fonts-wqy-microhei"};
 
 struct Face {
     std::vector<unsigned char> data;
@@ -139,7 +139,7 @@ Status Font::FindFace(const std::string& family, FontStyle style, const std::str
 }
 
 Status Font::CheckFonts() {
-    for (const FaceSpec& f : {kLatin, kCjk}) {
+    for (const FaceName& f : {kLatin, kCjk}) {
         if (Status st = FindFace(f.family, FontStyle::Normal, f.package, nullptr, nullptr); !st)
             return st;
     }
@@ -167,10 +167,10 @@ struct Font::Impl {
     };
     std::unordered_map<uint64_t, Glyph> glyphs;
 
-    Status LoadFace(const FaceSpec& spec, FontStyle style, Face& out) {
+    Status LoadFace(const FaceName& face, FontStyle style, Face& out) {
         std::string file;
         int index = 0;
-        if (Status st = FindFace(spec.family, style, spec.package, &file, &index); !st) return st;
+        if (Status st = FindFace(face.family, style, face.package, &file, &index); !st) return st;
         std::ifstream in(file, std::ios::binary);
         out.data.assign(std::istreambuf_iterator<char>(in), {});
         if (out.data.empty()) return Status::Error("cannot read font file " + file);

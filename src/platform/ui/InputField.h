@@ -29,6 +29,7 @@ public:
     void SetTextWithoutNotify(const std::string& utf8);
 
     bool isFocused() const { return keyboard_ != nullptr; }
+    const std::shared_ptr<TouchScreenKeyboard>& keyboard() const { return keyboard_; }
     void ActivateInputField();
     void DeactivateInputField();  // ends the edit (keeps the text)
 

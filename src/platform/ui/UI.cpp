@@ -3,19 +3,27 @@
 #include "platform/core/Application.h"
 #include "platform/core/Keyboard.h"
 #include "platform/input/InputSystem.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/UIRenderer.h"
+#include "platform/ui/Widgets.h"
 
 #include <algorithm>
 
 namespace platform::ui {
 
 namespace {
+std::optional<glm::mat4> MainCameraViewProjection() {
+    Camera* c = Camera::main();
+    if (!c) return std::nullopt;
+    return c->viewProjectionMatrix();
+}
 std::function<std::optional<glm::mat4>()>& CameraFn() {
-    static std::function<std::optional<glm::mat4>()> fn;
+    static std::function<std::optional<glm::mat4>()> fn = MainCameraViewProjection;
     return fn;
 }
 
@@ -43,6 +51,54 @@ struct UISystem::Impl {
     };
     std::vector<Capture> captures;
     UIRenderer renderer;
+    RenderSystem* render = nullptr;  // drawn as its overlay once it exists
+    int overlay = 0;
+
+    // The on-screen keyboard's panel, for keyboards that no text field shows (a
+    // field shows its own text): the text being typed and a Done button.
+    Ref<Node> keyboardCanvas;
+    Ref<Text> keyboardText;
+    void ShowKeyboardPanel(Scene& scene, const std::shared_ptr<TouchScreenKeyboard>& kb) {
+        if (!kb && !keyboardCanvas) return;
+        if (kb && !keyboardCanvas) {
+            const Theme& th = Theme::Default();
+            Node* root = CreateCanvas(scene, "OnScreenKeyboard", 1000);
+            RectDef bar;
+            bar.anchorMin = {0, 0};
+            bar.anchorMax = {1, 0};
+            bar.pivot = {0.5f, 0};
+            bar.size = {-40, 300};
+            bar.position = {0, 20};
+            Image* panel = CreatePanel(root, "KeyboardPanel", bar, th.panel);
+            RectDef textBox = RectDef::Stretch(30);
+            textBox.size = {-380, -60};
+            textBox.anchorMin = {0, 0};
+            textBox.pivot = {0, 0.5f};
+            textBox.position = {30, 0};
+            Image* field = CreateImage(&panel->node(), "KeyboardField", textBox,
+                                       Sprite::RoundedRect(32), th.field);
+            field->type = ImageType::Sliced;
+            Text* t = CreateText(&field->node(), "KeyboardText", RectDef::Stretch(24), "", 64,
+                                 th.darkText, TextAnchor::MiddleLeft);
+            t->wrap = false;
+            t->bestFit = true;
+            Button* done = CreateButton(&panel->node(), "KeyboardDone",
+                                        RectDef::At({1, 0.5f}, {300, 180}, {-30, 0}), "Done");
+            done->onClick.Subscribe([] {
+                if (auto k = TouchScreenKeyboard::Current()) k->Submit();
+            });
+            keyboardCanvas = root;
+            keyboardText = t;
+        }
+        Node* root = keyboardCanvas.get();
+        if (root->activeSelf() != bool(kb)) root->SetActive(bool(kb));
+        if (kb && keyboardText) {
+            const std::string& ph = kb->options().placeholder;
+            keyboardText->text = kb->text().empty() && !ph.empty() ? ph : kb->text() + "|";
+            keyboardText->color = kb->text().empty() && !ph.empty() ? Theme::Default().placeholder
+                                                                    : Theme::Default().darkText;
+        }
+    }
 
     // Root canvases in draw order.
     std::vector<Canvas*> Roots() {
@@ -77,8 +133,20 @@ struct UISystem::Impl {
 
 UISystem::UISystem(Scene& scene) : impl_(std::make_unique<Impl>()), scene_(scene) {
     scene.GetOrAddSystem<InputSystem>();
+    AttachToRenderer();
 }
-UISystem::~UISystem() = default;
+
+UISystem::~UISystem() {
+    if (impl_->render) impl_->render->RemoveOverlay(impl_->overlay);
+}
+
+void UISystem::AttachToRenderer() {
+    if (impl_->render) return;
+    if (RenderSystem* r = scene_.GetSystem<RenderSystem>()) {
+        impl_->render = r;
+        impl_->overlay = r->AddOverlay([this](int w, int h) { Draw(w, h); });
+    }
+}
 
 UISystem* UISystem::Current() {
     Scene* s = Scene::Current();
@@ -86,7 +154,7 @@ UISystem* UISystem::Current() {
 }
 
 void UISystem::SetCameraViewProjection(std::function<std::optional<glm::mat4>()> fn) {
-    CameraFn() = std::move(fn);
+    CameraFn() = fn ? std::move(fn) : MainCameraViewProjection;
 }
 
 void UISystem::Register(Canvas* c) {
@@ -164,6 +232,7 @@ Component* HandlerFrom(Node* n) {
 }  // namespace
 
 void UISystem::PreUpdate() {
+    AttachToRenderer();  // a renderer made after the user interface
     LayoutAll();
     InputSystem* in = scene_.GetSystem<InputSystem>();
     if (!in) return;
@@ -192,6 +261,13 @@ void UISystem::PreUpdate() {
         });
     }
     std::vector<Ref<Component>> fieldRefs(fields.begin(), fields.end());
+    {
+        auto kb = TouchScreenKeyboard::Current();
+        for (InputField* f : fields) {
+            if (kb && f->keyboard() == kb) kb = nullptr;
+        }
+        impl_->ShowKeyboardPanel(scene_, kb);
+    }
 
     auto isOver = [&](Component* handler, vec2 p) {
         auto hits = RaycastAll(p);

@@ -11,7 +11,7 @@
 //      a press outside the focused text field ends its edit;
 //   4. widgets step: text fields follow their keyboard, joysticks apply scripted
 //      holds and gamepad sticks, buttons take their gamepad shortcut.
-// Drawing (Draw, called by the renderer after the 3D pass) lays out again, so moves
+// Drawing (Draw, the RenderSystem's overlay after the 3D pass) lays out again, so moves
 // made during Update, tweens and LateUpdate show in the same frame.
 //
 // Game code uses the static UI calls; engine code and tests reach the system with
@@ -65,9 +65,13 @@ public:
     // world position through the main camera; nullopt when it cannot be placed.
     std::optional<vec2> ScreenPointOf(const Node& node);
 
-    // The camera's view-projection for world canvases and 3D nodes (set by the
-    // renderer integration); without it world canvases are not drawn.
+    // The view-projection through which world canvases and 3D nodes are seen: by
+    // default the main camera's (Camera::main()); without a camera world canvases
+    // are neither drawn nor hit. Tests may set their own; null restores the default.
     static void SetCameraViewProjection(std::function<std::optional<glm::mat4>()> fn);
+    // Draws as the RenderSystem's overlay (done at creation and, for a renderer made
+    // later, at the next frame).
+    void AttachToRenderer();
 
 private:
     struct Impl;

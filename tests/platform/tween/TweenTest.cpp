@@ -1,5 +1,6 @@
 #include "platform/tween/Tween.h"
 
+#include "platform/render/Material.h"
 #include "platform/scene/Scene.h"
 #include "platform/tween/TweenSystem.h"
 #include "platform/ui/Image.h"
@@ -755,4 +756,30 @@ TEST_F(TweenTest, ImageFillAndTint) {
     Tween::ImageFill(bar, 0.f, 1.f);
     EXPECT_EQ(Tweens::Kill(bar), 1);
     EXPECT_EQ(Tween::ImageFill(nullptr, 1.f, 1.f).IsActive(), false);
+}
+
+TEST_F(TweenTest, MaterialColourBlinksAndDarkens) {
+    // A hit: complete what runs, blink red twice, then a step darker.
+    auto mat = std::make_shared<Material>(vec4(0.5f, 0.5f, 0.5f, 1.f));
+    auto hit = [&] {
+        Tweens::Kill(mat.get(), true);
+        Tween::MaterialColor(mat.get(), {1, 0, 0, 1}, 0.5f).Ease(Ease::Flash, 4);
+    };
+    hit();
+    Seconds(0.125f);
+    EXPECT_EQ(mat->color, vec4(1, 0, 0, 1));
+    hit();  // the first blink completes back on grey
+    EXPECT_EQ(mat->color, vec4(0.5f, 0.5f, 0.5f, 1.f));
+    Tweens::Kill(mat.get(), true);
+    vec4 c = mat->color;
+    Tween::MaterialColor(mat.get(), {c.r - 0.25f, c.g - 0.25f, c.b - 0.25f, 1.f}, 0.125f);
+    Seconds(0.125f);
+    EXPECT_NEAR(mat->color.r, 0.25f, 1e-6f);
+
+    // A material freed with its renderer ends its tweens without touching it.
+    Tween::MaterialColor(mat.get(), {0, 0, 0, 1}, 1.f);
+    Frames(1, kStep);
+    mat.reset();
+    Seconds(1.f);
+    EXPECT_EQ(system().ActiveCount(), 0u);
 }

@@ -81,6 +81,35 @@ TEST_F(LayoutTest, MovingTheNodeMovesTheAnchoredPositionAndSurvivesAResize) {
     EXPECT_NEAR(row->position().y, 2688 - 50, 1e-2);
 }
 
+TEST_F(LayoutTest, WorldCanvasesAnd3DNodesShowThroughTheCamera) {
+    // A camera looking down -z at a 10 m wide, 20 m tall view centred on the origin.
+    UISystem::SetCameraViewProjection(
+        [] { return std::optional<glm::mat4>(glm::ortho(-5.f, 5.f, -10.f, 10.f, -100.f, 100.f)); });
+    Node* world = scene->CreateNode("Bubble");
+    world->SetPosition({2.5f, 5.f, 0.f});
+    Node* canvas = scene->CreateNode("Timer", world);
+    canvas->layer = kUILayer;
+    canvas->AddComponent<RectTransform>()->sizeDelta = {200, 200};
+    canvas->AddComponent<Canvas>()->renderMode = RenderMode::World;
+    canvas->SetLocalScale(vec3(0.01f));  // 200 units = 2 m
+    Image* ring = CreateImage(canvas, "Ring", RectDef::Stretch());
+    Frames(1);
+    // (2.5, 5) m is three quarters across and up the screen.
+    auto at = ui->ScreenPointOf(ring->node());
+    ASSERT_TRUE(at);
+    EXPECT_NEAR(at->x, 540 * 0.75f, 1e-2);
+    EXPECT_NEAR(at->y, 1170 * 0.75f, 1e-2);
+    EXPECT_EQ(UI::RaycastAll(*at).size(), 1u);
+    EXPECT_TRUE(UI::RaycastAll(*at + vec2(54 * 1.2f, 0)).empty())
+        << "1 m is 54 px; the ring is 2 m wide";
+    auto node3d = ui->ScreenPointOf(*world);
+    ASSERT_TRUE(node3d);
+    EXPECT_NEAR(node3d->x, 405, 1e-2);
+    UISystem::SetCameraViewProjection(nullptr);
+    EXPECT_FALSE(ui->ScreenPointOf(*world)) << "no camera: a 3D node cannot be placed";
+    EXPECT_TRUE(UI::RaycastAll(*at).empty());
+}
+
 TEST_F(LayoutTest, ReferencePositionsAreProportionalToTheScreen) {
     EXPECT_EQ(UI::ReferenceToScreen({0, 0}), vec2(0, 0));
     EXPECT_EQ(UI::ReferenceToScreen({1248, 2688}), vec2(540, 1170));

@@ -169,6 +169,32 @@ TEST_F(WidgetsTest, TextFieldTypesThroughTheKeyboardWithItsLimitAndEvents) {
     EXPECT_TRUE(f->placeholder->node().activeSelf());
 }
 
+TEST_F(WidgetsTest, AKeyboardOpenedFromCodeGetsAPanelWithADoneButton) {
+    TouchScreenKeyboard::Options o;
+    o.placeholder = "Your name";
+    auto kb = TouchScreenKeyboard::Open("", o);
+    Frames(1);
+    Node* panel = scene->Find("OnScreenKeyboard");
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->activeInHierarchy());
+    EXPECT_EQ(scene->Find("KeyboardText")->GetComponent<Text>()->text, "Your name");
+    input->FeedText("Ace");
+    Frames(1);
+    EXPECT_EQ(kb->text(), "Ace");
+    EXPECT_EQ(scene->Find("KeyboardText")->GetComponent<Text>()->text, "Ace|");
+    Tap(CentreOf(scene->Find("KeyboardDone")));
+    EXPECT_EQ(kb->status(), TouchScreenKeyboard::Status::Done);
+    Frames(1);
+    EXPECT_FALSE(panel->activeSelf()) << "hidden once the keyboard is closed";
+
+    // A text field shows its own text: no panel while it is edited.
+    InputField* f = CreateInputField(canvas, "Name", RectDef::At({0.5f, 0.5f}, {700, 120}));
+    Frames(1);
+    f->ActivateInputField();
+    Frames(1);
+    EXPECT_FALSE(panel->activeSelf());
+}
+
 TEST_F(WidgetsTest, JoystickDirectionIsBoundedAndZeroWhileUntouched) {
     Joystick* j = CreateJoystick(canvas, "MoveStick", RectDef::At({0.25f, 0.2f}, {400, 400}));
     Frames(1);
