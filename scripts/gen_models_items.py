@@ -122,8 +122,8 @@ def crown(tier, c, s, top):
 
 def item_model(tier):
     name, c, emissive = TIERS[tier]
-    s = 1.0 + 0.02 * tier  # higher tiers are a little bigger
-    h = 0.58 + 0.014 * tier
+    s = 0.82 + 0.018 * tier  # higher tiers are a little bigger
+    h = 0.5 + 0.012 * tier
     extra = {"emissive": emissive} if emissive else {}
     parts = [
         part("roundedBox", (0, h / 2, 0), (s, h, s), list(c), radius=0.1, **extra),

@@ -88,19 +88,19 @@ Status BuildHomeBoard(Scene& scene, const HomeBoardLayout& layout) {
     SO_MergeDatas::RegisterItemTemplate("ItemMergeable", ItemTemplate());
 
     // The camera first: the cursor takes the main camera while it wakes. Until the
-    // camera rig exists, the home scene's start-up puts it on the grid view itself.
-    Camera* cam = Camera::main();
-    if (!cam) {
+    // camera rig exists, the home scene's start-up makes the home camera and puts it on
+    // the grid view itself; a camera the scene already has is its author's to place.
+    if (!Camera::main()) {
         Node* camNode = scene.CreateNode("Main Camera");
         camNode->tag = "MainCamera";
-        cam = camNode->AddComponent<Camera>();
+        auto* cam = camNode->AddComponent<Camera>();
         cam->fogStart = 30.f;
         cam->fogEnd = 70.f;
+        AttachCameraToGrid(*camNode, layout);
         Node* sun = scene.CreateNode("Sun");
         sun->SetEulerAngles({55, -35, 0});
         sun->AddComponent<DirectionalLight>();
     }
-    AttachCameraToGrid(cam->node(), layout);
     // Scripts and tests aim at 3D nodes ("@Slot 0,0") through the main camera.
     ui::UISystem::SetCameraViewProjection([]() -> std::optional<glm::mat4> {
         Camera* main = Camera::main();

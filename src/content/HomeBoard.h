@@ -25,8 +25,8 @@ struct HomeBoardLayout {
 };
 
 // Builds the board under a new root node "HomeBoard"; needs the DataManager already
-// in the scene (the grid loads its save while it wakes). Makes the main camera (and a
-// sun) when the scene has none yet, and puts the main camera on the grid view.
+// in the scene (the grid loads its save while it wakes). When the scene has no camera
+// yet, makes the main camera on the grid view, and a sun.
 platform::Status BuildHomeBoard(platform::Scene& scene, const HomeBoardLayout& layout = {});
 
 // Puts a camera node on the layout's grid view (what entering the home screen does).
