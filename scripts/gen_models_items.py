@@ -37,6 +37,8 @@ def mix(c, d, t):
 
 
 def part(shape, pos, scale, color, rot=(0, 0, 0), **extra):
+    if shape == "roundedBox":
+        extra.setdefault("segments", 1)  # a chamfer: low-poly look, few triangles
     p = {
         "shape": shape,
         "position": [round(v, 3) for v in pos],
@@ -60,7 +62,7 @@ def badge(value, face_z, y0, color):
             y -= 0.12
         for i in range(dots):
             x = (i - (dots - 1) / 2) * 0.13
-            out.append(part("sphere", (x, y, z), (0.09, 0.09, 0.05), color, segments=6))
+            out.append(part("box", (x, y, z), (0.085, 0.085, 0.04), color, (0, 0, 45)))
     return out
 
 
@@ -86,7 +88,7 @@ def crown(tier, c, s, top):
         out = [part("roundedBox", (0, top + 0.04, 0), (s * 0.7, 0.08, s * 0.7), light, radius=0.03)]
         for x in (-1, 1):
             for z in (-1, 1):
-                out.append(part("sphere", (x * s * 0.38, top + 0.02, z * s * 0.38), (0.1, 0.08, 0.1), dark, segments=8))
+                out.append(part("cylinder", (x * s * 0.38, top + 0.02, z * s * 0.38), (0.1, 0.06, 0.1), dark, segments=6))
         return out
     if tier == 4:  # gold: a stacked ingot
         return [
@@ -96,7 +98,7 @@ def crown(tier, c, s, top):
     if tier in (5, 7):  # diamond, ruby: a cut gem on a setting
         setting = (0.95, 0.75, 0.20) if tier == 7 else (0.85, 0.88, 0.92)
         return [
-            part("cylinder", (0, top + 0.03, 0), (0.5, 0.06, 0.5), list(setting), segments=12),
+            part("cylinder", (0, top + 0.03, 0), (0.5, 0.06, 0.5), list(setting), segments=8),
             part("cone", (0, top + 0.2, 0), (0.5, 0.28, 0.5), light, (180, 0, 0), segments=8),
             part("cone", (0, top + 0.44, 0), (0.5, 0.2, 0.5), shade(c, 1.1), segments=8),
         ]
@@ -114,9 +116,9 @@ def crown(tier, c, s, top):
     # plasma: a glowing core inside two rings
     glow = [0.85, 0.6, 1.0]
     return [
-        part("sphere", (0, top + 0.28, 0), (0.34, 0.34, 0.34), glow, segments=14, emissive=0.9),
-        part("torus", (0, top + 0.28, 0), (0.62, 0.62, 0.62), light, (90, 0, 0), segments=18, radius=0.08, emissive=0.6),
-        part("torus", (0, top + 0.28, 0), (0.52, 0.52, 0.52), light, (90, 60, 0), segments=18, radius=0.06, emissive=0.6),
+        part("sphere", (0, top + 0.28, 0), (0.34, 0.34, 0.34), glow, segments=10, emissive=0.9),
+        part("torus", (0, top + 0.28, 0), (0.62, 0.62, 0.62), light, (90, 0, 0), segments=10, radius=0.08, emissive=0.6),
+        part("torus", (0, top + 0.28, 0), (0.52, 0.52, 0.52), light, (90, 60, 0), segments=10, radius=0.06, emissive=0.6),
     ]
 
 

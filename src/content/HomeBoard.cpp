@@ -55,7 +55,7 @@ MeshRenderer* AddSlab(Scene& scene, Node* parent, const char* name, vec3 pos, ve
     n->SetLocalPosition(pos);
     n->SetLocalScale(size);
     auto* r = n->AddComponent<MeshRenderer>();
-    r->mesh = Mesh::RoundedBoxFor(size, radius);
+    r->mesh = Mesh::RoundedBoxFor(size, radius, 2);
     r->material()->color = color;
     return r;
 }
