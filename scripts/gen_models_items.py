@@ -3,9 +3,10 @@
 and the board pieces ItemTile.json (a slot tile) and ItemTrashBin.json.
 
 Every item is a chunky block in its tier's material with a tier-specific crown on
-top and a badge of pips on its front face (tier + 1 pips), so the tier reads at a
-glance from colour, shape and count. Models sit on y = 0, about one unit wide,
-with the badge on both faces along z (the items spin). Run from the repository root:
+top and its tier number (tier + 1) as a tally on its two faces along z (the items
+spin): a bar for each five, a dot for each one left over. So the tier reads at a
+glance from colour, shape and count. Models sit on y = 0, about one unit wide.
+Run from the repository root:
     python3 scripts/gen_models_items.py
 """
 import json
@@ -47,17 +48,19 @@ def part(shape, pos, scale, color, rot=(0, 0, 0), **extra):
     return p
 
 
-def pips(count, face_z, y0, color):
-    """Badge of `count` pips on the front and back faces (the items spin): up to five
-    a row, two rows."""
+def badge(value, face_z, y0, color):
+    """The tier number as a tally on the front and back faces (the items spin): a
+    bar for each five, a dot for each one left over; at most five parts a face."""
     out = []
-    rows = [count] if count <= 5 else [5, count - 5]
+    bars, dots = divmod(value, 5)
     for z in (face_z, -face_z):
-        for r, n in enumerate(rows):
-            y = y0 - r * 0.14
-            for i in range(n):
-                x = (i - (n - 1) / 2) * 0.13
-                out.append(part("sphere", (x, y, z), (0.085, 0.085, 0.05), color, segments=6))
+        y = y0
+        for _ in range(bars):
+            out.append(part("roundedBox", (0, y, z), (0.56, 0.075, 0.04), color, radius=0.02))
+            y -= 0.12
+        for i in range(dots):
+            x = (i - (dots - 1) / 2) * 0.13
+            out.append(part("sphere", (x, y, z), (0.09, 0.09, 0.05), color, segments=6))
     return out
 
 
@@ -128,8 +131,8 @@ def item_model(tier):
         part("roundedBox", (0, 0.05, 0), (s * 1.04, 0.1, s * 1.04), shade(c, 0.6), radius=0.04),
     ]
     parts += crown(tier, c, s, h)
-    badge = [1, 1, 1] if sum(c) < 1.6 else [0.15, 0.12, 0.12]
-    parts += pips(tier + 1, s / 2 + 0.01, h * 0.62, badge)
+    ink = [1, 1, 1] if sum(c) < 1.6 else [0.15, 0.12, 0.12]
+    parts += badge(tier + 1, s / 2 + 0.01, h * 0.7, ink)
     return "Item%d" % tier, {"parts": parts}
 
 

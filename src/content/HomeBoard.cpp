@@ -3,11 +3,18 @@
 #include "merge/GridManagerExample.h"
 #include "merge/MergeGrid.h"
 #include "merge/MergeGridCursor.h"
+#include "merge/MergeGridObjectMergeable.h"
 #include "merge/MergeGridSlot.h"
 #include "merge/SO_MergeDatas.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Layers.h"
+#include "platform/render/BlobShadow.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Model.h"
+#include "platform/ui/UI.h"
 
 namespace content {
 
@@ -16,10 +23,24 @@ using namespace Quavel;
 
 namespace {
 
+// A tank part lying on the board: the model holder bobs and spins above a soft shadow.
+Template ItemTemplate() {
+    return Template{"Item", [](Node& root) {
+                        Node* visual = root.scene().CreateNode("Visual", &root);
+                        auto* shadow = root.AddComponent<BlobShadow>();
+                        shadow->radius = 0.5f;
+                        shadow->opacity = 0.4f;
+                        shadow->fadeHeight = 3.f;
+                        auto* item = root.AddComponent<MergeGridObjectMergeable>();
+                        item->_visualTransform = visual;
+                    }};
+}
+
 // A slot: the tile under it and the anchor its item hangs from.
 Template SlotTemplate() {
     return Template{"Slot", [](Node& root) {
                         Node* tile = root.scene().CreateNode("Tile", &root);
+                        AttachModel(*tile, "Models/ItemTile");
                         Node* anchor = root.scene().CreateNode("Anchor", &root);
                         anchor->SetLocalPosition({0, 0.02f, 0});
                         auto* slot = root.AddComponent<MergeGridSlot>();
@@ -28,11 +49,83 @@ Template SlotTemplate() {
                     }};
 }
 
+MeshRenderer* AddSlab(Scene& scene, Node* parent, const char* name, vec3 pos, vec3 size,
+                      float radius, vec4 color) {
+    Node* n = scene.CreateNode(name, parent);
+    n->SetLocalPosition(pos);
+    n->SetLocalScale(size);
+    auto* r = n->AddComponent<MeshRenderer>();
+    r->mesh = Mesh::RoundedBoxFor(size, radius);
+    r->material()->color = color;
+    return r;
+}
+
+// Every second tile a shade darker: a checker that makes the cells easy to count.
+void ShadeTiles(MergeGrid& grid) {
+    auto& m = grid.list2DSlots();
+    for (int y = 0; y < m.Count(); ++y) {
+        for (int x = 0; x < m[y].Count(); ++x) {
+            MergeGridSlot* slot = m(y, x).get();
+            if (!slot || !slot->visualSelf() || (x + y) % 2 == 0) continue;
+            for (MeshRenderer* r :
+                 slot->visualSelf()->GetComponentsInChildren<MeshRenderer>(true)) {
+                vec4& c = r->material()->color;
+                c = vec4(vec3(c) * 0.9f, c.a);
+            }
+        }
+    }
+}
+
 }  // namespace
 
+void AttachCameraToGrid(Node& camera, const HomeBoardLayout& layout) {
+    camera.SetPosition(layout.centre + layout.cameraPosition);
+    camera.LookAt(layout.centre + layout.cameraLookAt);
+    if (auto* cam = camera.GetComponent<Camera>()) cam->fieldOfView = layout.cameraFieldOfView;
+}
+
 Status BuildHomeBoard(Scene& scene, const HomeBoardLayout& layout) {
+    SO_MergeDatas::RegisterItemTemplate("ItemMergeable", ItemTemplate());
+
+    // The camera first: the cursor takes the main camera while it wakes. Until the
+    // camera rig exists, the home scene's start-up makes the home camera and puts it on
+    // the grid view itself; a camera the scene already has is its author's to place.
+    if (!Camera::main()) {
+        Node* camNode = scene.CreateNode("Main Camera");
+        camNode->tag = "MainCamera";
+        auto* cam = camNode->AddComponent<Camera>();
+        cam->fogStart = 30.f;
+        cam->fogEnd = 70.f;
+        AttachCameraToGrid(*camNode, layout);
+        Node* sun = scene.CreateNode("Sun");
+        sun->SetEulerAngles({55, -35, 0});
+        sun->AddComponent<DirectionalLight>();
+    }
+    // Scripts and tests aim at 3D nodes ("@Slot 0,0") through the main camera.
+    ui::UISystem::SetCameraViewProjection([]() -> std::optional<glm::mat4> {
+        Camera* main = Camera::main();
+        if (!main) return std::nullopt;
+        return main->viewProjectionMatrix();
+    });
+
     Node* board = scene.CreateNode("HomeBoard");
     board->SetPosition(layout.centre);
+    const vec2 step{layout.cellSize.x * layout.cellScale.x, layout.cellSize.y * layout.cellScale.y};
+    const vec2 extent{step.x * float(layout.gridSize.x), step.y * float(layout.gridSize.y)};
+
+    // Ground and the board's wooden frame under the tiles.
+    {
+        Node* ground = scene.CreateNode("Ground", board);
+        ground->SetLocalPosition({0, -0.32f, 4.f});
+        ground->SetLocalScale({60, 1, 60});
+        auto* r = ground->AddComponent<MeshRenderer>();
+        r->mesh = Mesh::Primitive(PrimitiveShape::Plane);
+        r->material()->color = {0.55f, 0.76f, 0.45f, 1};
+        AddSlab(scene, board, "BoardFrame", {0, -0.2f, 0},
+                {extent.x + 0.5f, 0.24f, extent.y + 0.5f}, 0.18f, {0.62f, 0.42f, 0.26f, 1});
+        AddSlab(scene, board, "BoardFelt", {0, -0.09f, 0},
+                {extent.x + 0.1f, 0.06f, extent.y + 0.1f}, 0.1f, {0.36f, 0.30f, 0.27f, 1});
+    }
 
     Node* gridNode = scene.CreateNode("HomeGrid", board);
     gridNode->SetActive(false);
@@ -41,15 +134,19 @@ Status BuildHomeBoard(Scene& scene, const HomeBoardLayout& layout) {
     grid->_cellSize = layout.cellSize;
     grid->_cellScale = layout.cellScale;
     grid->_prefabGridSlot = SlotTemplate();
-    // Cell (0, 0) sits at the grid parent's origin: shift it so the board is centred.
+    // Cell (0, 0) sits at the grid parent's origin: shift it so the board is centred,
+    // and turn the parent round so that, for the camera looking toward -z, columns run
+    // to the right of the screen and rows away from the camera (row 0 at the bottom).
     Node* parent = scene.CreateNode("gridParent", gridNode);
-    const vec2 step{layout.cellSize.x * layout.cellScale.x, layout.cellSize.y * layout.cellScale.y};
-    parent->SetLocalPosition({-step.x * float(layout.gridSize.x - 1) / 2.f, 0,
-                              -step.y * float(layout.gridSize.y - 1) / 2.f});
+    parent->SetLocalPosition({step.x * float(layout.gridSize.x - 1) / 2.f, 0,
+                              step.y * float(layout.gridSize.y - 1) / 2.f});
+    parent->SetLocalEulerAngles({0, 180, 0});
     grid->_gridParent = parent;
     // The board as an authored scene ships it: slots baked and laid out.
     grid->BakeGrid();
     grid->UpdateCellsPosition();
+    ShadeTiles(*grid);
+
     // The surface the pointer is projected onto: a little wider than the grid, its top
     // level with the tiles.
     const int planeLayer = LayerMask::NameToLayer("PlaneLayer");
@@ -57,22 +154,29 @@ Status BuildHomeBoard(Scene& scene, const HomeBoardLayout& layout) {
     surface->layer = planeLayer;
     surface->SetLocalPosition({0, -0.05f, 0});
     auto* surfaceBox = surface->AddComponent<BoxCollider>();
-    surfaceBox->SetSize({step.x * float(layout.gridSize.x) + 1.f, 0.1f,
-                         step.y * float(layout.gridSize.y) + 1.f});
+    surfaceBox->SetSize({extent.x + 1.f, 0.1f, extent.y + 1.f});
     gridNode->AddComponent<MergeGridCursor>();
     gridNode->AddComponent<GridManagerExample>();
 
-    // The trash bin stands beside the board, level with row 0 (nearest the camera).
+    // The trash bin stands beside the board on the screen's right (world -x), level with
+    // row 0, nearest the camera and the player's thumb.
     Node* bin = scene.CreateNode("TrashBin", board);
-    bin->tag = "Trash";
-    bin->SetLocalPosition({step.x * float(layout.gridSize.x) / 2.f + 0.9f, 0,
-                           -step.y * float(layout.gridSize.y - 1) / 2.f});
+    bin->SetLocalPosition(
+        {-(extent.x / 2.f + 0.8f), -0.08f, step.y * float(layout.gridSize.y - 1) / 2.f});
+    // The forge grows the bin node itself as hover feedback (1 at rest, 1.25 over it),
+    // so the model's own size lives on a child.
+    Node* binModel = scene.CreateNode("Model", bin);
+    binModel->SetLocalScale(vec3(0.85f));
+    AttachModel(*binModel, "Models/ItemTrashBin");
+    auto* binShadow = bin->AddComponent<BlobShadow>();
+    binShadow->radius = 0.75f;
+    binShadow->groundY = -0.3f;
     Node* binVolume = scene.CreateNode("TrashVolume", bin);
     binVolume->layer = planeLayer;
     binVolume->tag = "Trash";
     auto* binBox = binVolume->AddComponent<BoxCollider>();
-    binBox->SetCenter({0, 0.6f, 0});
-    binBox->SetSize({1.2f, 1.2f, 1.2f});
+    binBox->SetCenter({0, 0.5f, 0});
+    binBox->SetSize({1.1f, 1.1f, 1.1f});
 
     gridNode->SetActive(true);
     return Status::Ok();

@@ -5,6 +5,7 @@
 #include "merge/MergeGridCursor.h"
 #include "merge/MergeGridObject.h"
 #include "merge/SO_MergeDatas.h"
+#include "platform/input/Input.h"
 
 namespace Quavel {
 
@@ -61,7 +62,13 @@ void GridManagerExample::DevKeys(bool addTier0, bool addTier5) {
     if (addTier5) AddItem(5);
 }
 
-void GridManagerExample::Update() {}
+void GridManagerExample::Update() {
+    DispatchPointer(Input::GetMouseButtonDown(0), Input::GetMouseButton(0),
+                    Input::GetMouseButtonUp(0));
+    // The developer keys exist only in test builds (--dev): a phone has no keyboard.
+    if (_grid && IsTestBuild())
+        DevKeys(Input::GetKeyDown(kKeyAddTier0), Input::GetKeyDown(kKeyAddTier5));
+}
 
 void GridManagerExample::OnApplicationQuit() {
     QVBehaviour::OnApplicationQuit();

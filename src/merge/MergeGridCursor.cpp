@@ -7,7 +7,10 @@
 #include "merge/MergeGridSlot.h"
 #include "merge/MergeSound.h"
 #include "platform/core/Log.h"
+#include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/UI.h"
 
 namespace Quavel {
 
@@ -15,18 +18,29 @@ using namespace platform;
 
 void MergeGridCursor::Awake() {
     QVBehaviour::Awake();
+    _mainCamera = Camera::main();
+    if (!_mainCamera) {
+        Log::Error("Merge",
+                   "Your camera must be tagged as MainCamera or your qvCamera referenced in "
+                   "\"Cam\"");
+    }
 }
 
 vec2 MergeGridCursor::_PointerPosition() const {
-    return vec2(0.f);
+    return Input::mousePosition();
 }
 
 bool MergeGridCursor::_PointerRay(Ray& ray) const {
-    (void)ray;
-    return false;
+    Camera* cam = _mainCamera.get();
+    if (!cam) return false;
+    ray = cam->ScreenPointToRay(_PointerPosition());
+    return true;
 }
 
 bool MergeGridCursor::_IsRaycastBlocked() const {
+    for (const ui::RaycastResult& r : ui::UI::RaycastAll(_pointerData)) {
+        if (_IsInLayerMask(r.layer, blockingLayers)) return true;
+    }
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include "merge/MergeGridObject.h"
 #include "merge/MergeGridObjectMergeable.h"
 #include "platform/core/Log.h"
+#include "platform/render/Model.h"
 #include "platform/resources/Resources.h"
 
 #include <map>
@@ -36,11 +37,6 @@ std::map<std::string, Template>& ItemTemplates() {
     return templates;
 }
 
-SO_MergeDatas::ModelAttacher& Attacher() {
-    static SO_MergeDatas::ModelAttacher attacher;
-    return attacher;
-}
-
 // A template that builds whatever is registered under `name` when it is cloned, so a
 // catalogue loaded before the content registered its templates still finds them.
 Template NamedItemTemplate(const std::string& name) {
@@ -56,9 +52,7 @@ Template NamedItemTemplate(const std::string& name) {
 }
 
 Template ModelTemplate(const std::string& model) {
-    return Template{model, [model](Node& root) {
-                        if (auto& attach = Attacher()) attach(root, model);
-                    }};
+    return Template{model, [model](Node& root) { AttachModel(root, model); }};
 }
 
 bool ReadFamily(const Json& j, const std::string& file, const std::string& path,
@@ -164,10 +158,6 @@ Template SO_MergeDatas::FindItemTemplate(const std::string& name) {
     auto& all = ItemTemplates();
     auto it = all.find(name);
     return it == all.end() ? Template{} : it->second;
-}
-
-void SO_MergeDatas::SetModelAttacher(ModelAttacher attacher) {
-    Attacher() = std::move(attacher);
 }
 
 SO_MergeFamily* SO_MergeDatas::GetFamily(MergeFamily mergeFamillyType, bool logError) const {

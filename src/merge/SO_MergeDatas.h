@@ -6,8 +6,9 @@
 //   "prefabBaseGridObject" / "prefabBubble" / a family's "_prefabBaseObject": the
 //     name of an item template registered with RegisterItemTemplate ("Item" and
 //     "ItemMergeable" exist from the start: a bare item node with a "Visual" holder);
-//   a family's "listPrefabTier": model paths ("Models/Item3"); "" is a missing tier,
-//     and so is a model file that does not exist (logged at load).
+//   a family's "listPrefabTier": model paths ("Models/Item3"), cloned as a node
+//     holding the model's parts; "" is a missing tier, and so is a model file that
+//     does not exist (logged at load).
 // Any field may be left out (its default applies); a field of the wrong type is
 // logged with its path and the catalogue loads without that record.
 #pragma once
@@ -48,10 +49,6 @@ public:
     // again replaces it; catalogues loaded afterwards see the new template.
     static void RegisterItemTemplate(const std::string& name, platform::Template t);
     static platform::Template FindItemTemplate(const std::string& name);
-    // How a tier's model file becomes nodes under the visual's root. Without one (no
-    // renderer) the visual is an empty node named after the model.
-    using ModelAttacher = std::function<void(platform::Node& root, const std::string& model)>;
-    static void SetModelAttacher(ModelAttacher attacher);
 
     // The first family of that type in list order, or nullptr (logged when logError).
     SO_MergeFamily* GetFamily(MergeFamily mergeFamillyType, bool logError) const;

@@ -44,10 +44,17 @@ protected:
         vec3 p = camera->WorldToScreenPoint(world);
         return render->ReadPixel(int(p.x), int(p.y));
     }
-    // Colour drawn at the middle of a slot's background plate.
+    // Colour drawn on a slot's background plate: of the four corner regions, the one
+    // that looks most filled (an equipped part stands over the middle and hides some).
     vec4 Plate(SlotType t) {
         Node& plate = *forge->slots[size_t(t)]->slotBackground->node().parent();
-        return PixelAt(plate.TransformPoint({0, 0.07f, 0.33f}));  // above the icon
+        vec4 best(0.f);
+        for (vec2 c : {vec2(-0.33f, -0.33f), vec2(0.33f, -0.33f), vec2(-0.33f, 0.33f),
+                       vec2(0.33f, 0.33f)}) {
+            vec4 px = PixelAt(plate.TransformPoint({c.x, 0.07f, c.y}));
+            if (px.b - px.r > best.b - best.r) best = px;
+        }
+        return best;
     }
 
     RenderSystem* render = nullptr;
