@@ -1,0 +1,189 @@
+// Drag and drop through scripted pointer input in the game's own home scene: the
+// script aims at slots, the trash bin and forge slots by name, through the main camera.
+#include "TestEnv.h"
+#include "content/GameScene.h"
+#include "forge/ForgeMenu.h"
+#include "forge/ForgeSlot.h"
+#include "merge/GridManagerExample.h"
+#include "merge/MergeGrid.h"
+#include "merge/MergeGridCursor.h"
+#include "merge/MergeGridObject.h"
+#include "merge/MergeGridSlot.h"
+#include "merge/SO_MergeDatas.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/UI.h"
+
+using namespace platform;
+using namespace Quavel;
+
+namespace {
+
+constexpr auto Cube = MergeFamily::CubeTest;
+
+class CursorTest : public tftest::SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        Log::SetQuiet(true);
+        Resources::SetRoot(TF_SOURCE_ASSETS);
+        SO_MergeDatas::SetInstance(nullptr);
+        scene->GetOrAddSystem<InputSystem>();
+        scene->GetOrAddSystem<ui::UISystem>();
+        ASSERT_TRUE(content::BuildGameScene(*scene).ok());
+        host = GridManagerExample::Instance.get();
+        ASSERT_NE(host, nullptr);
+        grid = host->_grid.get();
+        cursor = host->_cursor.get();
+        ASSERT_TRUE(grid && cursor);
+        Frames(2);  // the home entry has run
+    }
+    void TearDown() override {
+        SceneTest::TearDown();
+        Log::SetQuiet(false);
+    }
+
+    // Plays the script to its end, then a few frames for removals and the save.
+    void Play(const std::string& script) {
+        std::string error;
+        auto s = ScriptedInput::Parse(script, "test", &error);
+        ASSERT_TRUE(s) << error;
+        ScriptedInput* raw = s.get();
+        scene->GetSystem<InputSystem>()->SetSource(std::move(s));
+        for (int i = 0; i < 600 && !raw->finished() && !raw->failed(); ++i) Frames(1);
+        ASSERT_FALSE(raw->failed()) << raw->error();
+        Frames(10);
+    }
+
+    int TierAt(int x, int y) {
+        MergeGridSlot* s = grid->GetSlot(x, y, true);
+        return s && !s->IsEmpty() ? s->gridObject()->tier() : -1;
+    }
+
+    GridManagerExample* host = nullptr;
+    MergeGrid* grid = nullptr;
+    MergeGridCursor* cursor = nullptr;
+};
+
+TEST_F(CursorTest, DragOntoAnEqualPartMergesIntoTheNextTier) {
+    grid->Add(Cube, 1, 0, 0);
+    grid->Add(Cube, 1, 1, 0);
+    Play(R"(drag @"Slot 1,0" @"Slot 0,0")");
+    EXPECT_EQ(TierAt(0, 0), 2);
+    EXPECT_EQ(TierAt(1, 0), -1);
+    EXPECT_EQ(grid->CountItems(), 1);
+    EXPECT_EQ(scene->FindObjectsOfType<MergeGridObject>().size(), 1u);
+    const std::string saved = Prefs::Current().GetString("MergeGrid01");
+    EXPECT_EQ(saved.find(R"("tier":1)"), std::string::npos) << saved;
+}
+
+// Drops that change nothing, or move: where the dragged part ends and what is left.
+TEST_F(CursorTest, DropsOnTheBoard) {
+    struct Case {
+        const char* what;
+        int targetTier;  // -1: the target cell is empty
+        const char* script;
+        int tierAtSource, tierAtTarget;
+    } cases[] = {
+        {"onto an unequal part springs back", 2, R"(drag @"Slot 1,0" @"Slot 0,0")", 1, 2},
+        {"onto an empty cell moves", -1, R"(drag @"Slot 1,0" @"Slot 0,0")", -1, 1},
+        {"onto its own cell springs back", -1, R"(drag @"Slot 1,0" @"Slot 1,0")", 1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->Load();  // no save yet on the first pass; later passes restore nothing
+        for (int x = 0; x < 2; ++x) grid->GetSlot(x, 0, true)->UnsetGridObject(true);
+        Frames(1);
+        if (c.targetTier >= 0) grid->Add(Cube, c.targetTier, 0, 0);
+        MergeGridObject* dragged = grid->Add(Cube, 1, 1, 0);
+        Play(c.script);
+        EXPECT_EQ(TierAt(1, 0), c.tierAtSource);
+        EXPECT_EQ(TierAt(0, 0), c.tierAtTarget);
+        ASSERT_TRUE(dragged->gridSlot());
+        EXPECT_EQ(dragged->node().localPosition(), vec3(0.f)) << "back at a slot centre";
+        EXPECT_FALSE(cursor->isHoldingObject());
+    }
+}
+
+TEST_F(CursorTest, TapStaysATap) {
+    MergeGridObject* item = grid->Add(Cube, 3, 2, 1);
+    int taps = 0, releases = 0;
+    item->onReleaseClick.Subscribe([&] { ++taps; });
+    item->onReleaseHold.Subscribe([&] { ++releases; });
+    Play(R"(tap @"Slot 2,1")");
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(releases, 1);
+    EXPECT_EQ(TierAt(2, 1), 3);
+    EXPECT_EQ(item->node().localPosition(), vec3(0.f));
+}
+
+TEST_F(CursorTest, PressOnAnEmptyCellHoldsNothing) {
+    std::vector<MergeGridObject*> clicked, released;
+    cursor->onClick.Subscribe([&](MergeGridObject* o) { clicked.push_back(o); });
+    cursor->onRelease.Subscribe([&](MergeGridObject* o) { released.push_back(o); });
+    Play(R"(drag @"Slot 2,2" @"Slot 0,0")");
+    ASSERT_EQ(clicked.size(), 1u);
+    EXPECT_EQ(clicked[0], nullptr);
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_EQ(released[0], nullptr);
+    EXPECT_EQ(grid->CountItems(), 0);
+}
+
+TEST_F(CursorTest, DragOntoTheTrashDestroysThePart) {
+    Ref<MergeGridObject> item = grid->Add(Cube, 4, 3, 0);
+    Play(R"(drag @"Slot 3,0" @TrashBin)");
+    EXPECT_FALSE(item);
+    EXPECT_EQ(TierAt(3, 0), -1);
+    ForgeMenu* forge = ForgeMenu::Current();
+    ASSERT_NE(forge, nullptr);
+    EXPECT_FALSE(forge->binIsScaled) << "the bin's highlight ends with the drop";
+}
+
+TEST_F(CursorTest, DragOntoAFreeForgeSlotEquipsIt) {
+    ForgeMenu* forge = ForgeMenu::Current();
+    ASSERT_TRUE(forge && !forge->slots.empty());
+    ForgeSlot* canon = forge->slots[0].get();
+    ASSERT_TRUE(canon->IsEmpty());
+    MergeGridObject* item = grid->Add(Cube, 2, 0, 0);
+    Play("drag @\"Slot 0,0\" @\"" + canon->node().name + "\"");
+    EXPECT_EQ(canon->currentHeldObject.get(), item);
+    EXPECT_EQ(TierAt(0, 0), -1);
+    EXPECT_EQ(item->forgeSlot.get(), canon);
+
+    // And out again onto an empty cell: the forge link is cleared.
+    Play("drag @\"" + canon->node().name + "\" @\"Slot 3,3\"");
+    EXPECT_TRUE(canon->IsEmpty());
+    EXPECT_EQ(TierAt(3, 3), 2);
+    EXPECT_EQ(item->forgeSlot.get(), nullptr);
+}
+
+TEST_F(CursorTest, DevKeysAndScriptedDragLeaveOneTierOnePart) {
+    Play("key c\nframes 2\nkey c\nframes 2\ndrag @\"Slot 1,0\" @\"Slot 0,0\"");
+    EXPECT_EQ(TierAt(0, 0), 1);
+    EXPECT_EQ(grid->CountItems(), 1);
+}
+
+// A point on the board maps to the cell whose centre is nearest; exactly halfway goes
+// to the even cell.
+TEST(CursorCells, HalfCellsRoundToEven) {
+    tftest::TempDir dir;
+    Scene scene;
+    Node* n = scene.CreateNode("Grid");
+    n->SetActive(false);
+    auto* g = n->AddComponent<MergeGrid>();
+    g->_cellSize = {2.f, 1.f};
+    g->_cellScale = {0.5f, 0.5f, 0.5f};  // cells 1 × 0.5 apart
+    struct Case {
+        float qx, qz;
+        glm::ivec2 cell;
+    } cases[] = {{0.f, 0.f, {0, 0}},      {0.49f, 0.24f, {0, 0}}, {0.5f, 0.25f, {0, 0}},
+                 {1.5f, 0.75f, {2, 2}},   {2.5f, 1.25f, {2, 2}},  {0.51f, 0.26f, {1, 1}},
+                 {-0.5f, -0.25f, {0, 0}}, {-1.5f, 0.f, {-2, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.qx << "," << c.qz);
+        EXPECT_EQ(MergeGridCursor::PlanePointToCell(*g, {c.qx, 0.f, c.qz}), c.cell);
+    }
+}
+
+}  // namespace
