@@ -4,7 +4,8 @@
 // triangles as one mesh in one draw call. Each iteration is one whole frame, waited
 // for on the GPU. Counters: draw calls and triangles of the frame.
 //
-//   cmake --build --preset release && LP_NUM_THREADS=8 build/release/bench_render
+//   cmake --build --preset release && build/release/bench_render
+// (LP_NUM_THREADS defaults to 8 here for repeatable timings.)
 #include "platform/core/Application.h"
 #include "platform/render/BlobShadow.h"
 #include "platform/render/Camera.h"
@@ -74,8 +75,9 @@ MeshRenderer* AddRenderer(Scene& scene, std::shared_ptr<const Mesh> mesh, const 
 
 RenderSystem& Open(Scene& scene, benchmark::State& state) {
     auto& rs = scene.GetOrAddSystem<RenderSystem>();
-    if (Status st = rs.Open({RenderBackendKind::Offscreen, kW, kH}); !st)
-        state.SkipWithError(st.error().c_str());
+    RenderSettings settings{RenderBackendKind::Offscreen, kW, kH};
+    settings.msaaSamples = int(state.range(0));
+    if (Status st = rs.Open(settings); !st) state.SkipWithError(st.error().c_str());
     return rs;
 }
 
@@ -115,7 +117,13 @@ void BM_GameScene300Objects5ParticleSystems(benchmark::State& state) {
     }
     Report(state, rs);
 }
-BENCHMARK(BM_GameScene300Objects5ParticleSystems)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Argument: anti-aliasing samples (1: off; 4: the game's default).
+BENCHMARK(BM_GameScene300Objects5ParticleSystems)
+    ->ArgName("msaa")
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 void BM_BaselineSameTrianglesOneDraw(benchmark::State& state) {
     Scene scene;
@@ -134,7 +142,12 @@ void BM_BaselineSameTrianglesOneDraw(benchmark::State& state) {
     }
     Report(state, rs);
 }
-BENCHMARK(BM_BaselineSameTrianglesOneDraw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BaselineSameTrianglesOneDraw)
+    ->ArgName("msaa")
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Model.h"
+#include "platform/render/ParticleSystem.h"
 
 namespace content {
 
@@ -71,6 +72,22 @@ void BuildRenderTestScene(Scene& scene) {
              {0.93f, 0.86f, 0.70f, 1});
 
     AddTank(scene, "TankA", {-1.6f, 0.f, 0.5f}, 20, 3);
+    // A soft puff of exhaust smoke behind the red tank.
+    Node* smoke = scene.CreateNode("Smoke");
+    smoke->SetPosition({2.6f, 0.9f, 3.4f});
+    auto* ps = smoke->AddComponent<ParticleSystem>();
+    ps->main.startLifetime = MinMax(1.2f, 1.8f);
+    ps->main.startSpeed = MinMax(0.6f, 1.0f);
+    ps->main.startSize = MinMax(0.35f, 0.55f);
+    ps->main.startColor = {0.95f, 0.95f, 0.95f, 0.7f};
+    ps->shape.angle = 15.f;
+    ps->emission.rateOverTime = 14.f;
+    ps->sizeOverLifetime.enabled = true;
+    ps->sizeOverLifetime.start = 0.6f;
+    ps->sizeOverLifetime.end = 1.8f;
+    ps->colorOverLifetime.enabled = true;
+    ps->colorOverLifetime.color = Gradient({{{1, 1, 1, 1}, 0.f}, {{0.8f, 0.8f, 0.85f, 1}, 1.f}},
+                                           {{0.f, 0.f}, {1.f, 0.15f}, {0.f, 1.f}});
     AddTank(scene, "TankB", {1.9f, 0.f, 2.2f}, -35, 7);
 
     const vec4 crate{0.85f, 0.55f, 0.30f, 1}, rock{0.62f, 0.64f, 0.70f, 1};

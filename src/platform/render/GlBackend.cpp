@@ -414,8 +414,11 @@ void SetBlend(BlendMode b) {
 
 class GlBackend final : public RenderBackend {
 public:
-    GlBackend(RenderBackendKind kind, int w, int h, WindowCallbacks cb)
+    GlBackend(RenderBackendKind kind, int w, int h, int samples, WindowCallbacks cb)
         : kind_(kind), callbacks_(std::move(cb)), w_(w), h_(h) {
+        GLint maxSamples = 1;
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        samples_ = std::max(1, std::min(samples, int(maxSamples)));
         if (kind_ == RenderBackendKind::Window) {
             int dw = 0, dh = 0;
             SDL_GL_GetDrawableSize(g_device.window, &dw, &dh);
@@ -430,6 +433,8 @@ public:
         glDeleteFramebuffers(1, &fbo_);
         glDeleteRenderbuffers(1, &color_);
         glDeleteRenderbuffers(1, &depth_);
+        if (resolveFbo_ != fbo_) glDeleteFramebuffers(1, &resolveFbo_);
+        if (resolveColor_) glDeleteRenderbuffers(1, &resolveColor_);
         g_device.inUse = false;
     }
 
@@ -459,12 +464,13 @@ public:
     void Present() override {
         MakeCurrent();
         if (kind_ != RenderBackendKind::Window) {
+            Resolve();
             glFlush();
             return;
         }
         int dw = 0, dh = 0;
         SDL_GL_GetDrawableSize(g_device.window, &dw, &dh);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, Resolve());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, w_, h_, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         SDL_GL_SwapWindow(g_device.window);
@@ -478,7 +484,7 @@ public:
         h = h_;
         rgba.resize(size_t(w) * h * 4);
         MakeCurrent();
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, Resolve());
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         // GL's rows run bottom to top; pictures run top to bottom.
@@ -529,21 +535,49 @@ private:
         if (callbacks_.onResize) callbacks_.onResize(w_, h_);
     }
     void MakeTarget() {
+        auto storage = [](GLuint rb, int samples, GLenum format, int w, int h) {
+            glBindRenderbuffer(GL_RENDERBUFFER, rb);
+            if (samples > 1)
+                glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, w, h);
+            else
+                glRenderbufferStorage(GL_RENDERBUFFER, format, w, h);
+        };
         if (!fbo_) {
             glGenFramebuffers(1, &fbo_);
             glGenRenderbuffers(1, &color_);
             glGenRenderbuffers(1, &depth_);
+            if (samples_ > 1) {
+                glGenFramebuffers(1, &resolveFbo_);
+                glGenRenderbuffers(1, &resolveColor_);
+            }
         }
-        glBindRenderbuffer(GL_RENDERBUFFER, color_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w_, h_);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w_, h_);
+        storage(color_, samples_, GL_RGBA8, w_, h_);
+        storage(depth_, samples_, GL_DEPTH24_STENCIL8, w_, h_);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                   depth_);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             Log::Error("Render", "the {}x{} frame target is incomplete", w_, h_);
+        if (samples_ > 1) {
+            storage(resolveColor_, 1, GL_RGBA8, w_, h_);
+            glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                      resolveColor_);
+        } else {
+            resolveFbo_ = fbo_;
+        }
+        resolved_ = false;
+    }
+    // The picture as shown: the multisampled frame averaged into the resolve target.
+    GLuint Resolve() {
+        if (samples_ > 1 && !resolved_) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+            glBlitFramebuffer(0, 0, w_, h_, 0, 0, w_, h_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        resolved_ = true;
+        return resolveFbo_;
     }
     void BindInstances(uint32_t first) {
         glBindBuffer(GL_ARRAY_BUFFER, g_programs.instanceVbo);
@@ -594,12 +628,16 @@ private:
     RenderBackendKind kind_;
     WindowCallbacks callbacks_;
     int w_, h_;
-    GLuint fbo_ = 0, color_ = 0, depth_ = 0;
+    int samples_ = 1;
+    GLuint fbo_ = 0, color_ = 0, depth_ = 0;  // where frames are drawn (multisampled)
+    GLuint resolveFbo_ = 0, resolveColor_ = 0;
+    bool resolved_ = false;
     int listener_ = 0;
 };
 
 void GlBackend::Draw(const FrameData& f) {
     MakeCurrent();
+    resolved_ = false;
     if (kind_ == RenderBackendKind::Window) CheckResize();
     ReleasePending();
     Programs& p = g_programs;
@@ -726,7 +764,7 @@ std::unique_ptr<RenderBackend> CreateGlBackend(const RenderSettings& s,
     }
     g_device.inUse = true;
     return std::make_unique<GlBackend>(s.backend, std::max(1, s.width), std::max(1, s.height),
-                                       callbacks);
+                                       s.msaaSamples, callbacks);
 }
 
 }  // namespace platform

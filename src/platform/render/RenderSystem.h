@@ -53,7 +53,8 @@ struct RenderSettings {
     int width = 540;  // the window's initial size / the offscreen picture's size
     int height = 1170;
     std::string title = "Tank Foundry";
-    bool vsync = true;  // window only
+    bool vsync = true;    // window only
+    int msaaSamples = 4;  // anti-aliasing samples per pixel (1: off)
 };
 
 // What the last frame drew (tests and benchmarks).

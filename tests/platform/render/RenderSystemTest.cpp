@@ -155,3 +155,75 @@ TEST_F(RenderTest, ModelFilesBuildOneRendererPerPart) {
     EXPECT_FALSE(LoadModel("Models/NoSuchModel"));
     Log::SetQuiet(false);
 }
+
+// Texture offsets: a two-colour texture on a plane shows its left half on the left;
+// shifted by half a texture width, the colours swap.
+TEST_F(RenderTest, TextureOffsetScrollsTheTexture) {
+    auto& rs = OpenOffscreen(100, 100);
+    Camera* cam = AddCamera({0, 5, 0}, {0, 0, 0}, 40);
+    cam->node().SetRotation(Euler(90, 0, 0));  // straight down, +x on the right
+    auto tex = std::make_shared<Texture>(2, 1);
+    tex->smooth = false;
+    const uint8_t px[8] = {230, 20, 20, 255, 20, 20, 230, 255};  // red | blue
+    tex->pixels.assign(px, px + 8);
+    MeshRenderer* plane = AddShape(PrimitiveShape::Plane, {0, 0, 0}, {3, 1, 3}, {1, 1, 1, 1});
+    plane->material()->mainTexture = tex;
+    plane->material()->unlit = true;
+    Frames(1);
+    vec3 left = cam->WorldToScreenPoint({-0.7f, 0, 0}),
+         right = cam->WorldToScreenPoint({0.7f, 0, 0});
+    ASSERT_LT(left.x, right.x);
+    vec4 l = rs.ReadPixel(int(left.x), int(left.y)), r = rs.ReadPixel(int(right.x), int(right.y));
+    EXPECT_GT(l.r, 0.8f);
+    EXPECT_GT(r.b, 0.8f);
+    plane->material()->mainTextureOffset = {0.5f, 0};
+    Frames(1);
+    l = rs.ReadPixel(int(left.x), int(left.y));
+    r = rs.ReadPixel(int(right.x), int(right.y));
+    EXPECT_GT(l.b, 0.8f);
+    EXPECT_GT(r.r, 0.8f);
+}
+
+// Material colours change what is drawn at once (tweens drive them); a half-transparent
+// material blends with what is behind it; every renderer keeps its own material.
+TEST_F(RenderTest, MaterialColourAndTransparency) {
+    auto& rs = OpenOffscreen(100, 100);
+    Camera* cam = AddCamera({0, 0, -5}, {0, 0, 0}, 40);
+    cam->clearFlags = CameraClear::SolidColor;
+    cam->backgroundColor = {0, 0, 0, 1};
+    MeshRenderer* back = AddShape(PrimitiveShape::Box, {0, 0, 2}, {4, 4, 0.1f}, {0, 0, 1, 1});
+    back->material()->unlit = true;
+    MeshRenderer* front = AddShape(PrimitiveShape::Box, {0, 0, 0}, vec3(1), {1, 0, 0, 1});
+    front->material()->unlit = true;
+    Frames(1);
+    EXPECT_GT(rs.ReadPixel(50, 50).r, 0.9f);
+    front->material()->color = {0, 1, 0, 1};
+    Frames(1);
+    vec4 c = rs.ReadPixel(50, 50);
+    EXPECT_GT(c.g, 0.9f);
+    EXPECT_LT(c.r, 0.1f);
+    EXPECT_LT(back->material()->color.g, 0.1f);  // not shared
+    front->material()->color = {1, 0, 0, 0.5f};
+    Frames(1);
+    c = rs.ReadPixel(50, 50);
+    EXPECT_NEAR(c.r, 0.5f, 0.06f);
+    EXPECT_NEAR(c.b, 0.5f, 0.06f);
+    EXPECT_EQ(rs.stats().drawCalls, 2);  // one opaque batch, one transparent draw
+}
+
+// Overlays run after the 3D pass with the picture's size, in the order added, and a
+// removed one no longer runs.
+TEST_F(RenderTest, OverlaysRunAfterTheScene) {
+    auto& rs = OpenOffscreen(64, 128);
+    AddCamera({0, 0, -5}, {0, 0, 0});
+    std::vector<std::string> calls;
+    rs.AddOverlay(
+        [&](int w, int h) { calls.push_back("a" + std::to_string(w) + "x" + std::to_string(h)); });
+    int b = rs.AddOverlay([&](int, int) { calls.push_back("b"); });
+    Frames(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a64x128", "b"}));
+    rs.RemoveOverlay(b);
+    Frames(1);
+    EXPECT_EQ(calls.back(), "a64x128");
+    EXPECT_EQ(calls.size(), 3u);
+}
