@@ -1,6 +1,8 @@
 // The game binary as a player or CI runs it: options, exit codes, the save it leaves.
 #include "TestEnv.h"
 
+#include "platform/json/Json.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -53,6 +55,66 @@ TEST(App, BadOptionsAndUnreadableFilesGiveOneLineAndAFailingStatus) {
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << ": " << r.output;
         EXPECT_LE(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Runs the game headless with a script in a fresh data folder and reopens its save.
+class ScriptedRun : public ::testing::Test {
+protected:
+    int Play(const std::string& script) {
+        std::ofstream(dir.path() + "/run.txt") << script;
+        auto r = RunGame("--headless --dev --seed 3 --data-dir " + dir.path() + " --script " +
+                         dir.path() + "/run.txt");
+        output = r.output;
+        return r.status;
+    }
+    // Tier per cell of the saved grid record, -1 for an empty cell; [row][column].
+    std::vector<std::vector<int>> SavedGrid() {
+        EXPECT_TRUE(platform::Prefs::Open(dir.path()).ok());
+        auto j = platform::Json::parse(platform::Prefs::Current().GetString("MergeGrid01", "{}"));
+        platform::Prefs::Close();
+        std::vector<std::vector<int>> rows;
+        for (auto& row : j["matrixSave"]["listArrays"]) {
+            rows.emplace_back();
+            for (auto& cell : row["listCells"])
+                rows.back().push_back(
+                    cell["isEmpty"].get<bool>() ? -1 : cell["objectSave"]["tier"].get<int>());
+        }
+        return rows;
+    }
+    int Stored(const std::string& key) {
+        EXPECT_TRUE(platform::Prefs::Open(dir.path()).ok());
+        int v = platform::Prefs::Current().GetInt(key, -99);
+        platform::Prefs::Close();
+        return v;
+    }
+    tftest::TempDir dir;
+    std::string output;
+};
+
+TEST_F(ScriptedRun, TwoDevPartsDraggedTogetherLeaveOneTierOnePartInTheFirstCell) {
+    ASSERT_EQ(Play("key c\nkey c\ndrag @\"Slot 1,0\" @\"Slot 0,0\"\nquit\n"), 0) << output;
+    auto grid = SavedGrid();
+    ASSERT_FALSE(grid.empty());
+    int items = 0;
+    for (auto& row : grid)
+        for (int t : row) items += t >= 0;
+    EXPECT_EQ(grid[0][0], 1);
+    EXPECT_EQ(items, 1);
+}
+
+TEST_F(ScriptedRun, APartDraggedOntoTheCanonSlotStaysEquippedAcrossARestart) {
+    ASSERT_EQ(Play("key c\ndrag @\"Slot 0,0\" @\"ForgeSlot canon\"\nquit\n"), 0) << output;
+    EXPECT_EQ(Stored("ForgeSlotValue0"), 0);
+    auto grid = SavedGrid();
+    ASSERT_FALSE(grid.empty());
+    EXPECT_EQ(grid[0][0], -1);
+    // A second run restores the canon; quitting again keeps it equipped.
+    ASSERT_EQ(Play("frames 10\nquit\n"), 0) << output;
+    EXPECT_EQ(Stored("ForgeSlotValue0"), 0);
 }
 
 }  // namespace

@@ -169,18 +169,21 @@ TEST_F(ForgeTest, HoverFeedbackStartsOneTweenPerChange) {
 
 TEST_F(ForgeTest, TrashBinGrowsWhileAnItemPointsAtIt) {
     struct Step {
-        void (ForgeMenu::*call)();
+        bool pointing;  // FeedBackTrash when true, KillFeedBackTrash when false
         int tweensAfter;
         float scaleAfterSettling;
     };
     const Step steps[] = {
-        {&ForgeMenu::FeedBackTrash, 1, ForgeMenu::kBinHoverScale},
-        {&ForgeMenu::FeedBackTrash, 0, ForgeMenu::kBinHoverScale},
-        {&ForgeMenu::KillFeedBackTrash, 1, 1.f},
-        {&ForgeMenu::KillFeedBackTrash, 0, 1.f},
+        {true, 1, ForgeMenu::kBinHoverScale},
+        {true, 0, ForgeMenu::kBinHoverScale},
+        {false, 1, 1.f},
+        {false, 0, 1.f},
     };
     for (const Step& s : steps) {
-        (forge->*s.call)();
+        if (s.pointing)
+            forge->FeedBackTrash();
+        else
+            forge->KillFeedBackTrash();
         EXPECT_EQ(Tweens::Count(trash), s.tweensAfter);
         Frames(20);
         EXPECT_NEAR(trash->localScale().x, s.scaleAfterSettling, 1e-4);
@@ -331,13 +334,17 @@ TEST_F(ForgeTest, QuitWhileAPartIsDraggedOutOfItsSlotKeepsThePart) {
 }
 
 // Records whether the grid had been saved when the forge saved.
-class ProbeForgeMenu : public ForgeMenu {
-public:
+// What it saw lives with the test, since quitting deletes the probe itself.
+struct ForgeSaveLog {
     bool gridSavedFirst = false;
     int saves = 0;
+};
+class ProbeForgeMenu : public ForgeMenu {
+public:
+    ForgeSaveLog* log = nullptr;
     void SaveForgeInfo() override {
-        ++saves;
-        gridSavedFirst = Prefs::Current().HasKey("MergeGrid01");
+        ++log->saves;
+        log->gridSavedFirst = Prefs::Current().HasKey("MergeGrid01");
         ForgeMenu::SaveForgeInfo();
     }
 };
@@ -349,6 +356,7 @@ protected:
         // it is the current forge).
         ForgeMenu* built = content::BuildForge(*scene, {grid, nullptr, trash});
         probe = scene->CreateNode("ProbeForge")->AddComponent<ProbeForgeMenu>();
+        probe->log = &saveLog;
         probe->prefabTankConstruction = built->prefabTankConstruction;
         probe->tBaseTank = built->tBaseTank;
         probe->slots = built->slots;
@@ -357,6 +365,7 @@ protected:
         forge = probe;
     }
     ProbeForgeMenu* probe = nullptr;
+    ForgeSaveLog saveLog;
 };
 
 TEST_F(ForgeQuitOrderTest, QuitWritesTheForgeBeforeTheGrid) {
@@ -367,8 +376,8 @@ TEST_F(ForgeQuitOrderTest, QuitWritesTheForgeBeforeTheGrid) {
     AddToGrid(1, 1, 0);
     Prefs::Current().DeleteKey("MergeGrid01");
     scene->Quit();
-    EXPECT_EQ(probe->saves, 1);
-    EXPECT_FALSE(probe->gridSavedFirst);
+    EXPECT_EQ(saveLog.saves, 1);
+    EXPECT_FALSE(saveLog.gridSavedFirst);
     EXPECT_EQ(Saved(0), 0);
     EXPECT_TRUE(Prefs::Current().HasKey("MergeGrid01"));
 }

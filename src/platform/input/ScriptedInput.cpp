@@ -364,8 +364,11 @@ bool ScriptedInput::Run(InputSystem& input, const Command& c) {
             return false;
         }
         case Op::Key:
+            // A keystroke takes its frame: what the key does (a dev key adding a part)
+            // has happened before the next command runs.
             input.FeedKey(c.key);
-            return true;
+            framesLeft_ = 1;
+            return false;
         case Op::Stick: {
             Node* n = FindNode(input, c.text, c.line);
             if (!n) return false;

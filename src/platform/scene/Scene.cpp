@@ -32,7 +32,13 @@ Scene::~Scene() {
         while (!roots_.empty()) DeleteNode(roots_.front().get());
     }
     tasks_.clear();
-    while (!systems_.empty()) systems_.pop_back();  // reverse creation order
+    // Reverse creation order; a system being destroyed no longer answers GetSystem,
+    // so a destructor that looks for another system only finds live ones.
+    while (!systems_.empty()) {
+        auto last = std::move(systems_.back().second);
+        systems_.pop_back();
+        last.reset();
+    }
     if (g_current == this) g_current = previous_;
 }
 

@@ -137,7 +137,9 @@ UISystem::UISystem(Scene& scene) : impl_(std::make_unique<Impl>()), scene_(scene
 }
 
 UISystem::~UISystem() {
-    if (impl_->render) impl_->render->RemoveOverlay(impl_->overlay);
+    // The renderer may already be gone when the scene tears its systems down.
+    if (impl_->render && scene_.GetSystem<RenderSystem>() == impl_->render)
+        impl_->render->RemoveOverlay(impl_->overlay);
 }
 
 void UISystem::AttachToRenderer() {
