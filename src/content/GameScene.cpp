@@ -2,6 +2,7 @@
 
 #include "content/Forge.h"
 #include "content/HomeBoard.h"
+#include "content/HomeHud.h"
 #include "content/RenderTestScene.h"
 #include "content/Services.h"
 
@@ -26,6 +27,7 @@ Status BuildGameScene(Scene& scene) {
         return Status::Error("no arena maps in " + Resources::Root() + "/Maps");
     if (Status st = BuildHomeBoard(scene); !st) return st;
     BuildHomeForge(scene);
+    BuildHomeHud(scene);
     if (!scene.FindObjectOfType<Camera>(true)) BuildRenderTestScene(scene);  // until home exists
     return Status::Ok();
 }

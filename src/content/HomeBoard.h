@@ -19,9 +19,9 @@ struct HomeBoardLayout {
     platform::vec3 cellScale{1, 1, 1};
     platform::vec3 centre{0, 0, 0};  // centre of the board on the ground
     // The home camera's grid view: from the near side, above and behind row 0.
-    platform::vec3 cameraPosition{-0.55f, 19.0f, 7.5f};
-    platform::vec3 cameraLookAt{-0.55f, 0.0f, -4.4f};
-    float cameraFieldOfView = 42.0f;  // vertical, degrees
+    platform::vec3 cameraPosition{-0.55f, 19.0f, 7.0f};
+    platform::vec3 cameraLookAt{-0.55f, 0.0f, -4.9f};
+    float cameraFieldOfView = 43.5f;  // vertical, degrees
 };
 
 // Builds the board under a new root node "HomeBoard"; needs the DataManager already

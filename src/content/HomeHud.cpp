@@ -1,0 +1,142 @@
+#include "content/HomeHud.h"
+
+#include "foundation/DataManager.h"
+#include "foundation/QVBehaviour.h"
+#include "platform/core/Log.h"
+#include "platform/ui/Widgets.h"
+#include "services/I18nManager.h"
+#include "services/QVManager.h"
+#include "services/SettingManager.h"
+
+#include <string>
+
+namespace content {
+
+using namespace platform;
+using namespace platform::ui;
+using namespace Quavel;
+using namespace Quavel::GameUtils;
+
+namespace {
+
+const vec4 kGold{1.00f, 0.82f, 0.26f, 1.f};
+const vec4 kBrown{0.33f, 0.18f, 0.08f, 0.9f};
+const vec4 kBadge{0.16f, 0.19f, 0.28f, 1.f};
+
+// A picture that never stops a press: the board under it keeps its drags.
+template <class G>
+G* Passive(G* g) {
+    g->raycastTarget = false;
+    return g;
+}
+
+// Keeps the level badge in step with the saved level (it rises after each won battle)
+// and with the language.
+class HomeHudLevel : public QVBehaviour {
+public:
+    Ref<Text> text;
+    std::string word;  // "Level" in the player's language
+    int shown = -1;
+
+    void Refresh() {
+        if (!text) return;
+        const int level = DATAMANAGER ? DATAMANAGER->GetLevel() : 1;
+        shown = level;
+        text->text = word + " " + std::to_string(level);
+    }
+    void Update() override {
+        if (DATAMANAGER && DATAMANAGER->GetLevel() != shown) Refresh();
+    }
+};
+
+Text* Title(Node* parent, const char* name, const RectDef& rect, const std::string& s, float size,
+            vec4 color) {
+    Text* t = Passive(CreateText(parent, name, rect, s, size, color));
+    t->fontStyle = FontStyle::Bold;
+    t->outlineWidth = 9.f;
+    t->outlineColor = kBrown;
+    t->wrap = false;
+    t->bestFit = true;
+    return t;
+}
+
+// A round-ended pill: the rectangle's height is its corner's diameter.
+Image* Pill(Node* parent, const char* name, const RectDef& rect, vec4 color) {
+    Image* img = Passive(CreatePanel(parent, name, rect, color));
+    img->pixelsPerUnitMultiplier = rect.size.y / 2.f / 32.f;
+    img->shadowRadius = rect.size.y / 2.f;
+    return img;
+}
+
+void BuildLevelBadge(Node* canvas) {
+    // A gold rim round a dark pill.
+    Image* rim = Pill(canvas, "LevelBadge", RectDef::At({0.5f, 1.f}, {400, 120}, {0, -445}), kGold);
+    Image* pill = Pill(&rim->node(), "Inner", RectDef::At({0.5f, 0.5f}, {386, 106}), kBadge);
+    pill->shadow = false;
+    Text* t = Title(&pill->node(), "Text", RectDef::Stretch(10.f), "", 64.f, vec4(1.f));
+    t->outlineWidth = 0.f;
+    auto* level = rim->node().AddComponent<HomeHudLevel>();
+    level->text = t;
+    auto* i18n = rim->node().AddComponent<I18nElement>();
+    i18n->_key = "home_level";
+    i18n->setText = [level](const std::string& word) {
+        level->word = word;
+        level->Refresh();
+    };
+}
+
+void BuildSettingsButton(Node* canvas) {
+    Button* b = CreateButton(canvas, "bSettings", RectDef::At({1.f, 1.f}, {150, 150}, {-105, -115}),
+                             "", Theme::Default().secondary);
+    if (auto* img = b->GetComponent<Image>()) {
+        img->sprite = Sprite::Circle();
+        img->type = ImageType::Simple;
+        img->shadowRadius = 75.f;
+    }
+    // Three rounded white bars: the usual "menu" mark.
+    for (int i = 0; i < 3; ++i) {
+        Image* bar = Passive(CreateImage(&b->node(), "Bar" + std::to_string(i),
+                                         RectDef::At({0.5f, 0.5f}, {74, 14}, {0, 24.f - 24.f * i}),
+                                         Sprite::RoundedRect(32), vec4(1.f)));
+        bar->type = ImageType::Sliced;
+        bar->pixelsPerUnitMultiplier = 7.f / 32.f;
+    }
+    b->onClick.Subscribe(*b, [] {
+        QVManager* hub = QVBehaviour::QVMANAGER.get();
+        if (hub && hub->settingManager) {
+            hub->settingManager->Show();
+        } else {
+            Log::Warn("Home", "no settings panel to open");
+        }
+    });
+}
+
+void BuildHint(Node* canvas) {
+    // Between the forge and the grid on the portrait screen.
+    Image* pill = Pill(canvas, "Hint", RectDef::At({0.5f, 0.f}, {1000, 100}, {0, 1150}),
+                       vec4(0, 0, 0, 0.22f));
+    pill->shadow = false;
+    Text* t = Passive(
+        CreateText(&pill->node(), "Text", RectDef::Stretch(18.f), "home_hint", 50.f, vec4(1.f)));
+    t->fontStyle = FontStyle::Bold;
+    t->bestFit = true;
+    t->wrap = false;
+    pill->node().Find("Text")->AddComponent<I18nElement>()->_key = "home_hint";
+}
+
+}  // namespace
+
+Node* BuildHomeHud(Scene& scene) {
+    Node* canvas = CreateCanvas(scene, "HomeHud", 10);
+    // Built asleep, so that every localised text knows its key when it wakes.
+    canvas->SetActive(false);
+    Title(canvas, "Title", RectDef::At({0.5f, 1.f}, {1060, 190}, {0, -270}), "TANK FOUNDRY", 150.f,
+          kGold);
+    BuildLevelBadge(canvas);
+    BuildSettingsButton(canvas);
+    BuildHint(canvas);
+    canvas->SetActive(true);
+    return canvas;
+}
+
+}  // namespace content

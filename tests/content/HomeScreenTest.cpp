@@ -1,0 +1,187 @@
+// The home screen as the player first sees it, drawn offscreen through the game's own
+// home camera: the header (title, level badge, settings button), the forge with its
+// display tank and the merge grid. The picture goes to home-pictures/home.png in the
+// test's working folder (the build folder under ctest) for a look; the checks read
+// pixels where each piece must be drawn and measure where the pieces sit.
+#include "TestEnv.h"
+#include "content/GameScene.h"
+#include "forge/ForgeMenu.h"
+#include "forge/ForgeSlot.h"
+#include "merge/MergeGrid.h"
+#include "merge/MergeGridSlot.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UI.h"
+#include "services/QVManager.h"
+#include "services/SettingManager.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <string>
+
+using namespace platform;
+using namespace Quavel;
+
+namespace {
+
+class HomeScreenTest : public tftest::SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        render = &scene->GetOrAddSystem<RenderSystem>();
+        if (!render->Open({RenderBackendKind::Offscreen, 540, 1170}).ok() ||
+            render->backend() != RenderBackendKind::Offscreen)
+            GTEST_SKIP() << "no offscreen renderer on this machine";
+        Resources::SetRoot(TF_SOURCE_ASSETS);
+        ASSERT_TRUE(content::BuildGameScene(*scene).ok());
+        Frames(60);  // the home entry, the gauges' fill and the parts' pop are over
+        camera = Camera::main();
+        ASSERT_NE(camera, nullptr);
+        ASSERT_TRUE(render->SaveScreenshot("home-pictures/home.png").ok());
+    }
+
+    // A widget's rectangle; null (and a failure) when the widget is missing.
+    ui::RectTransform* Widget(const char* path) {
+        Node* n = scene->Find(path);
+        auto* rt = n ? n->GetComponent<ui::RectTransform>() : nullptr;
+        EXPECT_NE(rt, nullptr) << path;
+        return rt;
+    }
+    vec2 Screen(vec3 world) const { return vec2(camera->WorldToScreenPoint(world)); }
+    vec4 PixelAt(vec2 p) { return render->ReadPixel(int(p.x), int(p.y)); }
+    // The colours along a widget's middle row.
+    std::vector<vec4> Row(ui::RectTransform* rt) {
+        std::vector<vec4> out;
+        if (!rt) return out;
+        auto c = rt->GetWorldCorners();  // bottom-left, bottom-right, top-right, top-left
+        const float y = (c[0].y + c[2].y) / 2.f;
+        for (float x = c[0].x + 2.f; x < c[1].x - 2.f; x += 1.f) out.push_back(PixelAt({x, y}));
+        return out;
+    }
+    // Screen-space box of every mesh drawn under a node: the 3D node's footprint.
+    ui::Rect Footprint(Node& root) {
+        ui::Rect r{vec2(1e9f), vec2(-1e9f)};
+        for (MeshRenderer* m : root.GetComponentsInChildren<MeshRenderer>()) {
+            if (!m->mesh) continue;
+            const vec3 lo = m->mesh->boundsMin, hi = m->mesh->boundsMax;
+            for (float x : {lo.x, hi.x})
+                for (float y : {lo.y, hi.y})
+                    for (float z : {lo.z, hi.z}) {
+                        vec2 p = Screen(m->node().TransformPoint({x, y, z}));
+                        r.min = glm::min(r.min, p);
+                        r.max = glm::max(r.max, p);
+                    }
+        }
+        return r;
+    }
+
+    RenderSystem* render = nullptr;
+    Camera* camera = nullptr;
+};
+
+bool IsGold(vec4 c) {
+    return c.r > 0.85f && c.g > 0.6f && c.b < 0.45f;
+}
+bool IsGrass(vec4 c) {
+    return c.g > c.r + 0.1f && c.g > c.b + 0.15f;
+}
+
+TEST_F(HomeScreenTest, TheHeaderIsDrawnOverTheBoardAndTheForge) {
+    // The title's letters are gold; the badge shows light words on a dark pill; the
+    // settings button is blue round its white bars.
+    auto title = Row(Widget("HomeHud/Title"));
+    EXPECT_GT(std::count_if(title.begin(), title.end(), IsGold), 40) << "no gold title letters";
+    auto badge = Row(Widget("HomeHud/LevelBadge/Inner"));
+    auto light = [](vec4 c) { return c.r > 0.85f && c.g > 0.85f && c.b > 0.85f; };
+    auto dark = [](vec4 c) { return c.r < 0.3f && c.g < 0.3f; };
+    EXPECT_GT(std::count_if(badge.begin(), badge.end(), light), 10) << "no level text";
+    EXPECT_GT(std::count_if(badge.begin(), badge.end(), dark), 40) << "no badge";
+    Node* levelText = scene->Find("HomeHud/LevelBadge/Inner/Text");
+    ASSERT_NE(levelText, nullptr);
+    auto* level = levelText->GetComponent<ui::Text>();
+    EXPECT_EQ(level->text, "Level 1");  // the fresh install's level, in English
+    ui::RectTransform* settings = Widget("HomeHud/bSettings");
+    ASSERT_NE(settings, nullptr);
+    vec3 gear = settings->worldCenter();
+    vec4 rim = PixelAt({gear.x - 24.f, gear.y});
+    EXPECT_GT(rim.b, rim.r + 0.3f) << "settings button missing";
+
+    // The board: a tile is cream, not grass; an empty forge plate is slate.
+    vec4 tile = PixelAt(Screen(scene->Find("Slot 1,1")->position()));
+    EXPECT_FALSE(IsGrass(tile));
+    EXPECT_GT(tile.r, 0.7f);
+    ForgeMenu* forge = ForgeMenu::Current();
+    ASSERT_NE(forge, nullptr);
+    Node& plate = *forge->slots[0]->slotBackground->node().parent();
+    vec4 slate = PixelAt(Screen(plate.TransformPoint({0.33f, 0.07f, 0.33f})));
+    EXPECT_LT(slate.r, 0.4f);
+    EXPECT_LT(slate.g, 0.4f);
+}
+
+// The header sits above the forge, the forge above the grid, and neither the forge, the
+// board nor the trash bin runs off the screen's sides or bottom.
+TEST_F(HomeScreenTest, PiecesAreStackedAndInsideTheScreen) {
+    const float w = 540.f;
+    ui::Rect forge = Footprint(*scene->Find("Forge"));
+    ui::Rect frame = Footprint(*scene->Find("HomeBoard/BoardFrame"));
+    ui::Rect bin = Footprint(*scene->Find("TrashBin"));
+    ui::RectTransform* badge = Widget("HomeHud/LevelBadge");
+    ASSERT_NE(badge, nullptr);
+    const float badgeBottom = badge->GetWorldCorners()[0].y;
+    EXPECT_LT(forge.max.y, badgeBottom) << "the forge runs under the header";
+    EXPECT_LT(frame.max.y, forge.min.y + 40.f) << "the grid runs into the forge";
+    for (const ui::Rect& r : {forge, frame, bin}) {
+        EXPECT_GE(r.min.x, 0.f);
+        EXPECT_LE(r.max.x, w);
+        EXPECT_GE(r.min.y, 0.f);
+    }
+    // The tank is the hero: its stand is wider than a third of the screen.
+    ui::Rect stand = Footprint(*scene->Find("Forge/TankStand"));
+    EXPECT_GT(stand.max.x - stand.min.x, w / 3.f);
+}
+
+// Only the settings button takes the pointer: the header and the hint leave every
+// slot, forge slot and the trash bin to the board.
+TEST_F(HomeScreenTest, TheHeaderLeavesTheBoardToThePointer) {
+    std::vector<std::string> targets{"TrashBin", "ForgeSlot canon", "ForgeSlot head",
+                                     "ForgeSlot body", "ForgeSlot wheels"};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) targets.push_back(fmt::format("Slot {},{}", x, y));
+    for (const std::string& name : targets) {
+        Node* n = scene->Find(name);
+        ASSERT_NE(n, nullptr) << name;
+        EXPECT_FALSE(ui::UI::IsPointerOverUI(Screen(n->position()))) << name;
+    }
+    // Nor the strip between the forge and the grid, where the hint is and drags pass.
+    ui::RectTransform* hintRect = Widget("HomeHud/Hint");
+    ui::RectTransform* settings = Widget("HomeHud/bSettings");
+    ASSERT_TRUE(hintRect && settings);
+    vec3 hint = hintRect->worldCenter();
+    EXPECT_FALSE(ui::UI::IsPointerOverUI({hint.x, hint.y}));
+    vec3 gear = settings->worldCenter();
+    EXPECT_TRUE(ui::UI::IsPointerOverUI({gear.x, gear.y}));
+}
+
+TEST_F(HomeScreenTest, TheSettingsButtonOpensTheSettingsPanel) {
+    auto* hub = QVBehaviour::QVMANAGER.get();
+    ASSERT_TRUE(hub && hub->settingManager);
+    Node& panel = hub->settingManager->node();
+    ASSERT_FALSE(panel.activeInHierarchy());
+    std::string error;
+    auto s = ScriptedInput::Parse("click bSettings\nframes 3", "test", &error);
+    ASSERT_TRUE(s) << error;
+    ScriptedInput* raw = s.get();
+    scene->GetOrAddSystem<InputSystem>().SetSource(std::move(s));
+    for (int i = 0; i < 60 && !raw->finished() && !raw->failed(); ++i) Frames(1);
+    ASSERT_FALSE(raw->failed()) << raw->error();
+    EXPECT_TRUE(panel.activeInHierarchy());
+}
+
+}  // namespace
