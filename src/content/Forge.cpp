@@ -36,16 +36,18 @@ struct SlotPlace {
     SlotType type;
     vec3 offset;  // from the forge centre, metres
 };
+// The display tank, larger than the stand's own proportions suggest.
+constexpr float kTankScale = 1.15f;
 constexpr const char* kIconModels[4] = {"CanonIcon", "HeadIcon", "BodyIcon", "WheelsIcon"};
 
 // Left column canon over body, right column head over wheels, the tank between. The
 // home camera looks toward -z, so world -x is on the right of the screen and -z is
 // up it.
 constexpr std::array<SlotPlace, 4> kSlotPlaces{{
-    {SlotType::canon, {2.35f, 0.f, -1.25f}},
-    {SlotType::head, {-2.35f, 0.f, -1.25f}},
-    {SlotType::body, {2.35f, 0.f, 1.15f}},
-    {SlotType::wheels, {-2.35f, 0.f, 1.15f}},
+    {SlotType::canon, {2.4f, 0.f, -1.9f}},
+    {SlotType::head, {-2.4f, 0.f, -1.9f}},
+    {SlotType::body, {2.4f, 0.f, 1.55f}},
+    {SlotType::wheels, {-2.4f, 0.f, 1.55f}},
 }};
 
 Node* Prim(Scene& scene, Node* parent, const char* name, PrimitiveShape shape, vec3 pos, vec3 size,
@@ -140,13 +142,16 @@ public:
 ForgeMenu* BuildForge(Scene& scene, const ForgeRefs& refs) {
     Node* root = scene.CreateNode("Forge");
     root->SetPosition(kForgeCentre);
+    root->SetLocalScale(vec3(kForgeScale));
     Node* stand = scene.CreateNode("TankStand", root);
+    stand->SetLocalScale(vec3(kStandScale));
     BuildStand(scene, stand);
     Node* base = scene.CreateNode("tBaseTank", stand);
     base->SetLocalPosition({0, 0.31f, 0});
+    base->SetLocalScale(vec3(kTankScale));
     auto* shadow = base->AddComponent<BlobShadow>();  // on the plinth's top, under the tank
-    shadow->radius = 1.25f;
-    shadow->groundY = kForgeCentre.y + 0.315f;
+    shadow->radius = 1.25f * kForgeScale * kStandScale * kTankScale;
+    shadow->groundY = kForgeCentre.y + 0.315f * kForgeScale * kStandScale;
     base->SetLocalEulerAngles({0, 35, 0});  // three-quarter view, muzzle toward the camera
 
     auto* menu = root->AddComponent<ForgeMenu>();

@@ -23,7 +23,11 @@ namespace content {
 // Where the forge stands (world, metres): the centre of the tank stand. The home
 // camera looks from +z; the grid lies nearer to it, so the forge shows above the
 // grid on the portrait screen.
-inline constexpr platform::vec3 kForgeCentre{0, 0, -4.6f};
+inline constexpr platform::vec3 kForgeCentre{-0.55f, 0, -7.3f};
+// The forge is built at this scale (slots, stand and tank together), and the stand
+// with its display tank larger again: the tank is the screen's hero.
+inline constexpr float kForgeScale = 1.2f;
+inline constexpr float kStandScale = 1.3f;
 
 struct ForgeRefs {
     Quavel::MergeGrid* grid = nullptr;

@@ -14,7 +14,6 @@
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Model.h"
-#include "platform/ui/UI.h"
 
 namespace content {
 
@@ -101,12 +100,6 @@ Status BuildHomeBoard(Scene& scene, const HomeBoardLayout& layout) {
         sun->SetEulerAngles({55, -35, 0});
         sun->AddComponent<DirectionalLight>();
     }
-    // Scripts and tests aim at 3D nodes ("@Slot 0,0") through the main camera.
-    ui::UISystem::SetCameraViewProjection([]() -> std::optional<glm::mat4> {
-        Camera* main = Camera::main();
-        if (!main) return std::nullopt;
-        return main->viewProjectionMatrix();
-    });
 
     Node* board = scene.CreateNode("HomeBoard");
     board->SetPosition(layout.centre);

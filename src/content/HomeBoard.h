@@ -19,8 +19,8 @@ struct HomeBoardLayout {
     platform::vec3 cellScale{1, 1, 1};
     platform::vec3 centre{0, 0, 0};  // centre of the board on the ground
     // The home camera's grid view: from the near side, above and behind row 0.
-    platform::vec3 cameraPosition{-0.7f, 17.0f, 11.0f};
-    platform::vec3 cameraLookAt{-0.7f, 0.0f, -3.9f};
+    platform::vec3 cameraPosition{-0.55f, 19.0f, 7.5f};
+    platform::vec3 cameraLookAt{-0.55f, 0.0f, -4.4f};
     float cameraFieldOfView = 42.0f;  // vertical, degrees
 };
 

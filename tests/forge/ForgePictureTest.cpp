@@ -31,7 +31,8 @@ protected:
         cam->tag = "MainCamera";
         camera = cam->AddComponent<Camera>();
         camera->fieldOfView = 50;
-        cam->SetPosition(content::kForgeCentre + vec3(0, 11.5f, 9.5f));
+        cam->SetPosition(content::kForgeCentre +
+                         vec3(0, 11.5f, 9.5f) * content::kForgeScale * 1.1f);
         cam->LookAt(content::kForgeCentre + vec3(0, 0, 0.6f));
         ASSERT_TRUE(content::BuildGameScene(*scene).ok());
         Frames(60);  // the home entry, the gauges' fill and the parts' pop are over
@@ -49,8 +50,8 @@ protected:
     vec4 Plate(SlotType t) {
         Node& plate = *forge->slots[size_t(t)]->slotBackground->node().parent();
         vec4 best(0.f);
-        for (vec2 c : {vec2(-0.33f, -0.33f), vec2(0.33f, -0.33f), vec2(-0.33f, 0.33f),
-                       vec2(0.33f, 0.33f)}) {
+        for (vec2 c :
+             {vec2(-0.33f, -0.33f), vec2(0.33f, -0.33f), vec2(-0.33f, 0.33f), vec2(0.33f, 0.33f)}) {
             vec4 px = PixelAt(plate.TransformPoint({c.x, 0.07f, c.y}));
             if (px.b - px.r > best.b - best.r) best = px;
         }
