@@ -63,8 +63,10 @@ def crown(tier, c, s, top):
     if tier == 0:  # cardboard box: open flaps and a tape strip
         return [
             part("box", (0, top + 0.005, 0), (s * 0.22, 0.02, s * 1.01), shade(c, 0.85)),
-            part("wedge", (-s * 0.28, top + 0.06, 0), (s * 0.42, 0.12, s * 0.9), light, (0, 0, 0)),
-            part("wedge", (s * 0.28, top + 0.06, 0), (s * 0.42, 0.12, s * 0.9), light, (0, 180, 0)),
+            # A wedge is full height at its back (-z) and slopes to its front (+z): turned
+            # a quarter each way, both flaps stand high at the outer edges.
+            part("wedge", (-s * 0.28, top + 0.06, 0), (s * 0.9, 0.12, s * 0.42), light, (0, 90, 0)),
+            part("wedge", (s * 0.28, top + 0.06, 0), (s * 0.9, 0.12, s * 0.42), light, (0, -90, 0)),
         ]
     if tier == 1:  # crate: dark slats across the top and corners
         out = [part("box", (0, top + 0.03, z), (s * 1.02, 0.06, 0.12), dark) for z in (-0.25, 0.25)]
