@@ -13,19 +13,10 @@ import json
 import math
 import os
 
-# The ten tier materials, shared with the forge's tank parts.
-TIERS = [
-    ("card", (0.80, 0.68, 0.50), 0.0),
-    ("wood", (0.55, 0.36, 0.20), 0.0),
-    ("stone", (0.55, 0.56, 0.58), 0.0),
-    ("iron", (0.42, 0.45, 0.50), 0.0),
-    ("gold", (0.95, 0.75, 0.20), 0.0),
-    ("diamond", (0.55, 0.90, 0.98), 0.0),
-    ("obsidian", (0.17, 0.12, 0.25), 0.0),
-    ("ruby", (0.85, 0.12, 0.22), 0.0),
-    ("emerald", (0.10, 0.72, 0.40), 0.0),
-    ("plasma", (0.70, 0.35, 1.00), 0.6),
-]
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tier_palette import TIERS  # noqa: E402  (shared with the other part generator)
 
 
 def shade(c, k):
@@ -72,8 +63,10 @@ def crown(tier, c, s, top):
     if tier == 0:  # cardboard box: open flaps and a tape strip
         return [
             part("box", (0, top + 0.005, 0), (s * 0.22, 0.02, s * 1.01), shade(c, 0.85)),
-            part("wedge", (-s * 0.28, top + 0.06, 0), (s * 0.42, 0.12, s * 0.9), light, (0, 0, 0)),
-            part("wedge", (s * 0.28, top + 0.06, 0), (s * 0.42, 0.12, s * 0.9), light, (0, 180, 0)),
+            # A wedge is full height at its back (-z) and slopes to its front (+z): turned
+            # a quarter each way, both flaps stand high at the outer edges.
+            part("wedge", (-s * 0.28, top + 0.06, 0), (s * 0.9, 0.12, s * 0.42), light, (0, 90, 0)),
+            part("wedge", (s * 0.28, top + 0.06, 0), (s * 0.9, 0.12, s * 0.42), light, (0, -90, 0)),
         ]
     if tier == 1:  # crate: dark slats across the top and corners
         out = [part("box", (0, top + 0.03, z), (s * 1.02, 0.06, 0.12), dark) for z in (-0.25, 0.25)]

@@ -16,18 +16,12 @@ Run from the repository root:  python3 scripts/gen_models_tank.py
 import json
 import os
 
-PALETTE = [
-    ("card", (0.80, 0.68, 0.50), 0.0),
-    ("wood", (0.55, 0.36, 0.20), 0.0),
-    ("stone", (0.55, 0.56, 0.58), 0.0),
-    ("iron", (0.42, 0.45, 0.50), 0.0),
-    ("gold", (0.95, 0.75, 0.20), 0.0),
-    ("diamond", (0.55, 0.90, 0.98), 0.0),
-    ("obsidian", (0.17, 0.12, 0.25), 0.0),
-    ("ruby", (0.85, 0.12, 0.22), 0.0),
-    ("emerald", (0.10, 0.72, 0.40), 0.0),
-    ("plasma", (0.70, 0.35, 1.00), 0.6),
-]
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tier_palette import TIERS  # noqa: E402  (shared with the other part generator)
+
+PALETTE = TIERS
 STARTER = (0.72, 0.72, 0.70)
 DARK = (0.16, 0.16, 0.18)   # tracks, tyres, barrel bores
 GLOW = (1.0, 0.85, 0.55)    # small lights and gems on rich tiers

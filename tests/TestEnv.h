@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -31,6 +35,21 @@ public:
 private:
     std::string path_;
 };
+
+// Runs the game binary with `args` (stdout and stderr together), as CI or a player would.
+struct GameRun {
+    int status;  // exit status; 128 when it did not exit normally
+    std::string output;
+};
+inline GameRun RunGame(const std::string& args) {
+    std::string cmd = std::string(TF_GAME_BINARY) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buf{};
+    while (p && fgets(buf.data(), int(buf.size()), p)) out += buf.data();
+    int st = p ? pclose(p) : -1;
+    return {WIFEXITED(st) ? WEXITSTATUS(st) : 128, out};
+}
 
 // Fixture: temp data folder, its prefs store open, seed fixed, a scene.
 class SceneTest : public ::testing::Test {

@@ -13,24 +13,9 @@
 
 namespace {
 
-struct RunResult {
-    int status;
-    std::string output;
-};
-
-RunResult RunGame(const std::string& args) {
-    std::string cmd = std::string(TF_GAME_BINARY) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf{};
-    while (p && fgets(buf.data(), int(buf.size()), p)) out += buf.data();
-    int st = p ? pclose(p) : -1;
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : 128, out};
-}
-
 TEST(App, HeadlessRunReportsItsFramesAndWritesTheLogAndSave) {
     tftest::TempDir dir;
-    auto r = RunGame("--headless --frames 30 --seed 5 --data-dir " + dir.path());
+    auto r = tftest::RunGame("--headless --frames 30 --seed 5 --data-dir " + dir.path());
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("ran 30 frames (0.50 s of game time)"), std::string::npos) << r.output;
     std::ifstream log(dir.path() + "/tankfoundry.log");
@@ -50,7 +35,7 @@ TEST(App, BadOptionsAndUnreadableFilesGiveOneLineAndAFailingStatus) {
          {Case{"--bogus", "--bogus"}, Case{"--frames -3", "--frames"},
           Case{"--frames abc", "--frames"}, Case{"--script /nonexistent/script.txt", "script"},
           Case{"--frame-dt 0", "--frame-dt"}}) {
-        auto r = RunGame(c.args + " --headless --data-dir " + dir.path());
+        auto r = tftest::RunGame(c.args + " --headless --data-dir " + dir.path());
         EXPECT_NE(r.status, 0) << c.args;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << ": " << r.output;
         EXPECT_LE(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
@@ -66,8 +51,8 @@ class ScriptedRun : public ::testing::Test {
 protected:
     int Play(const std::string& script) {
         std::ofstream(dir.path() + "/run.txt") << script;
-        auto r = RunGame("--headless --dev --seed 3 --data-dir " + dir.path() + " --script " +
-                         dir.path() + "/run.txt");
+        auto r = tftest::RunGame("--headless --dev --seed 3 --data-dir " + dir.path() +
+                                 " --script " + dir.path() + "/run.txt");
         output = r.output;
         return r.status;
     }

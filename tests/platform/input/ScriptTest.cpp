@@ -232,20 +232,6 @@ TEST_F(ScriptTest, RunTimeErrorsStopTheScriptAtTheirLine) {
 
 // ---- the game binary with a script ----
 
-struct Run {
-    int status;
-    std::string output;
-};
-Run RunGame(const std::string& args) {
-    std::string cmd = std::string(TF_GAME_BINARY) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf{};
-    while (p && fgets(buf.data(), int(buf.size()), p)) out += buf.data();
-    int st = p ? pclose(p) : -1;
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : 128, out};
-}
-
 TEST(ScriptedGame, EndsAtTheEndOfTheScriptOrOnCrashOrError) {
     tftest::TempDir dir;
     auto write = [&](const std::string& name, const std::string& text) {
@@ -255,24 +241,24 @@ TEST(ScriptedGame, EndsAtTheEndOfTheScriptOrOnCrashOrError) {
     };
     const std::string common = " --headless --data-dir " + dir.path() + "/data --script ";
 
-    auto ok = RunGame(common + write("ok.txt", "wait 0.5\n"));
+    auto ok = tftest::RunGame(common + write("ok.txt", "wait 0.5\n"));
     EXPECT_EQ(ok.status, 0) << ok.output;
     EXPECT_NE(ok.output.find("ran 31 frames"), std::string::npos) << ok.output;
 
-    auto quit = RunGame(common + write("quit.txt", "frames 5\nquit\nwait 10\n"));
+    auto quit = tftest::RunGame(common + write("quit.txt", "frames 5\nquit\nwait 10\n"));
     EXPECT_EQ(quit.status, 0) << quit.output;
     EXPECT_NE(quit.output.find("ran 6 frames"), std::string::npos) << quit.output;
 
-    auto crash = RunGame(common + write("crash.txt", "frames 3\ncrash\n"));
+    auto crash = tftest::RunGame(common + write("crash.txt", "frames 3\ncrash\n"));
     EXPECT_EQ(crash.status, 3) << crash.output;
     EXPECT_EQ(crash.output.find("ran "), std::string::npos) << "no quit step: " << crash.output;
 
-    auto bad = RunGame(common + write("bad.txt", "wait 1\nfly 3\n"));
+    auto bad = tftest::RunGame(common + write("bad.txt", "wait 1\nfly 3\n"));
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.output.find("bad.txt:2: unknown command \"fly\""), std::string::npos)
         << bad.output;
 
-    auto missing = RunGame(common + write("missing.txt", "frames 2\ntap @NoSuchNode\n"));
+    auto missing = tftest::RunGame(common + write("missing.txt", "frames 2\ntap @NoSuchNode\n"));
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.output.find("missing.txt:2: no node named \"NoSuchNode\""), std::string::npos)
         << missing.output;
