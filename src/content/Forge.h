@@ -22,7 +22,8 @@ namespace content {
 
 // Where the forge stands (world, metres): the centre of the tank stand. The home
 // camera looks from +z; the grid lies nearer to it, so the forge shows above the
-// grid on the portrait screen.
+// grid on the portrait screen. It stands on the camera's centre line (x), which
+// passes through the middle of the board and the trash bin beside it.
 inline constexpr platform::vec3 kForgeCentre{-0.55f, 0, -7.3f};
 // The forge is built at this scale (slots, stand and tank together), and the stand
 // with its display tank larger again: the tank is the screen's hero.

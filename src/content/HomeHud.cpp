@@ -130,6 +130,9 @@ Node* BuildHomeHud(Scene& scene) {
     Node* canvas = CreateCanvas(scene, "HomeHud", 10);
     // Built asleep, so that every localised text knows its key when it wakes.
     canvas->SetActive(false);
+    // The title over a dark copy of itself a little lower: letters that stand off the grass.
+    Title(canvas, "TitleShadow", RectDef::At({0.5f, 1.f}, {1060, 190}, {0, -282}), "TANK FOUNDRY",
+          150.f, kBrown);
     Title(canvas, "Title", RectDef::At({0.5f, 1.f}, {1060, 190}, {0, -270}), "TANK FOUNDRY", 150.f,
           kGold);
     BuildLevelBadge(canvas);

@@ -7,6 +7,7 @@
 #include "content/GameScene.h"
 #include "forge/ForgeMenu.h"
 #include "forge/ForgeSlot.h"
+#include "foundation/DataManager.h"
 #include "merge/MergeGrid.h"
 #include "merge/MergeGridSlot.h"
 #include "platform/input/InputSystem.h"
@@ -107,6 +108,9 @@ TEST_F(HomeScreenTest, TheHeaderIsDrawnOverTheBoardAndTheForge) {
     ASSERT_NE(levelText, nullptr);
     auto* level = levelText->GetComponent<ui::Text>();
     EXPECT_EQ(level->text, "Level 1");  // the fresh install's level, in English
+    const int next = QVBehaviour::DATAMANAGER->NextLevel();  // a battle won meanwhile
+    Frames(1);
+    EXPECT_EQ(level->text, "Level " + std::to_string(next));
     ui::RectTransform* settings = Widget("HomeHud/bSettings");
     ASSERT_NE(settings, nullptr);
     vec3 gear = settings->worldCenter();
