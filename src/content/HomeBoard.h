@@ -3,7 +3,7 @@
 // for a portrait screen: the home camera looks toward -z and down (so world -x is on
 // the right of the screen), the board fills the lower half of the view (row 0 nearest
 // the camera, column 0 on the left) and the forge stands beyond it, towards -z, in the
-// upper half.
+// upper half, under the home header's strip at the top of the screen.
 #pragma once
 
 #include "platform/core/Math.h"
