@@ -3,11 +3,13 @@
 #include "foundation/DataManager.h"
 #include "foundation/QVBehaviour.h"
 #include "platform/core/Log.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Widgets.h"
 #include "services/I18nManager.h"
 #include "services/QVManager.h"
 #include "services/SettingManager.h"
 
+#include <cmath>
 #include <string>
 
 namespace content {
@@ -111,10 +113,36 @@ void BuildSettingsButton(Node* canvas) {
     });
 }
 
+// Keeps a widget in the gap between two 3D nodes as the camera shows them, whatever the
+// screen's shape (the 3D view widens on narrow screens, the canvas does not).
+class StayBetween : public Component {
+public:
+    Ref<Node> above, below;
+    void LateUpdate() override {
+        Camera* cam = Camera::main();
+        if (!cam || !above || !below) return;
+        const float y = (cam->WorldToScreenPoint(above->position()).y +
+                         cam->WorldToScreenPoint(below->position()).y) /
+                        2.f;
+        vec3 p = node().position();
+        if (std::abs(p.y - y) > 0.25f) node().SetPosition({p.x, y, p.z});
+    }
+};
+
 void BuildHint(Node* canvas) {
-    // Between the forge and the grid on the portrait screen.
+    // Between the forge and the grid on the portrait screen: laid out there for the
+    // portrait layout, then kept between the forge's front slots and the grid's back row.
     Image* pill = Pill(canvas, "Hint", RectDef::At({0.5f, 0.f}, {1000, 100}, {0, 1150}),
                        vec4(0, 0, 0, 0.22f));
+    Scene& scene = canvas->scene();
+    Node* backRow = nullptr;
+    for (int row = 15; row >= 0 && !backRow; --row)
+        backRow = scene.Find("Slot 0," + std::to_string(row));
+    if (Node* frontSlot = scene.Find("ForgeSlot body"); frontSlot && backRow) {
+        auto* keep = pill->node().AddComponent<StayBetween>();
+        keep->above = frontSlot;
+        keep->below = backRow;
+    }
     pill->shadow = false;
     Text* t = Passive(
         CreateText(&pill->node(), "Text", RectDef::Stretch(18.f), "home_hint", 50.f, vec4(1.f)));

@@ -34,10 +34,11 @@ namespace {
 
 class HomeScreenTest : public tftest::SceneTest {
 protected:
+    vec2 screen{540, 1170};  // the portrait layout the home view is framed for
     void SetUp() override {
         SceneTest::SetUp();
         render = &scene->GetOrAddSystem<RenderSystem>();
-        if (!render->Open({RenderBackendKind::Offscreen, 540, 1170}).ok() ||
+        if (!render->Open({RenderBackendKind::Offscreen, int(screen.x), int(screen.y)}).ok() ||
             render->backend() != RenderBackendKind::Offscreen)
             GTEST_SKIP() << "no offscreen renderer on this machine";
         Resources::SetRoot(TF_SOURCE_ASSETS);
@@ -132,7 +133,7 @@ TEST_F(HomeScreenTest, TheHeaderIsDrawnOverTheBoardAndTheForge) {
 // The header sits above the forge, the forge above the grid, and neither the forge, the
 // board nor the trash bin runs off the screen's sides or bottom.
 TEST_F(HomeScreenTest, PiecesAreStackedAndInsideTheScreen) {
-    const float w = 540.f;
+    const float w = screen.x;
     ui::Rect forge = Footprint(*scene->Find("Forge"));
     ui::Rect frame = Footprint(*scene->Find("HomeBoard/BoardFrame"));
     ui::Rect bin = Footprint(*scene->Find("TrashBin"));
@@ -186,6 +187,30 @@ TEST_F(HomeScreenTest, TheSettingsButtonOpensTheSettingsPanel) {
     for (int i = 0; i < 60 && !raw->finished() && !raw->failed(); ++i) Frames(1);
     ASSERT_FALSE(raw->failed()) << raw->error();
     EXPECT_TRUE(panel.activeInHierarchy());
+}
+
+// A taller, narrower phone: the view keeps the layout's width, so nothing is cut off
+// at the sides.
+class NarrowHomeScreenTest : public HomeScreenTest {
+protected:
+    NarrowHomeScreenTest() { screen = {540, 1400}; }
+};
+
+TEST_F(NarrowHomeScreenTest, TheForgeBoardAndBinStayInsideTheSides) {
+    for (const char* name : {"Forge", "HomeBoard/BoardFrame", "TrashBin"}) {
+        ui::Rect r = Footprint(*scene->Find(name));
+        EXPECT_GE(r.min.x, 0.f) << name;
+        EXPECT_LE(r.max.x, screen.x) << name;
+        EXPECT_GE(r.min.y, 0.f) << name;
+        EXPECT_LE(r.max.y, screen.y) << name;
+    }
+    // The hint follows the 3D gap between the forge and the grid.
+    ui::RectTransform* hint = Widget("HomeHud/Hint");
+    ASSERT_NE(hint, nullptr);
+    auto c = hint->GetWorldCorners();
+    EXPECT_GT(c[0].y, Footprint(*scene->Find("HomeBoard/BoardFrame")).max.y)
+        << "hint over the grid";
+    EXPECT_LT(c[2].y, Footprint(*scene->Find("Forge")).min.y + 40.f) << "hint over the forge";
 }
 
 }  // namespace
