@@ -8,6 +8,7 @@
 // driver releases it with the process.
 #include "platform/core/Log.h"
 #include "platform/core/SdlEvents.h"
+#include "platform/render/GlProgram.h"
 #include "platform/render/GpuRelease.h"
 #include "platform/render/RenderBackend.h"
 
@@ -230,45 +231,6 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum type, const char* src, std::string& error) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-GLuint Link(const char* vs, const char* fs, std::string& error) {
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
-    if (!v) return 0;
-    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
-    if (!f) return 0;
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        error = log;
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
-}
-
 struct MeshProgram {
     GLuint id = 0;
     GLint viewProj, camPos, lightDir, lightColor, ambSky, ambGround, useTex, tex, fogColor, fog;
@@ -300,10 +262,10 @@ Programs g_programs;
 bool MakePrograms(std::string& error) {
     Programs& p = g_programs;
     if (p.ready) return true;
-    p.mesh.id = Link(kMeshVS, kMeshFS, error);
-    p.shadow.id = p.mesh.id ? Link(kMeshVS, kShadowFS, error) : 0;
-    p.dyn = p.shadow.id ? Link(kDynVS, kDynFS, error) : 0;
-    p.sky = p.dyn ? Link(kSkyVS, kSkyFS, error) : 0;
+    p.mesh.id = gl::LinkProgram(kMeshVS, kMeshFS, error);
+    p.shadow.id = p.mesh.id ? gl::LinkProgram(kMeshVS, kShadowFS, error) : 0;
+    p.dyn = p.shadow.id ? gl::LinkProgram(kDynVS, kDynFS, error) : 0;
+    p.sky = p.dyn ? gl::LinkProgram(kSkyVS, kSkyFS, error) : 0;
     if (!p.sky) return false;
     p.mesh.Locate();
     p.shadow.Locate();

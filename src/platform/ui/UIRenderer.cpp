@@ -1,6 +1,7 @@
 #include "platform/ui/UIRenderer.h"
 
 #include "platform/core/Log.h"
+#include "platform/render/GlProgram.h"
 #include "platform/ui/Font.h"
 
 #include <GLES3/gl3.h>
@@ -66,22 +67,6 @@ void main() {
 }
 )";
 
-unsigned Compile(GLenum type, const char* src) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        Log::Error("UI", "shader does not compile: {}", log);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 void Upload(const Texture& t) {
     void* ctx = SDL_GL_GetCurrentContext();
     if (t.glContext != ctx) t.glTexture = 0;  // made on another context
@@ -119,23 +104,10 @@ UIRenderer::~UIRenderer() {
 bool UIRenderer::Init() {
     if (program_) return true;
     if (failed_) return false;
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertex), fs = Compile(GL_FRAGMENT_SHADER, kFragment);
-    if (!vs || !fs) {
-        failed_ = true;
-        return false;
-    }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        Log::Error("UI", "shader program does not link");
-        glDeleteProgram(program_);
-        program_ = 0;
+    std::string error;
+    program_ = gl::LinkProgram(kVertex, kFragment, error);
+    if (!program_) {
+        Log::Error("UI", "shader program does not build: {}", error);
         failed_ = true;
         return false;
     }
