@@ -115,24 +115,26 @@ const SoundManager::SoundElement* SoundManager::GetEffectElement(const std::stri
     return it == _effects.end() ? nullptr : &it->second;
 }
 
-void SoundManager::PauseEffect(const std::string& name) {
-    auto it = _effects.find(name);
-    if (it == _effects.end()) return;
+namespace {
+// The looping player of an effect started under `name`; none (and an error when the
+// effect exists but is not looping) otherwise. Nothing started under it: silent.
+AudioSource* LoopingPlayer(const std::map<std::string, SoundManager::SoundElement>& effects,
+                           const std::string& name) {
+    auto it = effects.find(name);
+    if (it == effects.end()) return nullptr;
     AudioSource* src = it->second.audioSource.get();
-    if (src && src->loop)
-        src->Pause();
-    else
-        Log::Error("GameUtils", "[SOUNDMANAGER] EFFECT NOT FOUND OR NOT LOOPING {}", name);
+    if (src && src->loop) return src;
+    Log::Error("GameUtils", "[SOUNDMANAGER] EFFECT NOT FOUND OR NOT LOOPING {}", name);
+    return nullptr;
+}
+}  // namespace
+
+void SoundManager::PauseEffect(const std::string& name) {
+    if (AudioSource* src = LoopingPlayer(_effects, name)) src->Pause();
 }
 
 void SoundManager::UnPauseEffect(const std::string& name) {
-    auto it = _effects.find(name);
-    if (it == _effects.end()) return;
-    AudioSource* src = it->second.audioSource.get();
-    if (src && src->loop)
-        src->UnPause();
-    else
-        Log::Error("GameUtils", "[SOUNDMANAGER] EFFECT NOT FOUND OR NOT LOOPING {}", name);
+    if (AudioSource* src = LoopingPlayer(_effects, name)) src->UnPause();
 }
 
 void SoundManager::StopEffect(const std::string& name) {
