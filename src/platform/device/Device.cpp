@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <vector>
 
@@ -152,6 +153,19 @@ void Device::OverrideLanguage(std::optional<SystemLanguage> lang) {
 
 bool Device::IsNetworkReachable() {
     if (NetworkOverride()) return *NetworkOverride();
+    // The home screen asks every frame; the interfaces are read at most once a second
+    // (about 50 us a read), which is still far quicker than a player notices a change.
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point readAt{};
+    static bool cached = false;
+    const Clock::time_point now = Clock::now();
+    if (readAt != Clock::time_point{} && now - readAt < std::chrono::seconds(1)) return cached;
+    readAt = now;
+    cached = ReadInterfacesUp();
+    return cached;
+}
+
+bool Device::ReadInterfacesUp() {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return false;
     bool up = false;

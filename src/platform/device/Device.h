@@ -79,7 +79,8 @@ public:
     static SystemLanguage LanguageFromLocale(const std::string& locale);
     static void OverrideLanguage(std::optional<SystemLanguage> lang);
 
-    // True when some network interface other than loopback is up and has an address.
+    // True when some network interface other than loopback is up and has an address
+    // (read at most once a second of real time).
     static bool IsNetworkReachable();
     static void OverrideNetworkReachable(std::optional<bool> reachable);
 
@@ -90,6 +91,9 @@ public:
     static bool IsOpenableUrl(const std::string& url);
     // Tests: receive the address instead of starting a browser (nullptr: the real one).
     static void OverrideUrlOpener(std::function<void(const std::string&)> opener);
+
+private:
+    static bool ReadInterfacesUp();
 };
 
 }  // namespace platform
