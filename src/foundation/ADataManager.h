@@ -9,6 +9,7 @@
 #include "platform/prefs/Prefs.h"
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace Quavel {
@@ -54,9 +55,11 @@ public:
     T GetObject(const std::string& key, const std::string& defaultJson = "{}") const {
         return Decode<T>(key, GetString(key, defaultJson), defaultJson);
     }
+    // A record whose to_json works for any JSON type keeps its members in declared
+    // order in the stored text; others are written with sorted member names.
     template <class T>
     void SetObject(const std::string& key, const T& record) {
-        SetString(key, platform::Json(record).dump());
+        SetString(key, Encode(record));
     }
     template <class T>
     std::vector<T> GetArray(const std::string& key, const std::string& defaultJson = "[]") const {
@@ -64,7 +67,7 @@ public:
     }
     template <class T>
     void SetArray(const std::string& key, const std::vector<T>& records) {
-        SetString(key, platform::Json(records).dump());
+        SetString(key, Encode(records));
     }
 
 protected:
@@ -72,6 +75,14 @@ protected:
     std::string _prefix;
 
     static platform::Prefs& Store() { return platform::Prefs::Current(); }
+
+    template <class T>
+    static std::string Encode(const T& record) {
+        if constexpr (std::is_constructible_v<platform::OrderedJson, const T&>)
+            return platform::OrderedJson(record).dump();
+        else
+            return platform::Json(record).dump();
+    }
 
     template <class T>
     T Decode(const std::string& key, const std::string& text, const std::string& fallback) const {

@@ -14,10 +14,6 @@ namespace Quavel {
 
 using namespace platform;
 
-std::string ToJsonText(const MergeGridSave& save) {
-    return OrderedJson(save).dump();
-}
-
 SO_MergeDatas& MergeGrid::mergeData() {
     return SO_MergeDatas::Instance();
 }
@@ -275,8 +271,7 @@ void MergeGrid::Save(const std::string& key) {
         Log::Error("Merge", "cannot save the grid under {}: no DataManager", key);
         return;
     }
-    // Written as ordered JSON so the members keep their declared order in the text.
-    data->SetString(key, ToJsonText(_CreateSave()));
+    data->SetObject(key, _CreateSave());  // members in declared order in the text
 }
 
 bool MergeGrid::HasSave() const {

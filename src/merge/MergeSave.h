@@ -31,9 +31,6 @@ struct MergeGridSave {
     Matrix2D<MergeSlotSave> matrixSave;
 };
 
-// The record's exact stored text.
-std::string ToJsonText(const MergeGridSave& save);
-
 template <class BasicJson>
 void to_json(BasicJson& j, const MergeObjectSave& o) {
     j = BasicJson::object();
