@@ -3,12 +3,11 @@
 #include "content/Forge.h"
 #include "content/HomeBoard.h"
 #include "content/HomeHud.h"
-#include "content/RenderTestScene.h"
 #include "content/Services.h"
 
 #include "foundation/DataManager.h"
 #include "foundation/ResourcesManager.h"
-#include "platform/render/Camera.h"
+#include "platform/resources/Resources.h"
 
 namespace content {
 
@@ -28,7 +27,6 @@ Status BuildGameScene(Scene& scene) {
     if (Status st = BuildHomeBoard(scene); !st) return st;
     BuildHomeForge(scene);
     BuildHomeHud(scene);
-    if (!scene.FindObjectOfType<Camera>(true)) BuildRenderTestScene(scene);  // until home exists
     return Status::Ok();
 }
 
