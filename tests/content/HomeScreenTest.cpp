@@ -11,7 +11,7 @@
 #include "merge/MergeGrid.h"
 #include "merge/MergeGridSlot.h"
 #include "platform/input/InputSystem.h"
-#include "platform/input/ScriptedInput.h"
+#include "platform/script/ScriptedInput.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSystem.h"
