@@ -5,10 +5,10 @@
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
-#include "platform/script/ScriptedInput.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/scene/Scene.h"
+#include "platform/script/ScriptedInput.h"
 
 #include <chrono>
 #include <cstdio>

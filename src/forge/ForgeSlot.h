@@ -30,9 +30,9 @@ public:
     static constexpr float kHeldItemScale = 1.5f;
 
     SlotType slotType = SlotType::canon;
-    bool feedback = false;                   // hover enlargement is on
-    Ref<SlotGauge> fillUI;                   // fill gauge: 1 when filled, 0 when empty
-    Ref<TintedMesh> slotImage;               // the slot's icon, tinted
+    bool feedback = false;      // hover enlargement is on
+    Ref<SlotGauge> fillUI;      // fill gauge: 1 when filled, 0 when empty
+    Ref<TintedMesh> slotImage;  // the slot's icon, tinted
     Ref<TintedMesh> slotBorder;
     Ref<TintedMesh> slotBackground;
     Ref<platform::Node> parentObject;      // where a held item sits

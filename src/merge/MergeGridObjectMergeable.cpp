@@ -61,7 +61,8 @@ void MergeGridObjectMergeable::MergeWith(MergeGridObjectMergeable* receiver) {
         result->onMergeReceive.Raise(result, this);
         return;
     }
-    if (MergeDropTarget* f = receiver->forgeSlot.get(); f && f->currentHeldObject.get() == receiver) {
+    if (MergeDropTarget* f = receiver->forgeSlot.get();
+        f && f->currentHeldObject.get() == receiver) {
         if (MergeDropTarget* fs = forgeSlot.get()) {
             fs->UnequipMaterial();
         } else if (MergeGridSlot* own = gridSlot()) {

@@ -1,6 +1,6 @@
 // FrameData (engine-internal): everything one frame draws, built by RenderSystem on
-// the CPU and handed to a backend. No GL types: the Null backend and the tests read the same data that
-// the GL backend draws, so batching and culling are checked without pixels.
+// the CPU and handed to a backend. No GL types: the Null backend and the tests read the same data
+// that the GL backend draws, so batching and culling are checked without pixels.
 #pragma once
 
 #include "platform/render/Camera.h"
