@@ -10,6 +10,7 @@
 #include "platform/render/Mesh.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -58,10 +59,14 @@ struct FrameData {
     std::vector<InstanceData> instances;
     std::vector<DynamicVertex> dynamicVertices;
     std::vector<CameraPass> passes;
+    // The meshes and textures the batches point at, held until the next frame is
+    // built: a frame drawn later on demand must not meet a freed one.
+    std::vector<std::shared_ptr<const void>> keepAlive;
     void Clear() {
         instances.clear();
         dynamicVertices.clear();
         passes.clear();
+        keepAlive.clear();
     }
 };
 
