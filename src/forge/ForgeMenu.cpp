@@ -13,17 +13,12 @@ namespace Quavel {
 
 using namespace platform;
 
-namespace {
-Ref<ForgeMenu> s_current;
-}
-
 ForgeMenu* ForgeMenu::Current() {
-    return s_current.get();
+    return dynamic_cast<ForgeMenu*>(MergeDropHost::Current());
 }
 
 void ForgeMenu::Awake() {
-    QVBehaviour::Awake();
-    s_current = this;
+    MergeDropHost::Awake();
     // After end-of-frame destruction (an item's destruction hook unequips its slot) and
     // before the frame's commit: the forge values land in the grid record's transaction.
     scene().onFrameEnd.Subscribe(*this, [this] { WriteSlotValues(); });
@@ -56,7 +51,7 @@ void ForgeMenu::WriteSlotValues() {
         const int tier = HeldTier(i);
         // A missing key reads as -1 already.
         const bool same = prefs.KindOf(key) == Prefs::Kind::Int ? prefs.GetInt(key) == tier
-                                                                : !prefs.HasKey(key) && tier < 0;
+                                                                 : !prefs.HasKey(key) && tier < 0;
         if (!same) prefs.SetInt(key, tier);
     }
 }
