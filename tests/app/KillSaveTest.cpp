@@ -9,7 +9,7 @@
 // so one run costs a few hundred milliseconds instead of seconds.
 #include "TestEnv.h"
 #include "content/GameScene.h"
-#include "platform/input/ScriptedInput.h"
+#include "platform/script/ScriptedInput.h"
 #include "platform/json/Json.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/resources/Resources.h"
