@@ -11,8 +11,8 @@
 #include "merge/MergeGridSlot.h"
 #include "merge/SO_MergeDatas.h"
 #include "platform/input/InputSystem.h"
-#include "platform/input/ScriptedInput.h"
 #include "platform/resources/Resources.h"
+#include "platform/script/ScriptedInput.h"
 #include "platform/ui/UI.h"
 
 using namespace platform;

@@ -1,7 +1,7 @@
 // Scripted input: the script format, its timing, and a script driving a small scene.
 #include "../ui/UITestEnv.h"
 #include "platform/core/Keyboard.h"
-#include "platform/input/ScriptedInput.h"
+#include "platform/script/ScriptedInput.h"
 
 #include <array>
 #include <cstdio>

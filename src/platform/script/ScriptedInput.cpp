@@ -1,4 +1,4 @@
-#include "platform/input/ScriptedInput.h"
+#include "platform/script/ScriptedInput.h"
 
 #include "platform/core/Application.h"
 #include "platform/core/Keyboard.h"

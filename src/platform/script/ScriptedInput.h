@@ -4,6 +4,10 @@
 // a headless run advances real time by the fixed frame time, so scripts replay
 // frame-exactly.
 //
+// It lives above both the input layer (it is an input source) and the widgets (it
+// clicks buttons, holds joysticks and types into fields by node name), so neither
+// of those needs the other's internals.
+//
 //   wait S              do nothing for S seconds
 //   frames N            do nothing for N frames
 //   press POS           primary pointer down at POS
