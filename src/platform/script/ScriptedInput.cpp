@@ -476,7 +476,9 @@ ScriptedInput* InstallInput(Scene& scene, const std::string& scriptPath, std::st
     if (!s) return nullptr;
     ScriptedInput* raw = s.get();
     if (RenderSystem* r = scene.GetSystem<RenderSystem>()) {
-        raw->frameDrawn = [r] { return r->backend() == RenderBackendKind::Null || r->drewFrame(); };
+        raw->frameDrawn = [r] {
+            return r->backend() == RenderBackendKind::Null || r->builtFrame();
+        };
         raw->onScreenshot = [r](const std::string& path) {
             if (r->backend() == RenderBackendKind::Null) {
                 Log::Warn("Script", "nothing is drawn; screenshot {} skipped", path);
