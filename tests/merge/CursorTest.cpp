@@ -187,3 +187,29 @@ TEST(CursorCells, HalfCellsRoundToEven) {
 }
 
 }  // namespace
+
+namespace {
+
+// Row 0 holds four tier-0 parts; the second is merged into the third, and the press of
+// a fast fling to the bin comes the frame after that release. The fling's path (the
+// bin is on the right, level with row 0) crosses the merged part and the last one:
+// only the dragged part goes.
+TEST_F(CursorTest, AFastFlingRightAfterAMergeTrashesOnlyTheDraggedPart) {
+    for (const char* glide : {"0.1", "0.05", "0"}) {
+        SCOPED_TRACE(glide);
+        grid->Load("none");  // an empty board
+        for (int x = 0; x < 4; ++x) grid->Add(Cube, 0, x, 0);
+        Frames(20);
+        Play(std::string("drag @\"Slot 1,0\" @\"Slot 2,0\" 0.3\n"
+                         "drag @\"Slot 0,0\" @TrashBin ") +
+             glide + "\nwait 0.5\n");
+        EXPECT_EQ(TierAt(0, 0), -1);
+        EXPECT_EQ(TierAt(1, 0), -1);
+        EXPECT_EQ(TierAt(2, 0), 1);
+        EXPECT_EQ(TierAt(3, 0), 0);
+        EXPECT_EQ(scene->FindObjectsOfType<MergeGridObject>().size(), 2u);
+        Application::ResetQuit();
+    }
+}
+
+}  // namespace
