@@ -5,11 +5,10 @@
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
-#include "platform/core/SdlEvents.h"
-#include "platform/input/ScriptedInput.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/scene/Scene.h"
+#include "platform/script/ScriptedInput.h"
 
 #include <chrono>
 #include <cstdio>
@@ -114,7 +113,7 @@ int RunApp(const AppOptions& o) {
                 dt = std::chrono::duration<float>(now - last).count();
                 last = now;
             }
-            sdl::PumpEvents();
+            Application::PumpEvents();
             scene.Frame(dt);
             ++framesRun;
             if (script && script->failed()) {
