@@ -1,6 +1,7 @@
 #include "content/Forge.h"
 
 #include "content/TankTemplate.h"
+#include "forge/ForgeHomeEntry.h"
 #include "forge/ForgeMenu.h"
 #include "forge/ForgeSlot.h"
 #include "forge/SlotVisuals.h"
@@ -105,8 +106,12 @@ ForgeSlot* BuildSlot(Scene& scene, Node& parent, const SlotPlace& place) {
          {0.1f, 0.11f, 0.14f, 1}, 0.f, 0.05f);
     Node* bar = Prim(scene, gauge, "Bar", PrimitiveShape::Box, {0, 0.02f, 0}, {0.9f, 0.05f, 0.08f},
                      {1.0f, 0.8f, 0.3f, 1}, 0.6f);
+    // The part stands on the plate: upright but for leaning back with the plate's
+    // tilt, so the camera sees its face rather than its top (the plate itself turns
+    // round to face the camera; the part needs no turn, it spins on its own).
     Node* anchor = scene.CreateNode("Anchor", n);
     anchor->SetLocalPosition({0, 0.45f, 0});
+    anchor->SetRotation(Euler({-kSlotTilt, 0, 0}));
 
     auto* slot = n->AddComponent<ForgeSlot>();
     slot->slotType = place.type;
@@ -124,18 +129,6 @@ ForgeSlot* BuildSlot(Scene& scene, Node& parent, const SlotPlace& place) {
     slot->slotBackground->SetColor(kSlotColors[3]);
     return slot;
 }
-
-// The home entry's forge steps on the first frame, until the game's state machine
-// runs them when it enters Home: a fresh display tank, then the saved parts.
-class ForgeHomeEntry : public QVBehaviour {
-public:
-    Ref<ForgeMenu> forge;
-    void Start() override {
-        if (!forge) return;
-        forge->CreateNewPrefab();
-        forge->RetrieveInfo();
-    }
-};
 
 }  // namespace
 

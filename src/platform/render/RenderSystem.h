@@ -95,6 +95,8 @@ public:
     // Writes the last drawn frame as a PNG (folders are created). Fails on the Null
     // backend and before the first frame.
     Status SaveScreenshot(const std::string& path);
+    // Whether a frame has been built since the backend opened (a screenshot can be made).
+    bool builtFrame() const { return builtFrame_; }
     // The last drawn frame as RGBA8 rows from the top (empty on Null); tests.
     std::vector<uint8_t> ReadPixels();
     // One pixel of the last frame, origin bottom-left (tests), 0..1.
