@@ -27,6 +27,14 @@ public:
     Ref<platform::Node> _botTank;     // bottom node of the current tank
     Ref<platform::Node> bulletSpawn;  // muzzle point (the tank's spawnBullet)
     Ref<Tank> currentTank;
+    Ref<platform::Node> damageFX;  // the tank's damage effects (smoke, fire), children
+
+    // Battle start, after BuildTank: idle rumble of the head and the bottom.
+    void SetUpTank();
+    // 0.1 s into the battle: the head's and the bottom's part models shown again.
+    void GiveUpSetActive();
+    // Every damage effect off (back home).
+    void StopFX();
 
     // creation step: base step, then PLAYER := this
     void Awake() override;

@@ -125,18 +125,6 @@ ForgeSlot* BuildSlot(Scene& scene, Node& parent, const SlotPlace& place) {
     return slot;
 }
 
-// The home entry's forge steps on the first frame, until the game's state machine
-// runs them when it enters Home: a fresh display tank, then the saved parts.
-class ForgeHomeEntry : public QVBehaviour {
-public:
-    Ref<ForgeMenu> forge;
-    void Start() override {
-        if (!forge) return;
-        forge->CreateNewPrefab();
-        forge->RetrieveInfo();
-    }
-};
-
 }  // namespace
 
 ForgeMenu* BuildForge(Scene& scene, const ForgeRefs& refs) {
@@ -173,7 +161,6 @@ ForgeMenu* BuildHomeForge(Scene& scene) {
     if (!refs.grid) Log::Warn("Forge", "the home scene has no merge grid");
     if (!refs.trashBin) Log::Warn("Forge", "the home scene has no TrashBin");
     ForgeMenu* menu = BuildForge(scene, refs);
-    menu->node().AddComponent<ForgeHomeEntry>()->forge = menu;
     return menu;
 }
 

@@ -103,14 +103,7 @@ void BuildSettingsButton(Node* canvas) {
         bar->type = ImageType::Sliced;
         bar->pixelsPerUnitMultiplier = 7.f / 32.f;
     }
-    b->onClick.Subscribe(*b, [] {
-        QVManager* hub = QVBehaviour::QVMANAGER.get();
-        if (hub && hub->settingManager) {
-            hub->settingManager->Show();
-        } else {
-            Log::Warn("Home", "no settings panel to open");
-        }
-    });
+    // The home screen (MenuHome) opens the settings panel from it.
 }
 
 // Keeps a widget in the gap between two 3D nodes as the camera shows them, whatever the
