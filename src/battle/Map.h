@@ -8,13 +8,14 @@
 // (RemoveFromList schedules GAME->Win() 3 s after a death that empties the list).
 #pragma once
 
+#include "flow/BattleLinks.h"
 #include "foundation/QVBehaviour.h"
 
 #include <vector>
 
 namespace Quavel {
 
-class Map : public QVBehaviour {
+class Map : public QVBehaviour, public IArenaLink {
 public:
     std::vector<Ref<platform::Node>> spawnPoints;  // player start positions and headings
     Ref<platform::Node> enemies;                   // direct children: the enemy tanks

@@ -1,18 +1,20 @@
 // Player: the player's tank in the arena, registry entry PLAYER. It lives for the
-// whole run on a node with a physics body; each battle the forge's display tank is
-// assembled under it (Tank::BuildTank) and its summed stats copied in (ApplyStats).
+// whole run on a node with a physics body; each battle it takes the forge's display
+// tank (TakeTank: the tank is assembled, carried under the player, and its summed
+// stats copied in).
 //
 // Only what the tank assembly relies on is here so far: the stat fields, the links
 // to the current tank's head, bottom and muzzle, and ApplyStats.
 #pragma once
 
+#include "flow/BattleLinks.h"
 #include "foundation/QVBehaviour.h"
 
 namespace Quavel {
 
 class Tank;
 
-class Player : public QVBehaviour {
+class Player : public QVBehaviour, public IPlayerLink {
 public:
     float maxHealth = 10;  // replaced by the tank's summed hp
     float currentHealth = 0;
@@ -30,14 +32,19 @@ public:
     Ref<platform::Node> damageFX;  // the tank's damage effects (smoke, fire), children
 
     // Battle start, after BuildTank: idle rumble of the head and the bottom.
-    void SetUpTank();
+    void SetUpTank() override;
     // 0.1 s into the battle: the head's and the bottom's part models shown again.
-    void GiveUpSetActive();
+    void GiveUpSetActive() override;
     // Every damage effect off (back home).
-    void StopFX();
+    void StopFX() override;
+    platform::Node* TurretNode() const override { return _topTank.get(); }
 
     // creation step: base step, then PLAYER := this
     void Awake() override;
+    // Battle start: assembles `tank` (Tank::BuildTank, once per clone), puts it under
+    // the player at its origin facing forward, links its head, bottom and muzzle and
+    // copies its stats in.
+    void TakeTank(Tank& tank);
     // Copies currentTank's summed stats and muzzle; rotationSpeed and forceBullet stay.
     void ApplyStats();
 };

@@ -5,6 +5,7 @@
 // the player's name). The battle fills both; they start empty with each battle.
 #pragma once
 
+#include "flow/BattleLinks.h"
 #include "foundation/QVBehaviour.h"
 
 #include <string>
@@ -12,10 +13,13 @@
 
 namespace Quavel {
 
-class RankingManager : public QVBehaviour {
+class RankingManager : public QVBehaviour, public IRankingLink {
 public:
     int deadCount = 0;
     std::vector<std::string> rankNameList;
+
+    int DeadCount() const override { return deadCount; }
+    const std::vector<std::string>& RankNames() const override { return rankNameList; }
 };
 
 }  // namespace Quavel

@@ -1,6 +1,6 @@
 #include "flow/Cam.h"
 
-#include "battle/Player.h"
+#include "flow/BattleLinks.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RotationConstraint.h"
@@ -24,8 +24,11 @@ void Cam::AttachToGrid() {
         return;
     }
     if (qvCamera) {
+        // The brain poses the camera at the virtual camera before each drawing; until
+        // then (and when nothing is drawn) it sits exactly on the anchor.
         qvCamera->node().SetParent(posCamMerge.get(), false);
         qvCamera->node().SetLocalPosition(vec3(0.f));
+        qvCamera->node().SetLocalRotation(quat(1, 0, 0, 0));
     }
     if (CamBase) {
         CamBase->node().SetParent(posCamMerge.get(), false);
@@ -37,8 +40,9 @@ void Cam::AttachToGrid() {
 
 void Cam::AttachToTank() {
     // Sources from earlier battles stay; destroyed ones are skipped by the constraint.
-    if (rotConstraint && PLAYER && PLAYER->_topTank)
-        rotConstraint->AddSource({PLAYER->_topTank, 1.f});
+    IPlayerLink* player = LinkOf<IPlayerLink>(PLAYER);
+    if (rotConstraint && player && player->TurretNode())
+        rotConstraint->AddSource({player->TurretNode(), 1.f});
     if (!posCamFight) {
         Log::Error("Cam", "no battle view anchor");
         return;
@@ -46,6 +50,7 @@ void Cam::AttachToTank() {
     if (qvCamera) {
         qvCamera->node().SetParent(posCamFight.get(), false);
         qvCamera->node().SetLocalPosition(vec3(0.f));
+        qvCamera->node().SetLocalRotation(quat(1, 0, 0, 0));
     }
     if (CamBase) {
         CamBase->node().SetParent(posCamFight.get(), false);

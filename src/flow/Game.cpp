@@ -1,8 +1,6 @@
 #include "flow/Game.h"
 
-#include "battle/Map.h"
-#include "battle/Player.h"
-#include "battle/RankingManager.h"
+#include "flow/BattleLinks.h"
 #include "flow/Cam.h"
 #include "flow/ChestManager.h"
 #include "flow/MenuGame.h"
@@ -96,14 +94,16 @@ void Game::Reset() {
     } else {
         Node* clone = scene().Instantiate(asset->tmpl, &node());
         _mapNode = clone;
-        _map = clone->GetComponent<Map>();
+        for (auto& c : clone->components()) {
+            if (dynamic_cast<IArenaLink*>(c.get())) _map = dynamic_cast<QVBehaviour*>(c.get());
+        }
         if (!_map) Log::Warn("Game", "arena map '{}' has no Map component", asset->name);
     }
     RESOURCESMANAGER->UnloadUnusedAssets();
 }
 
 void Game::ActivationForge() {
-    if (PLAYER) PLAYER->StopFX();
+    if (IPlayerLink* player = LinkOf<IPlayerLink>(PLAYER)) player->StopFX();
     ForgeMenu* forge = menuForge.get();
     if (forge && forge->currentTank) scene().Destroy(&forge->currentTank->node());
     if (forge) {
@@ -120,14 +120,14 @@ void Game::ActivationMap() {
     if (forge && forge->currentTank) forge->currentTank->BuildTank();
     if (forge) forge->node().SetActive(false);
     if (menuGame && menuGame->controls) menuGame->controls->SetActive(true);
-    if (PLAYER) PLAYER->SetUpTank();
+    if (IPlayerLink* player = LinkOf<IPlayerLink>(PLAYER)) player->SetUpTank();
     if (GridManagerExample* host = grid.get()) {
         host->StoreForgeObjects();
         if (host->_grid) host->_grid->Save();
     }
     if (CAM) CAM->AttachToTank();
     InvokeCallback(0.1f, [] {
-        if (PLAYER) PLAYER->GiveUpSetActive();
+        if (IPlayerLink* player = LinkOf<IPlayerLink>(PLAYER)) player->GiveUpSetActive();
     });
 }
 
@@ -145,8 +145,8 @@ int Game::LoseRewardCount(int deadCount) {
 }
 
 int Game::DeadCount() const {
-    if (menuGame && menuGame->rankingManager) return menuGame->rankingManager->deadCount;
-    return 0;
+    IRankingLink* ranking = menuGame ? LinkOf<IRankingLink>(menuGame->rankingManager) : nullptr;
+    return ranking ? ranking->DeadCount() : 0;
 }
 
 void Game::Win() {

@@ -22,7 +22,7 @@
 //
 // What Game relies on from the battle's Map (src/battle/Map.h): the arena template
 // chosen by RESOURCESMANAGER->GetMap() for the level carries a Map component on its
-// root; Game clones it under its own node on Home, keeps it as `map`, and destroys the
+// root (an IArenaLink, flow/BattleLinks.h); Game clones it under its own node on Home, keeps it as `map`, and destroys the
 // clone's node on the next Home. Nothing else is called on it here: the map runs its
 // own battle (its enemies, the win check calling GAME->Win()).
 #pragma once
@@ -66,8 +66,12 @@ public:
     void set_state(States s);
     // The state before the last transition (None before and right after start-up).
     States previousState() const { return _previousState; }
-    // The arena map now in the scene (none until the first Home).
-    Map* map() const { return _map.get(); }
+    // The arena map now in the scene (none until the first Home). The battle, which
+    // knows Map, reads it as GAME->map(); the flow keeps it as a plain component.
+    template <class M = Map>
+    M* map() const {
+        return dynamic_cast<M*>(_map.get());
+    }
     platform::Node* mapNode() const { return _mapNode.get(); }
 
     // End of battle (no effect outside Playing).
@@ -105,7 +109,7 @@ public:
 private:
     States _state = States::None;
     States _previousState = States::None;
-    Ref<Map> _map;
+    Ref<QVBehaviour> _map;
     Ref<platform::Node> _mapNode;
 };
 

@@ -1,6 +1,5 @@
 #include "flow/MenuGame.h"
 
-#include "battle/Player.h"
 #include "foundation/DataManager.h"
 #include "platform/core/Random.h"
 #include "platform/tween/Tween.h"
@@ -47,7 +46,10 @@ void MenuGame::SoundButton() {
 
 void MenuGame::ToggleSound() {
     QVManager* hub = QVMANAGER.get();
-    const std::string key = PLAYER ? std::to_string(PLAYER->GetInstanceID()) : "";
+    // The player tank's loops are keyed by its instance number.
+    const auto& life = PLAYER.LifeRef();
+    const std::string key =
+        life && life->object ? std::to_string(life->object->GetInstanceID()) : "";
     const bool loops = GAME && GAME->ABSOUND();
     // The switch lasts for this run; "SoundOn" is not written.
     _soundOn = !_soundOn;

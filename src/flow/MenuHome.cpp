@@ -1,5 +1,6 @@
 #include "flow/MenuHome.h"
 
+#include "flow/SettingsButton.h"
 #include "flow/VfxManager.h"
 #include "foundation/DataManager.h"
 #include "platform/core/Random.h"
@@ -59,12 +60,9 @@ void MenuHome::Start() {
             });
         });
     }
-    if (bSetting) {
-        bSetting->onClick.Subscribe(*this, [] {
-            if (QVManager* hub = QVMANAGER.get(); hub && hub->settingManager)
-                hub->settingManager->Show();
-        });
-    }
+    // The header's settings button carries its own SettingsButton, which opens the panel.
+    if (bSetting && !bSetting->GetComponent<SettingsButton>())
+        bSetting->onClick.Subscribe(*this, [] { SettingsButton::OpenSettings(); });
     if (inputName) {
         inputName->SetTextWithoutNotify(LoadOrMakeName());
         inputName->onValueChanged.Subscribe(*this, [](const std::string& text) {

@@ -1,6 +1,6 @@
 #include "flow/MenuLose.h"
 
-#include "battle/RankingManager.h"
+#include "flow/BattleLinks.h"
 #include "flow/MenuGame.h"
 #include "flow/MenuHome.h"
 #include "flow/TrophyRow.h"
@@ -43,9 +43,9 @@ void MenuLose::OnEnable() {
     if (textLose) {
         const std::string name =
             DATAMANAGER ? DATAMANAGER->GetString(MenuHome::kPlayerNameKey, "") : "";
-        RankingManager* ranking =
-            GAME && GAME->menuGame ? GAME->menuGame->rankingManager.get() : nullptr;
-        textLose->text = RankText(ranking ? ranking->rankNameList : std::vector<std::string>{},
+        IRankingLink* ranking =
+            GAME && GAME->menuGame ? LinkOf<IRankingLink>(GAME->menuGame->rankingManager) : nullptr;
+        textLose->text = RankText(ranking ? ranking->RankNames() : std::vector<std::string>{},
                                   name);
     }
     TrophyRow::Clear(alignTrophies.get());

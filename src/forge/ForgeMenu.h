@@ -7,17 +7,25 @@
 // no version suffix): "ForgeSlotValue" + the slot's index in `slots` -> the held
 // item's tier, or -1 for an empty slot; a missing key reads as -1.
 //
+// The four values follow the slots: at the end of every frame in which what the slots
+// hold changed (after end-of-frame destruction, so in the same committed frame as the
+// grid record), and on pause, the forge writes the values that differ. The items stay
+// where they are. A part dragged out of its slot and not yet landed counts as still
+// in its slot, so that a kill mid-drag neither loses nor doubles it. The frame writes
+// start once RetrieveInfo has restored the slots and stop while stored away.
+//
 // The record written at battle start must survive a quit during the battle, when
 // every slot is empty because its item was stored away: from SaveForgeInfo until the
 // next CreateNewPrefab the forge is "stored away" and a further SaveForgeInfo leaves
 // the record untouched.
 //
-// The grid cursor, the items and the grid host reach the forge through
-// ForgeMenu::Current() (the game's `menuForge`).
+// The grid cursor, the items and the grid host reach the forge through the grid's
+// host seam (merge/MergeDropHost.h); the game reaches it as ForgeMenu::Current()
+// (the game's `menuForge`).
 #pragma once
 
 #include "forge/ForgeSlot.h"
-#include "foundation/QVBehaviour.h"
+#include "merge/MergeDropHost.h"
 #include "platform/scene/Scene.h"
 
 #include <string>
@@ -29,7 +37,7 @@ class MergeGrid;
 class MergeGridCursor;
 class Tank;
 
-class ForgeMenu : public QVBehaviour {
+class ForgeMenu : public MergeDropHost {
 public:
     static constexpr const char* kSaveKey = "ForgeSlotValue";
     static constexpr float kBinHoverScale = 1.25f;
@@ -42,15 +50,13 @@ public:
     std::vector<Ref<ForgeSlot>> slots;          // index in this list = save index
     Ref<platform::Node> trashBin;
     bool binIsScaled = false;
-    // True while a dragged mergeable item hovers an item it can merge with (set and
-    // cleared by the items); a released item is then not equipped back into its slot.
-    bool willMerge = false;
 
     // The forge of the running scene, or null.
     static ForgeMenu* Current();
     static std::string SaveKey(int slotIndex) { return kSaveKey + std::to_string(slotIndex); }
 
     void Awake() override;
+    void OnApplicationPause(bool paused) override;
 
     // Reloads the grid, clones a new display tank under the stand, resets every slot.
     void CreateNewPrefab();
@@ -59,15 +65,23 @@ public:
     // Writes the forge save and removes the held items (they unequip their slots when
     // the removal takes effect at the end of the frame). Leaves the record untouched
     // while the items are already stored away.
-    virtual void SaveForgeInfo();
-    void FeedBackTrash();
-    void KillFeedBackTrash();
+    void SaveForgeInfo() override;
+    void FeedBackTrash() override;
+    void KillFeedBackTrash() override;
 
     // Between SaveForgeInfo and the next CreateNewPrefab.
     bool IsStoredAway() const { return _storedAway; }
+    // What slot i holds for the save: its item's tier (or the tier of the part being
+    // dragged out of it), -1 when empty.
+    int HeldTier(size_t slotIndex) const;
+    // Writes the values that differ from the store, without touching the items.
+    void WriteSlotValues();
 
 private:
+    MergeGridObject* _DraggedFrom(size_t slotIndex) const;
+
     bool _storedAway = false;
+    bool _restored = false;  // RetrieveInfo has run since the last CreateNewPrefab
 };
 
 }  // namespace Quavel

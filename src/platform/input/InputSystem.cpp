@@ -36,6 +36,10 @@ bool InputSystem::KeyDown(int key) const {
     return std::find(keys_.begin(), keys_.end(), key) != keys_.end();
 }
 
+bool InputSystem::KeyHeld(int key) const {
+    return std::find(held_.begin(), held_.end(), key) != held_.end() || KeyDown(key);
+}
+
 int InputSystem::KeyPresses(int key) const {
     return int(std::count(keys_.begin(), keys_.end(), key));
 }
@@ -54,9 +58,11 @@ void InputSystem::PreUpdate() {
 }
 
 void InputSystem::Latch() {
-    // Pointers: replay queued happenings in order; a pointer that already changed
-    // state this frame keeps its later happenings (and everything queued after them
-    // for that pointer) for the next frame.
+    // Pointers: replay queued happenings in order; once a pointer has been pressed or
+    // released this frame, everything queued after that for the pointer (moves too)
+    // waits for the next frame, so the game sees a press or a release where it
+    // happened. (Letting the moves through once moved a quick fling's press onto
+    // whatever part lay a frame's glide further along the path.)
     std::vector<PointerFrame> frames;
     auto frameOf = [&](int id) -> PointerFrame& {
         for (auto& f : frames) {
@@ -75,26 +81,21 @@ void InputSystem::Latch() {
         }
         PointerFrame& f = frameOf(h.id);
         Tracked& t = Track(h.id);
+        if (f.down || f.up) {
+            blocked.push_back(h.id);
+            later.push_back(h);
+            continue;
+        }
         switch (h.kind) {
             case Happening::Move:
                 f.position = t.position = h.pos;
                 break;
             case Happening::Down:
-                if (f.down || f.up) {
-                    blocked.push_back(h.id);
-                    later.push_back(h);
-                    break;
-                }
                 if (t.held) break;  // already down: a repeated press is ignored
                 f.position = t.position = h.pos;
                 f.down = f.held = t.held = true;
                 break;
             case Happening::Up:
-                if (f.down || f.up) {
-                    blocked.push_back(h.id);
-                    later.push_back(h);
-                    break;
-                }
                 if (!t.held) break;
                 f.position = t.position = h.pos;
                 f.up = true;
@@ -127,6 +128,7 @@ void InputSystem::Latch() {
     pendingText_.clear();
     prevFire_ = pad_.fire;
     pad_ = pendingPad_;
+    held_ = pendingHeld_;
 }
 
 // ---- static queries for game code ----
@@ -159,6 +161,11 @@ bool Input::GetKeyDown(int key) {
     auto* s = InputSystem::Current();
     if (key >= 'A' && key <= 'Z') key += 'a' - 'A';
     return s && s->KeyDown(key);
+}
+bool Input::GetKey(int key) {
+    auto* s = InputSystem::Current();
+    if (key >= 'A' && key <= 'Z') key += 'a' - 'A';
+    return s && s->KeyHeld(key);
 }
 const std::string& Input::inputString() {
     static const std::string empty;

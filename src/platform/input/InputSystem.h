@@ -7,8 +7,9 @@
 //
 // Pointers: id 0 is the primary pointer (mouse or first finger); further fingers get
 // ids 1, 2, ... Pointer happenings are queued in order and each pointer takes at most
-// one press or release per frame (a later one waits for the next frame), so a tap fed
-// in one go is seen as a press in one frame and a release in the next.
+// one press or release per frame, seen at its own position: whatever is queued after
+// it (a later press or release, and moves) waits for the next frame. So a tap fed in
+// one go is seen as a press in one frame and a release in the next.
 #pragma once
 
 #include "platform/core/Math.h"
@@ -66,6 +67,8 @@ public:
     void FeedKey(int key);
     void FeedText(const std::string& utf8);
     void FeedGamepad(const GamepadState& g) { pendingPad_ = g; }
+    // The keys held down now (replaces the last list; live keyboards feed it every frame).
+    void FeedHeldKeys(std::vector<int> keys) { pendingHeld_ = std::move(keys); }
     // Pointer happenings fed but not latched yet.
     size_t pendingPointerCount() const { return queue_.size(); }
 
@@ -75,6 +78,7 @@ public:
     const std::vector<PointerFrame>& pointers() const { return pointers_; }
     bool KeyDown(int key) const;
     int KeyPresses(int key) const;  // how many times this frame (typing repeats)
+    bool KeyHeld(int key) const;    // down now (pressed this frame or earlier)
     const std::string& text() const { return text_; }
     const GamepadState& gamepad() const { return pad_; }
     bool gamepadFireDown() const { return pad_.fire && !prevFire_; }
@@ -101,6 +105,8 @@ private:
     std::vector<int> pendingKeys_;
     std::string pendingText_;
     GamepadState pendingPad_;
+    std::vector<int> pendingHeld_;
+    std::vector<int> held_;
 
     std::vector<Tracked> tracked_;
     PointerFrame primary_;

@@ -51,6 +51,7 @@ struct UISystem::Impl {
     };
     std::vector<Capture> captures;
     UIRenderer renderer;
+    DrawList prepared;               // built in every frame's render step, drawn when drawn
     RenderSystem* render = nullptr;  // drawn as its overlay once it exists
     int overlay = 0;
 
@@ -146,7 +147,12 @@ void UISystem::AttachToRenderer() {
     if (impl_->render) return;
     if (RenderSystem* r = scene_.GetSystem<RenderSystem>()) {
         impl_->render = r;
-        impl_->overlay = r->AddOverlay([this](int w, int h) { Draw(w, h); });
+        impl_->overlay = r->AddOverlay(
+            [this](int w, int h) { impl_->renderer.Draw(impl_->prepared, w, h); },
+            [this](int w, int h) {
+                impl_->renderer.ReleasePending();
+                BuildDrawList(impl_->prepared, w, h);
+            });
     }
 }
 
@@ -318,11 +324,14 @@ void UISystem::PreUpdate() {
         if (auto* f = static_cast<InputField*>(r.get())) f->Step();
     }
     for (Joystick* j : sticks) j->Step();
-    if (in->gamepadFireDown()) {
+    {
+        const bool padFire = in->gamepadFireDown();
         std::vector<Ref<Component>> refs(buttons.begin(), buttons.end());
         for (auto& r : refs) {
             auto* b = static_cast<Button*>(r.get());
-            if (b && b->pressOnGamepadFire) b->Press();
+            if (!b) continue;
+            if ((padFire && b->pressOnGamepadFire) || (b->pressOnKey && in->KeyDown(b->pressOnKey)))
+                b->Press();
         }
     }
 }
