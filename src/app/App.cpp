@@ -9,6 +9,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/scene/Scene.h"
 #include "platform/script/ScriptedInput.h"
+#include "platform/sdk/LocalAdNetwork.h"
 
 #include <chrono>
 #include <cstdio>
@@ -95,7 +96,8 @@ int RunApp(const AppOptions& o) {
         }
         scene.GetOrAddSystem<AudioSystem>();  // opens the sound device on the first sound
 
-        // ---- the game
+        // ---- the game (it ships with the local ad network on; AdNetwork=off turns ads off)
+        sdk::LocalAdNetwork::InstallShippedDefaults();
         if (Status st = content::BuildGameScene(scene); !st) {
             std::fprintf(stderr, "tankfoundry: %s\n", st.error().c_str());
             Prefs::Close();

@@ -105,8 +105,12 @@ ForgeSlot* BuildSlot(Scene& scene, Node& parent, const SlotPlace& place) {
          {0.1f, 0.11f, 0.14f, 1}, 0.f, 0.05f);
     Node* bar = Prim(scene, gauge, "Bar", PrimitiveShape::Box, {0, 0.02f, 0}, {0.9f, 0.05f, 0.08f},
                      {1.0f, 0.8f, 0.3f, 1}, 0.6f);
+    // The part stands on the plate: upright but for leaning back with the plate's
+    // tilt, so the camera sees its face rather than its top (the plate itself turns
+    // round to face the camera; the part needs no turn, it spins on its own).
     Node* anchor = scene.CreateNode("Anchor", n);
     anchor->SetLocalPosition({0, 0.45f, 0});
+    anchor->SetRotation(Euler({-kSlotTilt, 0, 0}));
 
     auto* slot = n->AddComponent<ForgeSlot>();
     slot->slotType = place.type;
