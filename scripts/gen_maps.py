@@ -72,6 +72,15 @@ class Arena:
                 self.trees.append({"kind": self.rng.choice(kinds), "position": list(s),
                                    "scale": round(self.rng.uniform(smin, smax), 2)})
 
+    def lone_trees(self, kind):
+        # A tree 10 m ahead of each spawn point: the first thing in the turret's sights.
+        for (sx, sz), h in SPAWNS:
+            x = sx + 10 * math.sin(math.radians(h))
+            z = sz + 10 * math.cos(math.radians(h))
+            if self.clear(x, z, 1.0):
+                self.taken.append((x, z, 1.0))
+                self.trees.append({"kind": kind, "position": [round(x, 2), round(z, 2)], "scale": 1.0})
+
     def write(self, ground, wall, enemies, sky=None):
         heads = [0, 90, 180, 270, 45, 135]
         data = {"name": f"Map{self.num}", "title": self.title, "difficulty": self.num,
@@ -96,6 +105,7 @@ def jitter(rng, c, a=0.06):
 def meadow():
     a = Arena(0, "Meadow", 100, ROUTES[:2])
     rng = a.rng
+    a.lone_trees("round")
     a.scatter_props(7, 1.0, lambda x, z: a.prop("cylinder", (x, 0.6, z), (1.4, 1.2, 1.4),
                                                 jitter(rng, [0.92, 0.78, 0.35]), (0, 0, 90), name="HayBale"))
     a.scatter_props(6, 1.2, lambda x, z: a.prop("sphere", (x, 0.35, z), (1.8, 1.1, 1.6),
@@ -111,6 +121,7 @@ def meadow():
 def desert():
     a = Arena(1, "Desert", 101, ROUTES[:3])
     rng = a.rng
+    a.lone_trees("cactus")
     a.scatter_props(6, 2.2, lambda x, z: a.prop("roundedBox", (x, 1.3, z), (rng.uniform(3, 4.5), 2.6, rng.uniform(3, 4.5)),
                                                 jitter(rng, [0.78, 0.5, 0.3]), (0, rng.uniform(0, 90), 0), name="Mesa"))
     s = a.spot(3.2)
@@ -127,6 +138,7 @@ def desert():
 def snow():
     a = Arena(2, "Snowfield", 102, ROUTES[:3])
     rng = a.rng
+    a.lone_trees("snowpine")
     a.scatter_props(7, 1.3, lambda x, z: a.prop("roundedBox", (x, 0.8, z), (2.2, 1.6, 1.6),
                                                 jitter(rng, [0.7, 0.87, 0.97], 0.04), (0, rng.uniform(0, 90), 0), name="IceBlock"))
     def snowman(x, z):
@@ -140,6 +152,7 @@ def snow():
 def forest():
     a = Arena(3, "Deep Forest", 103, ROUTES[:4])
     rng = a.rng
+    a.lone_trees("pine")
     a.scatter_props(6, 1.6, lambda x, z: a.prop("cylinder", (x, 0.45, z), (0.9, 3.2, 0.9),
                                                 [0.45, 0.3, 0.18], (90, rng.uniform(0, 180), 0), name="Log"))
     a.scatter_props(6, 1.2, lambda x, z: a.prop("sphere", (x, 0.5, z), (2.0, 1.4, 1.8),
@@ -152,6 +165,7 @@ def forest():
 def ruins():
     a = Arena(4, "Old Ruins", 104, ROUTES[:4])
     rng = a.rng
+    a.lone_trees("dead")
     def pillar(x, z):
         h = rng.choice([1.2, 2.2, 3.4])
         a.prop("cylinder", (x, h / 2, z), (0.9, h, 0.9), jitter(rng, [0.78, 0.74, 0.66], 0.03), name="Pillar")
@@ -168,6 +182,7 @@ def canyon():
               loop(13, -11, 5, 4, 0.2)]
     a = Arena(5, "Red Canyon", 105, routes)
     rng = a.rng
+    a.lone_trees("dead")
     def cliff(x, z):
         a.prop("roundedBox", (x, 2.2, z), (rng.uniform(3, 5), 4.4, rng.uniform(2.5, 4)),
                jitter(rng, [0.72, 0.35, 0.22]), (0, rng.uniform(0, 60), 0), name="Cliff")
@@ -180,6 +195,7 @@ def canyon():
 def island():
     a = Arena(6, "Palm Island", 106, ROUTES[:5])
     rng = a.rng
+    a.lone_trees("palm")
     # shallows around the sand: a flat ring of water on the floor's rim
     for x, z, sx, sz in [(0, 25.5, 56, 5), (0, -25.5, 56, 5), (25.5, 0, 5, 46), (-25.5, 0, 5, 46)]:
         a.prop("box", (x, 0.02, z), (sx, 0.06, sz), [0.25, 0.68, 0.85], solid=False, name="Shallows")
@@ -195,6 +211,7 @@ def island():
 def dusk():
     a = Arena(7, "Dusk Outpost", 107, ROUTES[:6])
     rng = a.rng
+    a.lone_trees("autumn")
     def lamp(x, z):
         a.prop("cylinder", (x, 1.3, z), (0.25, 2.6, 0.25), [0.2, 0.2, 0.24], name="LampPost")
         a.prop("sphere", (x, 2.75, z), (0.6, 0.6, 0.6), [1.0, 0.8, 0.4], solid=False, emissive=1.0, name="Lamp")
