@@ -9,6 +9,7 @@ namespace Quavel {
 using namespace platform;
 
 void Map::Start() {
+    enemyList.clear();
     if (!enemies) return;
     for (auto& child : enemies->children()) enemyList.emplace_back(child.get());
 }

@@ -11,6 +11,7 @@
 // never wins by itself.
 #pragma once
 
+#include "flow/BattleLinks.h"
 #include "foundation/QVBehaviour.h"
 
 #include <vector>
@@ -25,7 +26,7 @@ public:
     virtual void UpdateList(platform::Node* t) = 0;
 };
 
-class Map : public QVBehaviour {
+class Map : public QVBehaviour, public IArenaLink {
 public:
     static constexpr float kWinDelay = 3.f;  // seconds of game time after a destruction
 

@@ -7,6 +7,7 @@
 #include "flow/Cam.h"
 #include "flow/Game.h"
 #include "flow/MenuGame.h"
+#include "forge/ForgeMenu.h"
 #include "forge/Tank.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -53,6 +54,23 @@ void Player::Update() {
         _topTank->SetEulerAngles(absoluteAngle);
 }
 
+void Player::TakeTank(Tank& tank) {
+    // Assembled first: the canon and the muzzle keep their place on the tank as the
+    // whole tank then moves onto the player.
+    tank.BuildTank();
+    _Carry(tank);
+}
+
+void Player::_Carry(Tank& tank) {
+    tank.node().SetParent(&node(), true);
+    tank.node().SetLocalEulerAngles(vec3(0));
+    tank.node().SetLocalPosition(vec3(0));
+    _botTank = tank.bottom;
+    _topTank = tank.head;
+    currentTank = &tank;
+    ApplyStats();
+}
+
 void Player::ApplyStats() {
     if (!currentTank) {
         Log::Error("Player", "ApplyStats without a current tank");
@@ -73,6 +91,11 @@ void Player::SetHealthBar(float fill) {
 }
 
 void Player::SetUpTank() {
+    // The game flow assembles the forge's tank (BuildTank) just before; the player
+    // carries it from here.
+    if (GAME && GAME->menuForge && GAME->menuForge->currentTank &&
+        currentTank.get() != GAME->menuForge->currentTank.get())
+        _Carry(*GAME->menuForge->currentTank);
     // Idle rumble: a tiny endless shake of the turret and the hull, ended with them.
     for (Node* n : {_topTank.get(), _botTank.get()}) {
         if (!n) continue;
@@ -139,6 +162,9 @@ void Player::UpdateRotation(vec3 d) {
     d.y = 0;
     if (glm::dot(d, d) < 1e-10f) return;  // no heading to turn to
     _rbCharacter->SetMaxAngularVelocity(Rigidbody::kUnlimited);
+    // The heading is set, like the velocity: the spin that ground friction puts on a
+    // turning hull would otherwise fight the turn.
+    _rbCharacter->SetAngularVelocity(vec3(0));
     quat target = LookRotation(d);
     quat next =
         RotateTowards(_rbCharacter->rotation(), target, rotationSpeed * Time::fixedDeltaTime());
@@ -190,7 +216,10 @@ void Player::TakeDamage(float damage, const std::string&) {
 
 void Player::DamageFX() {
     if (!damageFX || maxHealth == 0) return;
-    int r = RoundToEven(double(currentHealth / maxHealth) * 10.0);
+    // In single precision, as the health bar's own ratio: 2 of 40 is 0.5 exactly and
+    // rounds to 0.
+    const float ratio10 = currentHealth / maxHealth * 10.f;
+    int r = RoundToEven(double(ratio10));
     if (r < 0 || r > 9) return;
     for (int i = 0; i <= 9 - r && i < damageFX->childCount(); ++i) damageFX->GetChild(i)->SetActive(true);
 }

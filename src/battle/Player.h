@@ -12,6 +12,7 @@
 #pragma once
 
 #include "battle/ITakeDamage.h"
+#include "flow/BattleLinks.h"
 #include "foundation/QVBehaviour.h"
 
 namespace platform {
@@ -22,7 +23,7 @@ namespace Quavel {
 
 class Tank;
 
-class Player : public QVBehaviour, public ITakeDamage {
+class Player : public QVBehaviour, public ITakeDamage, public IPlayerLink {
 public:
     float maxHealth = 10;  // replaced by the tank's summed hp
     float currentHealth = 0;
@@ -51,12 +52,17 @@ public:
     // each frame in a battle: the turret's world heading := absoluteAngle
     void Update() override;
 
+    // Battle start: assembles `tank` (Tank::BuildTank, once per clone), puts it under
+    // the player at its origin facing forward, links its head, bottom and muzzle and
+    // copies its stats in.
+    void TakeTank(Tank& tank);
     // Copies currentTank's summed stats and muzzle; rotationSpeed and forceBullet stay.
     void ApplyStats();
-    // After BuildTank and ApplyStats: idle rumble, full health, a random spawn point.
-    void SetUpTank();
+    // After TakeTank: idle rumble, full health, a random spawn point.
+    void SetUpTank() override;
     // 0.1 s into the battle: the parts hidden by the forge's last display pass return.
-    void GiveUpSetActive();
+    void GiveUpSetActive() override;
+    platform::Node* TurretNode() const override { return _topTank.get(); }
 
     void InputJoystickMove(platform::vec2 move);
     void UpdatePosition(platform::vec3 movementDirection);
@@ -71,7 +77,7 @@ public:
     // Not supported for the player; no path calls it (every caller skips "Tank").
     void Ejection(platform::vec3 dir, float force) override {}
     void DamageFX();
-    void StopFX();
+    void StopFX() override;
 
     // The engine loop: on while a battle runs (int: Game::States).
     void OnStateChange(int state);
@@ -81,6 +87,8 @@ public:
 private:
     // A stick value as the controls may send it: NaN reads 0, each axis in [-1, 1].
     static float CleanAxis(float v);
+    // Puts an assembled tank under the player and links it (TakeTank without BuildTank).
+    void _Carry(Tank& tank);
     void SetHealthBar(float fill);
 };
 

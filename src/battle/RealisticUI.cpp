@@ -29,10 +29,13 @@ void RealisticUI::Start() {
 void RealisticUI::VisualCDButton() {
     FeedBackButtonShoot();
     ui::Image* fill = _cbButton.get();
-    auto ready = [] {
+    // The fire button comes back through the battle overlay's controller, or the
+    // controller beside this deck when the deck is used on its own.
+    auto ready = [this] {
         Game* g = GAME.get();
-        if (g && g->menuGame && g->menuGame->tankController && g->menuGame->tankController->bShoot)
-            g->menuGame->tankController->bShoot->interactable = true;
+        TankController* c = g && g->menuGame ? g->menuGame->tankController.get() : nullptr;
+        if (!c) c = GetComponent<TankController>();
+        if (c && c->bShoot) c->bShoot->interactable = true;
     };
     float reload = PLAYER ? PLAYER->reloadTimer : 0.f;
     if (!fill) {

@@ -245,9 +245,13 @@ std::string ValidateArena(const Json& map) {
     return "";
 }
 
-void BuildArena(Node& root, const Json& map) {
-    Scene& s = root.scene();
-    auto* m = root.AddComponent<Map>();
+void BuildArena(Node& mapRoot, const Json& map) {
+    Scene& s = mapRoot.scene();
+    auto* m = mapRoot.AddComponent<Map>();
+    // The arena stands well away from the home board: the map is cloned when the home
+    // screen is entered, and the home camera must not see it (its fog ends far short).
+    Node& root = *s.CreateNode("Arena", &mapRoot);
+    root.SetLocalPosition(kArenaOffset);
     BuildFloor(&root, map);
 
     Node* props = s.CreateNode("Props", &root);

@@ -71,8 +71,8 @@ void RigPlayer(Player& p) {
     // Drag and friction bring the hull to rest once the stick is let go.
     rb->SetDrag(2.f);
     rb->SetAngularDrag(4.f);
-    rb->SetConstraints(RigidbodyConstraints::FreezeRotationX |
-                       RigidbodyConstraints::FreezeRotationZ);
+    // Upright, and turned only by the steering (MoveRotation), never spun by a bump.
+    rb->SetConstraints(RigidbodyConstraints::FreezeRotation);
     rb->SetSleepThreshold(0.f);
     rb->SetIsKinematic(true);  // parked until a battle starts (Player switches it)
     auto* box = n.AddComponent<BoxCollider>();
@@ -86,11 +86,14 @@ void RigPlayer(Player& p) {
 
 TankController* BuildBattleControls(Node& parent) {
     Node* controls = &parent;
-    auto at = [](vec2 centre, float size) {
-        return ui::RectDef::At({0, 0}, {size, size}, centre);
-    };
-    ui::Joystick* move = ui::CreateJoystick(controls, "moveJoystick", at(kMoveStickAt, kStickSize),
-                                            GamepadStick::Left);
+    // Anchored at the bottom corners (a rectangle's pivot is its anchor), so the sticks
+    // stay under the thumbs on any screen width.
+    const ui::RectDef left = ui::RectDef::At({0, 0}, vec2(kStickSize), kStickMargin);
+    const ui::RectDef right =
+        ui::RectDef::At({1, 0}, vec2(kStickSize), {-kStickMargin.x, kStickMargin.y});
+    const ui::RectDef fireAt =
+        ui::RectDef::At({1, 0}, vec2(kFireSize), {-kFireMargin.x, kFireMargin.y});
+    ui::Joystick* move = ui::CreateJoystick(controls, "moveJoystick", left, GamepadStick::Left);
     move->keys.left[0] = 'a';
     move->keys.left[1] = Key::Left;
     move->keys.right[0] = 'd';
@@ -99,16 +102,19 @@ TankController* BuildBattleControls(Node& parent) {
     move->keys.down[1] = Key::Down;
     move->keys.up[0] = 'w';
     move->keys.up[1] = Key::Up;
-    ui::Joystick* rotate = ui::CreateJoystick(
-        controls, "rotateJoystick", at(kRotateStickAt, kStickSize), GamepadStick::Right);
+    ui::Joystick* rotate =
+        ui::CreateJoystick(controls, "rotateJoystick", right, GamepadStick::Right);
     rotate->keys.left[0] = 'q';
     rotate->keys.right[0] = 'e';
 
-    ui::Button* fire = ui::CreateButton(controls, "bShoot", at(kFireAt, kFireSize), "FIRE",
+    ui::Button* fire = ui::CreateButton(controls, "bShoot", fireAt, "FIRE",
                                         vec4(0.9f, 0.22f, 0.18f, 1.f));
     fire->pressOnGamepadFire = true;
     fire->pressOnKey = Key::Space;
-    if (auto* img = fire->node().GetComponent<ui::Image>()) img->sprite = ui::Sprite::Circle();
+    if (auto* img = fire->node().GetComponent<ui::Image>()) {
+        img->sprite = ui::Sprite::Circle();
+        img->shadowRadius = kFireSize * 0.5f;  // a round shadow under a round button
+    }
     // The reload overlay: a dark sweep over the button that empties as it reloads.
     ui::Image* cd = ui::CreateImage(&fire->node(), "Reload", ui::RectDef::Stretch(),
                                     ui::Sprite::Circle(), vec4(0.05f, 0.05f, 0.08f, 0.6f));

@@ -13,14 +13,14 @@ class TankController;
 
 namespace content {
 
-// Layout of the battle controls on the 1248 × 2688 portrait canvas, for thumbs:
-// the move stick low on the left, the turret stick low on the right, the fire button
-// above the turret stick, within reach of the right thumb.
-inline constexpr float kStickSize = 380.f;
-inline constexpr platform::vec2 kMoveStickAt{250.f, 330.f};    // centre, from bottom-left
-inline constexpr platform::vec2 kRotateStickAt{998.f, 330.f};  // centre
-inline constexpr platform::vec2 kFireAt{1000.f, 700.f};       // centre
-inline constexpr float kFireSize = 250.f;
+// Layout of the battle controls on the 1248 × 2688 portrait canvas, for thumbs: the
+// move stick low on the left, the turret stick low on the right, the fire button
+// above the turret stick and a little inward, within reach of the right thumb. All
+// clear the banner strip at the bottom of the screen (about 190 units).
+inline constexpr float kStickSize = 400.f;
+inline constexpr platform::vec2 kStickMargin{70.f, 250.f};  // from the bottom corners
+inline constexpr float kFireSize = 270.f;
+inline constexpr platform::vec2 kFireMargin{150.f, 720.f};  // from the bottom-right corner
 
 // The player's shot (a Bullet, explosive, on a gravity-free body) and the explosion
 // area it leaves (an ExplosionImpact on a growing trigger sphere).

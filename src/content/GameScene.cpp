@@ -1,6 +1,8 @@
 #include "content/GameScene.h"
 
+#include "content/BattleRig.h"
 #include "content/Forge.h"
+#include "content/GameFlow.h"
 #include "content/HomeBoard.h"
 #include "content/HomeHud.h"
 #include "content/Services.h"
@@ -20,13 +22,21 @@ Status BuildGameScene(Scene& scene) {
     Node* managers = scene.CreateNode("Managers");
     managers->AddComponent<Quavel::DataManager>();
     auto* resources = managers->AddComponent<Quavel::ResourcesManager>();
+    // Map0 .. Map7: the levels play them in order, then draw among Map1 .. Map7 (the
+    // first arena is the gentle one, kept for a new player).
     resources->numberMaps = int(Resources::List("Maps").size());
     resources->ignoreFirstMapRandom = 1;
     if (resources->numberMaps < 1)
         return Status::Error("no arena maps in " + Resources::Root() + "/Maps");
+    // Game first among the game components (they find GAME in their creation step),
+    // with the camera rig and the player; the board, forge and header; then the chest,
+    // effects and screens, and Game's references. Game enters Home on its first frame.
+    BuildFlowRig(scene);
     if (Status st = BuildHomeBoard(scene); !st) return st;
     BuildHomeForge(scene);
-    BuildHomeHud(scene);
+    Node* hud = BuildHomeHud(scene);
+    if (Status st = BuildFlow(scene, hud); !st) return st;
+    BuildBattle(scene);  // the player's body and shot, the sticks, the arenas
     return Status::Ok();
 }
 

@@ -61,6 +61,9 @@ protected:
         player->bulletSpawn = muzzle;
         Floor();
         Step(1);  // Game enters Home; first frames of everyone
+        // Sound effects on, as for a player in one of the sound samples, so what the
+        // battle asks for can be counted.
+        if (hub->qvConfig) hub->qvConfig->SoundEffect = true;
     }
     void Step(int n) {
         for (int i = 0; i < n; ++i) scene->Frame(platform::Time::kFixedDeltaTime);
@@ -72,7 +75,7 @@ protected:
         f->tag = "Ground";
         f->layer = platform::LayerMask::NameToLayer("Ground");
         f->SetPosition({0, -0.5f, 0});
-        f->AddComponent<platform::BoxCollider>()->SetSize({200, 1, 200});
+        f->AddComponent<platform::BoxCollider>()->SetSize({2000, 1, 2000});
         return f;
     }
     // A solid box: an obstacle, or (with a DamageLog) an enemy tank's stand-in.

@@ -7,6 +7,7 @@
 #include "foundation/AssetTypes.h"
 #include "foundation/ResourcesManager.h"
 #include "platform/core/Log.h"
+#include "platform/physics/Physics.h"
 #include "platform/resources/Resources.h"
 
 #include <fstream>
@@ -133,7 +134,7 @@ TEST_F(ArenaTest, EveryArenaBuildsWithFloorCoverTreesSpawnsAndMoreEnemiesAsItGoe
             EXPECT_NE(e->Find("WayPoints"), nullptr);
             EXPECT_GE(e->Find("WayPoints")->childCount(), 3);
         }
-        Node* ground = root->Find("Ground");
+        Node* ground = root->Find("Arena/Ground");
         ASSERT_NE(ground, nullptr);
         EXPECT_EQ(ground->tag, "Ground");
         EXPECT_EQ(ground->layer, LayerMask::NameToLayer("Ground"));

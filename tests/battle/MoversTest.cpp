@@ -44,7 +44,7 @@ TEST_F(MoversTest, WheelsTurnOnlyWhenTheTankReallyMovesAndBackwardTurnsThemBack)
         EXPECT_NEAR(dy, c.turn, 1e-2);
         float di = std::fmod(inv->localEulerAngles().y - inv0 + 540.f, 360.f) - 180.f;
         EXPECT_NEAR(di, -c.turn, 1e-2);
-        if (c.turn != 0) EXPECT_NEAR(axe->localEulerAngles().y, -90.f, 1e-2);
+        if (c.turn != 0) { EXPECT_NEAR(std::fmod(axe->localEulerAngles().y + 360.f, 360.f), 270.f, 1e-2); }
     }
 }
 
@@ -78,7 +78,7 @@ TEST_F(MoversTest, TexturesScrollAndPlainMeshesAreLeftAlone) {
     auto* ps = plain->AddComponent<ScrollOffsetTexture>();
     ps->_meshRenderer = pr;
     Frames(1, 0.1f);  // first frame: the materials are picked
-    Frames(2, 0.5f);
+    Frames(5, 0.2f);
     EXPECT_EQ(s->_materials.size(), 1u);
     EXPECT_NEAR(r->materials[0]->mainTextureOffset.x, 0.5f * 1.1f, 1e-4);
     EXPECT_NEAR(r->materials[0]->mainTextureOffset.y, -0.25f * 1.1f, 1e-4);

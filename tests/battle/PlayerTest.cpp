@@ -40,7 +40,7 @@ TEST_F(PlayerTest, HitsTakeHealthSwitchDamageEffectsOnAndEndTheBattleAtZero) {
         player->TakeDamage(c.damage, "Enemy");
         EXPECT_FLOAT_EQ(player->currentHealth, c.health);
         EXPECT_EQ(EffectsOn(), c.effects);
-        for (int i = 0; i < c.effects; ++i) EXPECT_TRUE(player->damageFX->GetChild(i)->activeSelf());
+        for (int i = 0; i < c.effects; ++i) { EXPECT_TRUE(player->damageFX->GetChild(i)->activeSelf()); }
         EXPECT_EQ(game->state(), c.state);
     }
     // A hit after the loss still counts; the repeat of Lose changes nothing.
@@ -123,8 +123,8 @@ TEST_F(PlayerTest, TheTurretHoldsItsHeadingWhileTheHullTurnsAndShotsLeaveAlongTh
     drive->stick = {1, 0};  // world +x: a heading of 90 degrees
     Step(1);
     float hull0 = Yaw(playerNode);
-    Step(25);  // 0.5 s: 45 degrees of turning
-    EXPECT_NEAR(Yaw(playerNode) - hull0, 45.f, 3.f);
+    Step(25);  // 0.5 s at 90 degrees per second
+    EXPECT_NEAR(Yaw(playerNode) - hull0, 45.f, 0.01f);
     EXPECT_NEAR(Yaw(head), 30.f, 0.01f);
     EXPECT_GT(playerNode->position().x, 0.5f) << "the hull drives";
 
