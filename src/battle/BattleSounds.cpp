@@ -41,7 +41,11 @@ void BattleSounds::Play(const BattleSound& standard, const BattleSound& cartoon)
 void BattleSounds::PlaySpatial(const BattleSound& s, Node& parent, float maxDistance) {
     float pitch = Random::Range(s.pitchMin, s.pitchMax);
     if (auto* sm = Sounds())
-        sm->PlayEffect(s.song, s.volume, pitch, &parent, maxDistance, false, KeyOf(parent), 0.03f);
+        sm->PlayEffect(s.song, {.volume = s.volume,
+                                .pitch = pitch,
+                                .key = KeyOf(parent),
+                                .spacialParent = &parent,
+                                .spacialMaxDistance = maxDistance});
 }
 
 std::string BattleSounds::KeyOf(const Object& o) {

@@ -244,7 +244,7 @@ void Player::OnStateChange(int state) {
     auto* sm = Sounds();
     if (!sm) return;
     if (Game::States(state) == Game::States::Playing)
-        sm->PlayEffect("MoteurTank", 0.1f, 0.5f, true, SoundKey(), 0.03f);
+        sm->PlayEffect("MoteurTank", {.volume = 0.1f, .pitch = 0.5f, .loop = true, .key = SoundKey()});
     else
         sm->PauseEffect("MoteurTank" + SoundKey());
 }

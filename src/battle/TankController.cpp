@@ -61,7 +61,8 @@ void TankController::MoveJoystickUIHandler() {
     const bool loops = !BattleSounds::LoopsOff();
     if (Deflected(moveJoystick.get()) && Playing()) {
         if (loops && !_moveSound) {
-            if (auto* sm = Sounds()) sm->PlayEffect("Drive", 0.5f, 0.5f, true, DriveKey(), 0.03f);
+            if (auto* sm = Sounds()) sm->PlayEffect(
+                    "Drive", {.volume = 0.5f, .pitch = 0.5f, .loop = true, .key = DriveKey()});
             _moveSound = true;
         }
         vec2 d = moveJoystick->Direction();
