@@ -7,6 +7,7 @@
 #include "content/Services.h"
 
 #include "foundation/DataManager.h"
+#include "foundation/GameLayers.h"
 #include "foundation/ResourcesManager.h"
 #include "platform/resources/Resources.h"
 
@@ -16,7 +17,8 @@ using namespace platform;
 
 Status BuildGameScene(Scene& scene) {
     Quavel::QVBehaviour::ResetRegistry();
-    BuildServices(scene);  // the service hub first: every later component finds it
+    Quavel::GameLayers::Register();  // the game's layer names, before anything looks one up
+    BuildServices(scene);            // the service hub first: every later component finds it
     // The game's managers come first so that every later component finds them.
     Node* managers = scene.CreateNode("Managers");
     managers->AddComponent<Quavel::DataManager>();
