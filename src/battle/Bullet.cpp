@@ -1,3 +1,4 @@
+#include "foundation/GameLayers.h"
 #include "battle/Bullet.h"
 
 #include "battle/BattleFx.h"
@@ -15,7 +16,7 @@ using namespace platform;
 
 void Bullet::Start() {
     scene().Destroy(&node(), kLifetime);
-    _layerGround = LayerMask::NameToLayer("Ground");
+    _layerGround = GameLayers::kGround;
 }
 
 void Bullet::OnTriggerEnter(Collider& other) {

@@ -1,3 +1,4 @@
+#include "foundation/GameLayers.h"
 #include "battle/EnemyBullet.h"
 
 #include "battle/BattleFx.h"
@@ -13,7 +14,7 @@ namespace Quavel {
 using namespace platform;
 
 void EnemyBullet::Start() {
-    _layerGround = LayerMask::NameToLayer("Ground");
+    _layerGround = GameLayers::kGround;
     InvokeCallback(kLifetime, [this] {
         Tweens::Kill(&node());
         scene().Destroy(&node());

@@ -1,7 +1,6 @@
 // The battle in the real game: a scripted headless run from the home screen that
 // drives, turns the turret, fires and fells the tree ahead; and every arena seen from
-// the battle camera (pictures under battle-pictures/ in the test's working folder,
-// the build folder under ctest).
+// the battle camera (pictures under battle/ in the build's test-pictures folder).
 #include "TestEnv.h"
 #include "battle/DestroyTree.h"
 #include "battle/Map.h"
@@ -88,7 +87,7 @@ TEST_F(ArenaPictureTest, EveryArenaFromTheBattleCamera) {
         ASSERT_NE(game->map(), nullptr);
         game->set_state(Game::States::Playing);
         Frames(60);  // the camera has moved to the tank
-        ASSERT_TRUE(render->SaveScreenshot(fmt::format("battle-pictures/arena{}.png", i)).ok());
+        ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath(fmt::format("battle/arena{}.png", i))).ok());
         EXPECT_EQ(game->state(), Game::States::Playing) << "a quiet start";
         // The floor around the tank shows the arena's own ground colour.
         looks.push_back(render->ReadPixel(270, 430));
