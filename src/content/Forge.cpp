@@ -1,7 +1,6 @@
 #include "content/Forge.h"
 
 #include "content/TankTemplate.h"
-#include "forge/ForgeHomeEntry.h"
 #include "forge/ForgeMenu.h"
 #include "forge/ForgeSlot.h"
 #include "forge/SlotVisuals.h"
@@ -166,7 +165,6 @@ ForgeMenu* BuildHomeForge(Scene& scene) {
     if (!refs.grid) Log::Warn("Forge", "the home scene has no merge grid");
     if (!refs.trashBin) Log::Warn("Forge", "the home scene has no TrashBin");
     ForgeMenu* menu = BuildForge(scene, refs);
-    menu->node().AddComponent<ForgeHomeEntry>()->forge = menu;
     return menu;
 }
 
