@@ -6,6 +6,7 @@
 #include "battle/ITakeDamage.h"
 #include "battle/Player.h"
 #include "platform/physics/Collider.h"
+#include "foundation/GameLayers.h"
 #include "platform/physics/Layers.h"
 #include "platform/tween/Tween.h"
 
@@ -15,7 +16,7 @@ using namespace platform;
 
 void Bullet::Start() {
     scene().Destroy(&node(), kLifetime);
-    _layerGround = LayerMask::NameToLayer("Ground");
+    _layerGround = GameLayers::kGround;
 }
 
 void Bullet::OnTriggerEnter(Collider& other) {

@@ -4,6 +4,7 @@
 #include "battle/BattleSounds.h"
 #include "battle/ITakeDamage.h"
 #include "platform/physics/Collider.h"
+#include "foundation/GameLayers.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/tween/Tween.h"
@@ -13,7 +14,7 @@ namespace Quavel {
 using namespace platform;
 
 void EnemyBullet::Start() {
-    _layerGround = LayerMask::NameToLayer("Ground");
+    _layerGround = GameLayers::kGround;
     InvokeCallback(kLifetime, [this] {
         Tweens::Kill(&node());
         scene().Destroy(&node());

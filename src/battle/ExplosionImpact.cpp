@@ -3,6 +3,7 @@
 #include "battle/BattleFx.h"
 #include "battle/ITakeDamage.h"
 #include "platform/physics/Collider.h"
+#include "foundation/GameLayers.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/Physics.h"
 #include "platform/tween/Tween.h"

@@ -4,6 +4,7 @@
 #include "battle/Map.h"
 #include "foundation/AssetTypes.h"
 #include "platform/physics/Collider.h"
+#include "foundation/GameLayers.h"
 #include "platform/physics/Layers.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
@@ -186,8 +187,8 @@ void BuildProp(Node* parent, const Json& p, int index) {
                    shape == PrimitiveShape::Sphere ? 10 : 0);
     n->GetComponent<MeshRenderer>()->material()->emissive = std::clamp(Num(p, "emissive", 0.f), 0.f, 1.f);
     if (p.value("ground", false)) {
-        n->tag = std::string(Tags::Ground);
-        n->layer = LayerMask::NameToLayer("Ground");
+        n->tag = std::string(Quavel::Tags::Ground);
+        n->layer = Quavel::GameLayers::kGround;
         AddCollider(n, shape);
     } else if (p.value("solid", true)) {
         AddCollider(n, shape);
@@ -204,8 +205,8 @@ void BuildFloor(Node* root, const Json& map) {
     vec4 groundColor = Color(map.value("ground", Json()), vec4(0.45f, 0.68f, 0.33f, 1));
     Node* ground = Prim(root, "Ground", PrimitiveShape::Box, {0, -0.5f, 0}, {}, {w, 1, d},
                         groundColor);
-    ground->tag = std::string(Tags::Ground);
-    ground->layer = LayerMask::NameToLayer("Ground");
+    ground->tag = std::string(Quavel::Tags::Ground);
+    ground->layer = Quavel::GameLayers::kGround;
     ground->AddComponent<BoxCollider>();
     // A skirt below the floor's edge, so the arena reads as a raised board.
     Prim(root, "Skirt", PrimitiveShape::Box, {0, -1.6f, 0}, {}, {w + 1.2f, 1.2f, d + 1.2f},
@@ -246,6 +247,7 @@ std::string ValidateArena(const Json& map) {
 }
 
 void BuildArena(Node& mapRoot, const Json& map) {
+    Quavel::GameLayers::Register();  // the arena's layers by name, for look-ups
     Scene& s = mapRoot.scene();
     auto* m = mapRoot.AddComponent<Map>();
     // The arena stands well away from the home board: the map is cloned when the home
@@ -290,7 +292,7 @@ void BuildArena(Node& mapRoot, const Json& map) {
         if (spawn.wayPoints.empty()) spawn.wayPoints.push_back(spawn.position);
 
         Node* enemy = s.CreateNode("Enemy " + std::to_string(i++), enemies);
-        enemy->tag = std::string(Tags::Enemy);
+        enemy->tag = std::string(Quavel::Tags::Enemy);
         enemy->SetLocalPosition(spawn.position);
         enemy->SetLocalEulerAngles({0, spawn.heading, 0});
         // Local placements only: the template may be built before its root is placed.

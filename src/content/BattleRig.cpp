@@ -11,6 +11,7 @@
 #include "flow/VfxManager.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
+#include "foundation/GameLayers.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
@@ -64,7 +65,7 @@ void BuildDamageFX(Node& player) {
 
 void RigPlayer(Player& p) {
     Node& n = p.node();
-    n.tag = std::string(Tags::Tank);
+    n.tag = std::string(Quavel::Tags::Tank);
     auto* rb = n.GetComponent<Rigidbody>();
     if (!rb) rb = n.AddComponent<Rigidbody>();
     rb->SetMass(20.f);
@@ -136,7 +137,7 @@ TankController* BuildBattleControls(Node& parent) {
 const Template& PlayerShotTemplate() {
     static const Template t{"Bullet", [](Node& root) {
                                 Scene& s = root.scene();
-                                root.tag = std::string(Tags::Bullet);
+                                root.tag = std::string(Quavel::Tags::Bullet);
                                 auto* rb = root.AddComponent<Rigidbody>();
                                 rb->SetMass(kShotMass);
                                 rb->SetUseGravity(false);
