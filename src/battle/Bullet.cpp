@@ -8,6 +8,7 @@
 #include "battle/Player.h"
 #include "foundation/GameLayers.h"
 #include "platform/physics/Collider.h"
+#include "foundation/GameLayers.h"
 #include "platform/physics/Layers.h"
 #include "platform/tween/Tween.h"
 

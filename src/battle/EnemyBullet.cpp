@@ -6,6 +6,7 @@
 #include "battle/ITakeDamage.h"
 #include "foundation/GameLayers.h"
 #include "platform/physics/Collider.h"
+#include "foundation/GameLayers.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/tween/Tween.h"

@@ -250,6 +250,7 @@ std::string ValidateArena(const Json& map) {
 }
 
 void BuildArena(Node& mapRoot, const Json& map) {
+    Quavel::GameLayers::Register();  // the arena's layers by name, for look-ups
     Scene& s = mapRoot.scene();
     auto* m = mapRoot.AddComponent<Map>();
     // The arena stands well away from the home board: the map is cloned when the home
