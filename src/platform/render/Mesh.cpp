@@ -12,8 +12,10 @@ namespace platform {
 
 namespace gpu {
 PendingRelease& Pending() {
-    static PendingRelease p;
-    return p;
+    // Never destroyed: cached meshes and textures release into it while the process's
+    // statics are torn down, in whatever order that happens.
+    static PendingRelease* p = new PendingRelease;
+    return *p;
 }
 }  // namespace gpu
 
