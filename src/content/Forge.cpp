@@ -1,11 +1,11 @@
 #include "content/Forge.h"
 
 #include "content/TankTemplate.h"
-#include "forge/ForgeHomeEntry.h"
 #include "forge/ForgeMenu.h"
 #include "forge/ForgeSlot.h"
 #include "forge/SlotVisuals.h"
 #include "forge/Tank.h"
+#include "foundation/GameLayers.h"
 #include "merge/MergeGrid.h"
 #include "merge/MergeGridCursor.h"
 #include "platform/core/Log.h"
@@ -87,7 +87,7 @@ ForgeSlot* BuildSlot(Scene& scene, Node& parent, const SlotPlace& place) {
     n->SetLocalPosition(place.offset);
     n->SetLocalEulerAngles({-kSlotTilt, 180, 0});
     n->SetLocalScale(vec3(ForgeSlot::kRestScale));
-    n->layer = LayerMask::NameToLayer("SlotForge");
+    n->layer = GameLayers::kSlotForge;
     auto* hit = n->AddComponent<BoxCollider>();
     hit->SetSize({1.1f, 0.6f, 1.3f});
     hit->SetCenter({0, 0.2f, -0.1f});
@@ -166,7 +166,6 @@ ForgeMenu* BuildHomeForge(Scene& scene) {
     if (!refs.grid) Log::Warn("Forge", "the home scene has no merge grid");
     if (!refs.trashBin) Log::Warn("Forge", "the home scene has no TrashBin");
     ForgeMenu* menu = BuildForge(scene, refs);
-    menu->node().AddComponent<ForgeHomeEntry>()->forge = menu;
     return menu;
 }
 

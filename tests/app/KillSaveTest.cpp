@@ -9,10 +9,10 @@
 // so one run costs a few hundred milliseconds instead of seconds.
 #include "TestEnv.h"
 #include "content/GameScene.h"
-#include "platform/script/ScriptedInput.h"
 #include "platform/json/Json.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/resources/Resources.h"
+#include "platform/script/ScriptedInput.h"
 
 #include <signal.h>
 #include <sys/wait.h>

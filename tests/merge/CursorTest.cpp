@@ -32,6 +32,9 @@ protected:
         SO_MergeDatas::SetInstance(nullptr);
         scene->GetOrAddSystem<InputSystem>();
         scene->GetOrAddSystem<ui::UISystem>();
+        // Not a first launch: the chest's gift would otherwise land in the first cell
+        // in the middle of a drag.
+        Prefs::Current().SetInt("FirstLaunch1", 1);
         ASSERT_TRUE(content::BuildGameScene(*scene).ok());
         host = GridManagerExample::Instance.get();
         ASSERT_NE(host, nullptr);

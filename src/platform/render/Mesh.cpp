@@ -12,8 +12,7 @@ namespace platform {
 
 namespace gpu {
 PendingRelease& Pending() {
-    // Never destroyed: cached meshes and textures release into it while the process's
-    // statics are torn down, in whatever order that happens.
+    // Deliberately never destroyed (see GpuRelease.h).
     static PendingRelease* p = new PendingRelease;
     return *p;
 }
