@@ -5,11 +5,10 @@
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
-#include "platform/core/SdlEvents.h"
-#include "platform/input/ScriptedInput.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/scene/Scene.h"
+#include "platform/script/ScriptedInput.h"
 
 #include <chrono>
 #include <cstdio>
@@ -69,7 +68,7 @@ int RunApp(const AppOptions& o) {
               headless ? "headless" : "window", dataDir, seed);
 
     int exitCode = 0;
-    int framesRun = 0;
+    int framesRun = 0, framesDrawn = 0;
     double gameSeconds = 0;
     {
         Scene scene;
@@ -82,6 +81,7 @@ int RunApp(const AppOptions& o) {
             rs.backend = headless ? RenderBackendKind::Offscreen : RenderBackendKind::Window;
             rs.width = Application::screenWidth();
             rs.height = Application::screenHeight();
+            rs.drawEveryFrame = o.drawEveryFrame;
             // Without a picture the game still runs; the reason is in the log.
             if (Status st = render.Open(rs); !st)
                 std::fprintf(stderr, "tankfoundry: %s\n", st.error().c_str());
@@ -113,7 +113,7 @@ int RunApp(const AppOptions& o) {
                 dt = std::chrono::duration<float>(now - last).count();
                 last = now;
             }
-            sdl::PumpEvents();
+            Application::PumpEvents();
             scene.Frame(dt);
             ++framesRun;
             if (script && script->failed()) {
@@ -134,14 +134,16 @@ int RunApp(const AppOptions& o) {
         }
 
         scene.Quit();
+        framesDrawn = render.framesDrawn();
     }
     Prefs::Close();
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - startedAt).count();
-    Log::Info("App", "ran {} frames ({:.2f} s of game time) in {:.0f} ms", framesRun, gameSeconds,
-              ms);
+    Log::Info("App", "ran {} frames ({:.2f} s of game time) in {:.0f} ms; drew {} of them",
+              framesRun, gameSeconds, ms, framesDrawn);
     if (headless) {
-        std::printf("tankfoundry: ran %d frames (%.2f s of game time) in %.0f ms; data in %s\n",
-                    framesRun, gameSeconds, ms, dataDir.c_str());
+        std::printf(
+            "tankfoundry: ran %d frames (%.2f s of game time) in %.0f ms, drew %d; data in %s\n",
+            framesRun, gameSeconds, ms, framesDrawn, dataDir.c_str());
     }
     Log::Close();
     return exitCode;

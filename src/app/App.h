@@ -17,6 +17,9 @@ struct AppOptions {
     std::string script;
     std::string screenshot;
     bool dev = false;
+    // Headless runs draw only the frames someone looks at (screenshots); this draws
+    // every frame, as a window does (benchmarks, measuring the renderer).
+    bool drawEveryFrame = false;
 };
 
 // The default data folder: $XDG_DATA_HOME/tankfoundry or ~/.local/share/tankfoundry.

@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
     cli.add_option("--script", o.script, "Play scripted input from FILE")->check(CLI::ExistingFile);
     cli.add_option("--screenshot", o.screenshot, "Write what was drawn last to a PNG at PATH");
     cli.add_flag("--dev", o.dev, "Test build: debug logging and developer keys");
+    cli.add_flag("--draw-every-frame", o.drawEveryFrame,
+                 "Headless: draw every frame, not only the ones written as screenshots");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -10,6 +10,19 @@ void Player::Awake() {
     set_player(this);
 }
 
+void Player::TakeTank(Tank& tank) {
+    // Assembled first: the canon and the muzzle keep their place on the tank as the
+    // whole tank then moves onto the player.
+    tank.BuildTank();
+    tank.node().SetParent(&node(), true);
+    tank.node().SetLocalEulerAngles(platform::vec3(0));
+    tank.node().SetLocalPosition(platform::vec3(0));
+    _botTank = tank.bottom;
+    _topTank = tank.head;
+    currentTank = &tank;
+    ApplyStats();
+}
+
 void Player::ApplyStats() {
     if (!currentTank) {
         platform::Log::Error("Player", "ApplyStats without a current tank");

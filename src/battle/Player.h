@@ -1,6 +1,7 @@
 // Player: the player's tank in the arena, registry entry PLAYER. It lives for the
-// whole run on a node with a physics body; each battle the forge's display tank is
-// assembled under it (Tank::BuildTank) and its summed stats copied in (ApplyStats).
+// whole run on a node with a physics body; each battle it takes the forge's display
+// tank (TakeTank: the tank is assembled, carried under the player, and its summed
+// stats copied in).
 //
 // Only what the tank assembly relies on is here so far: the stat fields, the links
 // to the current tank's head, bottom and muzzle, and ApplyStats.
@@ -30,6 +31,10 @@ public:
 
     // creation step: base step, then PLAYER := this
     void Awake() override;
+    // Battle start: assembles `tank` (Tank::BuildTank, once per clone), puts it under
+    // the player at its origin facing forward, links its head, bottom and muzzle and
+    // copies its stats in.
+    void TakeTank(Tank& tank);
     // Copies currentTank's summed stats and muzzle; rotationSpeed and forceBullet stay.
     void ApplyStats();
 };

@@ -1,6 +1,7 @@
 #include "content/Forge.h"
 
 #include "content/TankTemplate.h"
+#include "forge/ForgeHomeEntry.h"
 #include "forge/ForgeMenu.h"
 #include "forge/ForgeSlot.h"
 #include "forge/SlotVisuals.h"
@@ -124,18 +125,6 @@ ForgeSlot* BuildSlot(Scene& scene, Node& parent, const SlotPlace& place) {
     slot->slotBackground->SetColor(kSlotColors[3]);
     return slot;
 }
-
-// The home entry's forge steps on the first frame, until the game's state machine
-// runs them when it enters Home: a fresh display tank, then the saved parts.
-class ForgeHomeEntry : public QVBehaviour {
-public:
-    Ref<ForgeMenu> forge;
-    void Start() override {
-        if (!forge) return;
-        forge->CreateNewPrefab();
-        forge->RetrieveInfo();
-    }
-};
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "content/HomeBoard.h"
 
+#include "flow/KeepLayoutWidthInView.h"
 #include "merge/GridManagerExample.h"
 #include "merge/MergeGrid.h"
 #include "merge/MergeGridCursor.h"
@@ -14,8 +15,6 @@
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Model.h"
-
-#include <cmath>
 
 namespace content {
 
@@ -78,28 +77,6 @@ void ShadeTiles(MergeGrid& grid) {
 }
 
 }  // namespace
-
-// Keeps the home view's width on screens narrower than the portrait layout it was
-// framed for (a taller phone, a window dragged thin): the vertical field of view opens
-// up until the horizontal one matches the layout's; wider screens just gain margin.
-class KeepLayoutWidthInView : public Component {
-public:
-    float fieldOfView = 60.f;             // vertical, degrees, at the layout's aspect
-    float layoutAspect = 540.f / 1170.f;  // width / height the view was framed for
-    void LateUpdate() override { Fit(); }
-    void Awake() override { Fit(); }
-    void Fit() {
-        auto* cam = GetComponent<Camera>();
-        if (!cam) return;
-        const float aspect = cam->aspect();
-        float fov = fieldOfView;
-        if (aspect > 0.f && aspect < layoutAspect) {
-            const float halfWidth = std::tan(glm::radians(fieldOfView) / 2.f) * layoutAspect;
-            fov = glm::degrees(2.f * std::atan(halfWidth / aspect));
-        }
-        cam->fieldOfView = fov;
-    }
-};
 
 void AttachCameraToGrid(Node& camera, const HomeBoardLayout& layout) {
     camera.SetPosition(layout.centre + layout.cameraPosition);

@@ -1,15 +1,11 @@
 #include "content/HomeHud.h"
 
-#include "foundation/DataManager.h"
-#include "foundation/QVBehaviour.h"
-#include "platform/core/Log.h"
-#include "platform/render/Camera.h"
+#include "flow/LevelBadge.h"
+#include "flow/SettingsButton.h"
+#include "flow/StayBetween.h"
 #include "platform/ui/Widgets.h"
 #include "services/I18nManager.h"
-#include "services/QVManager.h"
-#include "services/SettingManager.h"
 
-#include <cmath>
 #include <string>
 
 namespace content {
@@ -31,25 +27,6 @@ G* Passive(G* g) {
     g->raycastTarget = false;
     return g;
 }
-
-// Keeps the level badge in step with the saved level (it rises after each won battle)
-// and with the language.
-class HomeHudLevel : public QVBehaviour {
-public:
-    Ref<Text> text;
-    std::string word;  // "Level" in the player's language
-    int shown = -1;
-
-    void Refresh() {
-        if (!text) return;
-        const int level = DATAMANAGER ? DATAMANAGER->GetLevel() : 1;
-        shown = level;
-        text->text = word + " " + std::to_string(level);
-    }
-    void Update() override {
-        if (DATAMANAGER && DATAMANAGER->GetLevel() != shown) Refresh();
-    }
-};
 
 Text* Title(Node* parent, const char* name, const RectDef& rect, const std::string& s, float size,
             vec4 color) {
@@ -77,13 +54,13 @@ void BuildLevelBadge(Node* canvas) {
     pill->shadow = false;
     Text* t = Title(&pill->node(), "Text", RectDef::Stretch(10.f), "", 64.f, vec4(1.f));
     t->outlineWidth = 0.f;
-    auto* level = rim->node().AddComponent<HomeHudLevel>();
+    auto* level = rim->node().AddComponent<LevelBadge>();
     level->text = t;
     auto* i18n = rim->node().AddComponent<I18nElement>();
     i18n->_key = "home_level";
-    i18n->setText = [level](const std::string& word) {
-        level->word = word;
-        level->Refresh();
+    Ref<LevelBadge> badge = level;
+    i18n->setText = [badge](const std::string& word) {
+        if (badge) badge->SetWord(word);
     };
 }
 
@@ -103,31 +80,8 @@ void BuildSettingsButton(Node* canvas) {
         bar->type = ImageType::Sliced;
         bar->pixelsPerUnitMultiplier = 7.f / 32.f;
     }
-    b->onClick.Subscribe(*b, [] {
-        QVManager* hub = QVBehaviour::QVMANAGER.get();
-        if (hub && hub->settingManager) {
-            hub->settingManager->Show();
-        } else {
-            Log::Warn("Home", "no settings panel to open");
-        }
-    });
+    b->node().AddComponent<SettingsButton>();
 }
-
-// Keeps a widget in the gap between two 3D nodes as the camera shows them, whatever the
-// screen's shape (the 3D view widens on narrow screens, the canvas does not).
-class StayBetween : public Component {
-public:
-    Ref<Node> above, below;
-    void LateUpdate() override {
-        Camera* cam = Camera::main();
-        if (!cam || !above || !below) return;
-        const float y = (cam->WorldToScreenPoint(above->position()).y +
-                         cam->WorldToScreenPoint(below->position()).y) /
-                        2.f;
-        vec3 p = node().position();
-        if (std::abs(p.y - y) > 0.25f) node().SetPosition({p.x, y, p.z});
-    }
-};
 
 void BuildHint(Node* canvas) {
     // Between the forge and the grid on the portrait screen: laid out there for the

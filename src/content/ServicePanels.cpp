@@ -1,6 +1,5 @@
 #include "content/ServicePanels.h"
 
-#include "platform/device/Device.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Widgets.h"
 #include "services/QVManager.h"
@@ -124,14 +123,8 @@ void BuildRatePanel(Node& node, RateManager& rate) {
         CreateButton(&panel->node(), "bLater", RectDef::At({0.5f, 0.f}, {400, 160}, {220, 70}),
                      "later", Theme::Default().secondary);
     Localise(later, "rate_later");
-    Ref<RateManager> r = &rate;
-    now->onClick.Subscribe(rate, [r] {
-        Device::OpenURL("https://play.google.com/store/apps/details?id=" + Device::PackageId());
-        if (r) r->Close(true);
-    });
-    later->onClick.Subscribe(rate, [r] {
-        if (r) r->Close(false);
-    });
+    rate.bRate = now;
+    rate.bLater = later;
     rate.panel = canvas;
 }
 

@@ -13,17 +13,8 @@ namespace Quavel {
 
 using namespace platform;
 
-namespace {
-Ref<ForgeMenu> s_current;
-}
-
 ForgeMenu* ForgeMenu::Current() {
-    return s_current.get();
-}
-
-void ForgeMenu::Awake() {
-    QVBehaviour::Awake();
-    s_current = this;
+    return dynamic_cast<ForgeMenu*>(MergeDropHost::Current());
 }
 
 void ForgeMenu::CreateNewPrefab() {

@@ -12,12 +12,13 @@
 // next CreateNewPrefab the forge is "stored away" and a further SaveForgeInfo leaves
 // the record untouched.
 //
-// The grid cursor, the items and the grid host reach the forge through
-// ForgeMenu::Current() (the game's `menuForge`).
+// The grid cursor, the items and the grid host reach the forge through the grid's
+// host seam (merge/MergeDropHost.h); the game reaches it as ForgeMenu::Current()
+// (the game's `menuForge`).
 #pragma once
 
 #include "forge/ForgeSlot.h"
-#include "foundation/QVBehaviour.h"
+#include "merge/MergeDropHost.h"
 #include "platform/scene/Scene.h"
 
 #include <string>
@@ -29,7 +30,7 @@ class MergeGrid;
 class MergeGridCursor;
 class Tank;
 
-class ForgeMenu : public QVBehaviour {
+class ForgeMenu : public MergeDropHost {
 public:
     static constexpr const char* kSaveKey = "ForgeSlotValue";
     static constexpr float kBinHoverScale = 1.25f;
@@ -42,15 +43,10 @@ public:
     std::vector<Ref<ForgeSlot>> slots;          // index in this list = save index
     Ref<platform::Node> trashBin;
     bool binIsScaled = false;
-    // True while a dragged mergeable item hovers an item it can merge with (set and
-    // cleared by the items); a released item is then not equipped back into its slot.
-    bool willMerge = false;
 
     // The forge of the running scene, or null.
     static ForgeMenu* Current();
     static std::string SaveKey(int slotIndex) { return kSaveKey + std::to_string(slotIndex); }
-
-    void Awake() override;
 
     // Reloads the grid, clones a new display tank under the stand, resets every slot.
     void CreateNewPrefab();
@@ -59,9 +55,9 @@ public:
     // Writes the forge save and removes the held items (they unequip their slots when
     // the removal takes effect at the end of the frame). Leaves the record untouched
     // while the items are already stored away.
-    virtual void SaveForgeInfo();
-    void FeedBackTrash();
-    void KillFeedBackTrash();
+    void SaveForgeInfo() override;
+    void FeedBackTrash() override;
+    void KillFeedBackTrash() override;
 
     // Between SaveForgeInfo and the next CreateNewPrefab.
     bool IsStoredAway() const { return _storedAway; }

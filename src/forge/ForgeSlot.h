@@ -3,8 +3,8 @@
 // tank shows (child tier + 1 of `parentPartActive`, child 0 while the slot is empty).
 //
 // The slot decides nothing about drops or merges: the grid cursor and the items call
-// in. The link is two-way: `currentHeldObject` here, the item's `forgeSlot` there; an
-// item in a slot is in no grid cell.
+// in, through the grid's drop-target seam (merge/MergeDropTarget.h), which also keeps
+// the two-way link (`currentHeldObject` here, the item's `forgeSlot` there).
 //
 // Scene contract: the slot's node carries the slot's hit volume on the physics layer
 // "SlotForge" (the cursor finds the slot with GetComponent on the node its ray hit);
@@ -13,7 +13,7 @@
 
 #include "forge/SlotType.h"
 #include "forge/SlotVisuals.h"
-#include "foundation/QVBehaviour.h"
+#include "merge/MergeDropTarget.h"
 #include "platform/core/Math.h"
 
 #include <array>
@@ -23,17 +23,16 @@ namespace Quavel {
 class MergeGridObject;
 class ForgeMenu;
 
-class ForgeSlot : public QVBehaviour {
+class ForgeSlot : public MergeDropTarget {
 public:
     static constexpr float kRestScale = 1.4f;
     static constexpr float kHoverScale = 1.6f;
     static constexpr float kHeldItemScale = 1.5f;
 
     SlotType slotType = SlotType::canon;
-    Ref<MergeGridObject> currentHeldObject;  // non-owning; none when empty
-    bool feedback = false;                   // hover enlargement is on
-    Ref<SlotGauge> fillUI;                   // fill gauge: 1 when filled, 0 when empty
-    Ref<TintedMesh> slotImage;               // the slot's icon, tinted
+    bool feedback = false;      // hover enlargement is on
+    Ref<SlotGauge> fillUI;      // fill gauge: 1 when filled, 0 when empty
+    Ref<TintedMesh> slotImage;  // the slot's icon, tinted
     Ref<TintedMesh> slotBorder;
     Ref<TintedMesh> slotBackground;
     Ref<platform::Node> parentObject;      // where a held item sits
@@ -45,18 +44,16 @@ public:
     // Puts the item in the slot if the slot is free (a filled slot refuses and the
     // item stays where it is); always ends the hover enlargement first. Takes the
     // item out of its grid cell.
-    void EquipMaterial(MergeGridObject* mergeItem);
+    void EquipMaterial(MergeGridObject* mergeItem) override;
     // Empties the slot; the item's own `forgeSlot` link is left to the caller.
-    void UnequipMaterial();
+    void UnequipMaterial() override;
     // Shows the part model that matches the slot's content, with a short pop.
     void ActiveParts();
     // Binds the slot to the forge's current display tank and empties it.
     void ResetSlot();
     // Hover enlargement on / off; a second call in a row starts no second tween.
-    void FeedBackSlot();
-    void StopFeedBackSlot();
-
-    bool IsEmpty() const { return !currentHeldObject; }
+    void FeedBackSlot() override;
+    void StopFeedBackSlot() override;
 
 private:
     // The visual steps, kept apart from the slot's rules.

@@ -1,6 +1,5 @@
 #include "forge/Tank.h"
 
-#include "battle/Player.h"
 #include "platform/core/Log.h"
 
 namespace Quavel {
@@ -8,13 +7,6 @@ namespace Quavel {
 using namespace platform;
 
 void Tank::BuildTank() {
-    Player* p = player();
-    if (!p) {
-        Log::Error("Forge", "BuildTank: no player to hand the tank to");
-        return;
-    }
-    node().SetParent(&p->node(), true);
-
     DestroyInactives(canon);
     DestroyInactives(wheels);
     DestroyInactives(bottom);
@@ -23,15 +15,8 @@ void Tank::BuildTank() {
     // The canon turns with the turret, the wheels go with the hull.
     if (canon && head) canon->SetParent(head, true);
     if (wheels && bottom) wheels->SetParent(bottom, true);
-
-    p->_botTank = bottom;
-    p->_topTank = head;
-    p->currentTank = this;
-
-    node().SetLocalEulerAngles(vec3(0));
-    node().SetLocalPosition(vec3(0));
-
-    if (spawnBullet && p->_topTank) spawnBullet->SetParent(p->_topTank, true);
+    // Shots leave from the turret, wherever it turns.
+    if (spawnBullet && head) spawnBullet->SetParent(head, true);
 
     InitStats();
 }
@@ -57,7 +42,6 @@ void Tank::InitStats() {
         stats.damageBullet += h->stat->bulletDamage;
         stats.topTankrotationSpeed += h->stat->rotationSpeed;
     }
-    if (Player* p = player()) p->ApplyStats();
 }
 
 }  // namespace Quavel

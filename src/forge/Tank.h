@@ -3,8 +3,10 @@
 // Its stats are the plain sums of the SO_Stats of its active models.
 //
 // The forge's display tank is cloned from the construction template (see
-// content/TankTemplate.cpp); at battle start BuildTank strips the hidden models, puts
-// the canon on the head and the wheels on the bottom and hands the tank to the player.
+// content/TankTemplate.cpp); at battle start the player takes it (Player::TakeTank):
+// BuildTank strips the hidden models, puts the canon on the head and the wheels on
+// the bottom and sums the stats; the player then carries it. The forge knows nothing
+// of the player: the battle depends on the forge, not the reverse.
 #pragma once
 
 #include "forge/StatHolder.h"
@@ -25,14 +27,14 @@ public:
     StatsBrut stats;
     std::vector<Ref<StatHolder>> statsParts;  // the holders found by the last InitStats
 
-    // Assembles this tank under PLAYER and applies its stats. Runs once per clone:
-    // summing twice would double the stats.
+    // Assembles this tank for a battle (hidden models go, the canon turns with the
+    // head, the wheels and the muzzle follow their parts) and sums its stats. Runs
+    // once per clone: summing twice would double the stats.
     void BuildTank();
     // Removes every direct child of `part` that is not active in the hierarchy (at the
     // end of the frame; until then they stay listed, inactive).
     void DestroyInactives(platform::Node* part);
-    // Sums the holders on active nodes at or below the tank into `stats`, then
-    // PLAYER->ApplyStats().
+    // Sums the holders on active nodes at or below the tank into `stats`.
     void InitStats();
 };
 

@@ -1,6 +1,8 @@
 #include "foundation/AResourcesManager.h"
 
-#include "services/QVManager.h"
+#include "platform/core/Log.h"
+#include "platform/resources/Resources.h"
+#include "platform/scene/Time.h"
 
 namespace Quavel {
 
@@ -20,7 +22,7 @@ void AResourcesManager::Update() {
 
 void AResourcesManager::DebugLog(const std::string& message) {
     constexpr int kGUResourceLoad = 1;
-    if (GameUtils::QVManager::ActiveLogs() & kGUResourceLoad) {
+    if (ActiveLogs() & kGUResourceLoad) {
         platform::Log::Info("", "[GameUtils - Ressource Loader] {}", message);
     }
 }

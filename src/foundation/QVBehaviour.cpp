@@ -2,7 +2,6 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
-#include "services/QVManager.h"
 
 namespace Quavel {
 
@@ -22,12 +21,9 @@ void QVBehaviour::ResetRegistry() {
     QVMANAGER.reset();
     PLAYER.reset();
     CAM.reset();
-    GameUtils::QVManager::instance.reset();
 }
 
-void QVBehaviour::Awake() {
-    if (!QVMANAGER) QVMANAGER = GameUtils::QVManager::instance;
-}
+void QVBehaviour::Awake() {}
 
 void QVBehaviour::OnApplicationQuit() {
     isQuitting = true;
@@ -65,6 +61,16 @@ float QVBehaviour::ScreenScaleH() {
 }
 bool QVBehaviour::IsTestBuild() {
     return Application::isTestBuild();
+}
+
+namespace {
+int (*g_activeLogsSource)() = nullptr;
+}
+int QVBehaviour::ActiveLogs() {
+    return g_activeLogsSource ? g_activeLogsSource() : 0;
+}
+void QVBehaviour::SetActiveLogsSource(int (*source)()) {
+    g_activeLogsSource = source;
 }
 
 namespace {

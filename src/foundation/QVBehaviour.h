@@ -78,7 +78,8 @@ public:
 
     bool isQuitting = false;
 
-    // creation step: fills QVMANAGER from the hub's instance while it is empty
+    // creation step (the hub stores itself in QVMANAGER in its own creation step, so
+    // the base needs nothing from the services)
     void Awake() override;
     // quit step
     void OnApplicationQuit() override;
@@ -99,6 +100,10 @@ public:
     static float ScreenScaleW();
     static float ScreenScaleH();
     static bool IsTestBuild();
+    // The active log categories of the services (a bit set; 0 while no hub is alive).
+    // The hub installs where they are read from, so the base never includes it.
+    static int ActiveLogs();
+    static void SetActiveLogsSource(int (*source)());
 
     // Engine log at info / warning / error, only in test builds.
     static void DebugLog(std::string_view message, const platform::Object* context = nullptr);

@@ -1,6 +1,6 @@
 #include "merge/GridManagerExample.h"
 
-#include "forge/ForgeMenu.h"
+#include "merge/MergeDropHost.h"
 #include "merge/MergeGrid.h"
 #include "merge/MergeGridCursor.h"
 #include "merge/MergeGridObject.h"
@@ -41,7 +41,7 @@ void GridManagerExample::GridSave() {
 }
 
 void GridManagerExample::StoreForgeObjects() {
-    if (ForgeMenu* forge = ForgeMenu::Current()) forge->SaveForgeInfo();
+    if (MergeDropHost* forge = MergeDropHost::Current()) forge->SaveForgeInfo();
 }
 
 void GridManagerExample::DispatchPointer(bool pressedThisFrame, bool held, bool releasedThisFrame) {
@@ -72,7 +72,7 @@ void GridManagerExample::Update() {
 
 void GridManagerExample::OnApplicationQuit() {
     QVBehaviour::OnApplicationQuit();
-    if (ForgeMenu* forge = ForgeMenu::Current()) forge->SaveForgeInfo();
+    if (MergeDropHost* forge = MergeDropHost::Current()) forge->SaveForgeInfo();
     if (_grid) _grid->Save();
 }
 

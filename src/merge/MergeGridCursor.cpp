@@ -1,7 +1,7 @@
 #include "merge/MergeGridCursor.h"
 
-#include "forge/ForgeMenu.h"
-#include "forge/ForgeSlot.h"
+#include "merge/MergeDropHost.h"
+#include "merge/MergeDropTarget.h"
 #include "merge/MergeGridObject.h"
 #include "merge/MergeGridObjectMergeable.h"
 #include "merge/MergeGridSlot.h"
@@ -54,7 +54,7 @@ vec3 MergeGridCursor::_GetMouseToPlanePos(const Plane& plane) {
     // Which forge slot is under the pointer (it grows while pointed at).
     RaycastHit hit;
     if (Physics::Raycast(ray, hit, kProbeDistance, kForgeMask)) {
-        ForgeSlot* fs = hit.node ? hit.node->GetComponent<ForgeSlot>() : nullptr;
+        MergeDropTarget* fs = hit.node ? hit.node->GetComponent<MergeDropTarget>() : nullptr;
         if (currentForgeSlot && currentForgeSlot.get() != fs) currentForgeSlot->StopFeedBackSlot();
         currentForgeSlot = fs;
         if (fs) fs->FeedBackSlot();
@@ -72,7 +72,7 @@ vec3 MergeGridCursor::_GetMouseToPlanePos(const Plane& plane) {
     } else {
         canTrash = false;
     }
-    if (ForgeMenu* forge = ForgeMenu::Current()) {
+    if (MergeDropHost* forge = MergeDropHost::Current()) {
         if (canTrash) {
             forge->FeedBackTrash();
         } else {
@@ -144,7 +144,7 @@ void MergeGridCursor::_SlotGrab(MergeGridSlot* slot) {
 }
 
 void MergeGridCursor::_ForgeSlotGrab() {
-    ForgeSlot* fs = currentForgeSlot.get();
+    MergeDropTarget* fs = currentForgeSlot.get();
     if (!fs || !fs->currentHeldObject || _currentHoldedObject) return;
     _currentHoldedObject = fs->currentHeldObject;
     _currentHoldedObject->onGrab.Raise();
@@ -227,7 +227,7 @@ void MergeGridCursor::OnReleaseClick() {
 }
 
 void MergeGridCursor::ForgeHandler() {
-    ForgeSlot* fs = currentForgeSlot.get();
+    MergeDropTarget* fs = currentForgeSlot.get();
     MergeGridObject* held = _currentHoldedObject.get();
     if (!fs || !held) return;
     if (!fs->currentHeldObject) {
@@ -249,7 +249,7 @@ void MergeGridCursor::TrashHandler() {
     if (MergeGridSlot* slot = held->gridSlot()) slot->UnsetGridObject(false);
     scene().Destroy(&held->node());
     _currentHoldedObject.reset();
-    if (ForgeMenu* forge = ForgeMenu::Current()) forge->KillFeedBackTrash();
+    if (MergeDropHost* forge = MergeDropHost::Current()) forge->KillFeedBackTrash();
 }
 
 void MergeGridCursor::BaseGridHandler(glm::ivec2 cell) {

@@ -22,7 +22,7 @@ class Camera;
 
 namespace Quavel {
 
-class ForgeSlot;
+class MergeDropTarget;
 class MergeGridObject;
 class MergeGridSlot;
 
@@ -39,7 +39,7 @@ public:
     platform::vec2 _pointerData{0, 0};  // screen px of the press, for the interface ray cast
     bool _isInClickState = false;
     platform::vec3 _onClickPosOnPlane{0, 0, 0};
-    Ref<ForgeSlot> currentForgeSlot;  // under the pointer, refreshed by every projection
+    Ref<MergeDropTarget> currentForgeSlot;  // under the pointer, refreshed by every projection
     platform::Event<MergeGridObject*> onClick;
     platform::Event<MergeGridObject*> onRelease;
     bool canTrash = false;  // holding an item over the trash bin

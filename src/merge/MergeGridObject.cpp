@@ -1,7 +1,7 @@
 #include "merge/MergeGridObject.h"
 
-#include "forge/ForgeMenu.h"
-#include "forge/ForgeSlot.h"
+#include "merge/MergeDropHost.h"
+#include "merge/MergeDropTarget.h"
 #include "merge/MergeGridSlot.h"
 #include "merge/SO_MergeDatas.h"
 #include "platform/core/Log.h"
@@ -52,7 +52,7 @@ void MergeGridObject::OnDestroy() {
     if (scene().IsQuitting()) return;
     if (MergeGridSlot* slot = _gridSlot.get(); slot && slot->_gridObject.get() == this)
         slot->UnsetGridObject(false);
-    if (ForgeSlot* fs = forgeSlot.get(); fs && fs->currentHeldObject.get() == this)
+    if (MergeDropTarget* fs = forgeSlot.get(); fs && fs->currentHeldObject.get() == this)
         fs->UnequipMaterial();
     Tweens::Kill(&node());
     if (Node* v = _visualTransform.get()) Tweens::Kill(v);
@@ -102,7 +102,7 @@ void MergeGridObject::OnRelease() {
         _ReleasePulse();
         return;
     }
-    ForgeMenu* forge = ForgeMenu::Current();
+    MergeDropHost* forge = MergeDropHost::Current();
     if (forgeSlot && !(forge && forge->willMerge)) {
         node().SetLocalPosition(vec3(0.f));
         _ReleasePulse();

@@ -14,15 +14,16 @@
 
 namespace Quavel {
 
-class ForgeSlot;
+class MergeDropTarget;
 class MergeGridSlot;
 class SO_MergeDatas;
 
 class MergeGridObject : public QVBehaviour {
 public:
-    // Set by a forge slot when it equips this item; kept while the item is dragged out
-    // of the slot (so it can spring back), cleared when dropped on an empty grid cell.
-    Ref<ForgeSlot> forgeSlot;
+    // Set by a drop target (a forge slot) when it takes this item; kept while the item
+    // is dragged out of it (so it can spring back), cleared when dropped on an empty
+    // grid cell.
+    Ref<MergeDropTarget> forgeSlot;
     platform::Event<> onGrab;
     platform::Event<> onHold;  // every frame of a drag
     // Every frame the dragged item (the argument) is over this one.

@@ -1,7 +1,7 @@
 #include "merge/MergeGridObjectMergeable.h"
 
-#include "forge/ForgeMenu.h"
-#include "forge/ForgeSlot.h"
+#include "merge/MergeDropHost.h"
+#include "merge/MergeDropTarget.h"
 #include "merge/MergeGrid.h"
 #include "merge/MergeGridSlot.h"
 #include "merge/MergeSound.h"
@@ -45,7 +45,7 @@ void MergeGridObjectMergeable::MergeWith(MergeGridObjectMergeable* receiver) {
     if (MergeGridSlot* s = receiver->gridSlot()) {
         if (MergeGridSlot* own = gridSlot()) {
             own->UnsetGridObject(false);
-        } else if (ForgeSlot* fs = forgeSlot.get()) {
+        } else if (MergeDropTarget* fs = forgeSlot.get()) {
             fs->UnequipMaterial();
         }
         _Feedback_OnMergeGive(&s->node());
@@ -61,8 +61,9 @@ void MergeGridObjectMergeable::MergeWith(MergeGridObjectMergeable* receiver) {
         result->onMergeReceive.Raise(result, this);
         return;
     }
-    if (ForgeSlot* f = receiver->forgeSlot.get(); f && f->currentHeldObject.get() == receiver) {
-        if (ForgeSlot* fs = forgeSlot.get()) {
+    if (MergeDropTarget* f = receiver->forgeSlot.get();
+        f && f->currentHeldObject.get() == receiver) {
+        if (MergeDropTarget* fs = forgeSlot.get()) {
             fs->UnequipMaterial();
         } else if (MergeGridSlot* own = gridSlot()) {
             own->UnsetGridObject(false);
@@ -121,7 +122,7 @@ void MergeGridObjectMergeable::_OnStartBeingHovered(MergeGridObject* objectThatH
             Tweens::Kill(v);
             Tween::Scale(v, kHoverScale, 0.15f);
         }
-        if (ForgeMenu* forge = ForgeMenu::Current()) forge->willMerge = true;
+        if (MergeDropHost* forge = MergeDropHost::Current()) forge->willMerge = true;
     }
 }
 
@@ -131,7 +132,7 @@ void MergeGridObjectMergeable::_OnStopBeingHovered() {
     if (v && v->localScale() != vec3(1.f)) {
         Tweens::Kill(v);
         Tween::Scale(v, 1.f, 0.2f).Ease(Ease::OutBack);
-        if (ForgeMenu* forge = ForgeMenu::Current()) forge->willMerge = false;
+        if (MergeDropHost* forge = MergeDropHost::Current()) forge->willMerge = false;
     }
 }
 

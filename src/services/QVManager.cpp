@@ -10,7 +10,7 @@ namespace Quavel::GameUtils {
 
 using namespace platform;
 
-Ref<QVManager> QVManager::instance;
+Ref<QVManager>& QVManager::instance = QVBehaviour::QVMANAGER;
 
 int QVManager::ActiveLogs() {
     if (instance && instance->qvConfig) return instance->qvConfig->activeLogs;
@@ -25,8 +25,8 @@ void QVManager::Awake() {
         scene().Destroy(&node());
         return;
     }
-    instance = this;
-    QVBehaviour::QVMANAGER = this;
+    instance = this;  // also the registry's QVMANAGER
+    QVBehaviour::SetActiveLogsSource(&QVManager::ActiveLogs);
     BaseManager::Awake();
     if (!qvConfig) qvConfig = QVConfig::Create();
 

@@ -3,7 +3,7 @@
 // each one as a property of the hub (QVMANAGER->soundManager->PlayEffect(...)).
 //
 // Creation step (the hub's runs before any service's and any game component's):
-// refuses a second hub, sets `instance` (copied into the game's registry slot
+// refuses a second hub, sets `instance` (which is the game's registry slot
 // QVMANAGER), finds its services, counts the launch, schedules the 20th-launch and
 // day-1 retention attribution events for when the attribution providers start, and
 // switches the optional log categories off outside test builds.
@@ -47,7 +47,8 @@ namespace Quavel::GameUtils {
 
 class QVManager : public BaseManager {
 public:
-    static Ref<QVManager> instance;
+    // The live hub: the game's registry slot QVBehaviour::QVMANAGER itself.
+    static Ref<QVManager>& instance;
     static inline const std::string VERSION = "0.1.0";
     static inline const std::string PLAYER_LAUNCH_COUNT = "QV_PLAYER_LAUNCH_COUNT";
     static inline const std::string PLAYER_GAME_COUNT = "QV_PLAYER_GAME_COUNT";

@@ -1,5 +1,6 @@
 #include "services/RateManager.h"
 
+#include "platform/device/Device.h"
 #include "platform/sdk/Social.h"
 #include "services/QVManager.h"
 
@@ -13,6 +14,13 @@ void RateManager::Awake() {
     sdk::RatePopup::onShow().Subscribe(*this, [this] {
         if (panel) panel->SetActive(true);
     });
+    if (bRate) {
+        bRate->onClick.Subscribe(*this, [this] {
+            Device::OpenURL("https://play.google.com/store/apps/details?id=" + Device::PackageId());
+            Close(true);
+        });
+    }
+    if (bLater) bLater->onClick.Subscribe(*this, [this] { Close(false); });
 }
 
 void RateManager::Start() {

@@ -3,6 +3,7 @@
 // is a small in-game panel (`panel`) shown while the package says it is open.
 #pragma once
 
+#include "platform/ui/Button.h"
 #include "services/BaseManager.h"
 
 namespace Quavel::GameUtils {
@@ -10,6 +11,8 @@ namespace Quavel::GameUtils {
 class RateManager : public BaseManager {
 public:
     Ref<platform::Node> panel;  // shown while the popup is open (may be none)
+    // The panel's buttons: rate now (opens the store page, then closes) and later.
+    Ref<platform::ui::Button> bRate, bLater;
 
     void Awake() override;
     void Start() override;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -23,6 +24,43 @@ TEST(App, HeadlessRunReportsItsFramesAndWritesTheLogAndSave) {
     ss << log.rdbuf();
     EXPECT_NE(ss.str().find("Tank Foundry"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(dir.path() + "/prefs.sqlite3"));
+}
+
+// Headless runs draw only what someone looks at: a run without screenshots draws no
+// frame; a script's screenshots and --screenshot draw theirs, and those pictures are
+// the ones of a run that draws every frame, byte for byte.
+TEST(App, HeadlessRunsDrawOnlyTheFramesWrittenAsScreenshots) {
+    tftest::TempDir dir;
+    auto plain = tftest::RunGame("--headless --frames 40 --seed 5 --data-dir " + dir.path() + "/a");
+    EXPECT_EQ(plain.status, 0) << plain.output;
+    EXPECT_NE(plain.output.find("ran 40 frames (0.67 s of game time) in"), std::string::npos);
+    EXPECT_NE(plain.output.find(", drew 0;"), std::string::npos) << plain.output;
+
+    auto run = [&](const std::string& name, const std::string& extra) {
+        const std::string d = dir.path() + "/" + name;
+        std::filesystem::create_directories(d);
+        std::ofstream(d + "/run.txt") << "wait 0.3\nkey v\nkey c\nframes 2\n"
+                                         "drag @\"Slot 0,0\" @\"Slot 1,1\" 0.3\n"
+                                      << "screenshot " << d << "/drag.png\n"
+                                      << "click @bSettings\nwait 0.4\n";
+        auto r = tftest::RunGame("--headless --dev --seed 3 --data-dir " + d + " --script " + d +
+                                 "/run.txt --screenshot " + d + "/end.png " + extra);
+        EXPECT_EQ(r.status, 0) << r.output;
+        return r.output;
+    };
+    auto slurp = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string every = run("every", "--draw-every-frame");
+    const std::string demand = run("demand", "");
+    EXPECT_NE(demand.find(", drew 2;"), std::string::npos) << demand;
+    EXPECT_EQ(every.find(", drew 2;"), std::string::npos) << every;
+    for (const char* picture : {"/drag.png", "/end.png"}) {
+        const std::string a = slurp(dir.path() + "/every" + picture);
+        EXPECT_FALSE(a.empty()) << picture;
+        EXPECT_TRUE(a == slurp(dir.path() + "/demand" + picture)) << picture << " differs";
+    }
 }
 
 TEST(App, BadOptionsAndUnreadableFilesGiveOneLineAndAFailingStatus) {

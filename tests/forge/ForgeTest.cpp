@@ -278,7 +278,7 @@ TEST_F(ForgeTest, BattleStartSavesTiersAndReturningHomeRestoresThem) {
     Slot(SlotType::canon).EquipMaterial(AddToGrid(0, 0, 0));
     Slot(SlotType::body).EquipMaterial(AddToGrid(5, 1, 0));
     Tank* tank = forge->currentTank;
-    tank->BuildTank();
+    QVBehaviour::PLAYER->TakeTank(*tank);
     forge->SaveForgeInfo();
     EXPECT_EQ(Saved(0), 0);
     EXPECT_EQ(Saved(1), -1);
@@ -301,7 +301,7 @@ TEST_F(ForgeTest, BattleStartSavesTiersAndReturningHomeRestoresThem) {
 TEST_F(ForgeTest, QuitDuringABattleKeepsTheRecordSavedAtBattleStart) {
     EnterHome();
     Slot(SlotType::head).EquipMaterial(AddToGrid(3, 0, 0));
-    forge->currentTank->BuildTank();
+    QVBehaviour::PLAYER->TakeTank(*forge->currentTank);
     forge->SaveForgeInfo();
     Frames(3);
     ASSERT_TRUE(Slot(SlotType::head).IsEmpty());

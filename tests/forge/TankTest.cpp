@@ -66,7 +66,7 @@ protected:
 TEST_F(TankTest, SumsActiveHoldersIntoStatsAndPlayer) {
     Tank* tank =
         MakeTank({Stats(10, 0, 0, 0, 2), Stats(20, 0, 1.5f, 7), Stats(5, 3), Stats(5, 200)});
-    tank->BuildTank();
+    player->TakeTank(*tank);
     EXPECT_FLOAT_EQ(tank->stats.hp, 40);
     EXPECT_FLOAT_EQ(tank->stats.moveSpeed, 203);
     EXPECT_FLOAT_EQ(tank->stats.reloadTimer, 1.5f);
@@ -92,14 +92,14 @@ TEST_F(TankTest, ModelWithoutHolderAndInactiveHoldersAddNothing) {
     EXPECT_EQ(tank->statsParts.size(), 2u);
 }
 
-TEST_F(TankTest, BuildTankReparentsPartsUnderThePlayer) {
+TEST_F(TankTest, TakenTankIsAssembledUnderThePlayer) {
     Tank* tank = MakeTank({Stats(1), Stats(1), Stats(1), Stats(1)});
     Node* head = tank->head;
     Node* canon = tank->canon;
     Node* bottom = tank->bottom;
     Node* wheels = tank->wheels;
     vec3 canonWorld = canon->position();
-    tank->BuildTank();
+    player->TakeTank(*tank);
 
     EXPECT_EQ(tank->node().parent(), playerNode);
     EXPECT_EQ(canon->parent(), head);

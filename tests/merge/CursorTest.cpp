@@ -11,8 +11,8 @@
 #include "merge/MergeGridSlot.h"
 #include "merge/SO_MergeDatas.h"
 #include "platform/input/InputSystem.h"
-#include "platform/input/ScriptedInput.h"
 #include "platform/resources/Resources.h"
+#include "platform/script/ScriptedInput.h"
 #include "platform/ui/UI.h"
 
 using namespace platform;
@@ -183,6 +183,32 @@ TEST(CursorCells, HalfCellsRoundToEven) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.qx << "," << c.qz);
         EXPECT_EQ(MergeGridCursor::PlanePointToCell(*g, {c.qx, 0.f, c.qz}), c.cell);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Row 0 holds four tier-0 parts; the second is merged into the third, and the press of
+// a fast fling to the bin comes the frame after that release. The fling's path (the
+// bin is on the right, level with row 0) crosses the merged part and the last one:
+// only the dragged part goes.
+TEST_F(CursorTest, AFastFlingRightAfterAMergeTrashesOnlyTheDraggedPart) {
+    for (const char* glide : {"0.1", "0.05", "0"}) {
+        SCOPED_TRACE(glide);
+        grid->Load("none");  // an empty board
+        for (int x = 0; x < 4; ++x) grid->Add(Cube, 0, x, 0);
+        Frames(20);
+        Play(std::string("drag @\"Slot 1,0\" @\"Slot 2,0\" 0.3\n"
+                         "drag @\"Slot 0,0\" @TrashBin ") +
+             glide + "\nwait 0.5\n");
+        EXPECT_EQ(TierAt(0, 0), -1);
+        EXPECT_EQ(TierAt(1, 0), -1);
+        EXPECT_EQ(TierAt(2, 0), 1);
+        EXPECT_EQ(TierAt(3, 0), 0);
+        EXPECT_EQ(scene->FindObjectsOfType<MergeGridObject>().size(), 2u);
+        Application::ResetQuit();
     }
 }
 

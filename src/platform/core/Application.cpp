@@ -1,5 +1,7 @@
 #include "platform/core/Application.h"
 
+#include "platform/core/SdlEvents.h"
+
 namespace platform {
 namespace {
 struct AppState {
@@ -59,6 +61,10 @@ bool Application::isFocused() {
 }
 void Application::SetFocused(bool f) {
     S().focused = f;
+}
+
+void Application::PumpEvents() {
+    sdl::PumpEvents();
 }
 
 }  // namespace platform

@@ -30,6 +30,11 @@ public:
     static bool quitRequested();
     static void ResetQuit();
 
+    // Reads the window system's pending events (pointer, keys, resize, focus, the
+    // quit request) and hands them to the engine's listeners. The main loop calls it
+    // once per frame, before Scene::Frame; it does nothing without a window system.
+    static void PumpEvents();
+
     static bool isFocused();
     static void SetFocused(bool f);
 };

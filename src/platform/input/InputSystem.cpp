@@ -54,9 +54,11 @@ void InputSystem::PreUpdate() {
 }
 
 void InputSystem::Latch() {
-    // Pointers: replay queued happenings in order; a pointer that already changed
-    // state this frame keeps its later happenings (and everything queued after them
-    // for that pointer) for the next frame.
+    // Pointers: replay queued happenings in order; once a pointer has been pressed or
+    // released this frame, everything queued after that for the pointer (moves too)
+    // waits for the next frame, so the game sees a press or a release where it
+    // happened. (Letting the moves through once moved a quick fling's press onto
+    // whatever part lay a frame's glide further along the path.)
     std::vector<PointerFrame> frames;
     auto frameOf = [&](int id) -> PointerFrame& {
         for (auto& f : frames) {
@@ -75,26 +77,21 @@ void InputSystem::Latch() {
         }
         PointerFrame& f = frameOf(h.id);
         Tracked& t = Track(h.id);
+        if (f.down || f.up) {
+            blocked.push_back(h.id);
+            later.push_back(h);
+            continue;
+        }
         switch (h.kind) {
             case Happening::Move:
                 f.position = t.position = h.pos;
                 break;
             case Happening::Down:
-                if (f.down || f.up) {
-                    blocked.push_back(h.id);
-                    later.push_back(h);
-                    break;
-                }
                 if (t.held) break;  // already down: a repeated press is ignored
                 f.position = t.position = h.pos;
                 f.down = f.held = t.held = true;
                 break;
             case Happening::Up:
-                if (f.down || f.up) {
-                    blocked.push_back(h.id);
-                    later.push_back(h);
-                    break;
-                }
                 if (!t.held) break;
                 f.position = t.position = h.pos;
                 f.up = true;

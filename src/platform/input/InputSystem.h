@@ -7,8 +7,9 @@
 //
 // Pointers: id 0 is the primary pointer (mouse or first finger); further fingers get
 // ids 1, 2, ... Pointer happenings are queued in order and each pointer takes at most
-// one press or release per frame (a later one waits for the next frame), so a tap fed
-// in one go is seen as a press in one frame and a release in the next.
+// one press or release per frame, seen at its own position: whatever is queued after
+// it (a later press or release, and moves) waits for the next frame. So a tap fed in
+// one go is seen as a press in one frame and a release in the next.
 #pragma once
 
 #include "platform/core/Math.h"

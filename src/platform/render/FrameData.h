@@ -1,14 +1,16 @@
-// FrameData: everything one frame draws, built by RenderSystem on the CPU and handed
-// to a backend. No GL types: the Null backend and the tests read the same data that
-// the GL backend draws, so batching and culling are checked without pixels.
+// FrameData (engine-internal): everything one frame draws, built by RenderSystem on
+// the CPU and handed to a backend. No GL types: the Null backend and the tests read the same data
+// that the GL backend draws, so batching and culling are checked without pixels.
 #pragma once
 
 #include "platform/render/Camera.h"
+#include "platform/render/DynamicGeometry.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -28,27 +30,6 @@ struct MeshBatch {
     bool doubleSided = false;
     uint32_t firstInstance = 0;
     uint32_t instanceCount = 0;
-};
-
-// Camera-facing and free geometry (particles, trails, sprites), triangle lists.
-struct DynamicVertex {
-    vec3 position;
-    vec2 uv;
-    vec4 color;
-};
-
-enum class DynamicShape {
-    Textured,  // texture x colour
-    SoftDisc,  // a round spot fading out to its edge (particles without a texture)
-    Plain,     // colour only
-};
-
-struct DynamicBatch {
-    const Texture* texture = nullptr;
-    DynamicShape shape = DynamicShape::Plain;
-    BlendMode blend = BlendMode::Alpha;
-    uint32_t firstVertex = 0;
-    uint32_t vertexCount = 0;
 };
 
 // Transparent things drawn far to near; `index` is into transparentMeshes or dynamics.
@@ -78,17 +59,15 @@ struct FrameData {
     std::vector<InstanceData> instances;
     std::vector<DynamicVertex> dynamicVertices;
     std::vector<CameraPass> passes;
+    // The meshes and textures the batches point at, held until the next frame is
+    // built: a frame drawn later on demand must not meet a freed one.
+    std::vector<std::shared_ptr<const void>> keepAlive;
     void Clear() {
         instances.clear();
         dynamicVertices.clear();
         passes.clear();
+        keepAlive.clear();
     }
-};
-
-// What a camera sees, handed to renderables that face it.
-struct CameraView {
-    const Camera* camera = nullptr;
-    vec3 position{0.f}, right{1, 0, 0}, up{0, 1, 0}, forward{0, 0, 1};
 };
 
 }  // namespace platform

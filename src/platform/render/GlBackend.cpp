@@ -437,6 +437,10 @@ public:
         glBlitFramebuffer(0, 0, w_, h_, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         SDL_GL_SwapWindow(g_device.window);
     }
+    void SkipFrame() override {
+        MakeCurrent();
+        ReleasePending();
+    }
     void Finish() override {
         MakeCurrent();
         glFinish();

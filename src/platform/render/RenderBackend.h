@@ -28,6 +28,8 @@ public:
     // Calls fn with the overlay GL state documented in RenderSystem.h.
     virtual void RunOverlays(const std::function<void(int, int)>& fn) = 0;
     virtual void Present() = 0;
+    // A frame that is not drawn: frees GPU objects whose owners went away.
+    virtual void SkipFrame() {}
     // Waits until the GPU has finished everything drawn so far.
     virtual void Finish() {}
     // RGBA8 rows from the top; false when there is no picture.

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <map>
 
 namespace platform {
 
@@ -77,6 +78,7 @@ struct BatchKey {
 
 struct OpaqueItem {
     BatchKey key;
+    uint32_t group;  // batches are drawn in the order their first renderer registered
     InstanceData data;
 };
 
@@ -102,7 +104,8 @@ RenderSystem::~RenderSystem() = default;
 
 Status RenderSystem::Open(const RenderSettings& settings) {
     backend_.reset();
-    drewFrame_ = false;
+    builtFrame_ = frameDrawn_ = false;
+    drawEveryFrame_ = settings.drawEveryFrame || settings.backend == RenderBackendKind::Window;
     if (settings.backend == RenderBackendKind::Null) {
         width_ = settings.width;
         height_ = settings.height;
@@ -140,15 +143,15 @@ Status RenderSystem::Open(const RenderSettings& settings) {
 
 void RenderSystem::Close() {
     backend_ = CreateNullBackend(width_, height_);
-    drewFrame_ = false;
+    builtFrame_ = frameDrawn_ = false;
 }
 
 RenderBackendKind RenderSystem::backend() const {
     return backend_->kind();
 }
 
-int RenderSystem::AddOverlay(Overlay overlay) {
-    overlays_.push_back({++nextOverlay_, std::move(overlay)});
+int RenderSystem::AddOverlay(Overlay draw, Overlay prepare) {
+    overlays_.push_back({++nextOverlay_, std::move(draw), std::move(prepare)});
     return nextOverlay_;
 }
 
@@ -225,6 +228,7 @@ void RenderSystem::BuildFrame(FrameData& frame) {
     stats_ = RenderStats{};
 
     static thread_local std::vector<OpaqueItem> opaque;
+    static thread_local std::map<BatchKey, uint32_t> groups;
     const Mesh* shadowQuad = Mesh::Primitive(PrimitiveShape::Plane).get();
 
     for (Camera* cam : ActiveCameras()) {
@@ -247,6 +251,7 @@ void RenderSystem::BuildFrame(FrameData& frame) {
         ++stats_.cameras;
 
         opaque.clear();
+        groups.clear();
         for (auto& ref : renderers_) {
             MeshRenderer* r = ref.get();
             if (!r->mesh || !r->isActiveAndEnabled() || !InMask(mask, r->node().layer)) continue;
@@ -259,11 +264,14 @@ void RenderSystem::BuildFrame(FrameData& frame) {
             }
             ++stats_.visibleRenderers;
             const glm::mat4& model = r->node().localToWorld();
+            frame.keepAlive.push_back(r->mesh);
             for (auto& m : r->materials) {
                 if (!m) continue;
+                if (m->mainTexture) frame.keepAlive.push_back(m->mainTexture);
                 BatchKey key{r->mesh.get(), m->mainTexture.get(), m->doubleSided};
                 if (!m->IsTransparent()) {
-                    opaque.push_back({key, MakeInstance(model, *m)});
+                    auto [it, fresh] = groups.try_emplace(key, uint32_t(groups.size()));
+                    opaque.push_back({key, it->second, MakeInstance(model, *m)});
                 } else {
                     MeshBatch b{
                         key.mesh,
@@ -279,8 +287,11 @@ void RenderSystem::BuildFrame(FrameData& frame) {
                 }
             }
         }
-        std::stable_sort(opaque.begin(), opaque.end(),
-                         [](const OpaqueItem& a, const OpaqueItem& b) { return a.key < b.key; });
+        // Grouped by first appearance, not by address: the order of equal-depth surfaces
+        // (tiles on a board) then never depends on where the allocator put a mesh.
+        std::stable_sort(
+            opaque.begin(), opaque.end(),
+            [](const OpaqueItem& a, const OpaqueItem& b) { return a.group < b.group; });
         for (size_t i = 0; i < opaque.size();) {
             size_t j = i;
             MeshBatch b{opaque[i].key.mesh,
@@ -360,15 +371,31 @@ void RenderSystem::BuildFrame(FrameData& frame) {
 void RenderSystem::Render() {
     UpdateRig();
     BuildFrame(*frame_);
+    builtFrame_ = true;
+    frameDrawn_ = false;
+    if (!overlays_.empty() && backend_->kind() != RenderBackendKind::Null) {
+        auto copy = overlays_;
+        for (auto& o : copy)
+            if (o.prepare) o.prepare(frame_->width, frame_->height);
+    }
+    if (drawEveryFrame_)
+        DrawKeptFrame();
+    else
+        backend_->SkipFrame();
+}
+
+void RenderSystem::DrawKeptFrame() {
+    if (!builtFrame_ || frameDrawn_) return;
     backend_->Draw(*frame_);
     if (!overlays_.empty() && backend_->kind() != RenderBackendKind::Null) {
         auto copy = overlays_;
         backend_->RunOverlays([&copy](int w, int h) {
-            for (auto& o : copy) o.fn(w, h);
+            for (auto& o : copy) o.draw(w, h);
         });
     }
     backend_->Present();
-    drewFrame_ = true;
+    frameDrawn_ = true;
+    if (backend_->kind() != RenderBackendKind::Null) ++framesDrawn_;
 }
 
 void RenderSystem::WaitForGpu() {
@@ -378,14 +405,16 @@ void RenderSystem::WaitForGpu() {
 std::vector<uint8_t> RenderSystem::ReadPixels() {
     std::vector<uint8_t> px;
     int w = 0, h = 0;
-    if (!drewFrame_ || !backend_->ReadPixels(px, w, h)) px.clear();
+    DrawKeptFrame();
+    if (!builtFrame_ || !backend_->ReadPixels(px, w, h)) px.clear();
     return px;
 }
 
 vec4 RenderSystem::ReadPixel(int x, int y) {
     std::vector<uint8_t> px;
     int w = 0, h = 0;
-    if (!drewFrame_ || !backend_->ReadPixels(px, w, h) || x < 0 || y < 0 || x >= w || y >= h)
+    DrawKeptFrame();
+    if (!builtFrame_ || !backend_->ReadPixels(px, w, h) || x < 0 || y < 0 || x >= w || y >= h)
         return vec4(0.f);
     const uint8_t* p = &px[(size_t(h - 1 - y) * w + x) * 4];
     return vec4(p[0], p[1], p[2], p[3]) / 255.f;
@@ -394,7 +423,8 @@ vec4 RenderSystem::ReadPixel(int x, int y) {
 Status RenderSystem::SaveScreenshot(const std::string& path) {
     if (backend_->kind() == RenderBackendKind::Null)
         return Status::Error("no picture to save: the renderer draws nothing (no display backend)");
-    if (!drewFrame_) return Status::Error("no picture to save: nothing was drawn yet");
+    if (!builtFrame_) return Status::Error("no picture to save: nothing was drawn yet");
+    DrawKeptFrame();
     std::vector<uint8_t> px;
     int w = 0, h = 0;
     if (!backend_->ReadPixels(px, w, h)) return Status::Error("cannot read the picture back");

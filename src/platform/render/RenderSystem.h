@@ -20,6 +20,14 @@
 // transparent things far to near (transparent meshes, particles, trails, sprites).
 // Last come the overlays (the user interface), then the window is presented.
 //
+// Drawing on demand (RenderSettings::drawEveryFrame = false, offscreen only): every
+// frame still runs everything above on the CPU (the rig, particle and trail geometry,
+// culling, batching, the overlays' prepare step, so the user interface lays out and
+// animates), and keeps the result; the rasteriser runs only when someone looks at the
+// picture (SaveScreenshot, ReadPixels, ReadPixel), which draws the kept frame. The
+// picture is the one an every-frame run shows. Headless game runs use this: Mesa's
+// software rasteriser costs a hundred times the rest of a frame.
+//
 // The window backend also turns window events into the game's: closing the window
 // asks Application::Quit(); losing / regaining focus pauses / resumes the scene;
 // a resize updates Application::SetScreenSize from the drawable.
@@ -55,6 +63,9 @@ struct RenderSettings {
     std::string title = "Tank Foundry";
     bool vsync = true;    // window only
     int msaaSamples = 4;  // anti-aliasing samples per pixel (1: off)
+    // false: offscreen frames are drawn only when read (see the top of this file).
+    // A window always draws every frame.
+    bool drawEveryFrame = true;
 };
 
 // What the last frame drew (tests and benchmarks).
@@ -84,6 +95,8 @@ public:
     // Writes the last drawn frame as a PNG (folders are created). Fails on the Null
     // backend and before the first frame.
     Status SaveScreenshot(const std::string& path);
+    // Whether a frame has been built since the backend opened (a screenshot can be made).
+    bool builtFrame() const { return builtFrame_; }
     // The last drawn frame as RGBA8 rows from the top (empty on Null); tests.
     std::vector<uint8_t> ReadPixels();
     // One pixel of the last frame, origin bottom-left (tests), 0..1.
@@ -91,6 +104,9 @@ public:
 
     // An overlay draws after the 3D pass of every frame, in the order added, with its
     // own GL calls on the renderer's context, in screen pixels of widthPx x heightPx.
+    // `prepare`, when given, runs in every frame's render step before any drawing, drawn
+    // or not: the CPU half (layout, geometry) that `draw` then puts on the screen. A
+    // frame drawn later on demand calls only `draw`, so it shows what `prepare` built.
     // GL state when it is called: the frame's framebuffer bound (draw into it; if you
     // bind another, bind the one you found back: glGetIntegerv(GL_FRAMEBUFFER_BINDING)),
     // viewport (0, 0, widthPx, heightPx), depth test and depth writes off, face culling
@@ -99,7 +115,7 @@ public:
     // array or buffers bound. The overlay may leave any state changed: the renderer sets
     // what it needs each frame. Overlays are not called on the Null backend.
     using Overlay = std::function<void(int widthPx, int heightPx)>;
-    int AddOverlay(Overlay overlay);
+    int AddOverlay(Overlay draw, Overlay prepare = nullptr);
     void RemoveOverlay(int id);
 
     // Lighting used when the scene has no DirectionalLight.
@@ -108,6 +124,9 @@ public:
     const Lighting& lighting() const { return lighting_; }
 
     const RenderStats& stats() const { return stats_; }
+    // Frames the rasteriser has drawn so far (on demand: only those that were read).
+    int framesDrawn() const { return framesDrawn_; }
+    bool drawsEveryFrame() const { return drawEveryFrame_; }
     // Waits until the GPU has drawn every frame so far (benchmarks time whole frames).
     void WaitForGpu();
 
@@ -130,17 +149,21 @@ public:
 private:
     void UpdateRig();
     void BuildFrame(FrameData& frame);
+    void DrawKeptFrame();  // rasterises the frame built last, once
 
     Scene& scene_;
     std::unique_ptr<RenderBackend> backend_;
     int width_ = 0, height_ = 0;
-    bool drewFrame_ = false;
+    bool builtFrame_ = false;  // a frame was built (and can be drawn)
+    bool frameDrawn_ = false;  // the frame built last is on the picture
+    bool drawEveryFrame_ = true;
+    int framesDrawn_ = 0;
     Lighting lighting_;
     RenderStats stats_;
     std::unique_ptr<FrameData> frame_;
     struct OverlayEntry {
         int id;
-        Overlay fn;
+        Overlay draw, prepare;
     };
     std::vector<OverlayEntry> overlays_;
     int nextOverlay_ = 0;

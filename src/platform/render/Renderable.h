@@ -3,7 +3,7 @@
 // active node, per camera whose culling mask holds its layer, to append triangles.
 #pragma once
 
-#include "platform/render/FrameData.h"
+#include "platform/render/DynamicGeometry.h"
 #include "platform/scene/Component.h"
 
 #include <vector>

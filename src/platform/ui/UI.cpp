@@ -51,6 +51,7 @@ struct UISystem::Impl {
     };
     std::vector<Capture> captures;
     UIRenderer renderer;
+    DrawList prepared;               // built in every frame's render step, drawn when drawn
     RenderSystem* render = nullptr;  // drawn as its overlay once it exists
     int overlay = 0;
 
@@ -146,7 +147,12 @@ void UISystem::AttachToRenderer() {
     if (impl_->render) return;
     if (RenderSystem* r = scene_.GetSystem<RenderSystem>()) {
         impl_->render = r;
-        impl_->overlay = r->AddOverlay([this](int w, int h) { Draw(w, h); });
+        impl_->overlay = r->AddOverlay(
+            [this](int w, int h) { impl_->renderer.Draw(impl_->prepared, w, h); },
+            [this](int w, int h) {
+                impl_->renderer.ReleasePending();
+                BuildDrawList(impl_->prepared, w, h);
+            });
     }
 }
 

@@ -11,8 +11,10 @@
 //      a press outside the focused text field ends its edit;
 //   4. widgets step: text fields follow their keyboard, joysticks apply scripted
 //      holds and gamepad sticks, buttons take their gamepad shortcut.
-// Drawing (Draw, the RenderSystem's overlay after the 3D pass) lays out again, so moves
-// made during Update, tweens and LateUpdate show in the same frame.
+// Drawing (the RenderSystem's overlay after the 3D pass) lays out again, so moves made
+// during Update, tweens and LateUpdate show in the same frame: the draw list is built
+// in every frame's render step (the overlay's prepare) and put on the screen when the
+// renderer draws that frame.
 //
 // Game code uses the static UI calls; engine code and tests reach the system with
 // scene.GetOrAddSystem<UISystem>() (it creates the InputSystem first, if missing,

@@ -136,6 +136,16 @@ bool UIRenderer::Init() {
     return true;
 }
 
+void UIRenderer::ReleasePending() {
+    void* ctx = SDL_GL_GetCurrentContext();
+    if (!ctx) return;
+    auto& dead = PendingTextureDeletes();
+    for (auto& [id, owner] : dead) {
+        if (owner == ctx) glDeleteTextures(1, &id);
+    }
+    dead.clear();
+}
+
 void UIRenderer::Draw(const DrawList& list, int w, int h) {
     if (!SDL_GL_GetCurrentContext()) return;
     if (context_ && SDL_GL_GetCurrentContext() != context_) {
@@ -143,11 +153,7 @@ void UIRenderer::Draw(const DrawList& list, int w, int h) {
         program_ = vao_ = vbo_ = ibo_ = 0;
         context_ = nullptr;
     }
-    auto& dead = PendingTextureDeletes();
-    for (auto& [id, ctx] : dead) {
-        if (ctx == SDL_GL_GetCurrentContext()) glDeleteTextures(1, &id);
-    }
-    dead.clear();
+    ReleasePending();
     if (list.indices().empty() || !Init()) return;
 
     const GLboolean depth = glIsEnabled(GL_DEPTH_TEST), cull = glIsEnabled(GL_CULL_FACE),

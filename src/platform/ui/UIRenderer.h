@@ -13,6 +13,8 @@ public:
     UIRenderer(const UIRenderer&) = delete;
     UIRenderer& operator=(const UIRenderer&) = delete;
     void Draw(const DrawList& list, int w, int h);
+    // Deletes the GPU copies of textures that went away (done by Draw too).
+    void ReleasePending();
 
 private:
     bool Init();

@@ -55,7 +55,9 @@ TEST_F(InputTest, ATapFedInOneGoSpreadsOverTwoFramesWithItsPositions) {
     input->FeedPointerUp(0, {50, 50});
     Seen f1 = Step(), f2 = Step(), f3 = Step(), f4 = Step(), f5 = Step();
     EXPECT_TRUE(f1.down && !f1.up);
-    EXPECT_EQ(f1.pos, vec2(2, 2)) << "moves before the next change still land in the press frame";
+    // The press is seen where the finger went down; the move after it waits a frame
+    // (seen at the moved position, a fast fling's press would pick what lies further on).
+    EXPECT_EQ(f1.pos, vec2(1, 1));
     EXPECT_TRUE(f2.up && !f2.down);
     EXPECT_EQ(f2.pos, vec2(3, 3));
     EXPECT_TRUE(f3.down);

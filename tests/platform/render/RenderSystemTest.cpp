@@ -1,6 +1,8 @@
 // The renderer end to end on the offscreen backend: pixels where they should be.
 #include "RenderTestUtil.h"
 #include "platform/render/Model.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/TrailRenderer.h"
 #include "platform/resources/Resources.h"
 
 #include <filesystem>
@@ -226,4 +228,53 @@ TEST_F(RenderTest, OverlaysRunAfterTheScene) {
     Frames(1);
     EXPECT_EQ(calls.back(), "a64x128");
     EXPECT_EQ(calls.size(), 3u);
+}
+
+// Drawing on demand (headless game runs): every frame is built — particles move, trails
+// grow, overlays prepare — but the rasteriser runs only for a frame that is read, and
+// that picture is the one a renderer drawing every frame shows for the same state.
+TEST_F(RenderTest, OnDemandDrawsOnlyTheFramesThatAreReadAndShowsTheSamePicture) {
+    auto& rs = scene->GetOrAddSystem<RenderSystem>();
+    RenderSettings demand{RenderBackendKind::Offscreen, 120, 260};
+    demand.drawEveryFrame = false;
+    ASSERT_TRUE(rs.Open(demand).ok());
+    EXPECT_FALSE(rs.drawsEveryFrame());
+    Camera* cam = AddCamera({0, 0, -10}, {0, 0, 0}, 40);
+    cam->clearFlags = CameraClear::SolidColor;
+    cam->backgroundColor = {0.1f, 0.1f, 0.1f, 1};
+    AddShape(PrimitiveShape::Box, {1.5f, 2.f, 0}, vec3(1), {0.2f, 0.3f, 0.9f, 1});
+    auto* ps = scene->CreateNode("Fx")->AddComponent<ParticleSystem>();
+    ps->main.playOnAwake = false;
+    ps->main.startSpeed = 3.f;  // where they are depends on every skipped frame
+    ps->main.startSize = 0.8f;
+    ps->main.startLifetime = 10.f;
+    ps->main.startColor = {0.05f, 0.8f, 0.05f, 1.f};
+    ps->Emit(6);
+    Node* shell = scene->CreateNode("Shell");
+    auto* trail = shell->AddComponent<TrailRenderer>();
+    trail->time = 5.f;
+    trail->startWidth = trail->endWidth = 0.4f;
+    int prepared = 0, drawn = 0;
+    rs.AddOverlay([&](int, int) { ++drawn; }, [&](int, int) { ++prepared; });
+    for (int i = 0; i < 20; ++i) {
+        shell->SetPosition({-2.f + 0.2f * float(i), -2.5f, 0});
+        Frames(1);
+    }
+    EXPECT_EQ(rs.framesDrawn(), 0);
+    EXPECT_EQ(prepared, 20);
+    EXPECT_EQ(drawn, 0);
+    EXPECT_GT(rs.stats().drawCalls, 0);  // the frame was still built
+
+    const std::vector<uint8_t> kept = rs.ReadPixels();
+    (void)rs.ReadPixel(5, 5);  // reading again draws nothing new
+    EXPECT_EQ(rs.framesDrawn(), 1);
+    EXPECT_EQ(drawn, 1);
+    int green = 0;
+    for (size_t i = 0; i + 3 < kept.size(); i += 4) green += kept[i + 1] > 150 && kept[i] < 100;
+    EXPECT_GT(green, 20) << "the particles are on the picture";
+
+    RenderSettings every{RenderBackendKind::Offscreen, 120, 260};
+    ASSERT_TRUE(rs.Open(every).ok());
+    scene->RunRender();  // the same state, drawn at once
+    EXPECT_EQ(rs.ReadPixels(), kept);
 }

@@ -2,7 +2,7 @@
 // world canvas over a 3D node through the main camera, `@Name` of a 3D node, and a
 // script's screenshot of it all.
 #include "../render/RenderTestUtil.h"
-#include "platform/input/ScriptedInput.h"
+#include "platform/script/ScriptedInput.h"
 #include "platform/ui/UI.h"
 #include "platform/ui/Widgets.h"
 

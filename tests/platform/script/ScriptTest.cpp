@@ -1,10 +1,11 @@
 // Scripted input: the script format, its timing, and a script driving a small scene.
 #include "../ui/UITestEnv.h"
 #include "platform/core/Keyboard.h"
-#include "platform/input/ScriptedInput.h"
+#include "platform/script/ScriptedInput.h"
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -149,6 +150,25 @@ TEST_F(ScriptTest, MoveAndDragGlideAndReleaseAtTheEnd) {
     EXPECT_TRUE(rec->frames[size_t(up - 1)].keyC);
 }
 
+// A drag with no glide time still drags: pressed in frame 1, held at its end in frame
+// 2, let go there in frame 3. A drag right after another one presses where it starts,
+// the frame after the first one's release, and glides only from then on.
+TEST_F(ScriptTest, ZeroTimeAndBackToBackDragsAreSeenWhereTheyHappen) {
+    auto* s = Use("drag 0 0 1248 0 0\ndrag 0 2688 1248 2688 0.1\n");
+    RunScript(s);
+    ASSERT_GE(rec->frames.size(), 5u);
+    EXPECT_TRUE(rec->frames[0].down);
+    EXPECT_EQ(rec->frames[0].pos, vec2(0, 0));
+    EXPECT_TRUE(rec->frames[1].held && !rec->frames[1].up);
+    EXPECT_EQ(rec->frames[1].pos, vec2(540, 0));
+    EXPECT_TRUE(rec->frames[2].up);
+    EXPECT_EQ(rec->frames[2].pos, vec2(540, 0));
+    EXPECT_TRUE(rec->frames[3].down);
+    EXPECT_EQ(rec->frames[3].pos, vec2(0, 1170)) << "the second press, where it starts";
+    EXPECT_NEAR(rec->frames[4].pos.x, 540.f / 6, 0.5);
+    EXPECT_TRUE(rec->frames[4].held);
+}
+
 TEST_F(ScriptTest, AScriptDrivesASmallScene) {
     Node* canvas = CreateCanvas(*scene, "Canvas");
     Node* menu = CreateUINode(canvas, "Menu", RectDef::Stretch());
@@ -252,6 +272,12 @@ TEST(ScriptedGame, EndsAtTheEndOfTheScriptOrOnCrashOrError) {
     auto crash = tftest::RunGame(common + write("crash.txt", "frames 3\ncrash\n"));
     EXPECT_EQ(crash.status, 3) << crash.output;
     EXPECT_EQ(crash.output.find("ran "), std::string::npos) << "no quit step: " << crash.output;
+
+    // A screenshot as the very first line waits for the first drawn frame.
+    const std::string shot = dir.path() + "/first.png";
+    auto first = tftest::RunGame(common + write("shot.txt", "screenshot " + shot + "\n"));
+    EXPECT_EQ(first.status, 0) << first.output;
+    EXPECT_TRUE(std::filesystem::exists(shot)) << first.output;
 
     auto bad = tftest::RunGame(common + write("bad.txt", "wait 1\nfly 3\n"));
     EXPECT_EQ(bad.status, 2);

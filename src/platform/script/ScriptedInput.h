@@ -4,6 +4,10 @@
 // a headless run advances real time by the fixed frame time, so scripts replay
 // frame-exactly.
 //
+// It lives above both the input layer (it is an input source) and the widgets (it
+// clicks buttons, holds joysticks and types into fields by node name), so neither
+// of those needs the other's internals.
+//
 //   wait S              do nothing for S seconds
 //   frames N            do nothing for N frames
 //   press POS           primary pointer down at POS
@@ -11,14 +15,17 @@
 //   release             pointer up where it is
 //   tap POS             press, and release in the next frame
 //   drag POS POS [S]    press at the first POS, glide to the second over S
-//                       seconds (default 0.5), release there
+//                       seconds (default 0.5), release there; with S = 0 the
+//                       pointer jumps there the frame after the press and lets go
+//                       the frame after that
 //   key K               key pressed this frame: a character (a, 7, ...) or return,
 //                       escape, backspace, space, tab, delete, left, right, up, down
 //   stick NAME X Y S    hold the joystick on node NAME at direction (X, Y) for S
 //                       seconds; the script goes on meanwhile (two sticks at once)
 //   click NAME          press the button (or toggle, or text field) on node NAME
 //   type TEXT           type TEXT into the open on-screen keyboard / focused field
-//   screenshot PATH     write the last drawn frame to a PNG
+//   screenshot PATH     write the last drawn frame to a PNG (before the first frame
+//                       is drawn, it waits for it)
 //   pause | resume      raise the application pause / resume events
 //   quit                quit as a player would (quit hooks run, the save is written)
 //   crash               end the process at once, no quit step (exit status 3)
@@ -87,6 +94,8 @@ public:
 
     // Writes the last drawn frame; set by the app once a renderer exists.
     std::function<bool(const std::string& path)> onScreenshot;
+    // Whether there is a drawn frame to write yet; a screenshot waits until there is.
+    std::function<bool()> frameDrawn;
 
     void Update(InputSystem& input, float realDt) override;
 
@@ -114,6 +123,7 @@ private:
         double start = 0, duration = 0;
         bool releaseAtEnd = false;
     } glide_;
+    bool releasePending_ = false;  // a zero-time drag lets go the frame after its move
     struct HeldStick {
         Ref<Component> joystick;
         vec2 direction;

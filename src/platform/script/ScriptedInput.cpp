@@ -1,4 +1,4 @@
-#include "platform/input/ScriptedInput.h"
+#include "platform/script/ScriptedInput.h"
 
 #include "platform/core/Application.h"
 #include "platform/core/Keyboard.h"
@@ -291,8 +291,15 @@ void ScriptedInput::Update(InputSystem& input, float realDt) {
     std::erase_if(sticks_,
                   [&](const HeldStick& h) { return !h.joystick || clock_ + 1e-9 >= h.until; });
 
+    if (releasePending_) {
+        releasePending_ = false;
+        input.FeedPointerUp(0, pointer_);
+    }
     if (glide_.active) {
-        if (!glide_.started) {  // starts the frame after its press
+        // A glide starts the frame after the game has seen its press (a press queued
+        // behind a release is seen a frame late).
+        if (!glide_.started && input.pendingPointerCount() > 0) return;
+        if (!glide_.started) {
             glide_.started = true;
             glide_.start = clock_ - double(realDt);
         }
@@ -302,7 +309,14 @@ void ScriptedInput::Update(InputSystem& input, float realDt) {
         input.FeedPointerMove(0, pointer_);
         if (t < 1.0) return;
         glide_.active = false;
-        if (glide_.releaseAtEnd) input.FeedPointerUp(0, pointer_);
+        if (glide_.releaseAtEnd && glide_.duration > 0) {
+            input.FeedPointerUp(0, pointer_);
+        } else if (glide_.releaseAtEnd) {
+            // No glide time: the game still sees one frame held at the end, or the
+            // drag would read as a tap where it started.
+            releasePending_ = true;
+            return;
+        }
     }
     if (framesLeft_ > 0) {
         if (--framesLeft_ > 0) return;
@@ -316,7 +330,8 @@ void ScriptedInput::Update(InputSystem& input, float realDt) {
         if (!Run(input, c)) return;
         if (failed() || finished_) return;
     }
-    if (sticks_.empty() && !glide_.active && !finished_ && input.pendingPointerCount() == 0) {
+    if (sticks_.empty() && !glide_.active && !releasePending_ && !finished_ &&
+        input.pendingPointerCount() == 0) {
         finished_ = true;
         Log::Info("Script", "{}: end of script, quitting", file_);
         Application::Quit();
@@ -417,6 +432,10 @@ bool ScriptedInput::Run(InputSystem& input, const Command& c) {
             return true;
         }
         case Op::Screenshot:
+            if (frameDrawn && !frameDrawn()) {
+                --next_;  // run it again next frame
+                return false;
+            }
             if (!onScreenshot) {
                 Log::Warn("Script", "{}:{}: no renderer; screenshot {} skipped", file_, c.line,
                           c.text);
@@ -457,6 +476,9 @@ ScriptedInput* InstallInput(Scene& scene, const std::string& scriptPath, std::st
     if (!s) return nullptr;
     ScriptedInput* raw = s.get();
     if (RenderSystem* r = scene.GetSystem<RenderSystem>()) {
+        raw->frameDrawn = [r] {
+            return r->backend() == RenderBackendKind::Null || r->builtFrame();
+        };
         raw->onScreenshot = [r](const std::string& path) {
             if (r->backend() == RenderBackendKind::Null) {
                 Log::Warn("Script", "nothing is drawn; screenshot {} skipped", path);
