@@ -41,8 +41,10 @@ struct GameRun {
     int status;  // exit status; 128 when it did not exit normally
     std::string output;
 };
-inline GameRun RunGame(const std::string& args) {
+// With `workDir`, the game runs in that folder.
+inline GameRun RunGame(const std::string& args, const std::string& workDir = "") {
     std::string cmd = std::string(TF_GAME_BINARY) + " " + args + " 2>&1";
+    if (!workDir.empty()) cmd = "cd '" + workDir + "' && " + cmd;
     FILE* p = popen(cmd.c_str(), "r");
     std::string out;
     std::array<char, 4096> buf{};

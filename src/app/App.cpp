@@ -12,8 +12,10 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/scene/Scene.h"
 #include "platform/script/ScriptedInput.h"
+#include "platform/sdk/LocalAdNetwork.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -58,10 +60,19 @@ int RunApp(const AppOptions& o) {
     const bool headless = o.headless || !HasDisplay();
     Application::SetHeadless(headless);
     Application::ResetQuit();
+    // The folder's lock first: a second copy is refused before it opens (and truncates)
+    // the running copy's log.
+    if (Status st = Prefs::LockDataFolder(dataDir); !st) {
+        std::fprintf(stderr, "tankfoundry: %s\n", st.error().c_str());
+        return 1;
+    }
     Log::Open(dataDir);
+    Application::CatchQuitSignals();
 
     if (Status st = Prefs::Open(dataDir); !st) {
         std::fprintf(stderr, "tankfoundry: %s\n", st.error().c_str());
+        Log::Close();
+        Prefs::UnlockDataFolder();
         return 1;
     }
     const uint64_t seed =
@@ -106,7 +117,8 @@ int RunApp(const AppOptions& o) {
         }
         scene.GetOrAddSystem<AudioSystem>();  // opens the sound device on the first sound
 
-        // ---- the game
+        // ---- the game (it ships with the local ad network on; AdNetwork=off turns ads off)
+        sdk::LocalAdNetwork::InstallShippedDefaults();
         if (Status st = content::BuildGameScene(scene); !st) {
             std::fprintf(stderr, "tankfoundry: %s\n", st.error().c_str());
             Prefs::Close();
@@ -133,6 +145,12 @@ int RunApp(const AppOptions& o) {
                 break;
             }
         }
+        if (const int sig = Application::quitSignal()) {
+            Log::Info("App", "{} received: quitting as a player would",
+                      sig == SIGTERM  ? "SIGTERM"
+                      : sig == SIGINT ? "SIGINT"
+                                      : "a signal");
+        }
         gameSeconds = scene.clock().time;
         // ---- screenshot of the last drawn frame (--screenshot)
         if (!o.screenshot.empty()) {
@@ -157,6 +175,7 @@ int RunApp(const AppOptions& o) {
             framesRun, gameSeconds, ms, framesDrawn, dataDir.c_str());
     }
     Log::Close();
+    Prefs::UnlockDataFolder();
     return exitCode;
 }
 

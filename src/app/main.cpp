@@ -3,22 +3,63 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+
+namespace {
+
+// Every number on the command line has a range, stated in words when it is refused.
+constexpr int kMaxFrames = 2147483647;
+
+// A whole number of frames from 1 to kMaxFrames.
+std::string CheckFrames(const std::string& text) {
+    int n = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || end != text.data() + text.size() || n < 1)
+        return "expected a whole number of frames from 1 to " + std::to_string(kMaxFrames) +
+               ", got '" + text.substr(0, 32) + "'";
+    return {};
+}
+
+// Seconds per frame: a finite number from 0.0001 to 1.
+std::string CheckFrameDt(const std::string& text) {
+    // strtod, not from_chars: the browser build's library has no floating from_chars.
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v) || v < 0.0001 ||
+        v > 1.0)
+        return "expected seconds per frame from 0.0001 to 1, got '" + text.substr(0, 32) + "'";
+    return {};
+}
+
+// A seed: a whole number from 0 to 2^64 - 1, decimal digits only (no sign: "-1" would
+// otherwise wrap round to the largest seed).
+bool ParseSeed(const std::string& text, uint64_t* out) {
+    if (text.empty() || text.size() > 20) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     app::AppOptions o;
     CLI::App cli{"Tank Foundry: merge tank parts, forge a tank, win arena battles."};
     cli.add_flag("--headless", o.headless, "Run without a window (offscreen), deterministic time");
-    cli.add_option("--data-dir", o.dataDir, "Folder for the save and the log")
-        ->default_str(app::DefaultDataDir());
-    uint64_t seed = 0;
+    auto* dataDirOpt = cli.add_option("--data-dir", o.dataDir, "Folder for the save and the log")
+                           ->default_str(app::DefaultDataDir());
+    std::string seed;
     auto* seedOpt =
         cli.add_option("--seed", seed, "Seed of the random source (a run replays exactly)");
     cli.add_option("--frames", o.frames, "Run N frames, then quit as a player would")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Validator(CheckFrames, "1.." + std::to_string(kMaxFrames)));
     cli.add_option("--frame-dt", o.frameDt, "Fixed frame time in seconds (headless default 1/60)")
-        ->check(CLI::Range(0.0001, 1.0));
+        ->check(CLI::Validator(CheckFrameDt, "0.0001..1"));
     cli.add_option("--script", o.script, "Play scripted input from FILE")->check(CLI::ExistingFile);
     cli.add_option("--screenshot", o.screenshot, "Write what was drawn last to a PNG at PATH");
     cli.add_flag("--dev", o.dev, "Test build: debug logging and developer keys");
@@ -40,7 +81,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tankfoundry: %s (try --help)\n", e.what());
         return 2;
     }
-    if (*seedOpt) o.seed = seed;
+    if (*seedOpt) {
+        uint64_t value = 0;
+        if (!ParseSeed(seed, &value)) {
+            std::fprintf(stderr,
+                         "tankfoundry: --seed: expected a whole number from 0 to "
+                         "18446744073709551615, got '%s' (try --help)\n",
+                         seed.substr(0, 32).c_str());
+            return 2;
+        }
+        o.seed = value;
+    }
+    if (*dataDirOpt && o.dataDir.empty()) {
+        // An empty folder name would silently fall back to the default save.
+        std::fprintf(stderr, "tankfoundry: --data-dir: the folder name is empty (try --help)\n");
+        return 2;
+    }
     if (!o.script.empty()) {
         std::ifstream probe(o.script);
         if (!probe) {

@@ -2,6 +2,7 @@
 
 #include "forge/Tank.h"
 #include "platform/core/Log.h"
+#include "platform/tween/Tween.h"
 
 namespace Quavel {
 
@@ -35,6 +36,28 @@ void Player::ApplyStats() {
     reloadTimer = s.reloadTimer;
     damageBullet = s.damageBullet;
     bulletSpawn = currentTank->spawnBullet;
+}
+
+void Player::SetUpTank() {
+    currentHealth = maxHealth;
+    for (platform::Node* n : {_topTank.get(), _botTank.get()}) {
+        if (!n) continue;
+        platform::Tween::ShakePosition(n, 10.f, 0.005f, 10, 90.f, false, false)
+            .Ease(platform::Ease::Linear)
+            .Loops(-1, platform::LoopType::Restart);
+    }
+}
+
+void Player::GiveUpSetActive() {
+    for (platform::Node* n : {_topTank.get(), _botTank.get()}) {
+        if (!n) continue;
+        for (auto& child : n->children()) child->SetActive(true);
+    }
+}
+
+void Player::StopFX() {
+    if (!damageFX) return;
+    for (auto& child : damageFX->children()) child->SetActive(false);
 }
 
 }  // namespace Quavel

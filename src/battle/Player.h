@@ -7,13 +7,14 @@
 // to the current tank's head, bottom and muzzle, and ApplyStats.
 #pragma once
 
+#include "flow/BattleLinks.h"
 #include "foundation/QVBehaviour.h"
 
 namespace Quavel {
 
 class Tank;
 
-class Player : public QVBehaviour {
+class Player : public QVBehaviour, public IPlayerLink {
 public:
     float maxHealth = 10;  // replaced by the tank's summed hp
     float currentHealth = 0;
@@ -28,6 +29,15 @@ public:
     Ref<platform::Node> _botTank;     // bottom node of the current tank
     Ref<platform::Node> bulletSpawn;  // muzzle point (the tank's spawnBullet)
     Ref<Tank> currentTank;
+    Ref<platform::Node> damageFX;  // the tank's damage effects (smoke, fire), children
+
+    // Battle start, after BuildTank: idle rumble of the head and the bottom.
+    void SetUpTank() override;
+    // 0.1 s into the battle: the head's and the bottom's part models shown again.
+    void GiveUpSetActive() override;
+    // Every damage effect off (back home).
+    void StopFX() override;
+    platform::Node* TurretNode() const override { return _topTank.get(); }
 
     // creation step: base step, then PLAYER := this
     void Awake() override;

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "battle/RankItem.h"
+#include "flow/BattleLinks.h"
 #include "foundation/QVBehaviour.h"
 
 #include <string>
@@ -24,7 +25,7 @@
 
 namespace Quavel {
 
-class RankingManager : public QVBehaviour {
+class RankingManager : public QVBehaviour, public IRankingLink {
 public:
     // Seconds, from the destruction: rows leave 0.1 s + 0.2 s apart, names change at
     // kRenameDelay, rows come back from kMoveInDelay + 0.2 s each, bottom row first.
@@ -44,6 +45,9 @@ public:
     platform::Template rowTemplate;
     Ref<platform::Node> rowParent;
     platform::vec2 rowStep{0.f, -110.f};
+
+    int DeadCount() const override { return deadCount; }
+    const std::vector<std::string>& RankNames() const override { return rankNameList; }
 
     // when the battle screen is shown: ResetEverything, SetUpNameList, SetUpItemList
     void OnEnable() override;

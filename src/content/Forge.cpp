@@ -1,7 +1,6 @@
 #include "content/Forge.h"
 
 #include "content/TankTemplate.h"
-#include "forge/ForgeHomeEntry.h"
 #include "forge/ForgeMenu.h"
 #include "forge/ForgeSlot.h"
 #include "forge/SlotVisuals.h"
@@ -106,8 +105,12 @@ ForgeSlot* BuildSlot(Scene& scene, Node& parent, const SlotPlace& place) {
          {0.1f, 0.11f, 0.14f, 1}, 0.f, 0.05f);
     Node* bar = Prim(scene, gauge, "Bar", PrimitiveShape::Box, {0, 0.02f, 0}, {0.9f, 0.05f, 0.08f},
                      {1.0f, 0.8f, 0.3f, 1}, 0.6f);
+    // The part stands on the plate: upright but for leaning back with the plate's
+    // tilt, so the camera sees its face rather than its top (the plate itself turns
+    // round to face the camera; the part needs no turn, it spins on its own).
     Node* anchor = scene.CreateNode("Anchor", n);
     anchor->SetLocalPosition({0, 0.45f, 0});
+    anchor->SetRotation(Euler({-kSlotTilt, 0, 0}));
 
     auto* slot = n->AddComponent<ForgeSlot>();
     slot->slotType = place.type;
@@ -162,7 +165,6 @@ ForgeMenu* BuildHomeForge(Scene& scene) {
     if (!refs.grid) Log::Warn("Forge", "the home scene has no merge grid");
     if (!refs.trashBin) Log::Warn("Forge", "the home scene has no TrashBin");
     ForgeMenu* menu = BuildForge(scene, refs);
-    menu->node().AddComponent<ForgeHomeEntry>()->forge = menu;
     return menu;
 }
 

@@ -39,9 +39,9 @@ struct ForgeRefs {
 // Builds the forge and its four slots under a new root node "Forge".
 Quavel::ForgeMenu* BuildForge(platform::Scene& scene, const ForgeRefs& refs);
 
-// The home scene's forge: finds the grid, its cursor and the trash bin in the scene,
-// builds the forge, and adds the home entry (a fresh display tank and the saved
-// parts on the first frame) until the game's state machine does it.
+// The home scene's forge: finds the grid, its cursor and the trash bin in the scene
+// and builds the forge. Game's entry into Home makes its display tank and restores
+// the saved parts.
 Quavel::ForgeMenu* BuildHomeForge(platform::Scene& scene);
 
 }  // namespace content

@@ -1,6 +1,7 @@
 #include "content/GameScene.h"
 
 #include "content/Forge.h"
+#include "content/GameFlow.h"
 #include "content/HomeBoard.h"
 #include "content/HomeHud.h"
 #include "content/Services.h"
@@ -24,10 +25,14 @@ Status BuildGameScene(Scene& scene) {
     resources->ignoreFirstMapRandom = 1;
     if (resources->numberMaps < 1)
         return Status::Error("no arena maps in " + Resources::Root() + "/Maps");
+    // Game first among the game components (they find GAME in their creation step),
+    // with the camera rig and the player; the board, forge and header; then the chest,
+    // effects and screens, and Game's references. Game enters Home on its first frame.
+    BuildFlowRig(scene);
     if (Status st = BuildHomeBoard(scene); !st) return st;
     BuildHomeForge(scene);
-    BuildHomeHud(scene);
-    return Status::Ok();
+    Node* hud = BuildHomeHud(scene);
+    return BuildFlow(scene, hud);
 }
 
 }  // namespace content

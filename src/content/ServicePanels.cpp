@@ -128,4 +128,29 @@ void BuildRatePanel(Node& node, RateManager& rate) {
     rate.panel = canvas;
 }
 
+void BuildAdsOverlay(Node& node, AdsManager& ads) {
+    Node* canvas = ads.scene().CreateNode("AdsCanvas", &node);
+    // Above the game's panels, below the ad network's own canvas.
+    MakeCanvas(*canvas, 950);
+    Image* overlay = CreateImage(canvas, "iInterstitial", RectDef::Stretch(), nullptr,
+                                 vec4(0.05f, 0.06f, 0.09f, 0.85f));
+    Image* loader = CreateImage(&overlay->node(), "iLoader",
+                                RectDef::At({0.5f, 0.5f}, {220, 220}), Sprite::Ring(0.18f),
+                                Theme::Default().primary);
+    loader->type = ImageType::Filled;
+    loader->fillMethod = FillMethod::Radial360;
+    loader->fillOrigin = FillOrigin::RadialTop;
+    loader->fillAmount = 0.75f;
+    loader->raycastTarget = false;
+    ads.iInterstitial = overlay;
+    ads.iLoader = loader;
+
+    RectDef strip;
+    strip.anchorMin = {0.f, 0.f};
+    strip.anchorMax = {1.f, 0.f};
+    strip.pivot = {0.5f, 0.f};
+    strip.size = {0.f, 180.f};  // the banner's height (about 50 dp)
+    ads.iBanner = CreateImage(canvas, "iBanner", strip, nullptr, vec4(0.08f, 0.09f, 0.12f, 1.f));
+}
+
 }  // namespace content

@@ -27,7 +27,8 @@ Node* BuildServices(Scene& scene) {
                      mm->primary = child("MmpPrimary", mmp)->AddComponent<MmpPrimaryManager>();
                      mm->secondary =
                          child("MmpSecondary", mmp)->AddComponent<MmpSecondaryManager>();
-                     child("AdsManager")->AddComponent<AdsManager>();
+                     Node* ads = child("AdsManager");
+                     BuildAdsOverlay(*ads, *ads->AddComponent<AdsManager>());
                      child("AnalyticsManager")->AddComponent<AnalyticsManager>();
                      child("SocialManager")->AddComponent<SocialManager>();
                      child("GdprManager")->AddComponent<GdprManager>();

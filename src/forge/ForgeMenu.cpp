@@ -17,8 +17,48 @@ ForgeMenu* ForgeMenu::Current() {
     return dynamic_cast<ForgeMenu*>(MergeDropHost::Current());
 }
 
+void ForgeMenu::Awake() {
+    MergeDropHost::Awake();
+    // After end-of-frame destruction (an item's destruction hook unequips its slot) and
+    // before the frame's commit: the forge values land in the grid record's transaction.
+    scene().onFrameEnd.Subscribe(*this, [this] { WriteSlotValues(); });
+}
+
+void ForgeMenu::OnApplicationPause(bool paused) {
+    // A phone may kill a paused game without a quit: the equipped parts must be stored.
+    if (paused) WriteSlotValues();
+}
+
+MergeGridObject* ForgeMenu::_DraggedFrom(size_t i) const {
+    MergeGridObject* dragged = mergeGridCursor ? mergeGridCursor->currentHoldedObject() : nullptr;
+    if (dragged && slots[i] && dragged->forgeSlot.get() == slots[i].get() && !dragged->gridSlot())
+        return dragged;
+    return nullptr;
+}
+
+int ForgeMenu::HeldTier(size_t i) const {
+    if (i >= slots.size() || !slots[i]) return -1;
+    MergeGridObject* held = slots[i]->currentHeldObject.get();
+    if (!held) held = _DraggedFrom(i);
+    return held ? held->tier() : -1;
+}
+
+void ForgeMenu::WriteSlotValues() {
+    if (_storedAway || !_restored) return;
+    Prefs& prefs = Prefs::Current();
+    for (size_t i = 0; i < slots.size(); ++i) {
+        const std::string key = SaveKey(int(i));
+        const int tier = HeldTier(i);
+        // A missing key reads as -1 already.
+        const bool same = prefs.KindOf(key) == Prefs::Kind::Int ? prefs.GetInt(key) == tier
+                                                                 : !prefs.HasKey(key) && tier < 0;
+        if (!same) prefs.SetInt(key, tier);
+    }
+}
+
 void ForgeMenu::CreateNewPrefab() {
     _storedAway = false;
+    _restored = false;  // the slots are empty until RetrieveInfo refills them
     if (mergeGrid)
         mergeGrid->Load();
     else
@@ -55,6 +95,7 @@ void ForgeMenu::RetrieveInfo() {
         }
         slots[i]->EquipMaterial(item);
     }
+    _restored = true;
 }
 
 void ForgeMenu::SaveForgeInfo() {
@@ -66,12 +107,9 @@ void ForgeMenu::SaveForgeInfo() {
     // A part being dragged out of its slot has left the slot but not yet landed
     // anywhere (it springs back on release): a quit mid-drag saves it with its slot,
     // or it would be lost.
-    MergeGridObject* dragged = mergeGridCursor ? mergeGridCursor->currentHoldedObject() : nullptr;
     for (size_t i = 0; i < slots.size(); ++i) {
         MergeGridObject* held = slots[i] ? slots[i]->currentHeldObject.get() : nullptr;
-        if (!held && dragged && slots[i] && dragged->forgeSlot.get() == slots[i].get() &&
-            !dragged->gridSlot())
-            held = dragged;
+        if (!held) held = _DraggedFrom(i);
         if (held) {
             prefs.SetInt(SaveKey(int(i)), held->tier());
             // The item's destruction hook unequips the slot at the end of the frame.

@@ -7,6 +7,13 @@
 // no version suffix): "ForgeSlotValue" + the slot's index in `slots` -> the held
 // item's tier, or -1 for an empty slot; a missing key reads as -1.
 //
+// The four values follow the slots: at the end of every frame in which what the slots
+// hold changed (after end-of-frame destruction, so in the same committed frame as the
+// grid record), and on pause, the forge writes the values that differ. The items stay
+// where they are. A part dragged out of its slot and not yet landed counts as still
+// in its slot, so that a kill mid-drag neither loses nor doubles it. The frame writes
+// start once RetrieveInfo has restored the slots and stop while stored away.
+//
 // The record written at battle start must survive a quit during the battle, when
 // every slot is empty because its item was stored away: from SaveForgeInfo until the
 // next CreateNewPrefab the forge is "stored away" and a further SaveForgeInfo leaves
@@ -48,6 +55,9 @@ public:
     static ForgeMenu* Current();
     static std::string SaveKey(int slotIndex) { return kSaveKey + std::to_string(slotIndex); }
 
+    void Awake() override;
+    void OnApplicationPause(bool paused) override;
+
     // Reloads the grid, clones a new display tank under the stand, resets every slot.
     void CreateNewPrefab();
     // Re-creates the saved items and equips them into their slots.
@@ -61,9 +71,17 @@ public:
 
     // Between SaveForgeInfo and the next CreateNewPrefab.
     bool IsStoredAway() const { return _storedAway; }
+    // What slot i holds for the save: its item's tier (or the tier of the part being
+    // dragged out of it), -1 when empty.
+    int HeldTier(size_t slotIndex) const;
+    // Writes the values that differ from the store, without touching the items.
+    void WriteSlotValues();
 
 private:
+    MergeGridObject* _DraggedFrom(size_t slotIndex) const;
+
     bool _storedAway = false;
+    bool _restored = false;  // RetrieveInfo has run since the last CreateNewPrefab
 };
 
 }  // namespace Quavel

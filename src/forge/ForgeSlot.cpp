@@ -25,8 +25,12 @@ void ForgeSlot::EquipMaterial(MergeGridObject* mergeItem) {
 
     Node& item = mergeItem->node();
     if (parentObject) {
+        // The anchor's world placement, whatever the item hangs under (a part dropped
+        // from the grid still hangs under its old cell's anchor, a merged or restored
+        // one under the scene root): one look for every way a part arrives. The anchor
+        // is authored to hold the part standing on the plate.
         item.SetPosition(parentObject->position());
-        item.SetLocalEulerAngles(parentObject->eulerAngles());
+        item.SetRotation(parentObject->rotation());
     }
     item.SetLocalScale(vec3(kHeldItemScale));
 

@@ -24,7 +24,17 @@ void MergeGrid::Awake() {
     QVBehaviour::Awake();
     gridParent();
     _ComputePlane();
+    // A slot that changes after LateUpdate (an item's destruction hook at the end of the
+    // frame) is still saved in its own frame, in the same commit as the forge.
+    scene().onFrameEnd.Subscribe(*this, [this] { _RaiseIfDirty(); });
     if (_shouldAutoInitialize) Init();
+}
+
+void MergeGrid::_RaiseIfDirty() {
+    if (!_isDirty) return;
+    onIsDirty.Raise(this);
+    _isDirty = false;
+    _hasObjectsChanged = false;
 }
 
 void MergeGrid::Init() {
@@ -43,11 +53,7 @@ void MergeGrid::Init() {
 }
 
 void MergeGrid::LateUpdate() {
-    if (_isDirty) {
-        onIsDirty.Raise(this);
-        _isDirty = false;
-        _hasObjectsChanged = false;
-    }
+    _RaiseIfDirty();
     _ComputePlane();
 }
 

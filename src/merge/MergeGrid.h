@@ -2,7 +2,8 @@
 // (rows indexed by y, cells by x, addressed as _list2DSlots(y, x)), lays them out on
 // its grid parent (cell (0, 0) at the parent's origin, columns along local +x, rows
 // along local +z, spaced by _cellSize × _cellScale), finds free slots row by row,
-// adds items, and raises onIsDirty once after every frame in which a slot changed.
+// adds items, and raises onIsDirty once after every frame in which a slot changed (in
+// LateUpdate, or at the frame's end for a change made by end-of-frame destruction).
 //
 // Its save record is written and read through DATAMANAGER under saveKey (stored as
 // saveKey + "1", so "MergeGrid0" lands in MergeGrid01); a record that does not parse
@@ -134,6 +135,7 @@ private:
     bool _DoesGridNeedBake() const;
     void _ComputePlane();
     void _ListenToSlot(MergeGridSlot& slot);
+    void _RaiseIfDirty();
 };
 
 }  // namespace Quavel

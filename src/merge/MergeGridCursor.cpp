@@ -18,20 +18,29 @@ using namespace platform;
 
 void MergeGridCursor::Awake() {
     QVBehaviour::Awake();
-    _mainCamera = Camera::main();
-    if (!_mainCamera) {
+    if (!_Camera()) {
         Log::Error("Merge",
                    "Your camera must be tagged as MainCamera or your qvCamera referenced in "
                    "\"Cam\"");
     }
 }
 
+void MergeGridCursor::Update() {
+    if (!_mainCamera) _Camera();
+}
+
+Camera* MergeGridCursor::_Camera() {
+    if (!_mainCamera) _mainCamera = Camera::main();
+    if (!_mainCamera && rigCamera) _mainCamera = rigCamera();
+    return _mainCamera.get();
+}
+
 vec2 MergeGridCursor::_PointerPosition() const {
     return Input::mousePosition();
 }
 
-bool MergeGridCursor::_PointerRay(Ray& ray) const {
-    Camera* cam = _mainCamera.get();
+bool MergeGridCursor::_PointerRay(Ray& ray) {
+    Camera* cam = _Camera();
     if (!cam) return false;
     ray = cam->ScreenPointToRay(_PointerPosition());
     return true;

@@ -16,6 +16,8 @@
 #include "platform/core/Math.h"
 #include "platform/scene/Event.h"
 
+#include <functional>
+
 namespace platform {
 class Camera;
 }
@@ -74,11 +76,22 @@ public:
     static glm::ivec2 PlanePointToCell(const MergeGrid& grid, platform::vec3 local);
 
     void Awake() override;
+    // Looks for the camera again on every frame until there is one.
+    void Update() override;
+
+    // The camera the pointer is projected through: the main camera, else the camera
+    // rig's; searched again while there is none (a rig may make its camera later).
+    platform::Camera* _Camera();
+
+    // The camera rig's camera (CAM.qvCamera), the fallback when the scene has no main
+    // camera. The rig lives above the grid (flow/), so it fills this seam in when it
+    // wakes; empty while the game has no rig.
+    static inline std::function<platform::Camera*()> rigCamera;
 
 private:
     // The pointer's screen position and its ray through the main camera.
     platform::vec2 _PointerPosition() const;
-    bool _PointerRay(platform::Ray& ray) const;
+    bool _PointerRay(platform::Ray& ray);
 };
 
 }  // namespace Quavel

@@ -48,6 +48,9 @@ void MergeGridObjectMergeable::MergeWith(MergeGridObjectMergeable* receiver) {
         } else if (MergeDropTarget* fs = forgeSlot.get()) {
             fs->UnequipMaterial();
         }
+        // The giver is used up: it must not spring back into its forge slot on release
+        // while its fly-in plays, or the part would be both merged and equipped.
+        forgeSlot.reset();
         _Feedback_OnMergeGive(&s->node());
         onMergeGive.Raise(this, receiver);
         MergeGridObjectMergeable* result = receiver->GetNextEvolution();

@@ -177,7 +177,14 @@ std::string I18nManager::StoredLanguage() const {
 
 std::string I18nManager::GetString(const std::string& key) const {
     if (!i18NResourcesManager) return key;
-    return i18NResourcesManager->GetString(key, StoredLanguage());
+    // The table of the language the player sees (English when the stored code has
+    // none), then English for a key that table lacks or leaves empty, then the key:
+    // a player never reads "home_hint" while some table has words for it.
+    const std::string lang = GetLanguage();
+    std::string text = i18NResourcesManager->GetString(key, lang);
+    if (text == key && lang != QVDataManager::DEFAULT_LANGUAGE)
+        text = i18NResourcesManager->GetString(key, QVDataManager::DEFAULT_LANGUAGE);
+    return text;
 }
 
 std::string I18nManager::GetLanguage() const {

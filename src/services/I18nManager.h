@@ -48,6 +48,8 @@ public:
 
     void Awake() override;
     void InitLanguage();
+    // The key's text in GetLanguage()'s table; a key missing or empty there reads
+    // the English text, and only a key no table fills reads as the key itself.
     std::string GetString(const std::string& key) const;
     // The stored code when a table exists for it, else "EN".
     std::string GetLanguage() const;

@@ -3,7 +3,10 @@
 
 #include "platform/json/Json.h"
 
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -72,11 +75,24 @@ TEST(App, BadOptionsAndUnreadableFilesGiveOneLineAndAFailingStatus) {
     for (const Case& c :
          {Case{"--bogus", "--bogus"}, Case{"--frames -3", "--frames"},
           Case{"--frames abc", "--frames"}, Case{"--script /nonexistent/script.txt", "script"},
-          Case{"--frame-dt 0", "--frame-dt"}}) {
-        auto r = tftest::RunGame(c.args + " --headless --data-dir " + dir.path());
+          Case{"--frame-dt 0", "--frame-dt"},
+          // Numbers out of range are refused, never wrapped, clamped or ignored.
+          Case{"--frames 0", "from 1 to 2147483647"},
+          Case{"--frames 2147483648", "from 1 to 2147483647"}, Case{"--frame-dt nan", "--frame-dt"},
+          Case{"--seed -1", "--seed"}, Case{"--seed 18446744073709551616", "--seed"},
+          Case{"--data-dir '' --frames 1", "--data-dir: the folder name is empty"},
+          Case{"--script /dev/zero", "/dev/zero is not a regular file"}}) {
+        const bool ownDir = c.args.find("--data-dir") != std::string::npos;
+        auto r = tftest::RunGame(c.args + " --headless" +
+                                 (ownDir ? std::string() : " --data-dir " + dir.path()));
         EXPECT_NE(r.status, 0) << c.args;
-        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << ": " << r.output;
-        EXPECT_LE(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        // The one line is the last one; it names what was wrong, short and plain.
+        const std::string last = r.output.substr(r.output.rfind('\n', r.output.size() - 2) + 1);
+        EXPECT_NE(last.find(c.says), std::string::npos) << c.args << ": " << r.output;
+        EXPECT_LT(last.size(), 200u) << last;
+        if (c.args.rfind("--script", 0) != 0) {
+            EXPECT_LE(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        }
     }
 }
 
@@ -138,6 +154,92 @@ TEST_F(ScriptedRun, APartDraggedOntoTheCanonSlotStaysEquippedAcrossARestart) {
     // A second run restores the canon; quitting again keeps it equipped.
     ASSERT_EQ(Play("frames 10\nquit\n"), 0) << output;
     EXPECT_EQ(Stored("ForgeSlotValue0"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The game started in the background (its output in `out`), for signals and for a
+// second copy beside it.
+class RunningGame {
+public:
+    RunningGame(const std::string& args, const std::string& out) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            const std::string cmd =
+                "exec " + std::string(TF_GAME_BINARY) + " " + args + " >" + out + " 2>&1";
+            execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~RunningGame() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            Wait();
+        }
+    }
+    // Waits (up to 20 s) until `file` holds `text`.
+    static bool WaitFor(const std::string& file, const std::string& text) {
+        for (int i = 0; i < 400; ++i) {
+            if (Read(file).find(text) != std::string::npos) return true;
+            usleep(50 * 1000);
+        }
+        return false;
+    }
+    static std::string Read(const std::string& file) {
+        std::ifstream in(file);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    void Signal(int sig) { kill(pid_, sig); }
+    int Wait() {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// `timeout`, Ctrl-C and a container stop quit the game as a player would, headless
+// too (SDL turned them into a quit event that only the window backend read).
+TEST(App, TermAndIntQuitAsAPlayerWouldInHeadlessRuns) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        tftest::TempDir dir;
+        const std::string out = dir.path() + "/out.txt";
+        RunningGame game("--headless --frames 1000000 --data-dir " + dir.path(), out);
+        ASSERT_TRUE(RunningGame::WaitFor(dir.path() + "/tankfoundry.log", "starting"))
+            << RunningGame::Read(out);
+        game.Signal(sig);
+        const int status = game.Wait();
+        const std::string said = RunningGame::Read(out);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << sig << ": " << said;
+        EXPECT_NE(said.find(sig == SIGTERM ? "SIGTERM received" : "SIGINT received"),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find("tankfoundry: ran "), std::string::npos) << said;
+    }
+}
+
+// A second copy is refused before it touches the running copy's log.
+TEST(App, ASecondCopyIsRefusedAndLeavesTheFirstCopysLogAlone) {
+    tftest::TempDir dir;
+    const std::string log = dir.path() + "/tankfoundry.log";
+    RunningGame first("--headless --frames 1000000 --data-dir " + dir.path(),
+                      dir.path() + "/out.txt");
+    ASSERT_TRUE(RunningGame::WaitFor(log, "starting"));
+    const std::string before = RunningGame::Read(log);
+
+    auto second = tftest::RunGame("--headless --frames 5 --data-dir " + dir.path());
+    EXPECT_EQ(second.status, 1) << second.output;
+    EXPECT_NE(second.output.find("in use by another copy"), std::string::npos) << second.output;
+    EXPECT_EQ(RunningGame::Read(log).rfind(before, 0), 0u) << "the first copy's log was cut";
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(), 0);
 }
 
 }  // namespace

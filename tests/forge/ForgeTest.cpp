@@ -333,6 +333,65 @@ TEST_F(ForgeTest, QuitWhileAPartIsDraggedOutOfItsSlotKeepsThePart) {
     EXPECT_EQ(Saved(1), 4);
 }
 
+// A phone kills a paused or backgrounded game without a quit: what the slots hold is
+// in the store at the end of every frame that changed it, and at once on pause, with
+// the items left where they are.
+TEST_F(ForgeTest, EveryChangeOfTheSlotsIsStoredInItsOwnFrameAndOnPause) {
+    EnterHome();
+    Frames(1);
+    MergeGridObject* item = AddToGrid(2, 0, 0);
+    Slot(SlotType::head).EquipMaterial(item);
+    scene->Pause(true);  // no frame in between
+    EXPECT_EQ(Saved(1), 2);
+    EXPECT_EQ(Slot(SlotType::head).currentHeldObject.get(), item) << "pause keeps the items";
+    scene->Pause(false);
+
+    // Merging a grid part onto the equipped one: the upgrade is stored in that frame.
+    auto* giver = dynamic_cast<MergeGridObjectMergeable*>(AddToGrid(2, 1, 0));
+    ASSERT_NE(giver, nullptr);
+    giver->MergeWith(dynamic_cast<MergeGridObjectMergeable*>(item));
+    Frames(1);
+    EXPECT_EQ(Saved(1), 3);
+
+    // Taken back to the grid: the slot reads empty again in the same frame.
+    MergeGridObject* upgraded = Slot(SlotType::head).currentHeldObject.get();
+    ASSERT_NE(upgraded, nullptr);
+    Slot(SlotType::head).UnequipMaterial();
+    grid->GetSlot(2, 1, true)->SetGridObject(upgraded, true, true);
+    upgraded->forgeSlot.reset();
+    Frames(1);
+    EXPECT_EQ(Saved(1), -1);
+}
+
+// A part dragged out of its slot and merged onto a grid part is used up: it must not
+// spring back into the slot while its fly-in plays (it would be merged and equipped).
+TEST_F(ForgeTest, APartMergedFromASlotIntoTheGridDoesNotGoBackIntoTheSlot) {
+    EnterHome();
+    auto* cursor = scene->CreateNode("Cursor")->AddComponent<MergeGridCursor>();
+    forge->mergeGridCursor = cursor;
+    auto* giver = dynamic_cast<MergeGridObjectMergeable*>(AddToGrid(1, 0, 0));
+    auto* receiver = dynamic_cast<MergeGridObjectMergeable*>(AddToGrid(1, 1, 0));
+    ASSERT_TRUE(giver && receiver);
+    ForgeSlot& slot = Slot(SlotType::wheels);
+    slot.EquipMaterial(giver);
+    Frames(1);
+    ASSERT_EQ(Saved(3), 1);
+    cursor->_currentHoldedObject = giver;  // grabbed from the slot
+    slot.UnequipMaterial();
+    Frames(1);
+    EXPECT_EQ(Saved(3), 1) << "a part in the hand still counts as in its slot";
+
+    giver->MergeWith(receiver);
+    cursor->_currentHoldedObject.reset();  // released
+    giver->OnRelease();
+    for (int i = 0; i < 10; ++i) {
+        Frames(1);
+        EXPECT_TRUE(slot.IsEmpty()) << "frame " << i;
+        EXPECT_EQ(Saved(3), -1) << "frame " << i;
+    }
+    EXPECT_EQ(grid->GetSlot(1, 0, true)->gridObject()->tier(), 2);
+}
+
 // Records whether the grid had been saved when the forge saved.
 // What it saw lives with the test, since quitting deletes the probe itself.
 struct ForgeSaveLog {

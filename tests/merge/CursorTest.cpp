@@ -11,6 +11,7 @@
 #include "merge/MergeGridSlot.h"
 #include "merge/SO_MergeDatas.h"
 #include "platform/input/InputSystem.h"
+#include "platform/render/Camera.h"
 #include "platform/resources/Resources.h"
 #include "platform/script/ScriptedInput.h"
 #include "platform/ui/UI.h"
@@ -31,6 +32,9 @@ protected:
         SO_MergeDatas::SetInstance(nullptr);
         scene->GetOrAddSystem<InputSystem>();
         scene->GetOrAddSystem<ui::UISystem>();
+        // Not a first launch: the chest's gift would otherwise land in the first cell
+        // in the middle of a drag.
+        Prefs::Current().SetInt("FirstLaunch1", 1);
         ASSERT_TRUE(content::BuildGameScene(*scene).ok());
         host = GridManagerExample::Instance.get();
         ASSERT_NE(host, nullptr);
@@ -210,6 +214,58 @@ TEST_F(CursorTest, AFastFlingRightAfterAMergeTrashesOnlyTheDraggedPart) {
         EXPECT_EQ(scene->FindObjectsOfType<MergeGridObject>().size(), 2u);
         Application::ResetQuit();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// However a part arrives in a forge slot (dropped from the grid, merged onto the part
+// there, restored from the save on a new start) it sits the same way: at the slot's
+// anchor, standing so the home camera sees its face, not lying back over the plate.
+TEST_F(CursorTest, EquippedPartsStandTheSameWayHoweverTheyArrived) {
+    ForgeMenu* forge = ForgeMenu::Current();
+    ASSERT_NE(forge, nullptr);
+    ForgeSlot* canon = forge->slots[size_t(SlotType::canon)].get();
+    ForgeSlot* head = forge->slots[size_t(SlotType::head)].get();
+    grid->Add(Cube, 0, 0, 0);
+    grid->Add(Cube, 1, 1, 0);
+    grid->Add(Cube, 1, 2, 0);
+    Play(
+        "drag @\"Slot 0,0\" @\"ForgeSlot canon\" 0.3\n"   // dropped
+        "drag @\"Slot 1,0\" @\"ForgeSlot head\" 0.3\n"    // dropped, then
+        "drag @\"Slot 2,0\" @\"ForgeSlot head\" 0.3\n");  // merged in the slot
+    ASSERT_TRUE(canon->currentHeldObject && head->currentHeldObject);
+    EXPECT_EQ(head->currentHeldObject->tier(), 2);
+    struct Seen {
+        const char* how;
+        ForgeSlot* slot;
+    };
+    auto check = [&](const Seen& s) {
+        SCOPED_TRACE(s.how);
+        Node& item = s.slot->currentHeldObject->node();
+        Node& anchor = *s.slot->parentObject;
+        // (the slot eases back from its hover size meanwhile, carrying the anchor a little)
+        EXPECT_LT(glm::distance(item.position(), anchor.position()), 0.05f);
+        EXPECT_GT(std::abs(glm::dot(item.rotation(), anchor.rotation())), 0.9999f);
+        // Its up leans away from the camera: the camera looks at its side.
+        const vec3 up = item.rotation() * vec3(0, 1, 0);
+        const vec3 toCamera = glm::normalize(Camera::main()->node().position() - item.position());
+        EXPECT_GT(up.y, 0.75f) << "upright";
+        EXPECT_LT(glm::dot(up, toCamera), 0.5f) << "lying back, its top to the camera";
+    };
+    check({"dropped", canon});
+    check({"merged in the slot", head});
+    Application::ResetQuit();
+    // A new start: the display tank is rebuilt and the slots restored from the save.
+    forge->SaveForgeInfo();
+    Frames(1);
+    forge->CreateNewPrefab();
+    forge->RetrieveInfo();
+    Frames(2);
+    ASSERT_TRUE(canon->currentHeldObject && head->currentHeldObject);
+    check({"restored canon", canon});
+    check({"restored head", head});
 }
 
 }  // namespace

@@ -115,6 +115,74 @@ TEST_F(PrefsTest, ADamagedDatabaseIsMovedAsideAndTheGameStartsFresh) {
     EXPECT_EQ(Prefs::Current().GetInt("ok"), 1);
 }
 
+// Runs SQL on the file directly, as another program (or a hand edit) would.
+void Sql(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* err = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(db);
+}
+
+// Rows the game cannot use are skipped with one log line and stay in the file: a
+// NULL key (text read without a check aborted every start), integers and floats out
+// of the range of their kind (ForgeSlotValue1 = 2^32 + 1 read as tier 1).
+TEST_F(PrefsTest, UnusableRowsAreSkippedWithOneLogLineAndTheRestLoads) {
+    const std::string path = dir.path() + "/prefs.sqlite3";
+    Sql(path,
+        "CREATE TABLE prefs(key TEXT PRIMARY KEY, value);"
+        "INSERT INTO prefs VALUES(NULL, 5);"
+        "INSERT INTO prefs VALUES('ForgeSlotValue1', 4294967297);"
+        "INSERT INTO prefs VALUES('Low', -2147483649);"
+        "INSERT INTO prefs VALUES('Huge', 1e300);"
+        "INSERT INTO prefs VALUES('LEVEL1', 4);"
+        "INSERT INTO prefs VALUES('Name', 'Ann');");
+    Log::SetQuiet(true);
+    Log::ClearRecent();
+    ASSERT_TRUE(Prefs::Open(dir.path()).ok());
+    Log::SetQuiet(false);
+    Prefs& p = Prefs::Current();
+    EXPECT_EQ(p.GetInt("LEVEL1"), 4);
+    EXPECT_EQ(p.GetString("Name"), "Ann");
+    for (const char* bad : {"ForgeSlotValue1", "Low", "Huge"}) {
+        EXPECT_FALSE(p.HasKey(bad)) << bad;
+    }
+    EXPECT_EQ(p.GetInt("ForgeSlotValue1", -1), -1);
+    EXPECT_EQ(Log::CountRecent(LogLevel::Warn, "skipped 4 unreadable row(s)"), 1);
+    EXPECT_EQ(Log::CountRecent(LogLevel::Error, "damaged"), 0);
+    Prefs::Close();
+    EXPECT_EQ(RawValue(path, "ForgeSlotValue1"), "4294967297") << "left as it was";
+}
+
+// A healthy save that another program holds (a reader on a database not in WAL mode)
+// is not damaged: the store waits, then refuses, and the file stays where it is.
+TEST_F(PrefsTest, ALockedDatabaseIsRefusedNotMovedAside) {
+    const std::string path = dir.path() + "/prefs.sqlite3";
+    Sql(path,
+        "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); INSERT INTO prefs VALUES('LEVEL1', 7);");
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &reader), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(reader, "SELECT * FROM prefs", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);  // a read in progress holds the shared lock
+
+    Log::SetQuiet(true);
+    Status opened = Prefs::Open(dir.path());
+    Log::SetQuiet(false);
+    sqlite3_finalize(st);
+    sqlite3_close(reader);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_NE(opened.error().find("is locked by another program"), std::string::npos)
+        << opened.error();
+    for (auto& e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().find("prefs.sqlite3.damaged-"), std::string::npos);
+
+    // Once the other program lets go, the save opens with its contents.
+    ASSERT_TRUE(Prefs::Open(dir.path()).ok());
+    EXPECT_EQ(Prefs::Current().GetInt("LEVEL1"), 7);
+}
+
 TEST_F(PrefsTest, ASecondCopyOnTheSameFolderIsRefused) {
     ASSERT_TRUE(Prefs::Open(dir.path()).ok());
     pid_t pid = fork();

@@ -72,6 +72,11 @@ TEST_F(I18n, TheFirstRunStoresTheDevicesLanguage) {
         Relaunch();
         EXPECT_EQ(Prefs::Current().GetString("LANGUAGE1"), c.stored);
         EXPECT_EQ(hub->i18nManager->GetLanguage(), c.shown);
+        // Texts and flag follow the language shown, never a raw key.
+        ASSERT_TRUE(hub->i18nManager->GetCurrentStrite());
+        EXPECT_EQ(hub->i18nManager->GetCurrentStrite()->name,
+                  std::string("Sprites/I18n/") + c.shown);
+        EXPECT_NE(hub->i18nManager->GetString("home_hint"), "home_hint");
     }
     // A stored choice wins over the device on later runs.
     Device::OverrideLanguage(SystemLanguage::French);
@@ -79,15 +84,30 @@ TEST_F(I18n, TheFirstRunStoresTheDevicesLanguage) {
     EXPECT_EQ(Prefs::Current().GetString("LANGUAGE1"), "IN");
 }
 
-TEST_F(I18n, AGermanDeviceWithoutAGermanTableReadsKeysAndShowsEnglish) {
-    UseTables({{"I18n/EN", R"({"hello":"Hello"})"}, {"I18n/FR", R"({"hello":"Bonjour"})"}});
+// A German device with no German table stores "DE" but reads, shows the flag of and
+// cycles on from English; a key the French table lacks or leaves empty reads in
+// English, and only a key no table has reads as itself.
+TEST_F(I18n, ALanguageWithoutATableReadsEnglishAndMissingKeysFallBackToEnglish) {
+    UseTables({{"I18n/EN", R"({"hello":"Hello","bye":"Goodbye","thanks":"Thanks"})"},
+               {"I18n/FR", R"({"hello":"Bonjour","thanks":""})"}});
     Device::OverrideLanguage(SystemLanguage::German);
     Log::SetQuiet(true);
     Launch();
     Log::SetQuiet(false);
+    I18nManager* i18n = hub->i18nManager.get();
     EXPECT_EQ(Prefs::Current().GetString("LANGUAGE1"), "DE");
-    EXPECT_EQ(hub->i18nManager->GetLanguage(), "EN");
-    EXPECT_EQ(hub->i18nManager->GetString("hello"), "hello");
+    EXPECT_EQ(i18n->GetLanguage(), "EN");
+    EXPECT_EQ(i18n->GetString("hello"), "Hello");
+    i18n->NextLanguages();  // on from what the player sees: EN -> FR
+    EXPECT_EQ(i18n->GetLanguage(), "FR");
+    struct Case {
+        const char* key;
+        const char* text;
+    };
+    for (const Case& c : {Case{"hello", "Bonjour"}, Case{"bye", "Goodbye"},
+                          Case{"thanks", "Thanks"}, Case{"nowhere", "nowhere"}}) {
+        EXPECT_EQ(i18n->GetString(c.key), c.text) << c.key;
+    }
 }
 
 TEST_F(I18n, TheGamesTableWinsOverTheBaseTable) {

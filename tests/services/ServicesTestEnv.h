@@ -13,6 +13,7 @@
 #include "platform/sdk/Attribution.h"
 #include "platform/sdk/EventLog.h"
 #include "platform/sdk/Haptics.h"
+#include "platform/sdk/LocalAdNetwork.h"
 #include "platform/sdk/ServiceSettings.h"
 #include "platform/sdk/Social.h"
 #include "services/QVManager.h"
@@ -61,6 +62,7 @@ protected:
         platform::sdk::Notifications::Reset();
         platform::sdk::RatePopup::Reset();
         platform::sdk::Haptics::ClearRequests();
+        platform::sdk::LocalAdNetwork::Reset();
         platform::sdk::ServiceSettings::ClearSetValues();
         platform::sdk::ServiceSettings::Reload();
     }

@@ -2,6 +2,8 @@
 
 #include "platform/core/SdlEvents.h"
 
+#include <csignal>
+
 namespace platform {
 namespace {
 struct AppState {
@@ -17,7 +19,29 @@ AppState& S() {
     static AppState s;
     return s;
 }
+
+volatile std::sig_atomic_t g_quitSignal = 0;
+
+extern "C" void OnQuitSignal(int signal) {
+    g_quitSignal = signal;  // all a handler may safely do; the main loop reads it
+}
 }  // namespace
+
+void Application::CatchQuitSignals() {
+    // Before SDL's event loop starts: it would otherwise turn these signals into a quit
+    // event that only the window backend reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    struct sigaction sa {};
+    sa.sa_handler = OnQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND;  // the second one is not caught: it ends the process
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+int Application::quitSignal() {
+    return g_quitSignal;
+}
 
 const std::string& Application::dataDir() {
     return S().dataDir;
@@ -51,10 +75,11 @@ void Application::Quit() {
     S().quit = true;
 }
 bool Application::quitRequested() {
-    return S().quit;
+    return S().quit || g_quitSignal != 0;
 }
 void Application::ResetQuit() {
     S().quit = false;
+    g_quitSignal = 0;
 }
 bool Application::isFocused() {
     return S().focused;

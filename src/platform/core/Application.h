@@ -27,8 +27,17 @@ public:
 
     // Asks the main loop to quit as a player would at the end of this frame.
     static void Quit();
+    // True after Quit() or a caught quit signal.
     static bool quitRequested();
     static void ResetQuit();
+
+    // SIGTERM and SIGINT (a container stop, `timeout`, Ctrl-C) ask the main loop to
+    // quit as a player would, in every mode: the window system's own handlers, which
+    // only the window backend would hear, are turned off. A second signal ends the
+    // process at once. Call before the renderer opens.
+    static void CatchQuitSignals();
+    // The signal that asked to quit, or 0.
+    static int quitSignal();
 
     // Reads the window system's pending events (pointer, keys, resize, focus, the
     // quit request) and hands them to the engine's listeners. The main loop calls it

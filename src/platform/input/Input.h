@@ -6,7 +6,7 @@
 //   a release that arrives in the frame of its press is reported in the next frame,
 //   so "pressed" is always followed by at least one frame of "held" semantics ending
 //   in "released".
-// - Keys pressed this frame: letters and digits by their ASCII code (letters in lower
+// - Keys pressed this frame and keys held down: letters and digits by their ASCII code (letters in lower
 //   case, whatever the shift state), the named keys of `Key` below.
 // - Text typed this frame (UTF-8), for text fields and the on-screen keyboard.
 // - A gamepad (SDL's game controller API): left and right stick in [-1, 1] per axis
@@ -53,6 +53,8 @@ public:
     static vec2 mousePosition();
 
     static bool GetKeyDown(int key);
+    // Held down now (a live keyboard; a scripted `key` counts in its frame only).
+    static bool GetKey(int key);
     // Text typed this frame, UTF-8 (empty most frames).
     static const std::string& inputString();
 

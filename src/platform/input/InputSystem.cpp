@@ -36,6 +36,10 @@ bool InputSystem::KeyDown(int key) const {
     return std::find(keys_.begin(), keys_.end(), key) != keys_.end();
 }
 
+bool InputSystem::KeyHeld(int key) const {
+    return std::find(held_.begin(), held_.end(), key) != held_.end() || KeyDown(key);
+}
+
 int InputSystem::KeyPresses(int key) const {
     return int(std::count(keys_.begin(), keys_.end(), key));
 }
@@ -124,6 +128,7 @@ void InputSystem::Latch() {
     pendingText_.clear();
     prevFire_ = pad_.fire;
     pad_ = pendingPad_;
+    held_ = pendingHeld_;
 }
 
 // ---- static queries for game code ----
@@ -156,6 +161,11 @@ bool Input::GetKeyDown(int key) {
     auto* s = InputSystem::Current();
     if (key >= 'A' && key <= 'Z') key += 'a' - 'A';
     return s && s->KeyDown(key);
+}
+bool Input::GetKey(int key) {
+    auto* s = InputSystem::Current();
+    if (key >= 'A' && key <= 'Z') key += 'a' - 'A';
+    return s && s->KeyHeld(key);
 }
 const std::string& Input::inputString() {
     static const std::string empty;

@@ -67,6 +67,8 @@ public:
     void FeedKey(int key);
     void FeedText(const std::string& utf8);
     void FeedGamepad(const GamepadState& g) { pendingPad_ = g; }
+    // The keys held down now (replaces the last list; live keyboards feed it every frame).
+    void FeedHeldKeys(std::vector<int> keys) { pendingHeld_ = std::move(keys); }
     // Pointer happenings fed but not latched yet.
     size_t pendingPointerCount() const { return queue_.size(); }
 
@@ -76,6 +78,7 @@ public:
     const std::vector<PointerFrame>& pointers() const { return pointers_; }
     bool KeyDown(int key) const;
     int KeyPresses(int key) const;  // how many times this frame (typing repeats)
+    bool KeyHeld(int key) const;    // down now (pressed this frame or earlier)
     const std::string& text() const { return text_; }
     const GamepadState& gamepad() const { return pad_; }
     bool gamepadFireDown() const { return pad_.fire && !prevFire_; }
@@ -102,6 +105,8 @@ private:
     std::vector<int> pendingKeys_;
     std::string pendingText_;
     GamepadState pendingPad_;
+    std::vector<int> pendingHeld_;
+    std::vector<int> held_;
 
     std::vector<Tracked> tracked_;
     PointerFrame primary_;

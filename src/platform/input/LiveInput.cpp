@@ -220,6 +220,15 @@ void LiveInput::Update(InputSystem& input, float) {
         }
     }
     impl_->pending.clear();
+    // Held keys straight from SDL's keyboard state (empty while the window has no focus).
+    std::vector<int> held;
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    for (int sc = 0; state && sc < count; ++sc) {
+        if (!state[sc]) continue;
+        if (int k = KeyFromSdl(SDL_GetKeyFromScancode(SDL_Scancode(sc)))) held.push_back(k);
+    }
+    input.FeedHeldKeys(std::move(held));
     GamepadState g;
     if (SDL_GameController* c = impl_->pad) {
         g.connected = true;

@@ -21,6 +21,13 @@ bool Physics::Raycast(vec3 origin, vec3 direction, RaycastHit& hit, float maxDis
     return Raycast(Ray{origin, direction}, hit, maxDistance, layerMask, triggers);
 }
 
+std::vector<Ref<Collider>> Physics::OverlapSphere(vec3 centre, float radius, int layerMask,
+                                                  QueryTriggerInteraction triggers) {
+    PhysicsWorld* w = PhysicsWorld::Current();
+    if (!w) return {};
+    return w->OverlapSphere(centre, radius, layerMask, triggers);
+}
+
 vec3 Physics::gravity() {
     PhysicsWorld* w = PhysicsWorld::Current();
     return w ? w->gravity() : vec3(0.f, -9.81f, 0.f);

@@ -14,6 +14,7 @@
 #include "platform/scene/Object.h"
 
 #include <limits>
+#include <vector>
 
 namespace platform {
 
@@ -53,6 +54,12 @@ public:
     static bool Raycast(vec3 origin, vec3 direction, RaycastHit& hit, float maxDistance = kInfinity,
                         int layerMask = LayerMask::kDefaultRaycastLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+
+    // Every collider within `radius` of `centre` on a layer of layerMask, in the order
+    // they were made (an explosion's reach; empty without a physics world).
+    static std::vector<Ref<Collider>> OverlapSphere(
+        vec3 centre, float radius, int layerMask = LayerMask::kAllLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
     // Gravity of the current scene's world (default (0, -9.81, 0)).
     static vec3 gravity();

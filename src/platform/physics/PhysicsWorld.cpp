@@ -733,6 +733,64 @@ bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, i
     return true;
 }
 
+std::vector<Ref<Collider>> PhysicsWorld::OverlapSphere(vec3 centre, float radius, int layerMask,
+                                                    QueryTriggerInteraction triggers) {
+    std::vector<Ref<Collider>> out;
+    if (!(radius > 0.f) || !std::isfinite(radius) || !std::isfinite(centre.x) ||
+        !std::isfinite(centre.y) || !std::isfinite(centre.z))
+        return out;
+    impl_->Sync();
+    const bool hitTriggers =
+        triggers == QueryTriggerInteraction::Collide ||
+        (triggers == QueryTriggerInteraction::UseGlobal && queriesHitTriggers_);
+
+    btSphereShape sphere(radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    btTransform pose = btTransform::getIdentity();
+    pose.setOrigin(ToBt(centre));
+    probe.setWorldTransform(pose);
+
+    struct Callback : btCollisionWorld::ContactResultCallback {
+        const btCollisionObject* probe = nullptr;
+        int mask = 0;
+        bool hitTriggers = true;
+        std::vector<ColliderEntry*> found;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const ObjInfo* info =
+                InfoOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            if (!info) return false;
+            if (info->kind == ObjKind::Trigger && !hitTriggers) return false;
+            if (info->kind != ObjKind::Trigger && !info->solid) return false;
+            return true;
+        }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int,
+                                 int index0, const btCollisionObjectWrapper* w1, int,
+                                 int index1) override {
+            if (cp.getDistance() > 0.f) return 0;
+            bool firstIsProbe = w0->getCollisionObject() == probe;
+            const btCollisionObjectWrapper* w = firstIsProbe ? w1 : w0;
+            int index = firstIsProbe ? index1 : index0;
+            const ObjInfo* info = InfoOf(w->getCollisionObject());
+            if (!info) return 0;
+            ColliderEntry* c = Impl::ColliderOf(*info, info->compound ? index : -1);
+            if (c && LayerMask::Contains(mask, c->node->layer)) found.push_back(c);
+            return 0;
+        }
+    };
+    Callback cb;
+    cb.probe = &probe;
+    cb.mask = layerMask;
+    cb.hitTriggers = hitTriggers;
+    impl_->world.contactTest(&probe, cb);
+    std::sort(cb.found.begin(), cb.found.end(),
+              [](const ColliderEntry* a, const ColliderEntry* b) { return a->serial < b->serial; });
+    cb.found.erase(std::unique(cb.found.begin(), cb.found.end()), cb.found.end());
+    out.reserve(cb.found.size());
+    for (ColliderEntry* c : cb.found) out.emplace_back(c->collider);
+    return out;
+}
+
 vec3 PhysicsWorld::gravity() const {
     return impl_->gravity;
 }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -33,6 +34,10 @@ public:
 
     bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask,
                  QueryTriggerInteraction triggers);
+    // Colliders touching a sphere (solids, and triggers as the query says), in
+    // registration order, each once.
+    std::vector<Ref<Collider>> OverlapSphere(vec3 centre, float radius, int layerMask,
+                                             QueryTriggerInteraction triggers);
     vec3 gravity() const;
     void SetGravity(vec3 g);
     bool queriesHitTriggers() const { return queriesHitTriggers_; }

@@ -7,9 +7,14 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <optional>
 #include <variant>
@@ -20,6 +25,10 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr const char* kTag = "Prefs";
+// How long one statement waits for another program's lock, and how often the whole
+// open is tried before the game gives up on a locked save.
+constexpr int kBusyWaitMs = 500;
+constexpr int kOpenAttempts = 4;
 using Value = std::variant<int, float, std::string>;
 }  // namespace
 
@@ -56,71 +65,143 @@ bool Exec(sqlite3* db, const char* sql, std::string* err = nullptr) {
     return true;
 }
 
-// Opens the file and reads every entry; false with a reason when the file is damaged.
-bool OpenAndRead(const std::string& path, sqlite3** out, std::map<std::string, Value>& values,
-                 std::string& err) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-        err = db ? sqlite3_errmsg(db) : "out of memory";
-        sqlite3_close(db);
+// Why a save database could not be opened.
+enum class OpenFailure {
+    None,
+    Damaged,  // not a database, malformed, or failing its check: moved aside
+    Busy,     // locked by another program: retried, then the game refuses to start
+    Other,    // cannot open, read-only, disk full...: the game refuses to start
+};
+
+OpenFailure Classify(int rc) {
+    switch (rc & 0xff) {  // the primary code of an extended one
+        case SQLITE_OK:
+            return OpenFailure::None;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return OpenFailure::Damaged;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return OpenFailure::Busy;
+        default:
+            return OpenFailure::Other;
+    }
+}
+
+// At most this much of a bad key or value goes into a log line.
+std::string Excerpt(const unsigned char* text, int bytes) {
+    constexpr int kShown = 40;
+    if (!text) return "(null)";
+    std::string s(reinterpret_cast<const char*>(text), size_t(std::min(bytes, kShown)));
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 32) c = '?';
+    return bytes > kShown ? s + "..." : s;
+}
+
+// Reads one row into `values`; false (with the reason) for a row the game cannot use:
+// no key, or a number outside the range of its kind.
+bool ReadRow(sqlite3_stmt* st, std::map<std::string, Value>& values, std::string& why) {
+    const unsigned char* k = sqlite3_column_text(st, 0);
+    if (!k) {
+        why = "a row with no key";
         return false;
     }
-    sqlite3_busy_timeout(db, 200);
-    bool ok = Exec(db, "PRAGMA journal_mode=WAL", &err) &&
-              Exec(db, "PRAGMA synchronous=FULL", &err) &&
-              Exec(db, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value)", &err);
-    if (ok) {
-        sqlite3_stmt* st = nullptr;
-        ok = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK;
-        if (ok && sqlite3_step(st) == SQLITE_ROW) {
-            const char* r = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-            if (!r || std::string(r) != "ok") {
-                ok = false;
-                err = std::string("integrity check: ") + (r ? r : "?");
+    std::string key(reinterpret_cast<const char*>(k), size_t(sqlite3_column_bytes(st, 0)));
+    switch (sqlite3_column_type(st, 1)) {
+        case SQLITE_INTEGER: {
+            const sqlite3_int64 v = sqlite3_column_int64(st, 1);
+            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+                why = fmt::format("{} = {} is out of the integer range",
+                                  Excerpt(k, int(key.size())), v);
+                return false;
             }
-        } else if (ok) {
-            ok = false;
-            err = sqlite3_errmsg(db);
+            values[key] = int(v);
+            return true;
         }
-        sqlite3_finalize(st);
-    }
-    if (ok) {
-        sqlite3_stmt* st = nullptr;
-        ok = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &st, nullptr) == SQLITE_OK;
-        int rc = SQLITE_ROW;
-        while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-            std::string key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-            switch (sqlite3_column_type(st, 1)) {
-                case SQLITE_INTEGER:
-                    values[key] = int(sqlite3_column_int64(st, 1));
-                    break;
-                case SQLITE_FLOAT:
-                    values[key] = float(sqlite3_column_double(st, 1));
-                    break;
-                case SQLITE_NULL:
-                    break;
-                default: {
-                    const unsigned char* t = sqlite3_column_text(st, 1);
-                    values[key] = std::string(t ? reinterpret_cast<const char*>(t) : "");
-                }
+        case SQLITE_FLOAT: {
+            const double v = sqlite3_column_double(st, 1);
+            if (!std::isfinite(v) || std::fabs(v) > double(std::numeric_limits<float>::max())) {
+                why = fmt::format("{} = {} is out of the float range", Excerpt(k, int(key.size())),
+                                  v);
+                return false;
             }
+            values[key] = float(v);
+            return true;
         }
-        if (ok && rc != SQLITE_DONE) {
-            ok = false;
-            err = sqlite3_errmsg(db);
+        case SQLITE_NULL:
+            return true;  // a key without a value reads as missing
+        default: {
+            const unsigned char* t = sqlite3_column_text(st, 1);
+            values[key] = std::string(t ? reinterpret_cast<const char*>(t) : "",
+                                      size_t(sqlite3_column_bytes(st, 1)));
+            return true;
         }
-        if (!ok && err.empty()) err = sqlite3_errmsg(db);
-        sqlite3_finalize(st);
     }
-    if (!ok) {
+}
+
+// Opens the file and reads every entry. On failure says why (Damaged only for real
+// corruption) with the reason in `err`.
+OpenFailure OpenAndRead(const std::string& path, sqlite3** out,
+                        std::map<std::string, Value>& values, std::string& err) {
+    sqlite3* db = nullptr;
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        err = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        return Classify(rc);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyWaitMs);
+    auto fail = [&](int code) {
         if (err.empty()) err = sqlite3_errmsg(db);
         sqlite3_close(db);
         values.clear();
-        return false;
+        OpenFailure f = Classify(code);
+        return f == OpenFailure::None ? OpenFailure::Other : f;
+    };
+    for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
+                            "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value)"}) {
+        if ((rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
+    }
+    {
+        sqlite3_stmt* st = nullptr;
+        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            const char* r = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            if (!r || std::string(r) != "ok") {
+                err = std::string("integrity check: ") +
+                      Excerpt(reinterpret_cast<const unsigned char*>(r ? r : "?"),
+                              r ? int(strlen(r)) : 1);
+                sqlite3_finalize(st);
+                return fail(SQLITE_CORRUPT);
+            }
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_OK) return fail(rc);
+    }
+    sqlite3_stmt* st = nullptr;
+    rc = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &st, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    int skipped = 0;
+    std::string firstWhy;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        std::string why;
+        if (!ReadRow(st, values, why)) {
+            if (skipped++ == 0) firstWhy = why;
+        }
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return fail(rc);
+    if (skipped > 0) {
+        // One line per start, however many rows are bad; the rows stay as they are.
+        Log::Warn(kTag, "save database {}: skipped {} unreadable row(s), the first: {}", path,
+                  skipped, firstWhy);
     }
     *out = db;
-    return true;
+    return OpenFailure::None;
 }
 
 std::string TimeStamp() {
@@ -143,6 +224,62 @@ Prefs& Prefs::Current() {
     return *slot;
 }
 
+namespace {
+
+// The data folder's lock: one game per folder, since a second copy would interleave
+// its saves with ours (and truncate our log). Held by the app from before the log is
+// opened until it ends, or by Prefs::Open itself when nobody took it (tests).
+struct FolderLock {
+    std::string dir;
+    int fd = -1;
+};
+FolderLock& HeldLock() {
+    static FolderLock lock;
+    return lock;
+}
+
+std::string LockPath(const std::string& dir) {
+    return (fs::path(dir) / "prefs.sqlite3.lock").string();
+}
+
+std::string SameFolder(const std::string& dir) {
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(dir, ec);
+    return ec ? dir : p.string();
+}
+
+Status TakeLock(const std::string& dir, int* fdOut) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return Status::Error("cannot create data folder " + dir + ": " + ec.message());
+    const std::string path = LockPath(dir);
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return Status::Error("cannot open " + path);
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return Status::Error("the save folder " + dir +
+                             " is in use by another copy of the game; close it first");
+    }
+    *fdOut = fd;
+    return Status::Ok();
+}
+
+}  // namespace
+
+Status Prefs::LockDataFolder(const std::string& dir) {
+    UnlockDataFolder();
+    int fd = -1;
+    if (Status st = TakeLock(dir, &fd); !st) return st;
+    HeldLock() = {SameFolder(dir), fd};
+    return Status::Ok();
+}
+
+void Prefs::UnlockDataFolder() {
+    FolderLock& l = HeldLock();
+    if (l.fd >= 0) close(l.fd);
+    l = {};
+}
+
 Status Prefs::Open(const std::string& dir) {
     Close();
     std::error_code ec;
@@ -152,27 +289,42 @@ Status Prefs::Open(const std::string& dir) {
     auto impl = std::make_unique<Impl>();
     impl->path = (fs::path(dir) / "prefs.sqlite3").string();
 
-    // One game per data folder: a second copy would interleave its saves with ours.
-    std::string lockPath = impl->path + ".lock";
-    impl->lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (impl->lockFd < 0) return Status::Error("cannot open " + lockPath);
-    if (flock(impl->lockFd, LOCK_EX | LOCK_NB) != 0) {
-        return Status::Error("the save folder " + dir +
-                             " is in use by another copy of the game; close it first");
+    if (HeldLock().fd < 0 || HeldLock().dir != SameFolder(dir)) {
+        if (Status st = TakeLock(dir, &impl->lockFd); !st) return st;
     }
 
     std::string err;
-    if (!OpenAndRead(impl->path, &impl->db, impl->values, err)) {
-        std::string aside = impl->path + ".damaged-" + TimeStamp();
-        Log::Error(kTag, "save database {} is damaged ({}); moved it to {} and starting fresh",
-                   impl->path, err, aside);
-        fs::rename(impl->path, aside, ec);
-        for (const char* suffix : {"-wal", "-shm"}) {
-            fs::rename(impl->path + suffix, aside + suffix, ec);
-        }
+    OpenFailure failure = OpenFailure::None;
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
         err.clear();
-        if (!OpenAndRead(impl->path, &impl->db, impl->values, err)) {
-            return Status::Error("cannot create save database " + impl->path + ": " + err);
+        failure = OpenAndRead(impl->path, &impl->db, impl->values, err);
+        if (failure != OpenFailure::Busy) break;
+        Log::Warn(kTag, "save database {} is locked by another program ({}); trying again",
+                  impl->path, err);
+    }
+    switch (failure) {
+        case OpenFailure::None:
+            break;
+        case OpenFailure::Busy:
+            // A healthy save that someone else holds: starting empty would lose it.
+            return Status::Error("the save database " + impl->path +
+                                 " is locked by another program (" + err +
+                                 "); close that program and start again");
+        case OpenFailure::Other:
+            return Status::Error("cannot open the save database " + impl->path + ": " + err);
+        case OpenFailure::Damaged: {
+            std::string aside = impl->path + ".damaged-" + TimeStamp();
+            Log::Error(kTag, "save database {} is damaged ({}); moved it to {} and starting fresh",
+                       impl->path, err, aside);
+            fs::rename(impl->path, aside, ec);
+            for (const char* suffix : {"-wal", "-shm"}) {
+                fs::rename(impl->path + suffix, aside + suffix, ec);
+            }
+            err.clear();
+            if (OpenAndRead(impl->path, &impl->db, impl->values, err) != OpenFailure::None) {
+                return Status::Error("cannot create save database " + impl->path + ": " + err);
+            }
+            break;
         }
     }
     CurrentSlot() = std::make_unique<Prefs>(std::move(impl));

@@ -6,8 +6,12 @@
 // committed in one transaction at the end of the frame in which they happened (WAL
 // journal, synchronous=FULL), on Save(), on pause and on quit: a crash loses at most
 // the writes of its frame and never leaves a half-written save.
-// A damaged database is moved aside with a time stamp in its name and the store starts
-// fresh; a second process on the same folder is refused with a clear error.
+// A damaged database (not a database, malformed) is moved aside with a time stamp in
+// its name and the store starts fresh. A database that another program holds locked
+// is retried for a few seconds and then refused: it is not damaged, and starting
+// empty would lose it. A second process on the same folder is refused with a clear
+// error. Rows the game cannot use (no key, a number out of range) are skipped with
+// one log line per start and left in the file.
 #pragma once
 
 #include "platform/core/Result.h"
@@ -27,6 +31,11 @@ public:
     static Prefs& Current();
     // Opens <dir>/prefs.sqlite3 as the current store (closing any other).
     static Status Open(const std::string& dir);
+    // Takes the data folder's lock (one game per folder) until UnlockDataFolder; the app
+    // takes it before it opens the log, so that a refused second copy touches nothing.
+    // Open on that folder then uses it.
+    static Status LockDataFolder(const std::string& dir);
+    static void UnlockDataFolder();
     // Commits and closes the current store.
     static void Close();
 

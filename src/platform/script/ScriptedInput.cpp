@@ -16,6 +16,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -61,11 +62,19 @@ bool Tokenize(const std::string& line, std::vector<Token>* out, std::string* err
     return true;
 }
 
-bool Number(const std::string& s, double* v) {
+// Every number a script gives has a range, so that no later conversion (to frames,
+// to float coordinates) can overflow: positions and directions within +-1e6,
+// durations up to a day, frame counts up to 2^31 - 1.
+constexpr double kMaxCoordinate = 1e6;
+constexpr double kMaxSeconds = 86400;
+constexpr double kMaxFrames = 2147483647;
+
+bool Number(const std::string& s, double* v, double lo = -kMaxCoordinate,
+            double hi = kMaxCoordinate) {
     if (s.empty()) return false;
     char* end = nullptr;
     *v = std::strtod(s.c_str(), &end);
-    return end == s.c_str() + s.size() && std::isfinite(*v);
+    return end == s.c_str() + s.size() && std::isfinite(*v) && *v >= lo && *v <= hi;
 }
 
 int KeyCode(std::string k) {
@@ -151,7 +160,7 @@ std::unique_ptr<ScriptedInput> ScriptedInput::Parse(const std::string& source,
             return true;
         };
         auto seconds = [&](double* v) {
-            return at < tok.size() && Number(tok[at++].text, v) && *v >= 0;
+            return at < tok.size() && Number(tok[at++].text, v, 0, kMaxSeconds);
         };
         auto name = [&](std::string* n) {
             if (at >= tok.size()) return false;
@@ -166,8 +175,8 @@ std::unique_ptr<ScriptedInput> ScriptedInput::Parse(const std::string& source,
                 break;
             case Op::Frames: {
                 double n;
-                if (!count(1, 1) || !Number(tok[1].text, &n) || n < 0 || n != std::floor(n))
-                    return fail(usage + "frames N (a whole number)");
+                if (!count(1, 1) || !Number(tok[1].text, &n, 0, kMaxFrames) || n != std::floor(n))
+                    return fail(usage + "frames N (a whole number from 0 to 2147483647)");
                 c.count = int(n);
                 break;
             }
@@ -229,14 +238,31 @@ std::unique_ptr<ScriptedInput> ScriptedInput::Parse(const std::string& source,
 }
 
 std::unique_ptr<ScriptedInput> ScriptedInput::Load(const std::string& path, std::string* error) {
+    // A script is a small text file: a device or a pipe (/dev/zero) would be read for
+    // ever, and a huge file is not a script anyone wrote.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        if (error)
+            *error = std::filesystem::exists(path, ec) ? "script " + path + " is not a regular file"
+                                                       : "cannot read script " + path;
+        return nullptr;
+    }
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxScriptBytes) {
+        if (error)
+            *error = "script " + path + " is too large (" + std::to_string(size) +
+                     " bytes; at most " + std::to_string(kMaxScriptBytes) + ")";
+        return nullptr;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (error) *error = "cannot read script " + path;
         return nullptr;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str(), path, error);
+    std::string text(size_t(size), '\0');
+    in.read(text.data(), std::streamsize(size));
+    text.resize(size_t(in.gcount()));
+    return Parse(text, path, error);
 }
 
 void ScriptedInput::Fail(int line, const std::string& what) {

@@ -90,7 +90,9 @@ public:
     // Parses a script; on error `error` holds "file:line: what".
     static std::unique_ptr<ScriptedInput> Parse(const std::string& source,
                                                 const std::string& fileName, std::string* error);
+    // Reads a regular file of at most kMaxScriptBytes and parses it.
     static std::unique_ptr<ScriptedInput> Load(const std::string& path, std::string* error);
+    static constexpr size_t kMaxScriptBytes = 1 << 20;
 
     // Writes the last drawn frame; set by the app once a renderer exists.
     std::function<bool(const std::string& path)> onScreenshot;

@@ -53,8 +53,8 @@ void Append(const SdkEvent& e) {
 
 }  // namespace
 
-void EventLog::Record(const std::string& sdk, const std::string& event, Json params) {
-    if (!params.is_object()) params = Json::object();
+void EventLog::Record(const std::string& sdk, const std::string& event, OrderedJson params) {
+    if (!params.is_object()) params = OrderedJson::object();
     Store().push_back(SdkEvent{sdk, event, std::move(params)});
     Append(Store().back());
 }
@@ -75,7 +75,7 @@ void EventLog::Clear() {
     Store().clear();
 }
 
-void Analytics::LogEvent(const std::string& name, Json params) {
+void Analytics::LogEvent(const std::string& name, OrderedJson params) {
     EventLog::Record(kSdk, name, std::move(params));
 }
 

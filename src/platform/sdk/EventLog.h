@@ -14,7 +14,7 @@ namespace platform::sdk {
 struct SdkEvent {
     std::string sdk;    // "analytics", "attribution-primary", "attribution-secondary"...
     std::string event;  // the event's name
-    Json params;        // object of named parameters (may be empty)
+    OrderedJson params;  // object of named parameters in the order given (may be empty)
 };
 
 class EventLog {
@@ -22,7 +22,7 @@ public:
     static constexpr const char* kFileName = "events.jsonl";
 
     static void Record(const std::string& sdk, const std::string& event,
-                       Json params = Json::object());
+                       OrderedJson params = OrderedJson::object());
     // Events recorded since the last Clear (oldest first).
     static const std::vector<SdkEvent>& Events();
     // Names of the recorded events of one sdk, in order.
@@ -34,7 +34,8 @@ public:
 class Analytics {
 public:
     static constexpr const char* kSdk = "analytics";
-    static void LogEvent(const std::string& name, Json params = Json::object());
+    // Parameters keep the order given ("ad_impression" lists six in a fixed order).
+    static void LogEvent(const std::string& name, OrderedJson params = OrderedJson::object());
     static void SetConsent(bool analytics);
     static bool consent();
 };

@@ -20,6 +20,11 @@ std::map<std::string, std::string>& SetValues() {
     return m;
 }
 
+std::map<std::string, std::string>& Defaults() {
+    static std::map<std::string, std::string> m;
+    return m;
+}
+
 struct FileCache {
     std::string dir;  // data folder the cache was read from
     bool loaded = false;
@@ -79,6 +84,7 @@ std::string ServiceSettings::Get(const std::string& name) {
     const auto& file = FileValues();
     if (auto it = file.find(name); it != file.end() && !it->second.empty()) return it->second;
     if (auto it = SetValues().find(name); it != SetValues().end()) return it->second;
+    if (auto it = Defaults().find(name); it != Defaults().end()) return it->second;
     return "";
 }
 
@@ -91,6 +97,17 @@ void ServiceSettings::Set(const std::string& name, const std::string& value) {
 
 void ServiceSettings::ClearSetValues() {
     SetValues().clear();
+}
+
+void ServiceSettings::SetDefault(const std::string& name, const std::string& value) {
+    if (value.empty())
+        Defaults().erase(name);
+    else
+        Defaults()[name] = value;
+}
+
+void ServiceSettings::ClearDefaults() {
+    Defaults().clear();
 }
 
 void ServiceSettings::Reload() {

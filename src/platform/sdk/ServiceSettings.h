@@ -4,7 +4,9 @@
 //   1. the environment: TF_ followed by the name in upper snake case
 //      (MmpPrimaryAppToken -> TF_MMP_PRIMARY_APP_TOKEN);
 //   2. the settings file <data dir>/services.json, a JSON object of name -> text;
-//   3. a value set in code (tests).
+//   3. a value set in code (tests);
+//   4. a shipped default (SetDefault: the game binary's own, not secret, such as the
+//      local ad network's unit ids).
 // Values are never written to a log in the clear: Mask() gives the loggable form.
 #pragma once
 
@@ -23,6 +25,9 @@ public:
     // Sets a value below the environment and the file (tests); "" removes it.
     static void Set(const std::string& name, const std::string& value);
     static void ClearSetValues();
+    // The lowest layer: a value the build ships with; "" removes it.
+    static void SetDefault(const std::string& name, const std::string& value);
+    static void ClearDefaults();
     // Forgets the parsed settings file so the next Get reads it again.
     static void Reload();
 

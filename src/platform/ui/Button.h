@@ -16,6 +16,8 @@ public:
     Event<> onPointerDown;
     // A gamepad button that presses this button while it is shown (the fire button).
     bool pressOnGamepadFire = false;
+    // A key (Key::Space, 'f'...) that presses this button while it is shown; 0: none.
+    int pressOnKey = 0;
 
     // Clicks as the player would: nothing unless interactable. Returns whether it did.
     bool Press();

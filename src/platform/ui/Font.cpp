@@ -17,8 +17,16 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <map>
 #include <unordered_map>
 
 namespace platform::ui {
@@ -86,12 +94,57 @@ struct FaceName {
 constexpr FaceName kLatin{"DejaVu Sans", "fonts-dejavu-core"};
 constexpr FaceName kCjk{"WenQuanYi Micro Hei", "fonts-wqy-microhei"};
 
+// A font file mapped into memory, shared by every face that comes from it (the
+// regular and the stand-in bold of a collection): only the pages stb_truetype reads
+// become resident, and each file is opened once.
+struct FontFile {
+    std::string path;
+    const unsigned char* data = nullptr;
+    size_t size = 0;
+    FontFile() = default;
+    FontFile(const FontFile&) = delete;
+    FontFile& operator=(const FontFile&) = delete;
+    ~FontFile() {
+        if (data) munmap(const_cast<unsigned char*>(data), size);
+    }
+};
+
+std::shared_ptr<FontFile> OpenFontFile(const std::string& path) {
+    static std::map<std::string, std::weak_ptr<FontFile>> open;
+    if (auto f = open[path].lock()) return f;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    void* p = MAP_FAILED;
+    if (fstat(fd, &st) == 0 && st.st_size > 0)
+        p = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (p == MAP_FAILED) return nullptr;
+    auto f = std::make_shared<FontFile>();
+    f->path = path;
+    f->data = static_cast<const unsigned char*>(p);
+    f->size = size_t(st.st_size);
+    open[path] = f;
+    return f;
+}
+
 struct Face {
-    std::vector<unsigned char> data;
+    std::shared_ptr<FontFile> file;
+    int index = 0;  // face in a collection
     stbtt_fontinfo info{};
     float scale = 1;  // font units -> atlas px at kBaseSize
     bool fakeBold = false;
 };
+
+// The prepared glyph atlas written at build time (see Font.h). Compiled-in default.
+#ifdef TF_GLYPH_ATLAS
+std::string g_atlasFile = TF_GLYPH_ATLAS;
+#else
+std::string g_atlasFile;
+#endif
+bool g_atlasFileSet = false;
+
+constexpr char kAtlasMagic[8] = {'T', 'F', 'G', 'L', 'Y', 'P', 'H', '1'};
 
 // Chinese, Japanese and Korean characters may break a line anywhere.
 bool IsCjk(uint32_t cp) {
@@ -167,15 +220,17 @@ struct Font::Impl {
     };
     std::unordered_map<uint64_t, Glyph> glyphs;
 
+    int rasterised = 0;  // glyphs rasterised by this process (not from the atlas file)
+
     Status LoadFace(const FaceName& face, FontStyle style, Face& out) {
         std::string file;
         int index = 0;
         if (Status st = FindFace(face.family, style, face.package, &file, &index); !st) return st;
-        std::ifstream in(file, std::ios::binary);
-        out.data.assign(std::istreambuf_iterator<char>(in), {});
-        if (out.data.empty()) return Status::Error("cannot read font file " + file);
-        int offset = stbtt_GetFontOffsetForIndex(out.data.data(), index);
-        if (offset < 0 || !stbtt_InitFont(&out.info, out.data.data(), offset))
+        out.file = OpenFontFile(file);
+        if (!out.file) return Status::Error("cannot read font file " + file);
+        out.index = index;
+        int offset = stbtt_GetFontOffsetForIndex(out.file->data, index);
+        if (offset < 0 || !stbtt_InitFont(&out.info, out.file->data, offset))
             return Status::Error("cannot read font file " + file);
         out.scale = stbtt_ScaleForMappingEmToPixels(&out.info, kBaseSize);
         return Status::Ok();
@@ -194,22 +249,98 @@ struct Font::Impl {
             if (!LoadFace(kLatin, FontStyle::Normal, latinBold)) return;
             latinBold.fakeBold = true;
         }
-        Face cjkBold;
-        (void)LoadFace(kCjk, FontStyle::Normal, cjkBold);
+        Face cjkBold = cjk;  // the same face, thickened when drawn
         cjkBold.fakeBold = true;
         faces[0].push_back(std::move(latin));
         faces[0].push_back(std::move(cjk));
         faces[1].push_back(std::move(latinBold));
         faces[1].push_back(std::move(cjkBold));
-        // stbtt_fontinfo points into `data`; vectors were moved, so re-init in place.
-        for (auto& list : faces) {
-            for (auto& f : list) {
-                int off = f.info.fontstart;
-                stbtt_InitFont(&f.info, f.data.data(), off);
-            }
-        }
         atlas.smooth = true;
         ok = true;
+        if (!g_atlasFile.empty()) LoadAtlas(g_atlasFile);
+    }
+
+    // Which face files the glyphs came from: an atlas made from other files is stale.
+    std::string FacesId() const {
+        std::string id;
+        for (auto& list : faces)
+            for (auto& f : list)
+                id += f.file->path + "#" + std::to_string(f.index) + ":" +
+                      std::to_string(f.file->size) + (f.fakeBold ? "+" : "") + ";";
+        return id;
+    }
+
+    // The file: magic, faces id, shelf state, glyph count, glyphs, rows in use, pixels.
+    Status SaveAtlas(const std::string& path) const {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        if (!out) return Status::Error("cannot write " + path);
+        auto put = [&](const auto& v) { out.write(reinterpret_cast<const char*>(&v), sizeof v); };
+        out.write(kAtlasMagic, sizeof kAtlasMagic);
+        const std::string id = FacesId();
+        put(uint32_t(id.size()));
+        out.write(id.data(), std::streamsize(id.size()));
+        put(int32_t(shelfX));
+        put(int32_t(shelfY));
+        put(int32_t(shelfH));
+        put(uint32_t(glyphs.size()));
+        for (auto& [key, g] : glyphs) {
+            put(key);
+            put(g);
+        }
+        const int rows = std::min(kAtlasSize, shelfY + shelfH + 1);
+        put(int32_t(rows));
+        out.write(reinterpret_cast<const char*>(atlas.pixels.data()),
+                  std::streamsize(size_t(rows) * kAtlasSize));
+        return out ? Status::Ok() : Status::Error("cannot write " + path);
+    }
+
+    bool LoadAtlas(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            Log::Info("UI", "no prepared glyph atlas at {}: glyphs are made when first shown",
+                      path);
+            return false;
+        }
+        auto get = [&](auto& v) { in.read(reinterpret_cast<char*>(&v), sizeof v); };
+        char magic[sizeof kAtlasMagic] = {};
+        in.read(magic, sizeof magic);
+        uint32_t idSize = 0;
+        get(idSize);
+        std::string id(idSize < 65536 ? idSize : 0, '\0');
+        in.read(id.data(), std::streamsize(id.size()));
+        if (!in || std::memcmp(magic, kAtlasMagic, sizeof magic) != 0 || id != FacesId()) {
+            Log::Warn("UI", "the glyph atlas {} was made from other fonts; not used", path);
+            return false;
+        }
+        int32_t sx = 0, sy = 0, sh = 0, rows = 0;
+        uint32_t count = 0;
+        get(sx);
+        get(sy);
+        get(sh);
+        get(count);
+        std::unordered_map<uint64_t, Glyph> loaded;
+        loaded.reserve(count);
+        for (uint32_t i = 0; i < count && in; ++i) {
+            uint64_t key = 0;
+            Glyph g;
+            get(key);
+            get(g);
+            loaded.emplace(key, g);
+        }
+        get(rows);
+        if (!in || rows < 0 || rows > kAtlasSize) return false;
+        in.read(reinterpret_cast<char*>(atlas.pixels.data()),
+                std::streamsize(size_t(rows) * kAtlasSize));
+        if (!in) {
+            std::fill(atlas.pixels.begin(), atlas.pixels.end(), uint8_t(0));
+            return false;
+        }
+        glyphs = std::move(loaded);
+        shelfX = sx;
+        shelfY = sy;
+        shelfH = sh;
+        atlas.version++;
+        return true;
     }
 
     const Glyph& Get(uint32_t cp, int style) {
@@ -226,12 +357,25 @@ struct Font::Impl {
                 break;
             }
         }
+        if (g.face >= 0 && list[size_t(g.face)].fakeBold && style == 1) {
+            // A stand-in bold draws the regular glyph's picture, thickened.
+            const int face = g.face;
+            const Glyph& regular = Get(cp, 0);
+            if (regular.face >= 0 && faces[0][size_t(regular.face)].file == list[size_t(face)].file) {
+                g = regular;
+                g.face = face;
+                g.advance = regular.advance + kFakeBold;
+                g.fakeBold = true;
+                return glyphs.emplace(key, g).first->second;
+            }
+        }
         if (g.face >= 0) {
             Face& f = list[size_t(g.face)];
             int adv = 0, lsb = 0;
             stbtt_GetGlyphHMetrics(&f.info, g.glyph, &adv, &lsb);
             g.advance = adv * f.scale + (f.fakeBold ? kFakeBold : 0.f);
             g.fakeBold = f.fakeBold;
+            ++rasterised;
             int w = 0, h = 0, xo = 0, yo = 0;
             unsigned char* sdf = stbtt_GetGlyphSDF(&f.info, f.scale, g.glyph, kPadding, 128,
                                                    128.f / kPadding, &w, &h, &xo, &yo);
@@ -281,7 +425,39 @@ struct Font::Impl {
 };
 
 Font::Font() : impl_(std::make_unique<Impl>()) {
+    if (!g_atlasFileSet) {
+        // Beside the binary (an installed game), else the build's own.
+        std::error_code ec;
+        auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (!ec) {
+            auto beside = exe.parent_path() / "GlyphAtlas.bin";
+            if (std::filesystem::exists(beside, ec)) g_atlasFile = beside.string();
+        }
+    }
     impl_->Load();
+}
+
+void Font::SetAtlasFile(std::string path) {
+    g_atlasFile = std::move(path);
+    g_atlasFileSet = true;
+}
+
+void Font::Prepare(std::string_view utf8) {
+    if (!impl_->ok) return;
+    for (uint32_t cp : DecodeUtf8(utf8)) {
+        if (cp < 0x20 || cp == 0x7F) continue;
+        impl_->Get(cp, 0);
+        impl_->Get(cp, 1);
+    }
+}
+
+Status Font::SaveAtlas(const std::string& path) const {
+    if (!impl_->ok) return Status::Error("no fonts");
+    return impl_->SaveAtlas(path);
+}
+
+int Font::rasterisedGlyphs() const {
+    return impl_->rasterised;
 }
 Font::~Font() = default;
 

@@ -5,11 +5,20 @@
 // and Korean (package fonts-wqy-microhei), found through fontconfig and rasterised
 // with stb_truetype. A missing face is an error that names the package to install.
 //
-// Glyphs are rasterised on first use as signed distance fields (48 px em, 8 px of
-// distance on each side) into one 2048 × 2048 single-channel atlas, so one glyph
-// serves every size, outlines and bold come from the same picture, and text stays
-// crisp when a menu is scaled by a tween. Layout works on the CPU alone (tests measure
-// text without a GPU).
+// Glyphs are signed distance fields (48 px em, 8 px of distance on each side) in one
+// 2048 × 2048 single-channel atlas, so one glyph serves every size, outlines and bold
+// come from the same picture, and text stays crisp when a menu is scaled by a tween.
+// Layout works on the CPU alone (tests measure text without a GPU).
+//
+// Prepared glyphs: a new glyph costs milliseconds (a CJK one over 2 ms), so the build
+// rasterises every character of the game's texts ahead (scripts/make_glyph_atlas.cpp:
+// the language tables, the text assets, printable ASCII) into GlyphAtlas.bin, which
+// Default() reads at start — beside the binary, else the build's own. Showing a new
+// language or name then costs nothing; characters outside those texts are still
+// rasterised when first shown. An atlas made from other font files is ignored.
+//
+// Font files are mapped, not read: only the pages stb_truetype touches are resident,
+// and faces of one file (a collection's regular and its stand-in bold) share it.
 #pragma once
 
 #include "platform/core/Math.h"
@@ -78,6 +87,15 @@ public:
     bool ok() const;
     TextLayout Layout(std::string_view utf8, const LayoutSettings& s);
     const Texture& atlas() const;
+    // Rasterises the characters of `utf8` in both styles now (what is not yet there).
+    void Prepare(std::string_view utf8);
+    // Writes the atlas and its glyph table for Default() to read at start.
+    Status SaveAtlas(const std::string& path) const;
+    // Where Default() reads the prepared atlas ("": none); before its first use.
+    static void SetAtlasFile(std::string path);
+    // Glyphs this process rasterised itself (not read from the prepared atlas).
+    int rasterisedGlyphs() const;
+
     // Bold for faces without a bold cut (CJK): how many atlas px the glyph grows.
     static constexpr float kFakeBold = 1.2f;
 

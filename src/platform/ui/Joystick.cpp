@@ -2,9 +2,25 @@
 
 #include "platform/scene/Node.h"
 
+#include <cmath>
+
 namespace platform::ui {
 
+namespace {
+// NaN reads as 0, an infinity as the rim on its side, so a broken source never
+// turns the direction itself into NaN.
+float Finite(float a) {
+    if (std::isnan(a)) return 0.f;
+    if (std::isinf(a)) return a > 0 ? 1.f : -1.f;
+    return a;
+}
+bool AnyHeld(const int (&k)[2]) {
+    return (k[0] && Input::GetKey(k[0])) || (k[1] && Input::GetKey(k[1]));
+}
+}  // namespace
+
 vec2 Joystick::Shape(vec2 v) const {
+    v = vec2(Finite(v.x), Finite(v.y));
     float len = glm::length(v);
     if (!(len > deadZone) || len <= 0.f) return vec2(0.f);
     if (len > 1.f) v /= len;
@@ -13,9 +29,14 @@ vec2 Joystick::Shape(vec2 v) const {
 
 vec2 Joystick::Direction() const {
     if (holding_ || pointerDown_) return input_;
-    if (gamepadStick != GamepadStick::None && isActiveAndEnabled()) {
-        return Shape(Input::GetGamepadStick(gamepadStick));
+    if (!isActiveAndEnabled()) return input_;
+    if (gamepadStick != GamepadStick::None) {
+        vec2 pad = Shape(Input::GetGamepadStick(gamepadStick));
+        if (pad != vec2(0.f)) return pad;
     }
+    vec2 k(float(AnyHeld(keys.right)) - float(AnyHeld(keys.left)),
+           float(AnyHeld(keys.up)) - float(AnyHeld(keys.down)));
+    if (k != vec2(0.f)) return Shape(k);
     return input_;
 }
 

@@ -4,7 +4,8 @@
 // dead zone). The handle follows the direction; releasing returns it to the centre.
 //
 // With `gamepadStick` set, an untouched joystick answers that gamepad stick instead,
-// so the battle controls work the same with a controller. Scripts hold a joystick
+// so the battle controls work the same with a controller; `keys` do the same for
+// a keyboard. Non-finite inputs read as zero on that axis (infinities as the rim). Scripts hold a joystick
 // with Hold(direction) (the `stick` command).
 #pragma once
 
@@ -19,6 +20,12 @@ public:
     float handleRange = 1.f;  // handle travel, in background radii
     float deadZone = 0.f;     // directions shorter than this read as zero
     GamepadStick gamepadStick = GamepadStick::None;
+    // Keys that push the stick while neither a finger nor the gamepad does: each held
+    // key adds a unit along its axis (0: no key). Two keys per direction (WASD and the
+    // arrows).
+    struct KeyAxes {
+        int left[2] = {0, 0}, right[2] = {0, 0}, down[2] = {0, 0}, up[2] = {0, 0};
+    } keys;
     Ref<RectTransform> background;  // null: this node's rectangle
     Ref<RectTransform> handle;
 

@@ -324,11 +324,14 @@ void UISystem::PreUpdate() {
         if (auto* f = static_cast<InputField*>(r.get())) f->Step();
     }
     for (Joystick* j : sticks) j->Step();
-    if (in->gamepadFireDown()) {
+    {
+        const bool padFire = in->gamepadFireDown();
         std::vector<Ref<Component>> refs(buttons.begin(), buttons.end());
         for (auto& r : refs) {
             auto* b = static_cast<Button*>(r.get());
-            if (b && b->pressOnGamepadFire) b->Press();
+            if (!b) continue;
+            if ((padFire && b->pressOnGamepadFire) || (b->pressOnKey && in->KeyDown(b->pressOnKey)))
+                b->Press();
         }
     }
 }

@@ -577,4 +577,44 @@ TEST(LayerMaskTest, NamesNumbersAndMasks) {
     EXPECT_FALSE(LayerMask::Contains(~8, 3));
 }
 
+
+TEST_F(PhysicsTest, OverlapSphereFindsWhatTouchesItInTheOrderItWasMade) {
+    Ground();
+    Node* nearBox = scene->CreateNode("Near");
+    nearBox->SetPosition({3, 1, 0});
+    nearBox->AddComponent<BoxCollider>();
+    Node* body = Body("Body", {-4, 1, 0}, false);
+    Node* far = scene->CreateNode("Far");
+    far->SetPosition({12, 1, 0});
+    far->AddComponent<BoxCollider>();
+    Node* trig = TriggerBox("Trigger", {0, 1, 4}, {1, 1, 1});
+    // An edge within reach counts: the box's face is 8.5 m away, its centre 9.
+    Node* edge = scene->CreateNode("Edge");
+    edge->SetPosition({0, 1, -9});
+    edge->AddComponent<BoxCollider>();
+    Steps(1);
+
+    auto names = [](const std::vector<Ref<Collider>>& cs) {
+        std::vector<std::string> out;
+        for (auto& c : cs) out.push_back(c->node().name);
+        return out;
+    };
+    EXPECT_EQ(names(Physics::OverlapSphere({0, 1, 0}, 9.f, LayerMask::kAllLayers,
+                                           QueryTriggerInteraction::Ignore)),
+              (std::vector<std::string>{"Ground", "Near", "Body", "Edge"}));
+    EXPECT_EQ(names(Physics::OverlapSphere({0, 1, 0}, 9.f, ~LayerMask::GetMask({"Ground"}),
+                                           QueryTriggerInteraction::Collide)),
+              (std::vector<std::string>{"Near", "Body", "Trigger", "Edge"}));
+    // A moved node is seen where it is now, a disabled collider not at all.
+    far->SetPosition({5, 1, 0});
+    nearBox->GetComponent<BoxCollider>()->SetEnabled(false);
+    EXPECT_EQ(names(Physics::OverlapSphere({0, 1, 0}, 6.f, ~LayerMask::GetMask({"Ground"}))),
+              (std::vector<std::string>{"Body", "Far", "Trigger"}));
+    EXPECT_TRUE(Physics::OverlapSphere({0, 1, 0}, -1.f).empty());
+    EXPECT_TRUE(Physics::OverlapSphere({std::nanf(""), 0, 0}, 3.f).empty());
+    (void)body;
+    (void)trig;
+    (void)edge;
+}
+
 }  // namespace

@@ -81,6 +81,11 @@ TEST_F(ScriptTest, BadLinesNameTheFileAndLine) {
         {"wait soon", "usage: wait"},
         {"wait -1", "usage: wait"},
         {"frames 2.5", "whole number"},
+        {"frames 2147483648", "usage: frames"},
+        {"frames 1e300", "usage: frames"},
+        {"wait 1e300", "usage: wait"},
+        {"press 1e39 0", "usage: press"},
+        {"stick Move 1e300 0 1", "usage: stick"},
         {"press 10", "usage: press"},
         {"tap 1 2 3", "usage: tap"},
         {"move @A x", "usage: move"},
@@ -117,6 +122,22 @@ TEST_F(ScriptTest, BadLinesNameTheFileAndLine) {
     EXPECT_EQ(cmds[5].text, "Player #1 again");
     EXPECT_EQ(cmds[6].text, "Move");
     EXPECT_EQ(cmds[6].direction, vec2(-1, 0.5f));
+}
+
+// A script is a small regular file: a device would be read for ever.
+TEST_F(ScriptTest, OnlySmallRegularFilesLoad) {
+    std::string err;
+    EXPECT_FALSE(ScriptedInput::Load("/dev/zero", &err));
+    EXPECT_NE(err.find("/dev/zero is not a regular file"), std::string::npos) << err;
+    tftest::TempDir dir;
+    const std::string big = dir.path() + "/big.txt";
+    {
+        std::ofstream out(big);
+        for (size_t n = 0; n <= ScriptedInput::kMaxScriptBytes; n += 12) out << "frames 1   \n";
+    }
+    err.clear();
+    EXPECT_FALSE(ScriptedInput::Load(big, &err));
+    EXPECT_NE(err.find("too large"), std::string::npos) << err;
 }
 
 TEST_F(ScriptTest, TimesAreFramesTimesTheFrameTime) {

@@ -1,5 +1,6 @@
 // Text layout with the game's font: faces found, scripts covered, wrapping, fit.
 #include "UITestEnv.h"
+#include "platform/resources/Resources.h"
 #include "platform/ui/Font.h"
 
 namespace {
@@ -73,6 +74,51 @@ TEST_F(TextWidgetTest, BestFitShrinksALongLabelIntoItsBox) {
     EXPECT_LE(t->layout().size.x, 300.5f);
     EXPECT_LT(t->usedSize(), 60);
     EXPECT_GE(t->usedSize(), t->minSize);
+}
+
+}  // namespace
+
+namespace {
+
+// The build prepares every glyph of the game's texts (GlyphAtlas.bin, read at start):
+// showing any language, in either style, rasterises nothing; a character outside those
+// texts is still made when first shown, once, with the same metrics in both styles'
+// stand-in bold.
+TEST(Font, TheLanguageTablesGlyphsArePreparedAndARareOneIsMadeOnce) {
+    Font& f = Font::Default();
+    ASSERT_TRUE(f.ok());
+    const int before = f.rasterisedGlyphs();
+    int texts = 0;
+    for (const char* folder : {"I18n", "I18nBase"}) {
+        for (const std::string& name : Resources::List(folder, ".json")) {
+            auto table = Resources::LoadJson(std::string(folder) + "/" + name);
+            ASSERT_TRUE(table && table->is_object()) << folder << "/" << name;
+            for (auto& [key, value] : table->items()) {
+                if (!value.is_string()) continue;
+                for (FontStyle style : {FontStyle::Normal, FontStyle::Bold}) {
+                    LayoutSettings s;
+                    s.style = style;
+                    f.Layout(value.get<std::string>(), s);
+                }
+                ++texts;
+            }
+        }
+    }
+    EXPECT_GT(texts, 50);
+    EXPECT_EQ(f.rasterisedGlyphs(), before) << "glyphs made while showing the tables";
+
+    LayoutSettings s;
+    const char* rare = "\xE9\xBE\x98";  // U+9F98, in no table
+    TextLayout regular = f.Layout(rare, s);
+    EXPECT_EQ(f.rasterisedGlyphs(), before + 1);
+    s.style = FontStyle::Bold;
+    TextLayout bold = f.Layout(rare, s);
+    EXPECT_EQ(f.rasterisedGlyphs(), before + 1) << "the stand-in bold shares the picture";
+    ASSERT_EQ(regular.glyphs.size(), 1u);
+    ASSERT_EQ(bold.glyphs.size(), 1u);
+    EXPECT_EQ(regular.glyphs[0].uv0, bold.glyphs[0].uv0);
+    EXPECT_TRUE(bold.glyphs[0].fakeBold);
+    EXPECT_NEAR(bold.size.x - regular.size.x, Font::kFakeBold * s.size / Font::kBaseSize, 1e-4f);
 }
 
 }  // namespace

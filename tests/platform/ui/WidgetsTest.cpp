@@ -1,6 +1,10 @@
 // Widgets under the pointer: buttons, blocking images, toggles, text fields and the
 // on-screen joystick, and the geometry of image fills.
 #include "UITestEnv.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
 #include "platform/core/Keyboard.h"
 
 namespace {
@@ -252,6 +256,65 @@ TEST_F(WidgetsTest, JoystickDirectionIsBoundedAndZeroWhileUntouched) {
     input->FeedGamepad(g);
     Frames(1);
     EXPECT_NEAR(j->Direction().y, 0.9f, 1e-5);
+}
+
+TEST_F(WidgetsTest, JoystickKeysPushItAndBrokenValuesNeverComeOutAsNaN) {
+    Joystick* j = CreateJoystick(canvas, "MoveStick", RectDef::At({0.25f, 0.2f}, {400, 400}));
+    j->keys.up[0] = 'w';
+    j->keys.up[1] = Key::Up;
+    j->keys.right[0] = 'd';
+    j->keys.left[0] = 'a';
+    struct Case {
+        std::vector<int> held;
+        vec2 want;
+    };
+    for (const Case& cs : {Case{{'w'}, {0, 1}}, Case{{Key::Up}, {0, 1}},
+                           Case{{'w', 'd'}, {0.70710678f, 0.70710678f}}, Case{{'a', 'd'}, {0, 0}},
+                           Case{{}, {0, 0}}}) {
+        input->FeedHeldKeys(cs.held);
+        Frames(1);
+        EXPECT_NEAR(j->Direction().x, cs.want.x, 1e-5);
+        EXPECT_NEAR(j->Direction().y, cs.want.y, 1e-5);
+    }
+    // A finger wins over the keys.
+    input->FeedHeldKeys({'w'});
+    j->Hold({0.5f, 0});
+    Frames(1);
+    EXPECT_NEAR(j->Direction().x, 0.5f, 1e-5);
+    EXPECT_NEAR(j->Direction().y, 0.f, 1e-5);
+    j->ReleaseHold();
+    input->FeedHeldKeys({});
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (vec2 bad : {vec2(nan, 0.5f), vec2(inf, 0), vec2(-inf, inf), vec2(1e30f, -1e30f)}) {
+        j->Hold(bad);
+        vec2 d = j->Direction();
+        EXPECT_TRUE(std::isfinite(d.x) && std::isfinite(d.y)) << bad.x << "," << bad.y;
+        EXPECT_LE(glm::length(d), 1.f + 1e-5f);
+    }
+    j->Hold(vec2(nan, 0.5f));
+    EXPECT_NEAR(j->Direction().y, 0.5f, 1e-5) << "the good axis survives";
+}
+
+TEST_F(WidgetsTest, AButtonWithAKeyIsPressedByThatKey) {
+    Button* b = CreateButton(canvas, "bShoot", RectDef::At({0.8f, 0.2f}, {200, 200}), "FIRE");
+    b->pressOnKey = Key::Space;
+    int clicks = 0;
+    b->onClick.Subscribe([&] { ++clicks; });
+    Frames(1);
+    input->FeedKey(Key::Space);
+    Frames(1);
+    EXPECT_EQ(clicks, 1);
+    b->interactable = false;
+    input->FeedKey(Key::Space);
+    Frames(1);
+    EXPECT_EQ(clicks, 1) << "not while disabled";
+    b->interactable = true;
+    b->node().SetActive(false);
+    input->FeedKey(Key::Space);
+    Frames(1);
+    EXPECT_EQ(clicks, 1) << "not while hidden";
 }
 
 TEST_F(WidgetsTest, TwoFingersWorkTwoSticksAtOnce) {

@@ -1,0 +1,22 @@
+// The effects catalogue of the scene: every effect file under assets/Effects/ is a
+// catalogue entry named after its file ("Effects/BigFire.json" -> "BigFire"), the rank
+// badges come from assets/Sprites/Ranks/ (Rank0, Rank1, ... in rank order), and the
+// result screens' trophy is a user-interface effect (its picture and its sparkles).
+#pragma once
+
+#include "platform/scene/Scene.h"
+
+namespace Quavel {
+class VfxManager;
+}
+
+namespace content {
+
+// The effects every game path plays; each must have a file.
+inline constexpr const char* kEffectNames[] = {"Trophy",          "LootChest",          "Shred",
+                                               "ExplosionImpact", "BulletImpactNoMark", "SmokeExplosion",
+                                               "FireExplosion",   "BigFire",            "BulletEnemy"};
+
+Quavel::VfxManager* BuildEffects(platform::Scene& scene);
+
+}  // namespace content

@@ -1,0 +1,195 @@
+#include "content/GameFlow.h"
+
+#include "battle/Player.h"
+#include "content/HomeBoard.h"
+#include "content/Menus.h"
+#include "content/Effects.h"
+#include "flow/Cam.h"
+#include "flow/ChestManager.h"
+#include "flow/Game.h"
+#include "flow/MenuGame.h"
+#include "flow/MenuHome.h"
+#include "flow/MenuLose.h"
+#include "flow/MenuWin.h"
+#include "flow/VfxManager.h"
+#include "forge/ForgeMenu.h"
+#include "merge/GridManagerExample.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/Model.h"
+#include "platform/render/RotationConstraint.h"
+#include "platform/render/VirtualCamera.h"
+#include "platform/ui/Widgets.h"
+
+namespace content {
+
+using namespace platform;
+using namespace Quavel;
+
+namespace {
+
+// Where the chest opens: over the gap between the forge and the grid, a little raised,
+// nearer the grid so every slot is a short hop; it waits off the screen's left edge
+// (world +x shows on the left for the home camera).
+constexpr vec3 kChestInView{-0.55f, 0.9f, -3.55f};
+constexpr vec3 kChestOutOfView{9.5f, 0.9f, -3.55f};
+
+// The home view: the board's own framing, aimed a little nearer and opened a little
+// wider, so the play button has the strip under the grid to itself.
+HomeBoardLayout HomeView() {
+    HomeBoardLayout layout;
+    layout.cameraLookAt.z += 0.9f;
+    layout.cameraFieldOfView += 3.5f;
+    return layout;
+}
+
+void BuildCameraRig(Scene& scene) {
+    const HomeBoardLayout layout = HomeView();
+    // A camera the scene already has (a test framing one piece) is its author's to
+    // place: the rig then drives no camera.
+    Camera* given = Camera::main();
+    Node* camNode = scene.CreateNode(given ? "RigCameraAnchor" : "Main Camera");
+    if (given) camNode->SetActive(false);
+    camNode->tag = "MainCamera";
+    Camera* cam = nullptr;
+    if (!given) {
+        cam = camNode->AddComponent<Camera>();
+        cam->fogStart = 30.f;
+        cam->fogEnd = 70.f;
+        auto* brain = camNode->AddComponent<CameraBrain>();
+        brain->defaultBlend = 0.6f;
+        Node* sun = scene.CreateNode("Sun");
+        sun->SetEulerAngles({55, -35, 0});
+        sun->AddComponent<DirectionalLight>();
+    }
+    AttachCameraToGrid(*camNode, layout);
+
+    Node* rig = scene.CreateNode("CamRig");
+    rig->SetActive(false);
+    Node* merge = scene.CreateNode("posCamMerge", rig);
+    merge->SetPosition(camNode->position());
+    merge->SetRotation(camNode->rotation());
+    Node* base = scene.CreateNode("CamBase", merge);
+    auto* vBase = base->AddComponent<VirtualCamera>();
+    vBase->priority = 10;
+    base->AddComponent<NoiseChannel>();
+    // The win view: a little higher and nearer than the battle view, looking down.
+    Node* win = scene.CreateNode("CamWin", rig);
+    win->SetActive(false);
+    auto* vWin = win->AddComponent<VirtualCamera>();
+    vWin->priority = 20;
+    auto* shoot = win->AddComponent<NoiseChannel>();
+    Node* cutscene = scene.CreateNode("cutsceneVCam", rig);
+    cutscene->SetActive(false);
+    auto* vCut = cutscene->AddComponent<VirtualCamera>();
+    vCut->priority = 5;
+
+    // The player's node: the battle anchor rides on it and turns with the turret.
+    Node* playerNode = scene.CreateNode("Player");
+    auto* player = playerNode->AddComponent<Player>();
+    (void)player;
+    Node* fight = scene.CreateNode("posCamFight", playerNode);
+    auto* constraint = fight->AddComponent<RotationConstraint>();
+    constraint->affectX = false;
+    constraint->affectZ = false;
+    win->SetParent(fight, false);
+    win->SetLocalPosition({0.f, 9.f, 9.f});
+    win->SetLocalEulerAngles({40.f, 180.f, 0.f});
+
+    auto* c = rig->AddComponent<Cam>();
+    c->posCamMerge = merge;
+    c->posCamFight = fight;
+    c->qvCamera = cam;
+    c->rotConstraint = constraint;
+    c->CamBase = vBase;
+    c->CamWin = vWin;
+    c->cutsceneVCam = vCut;
+    c->noiseShootCam = shoot;
+    rig->SetActive(true);
+}
+
+ChestManager* BuildChest(Scene& scene) {
+    Node* root = scene.CreateNode("RewardChest");
+    Node* out = scene.CreateNode("outViewPos", root);
+    out->SetPosition(kChestOutOfView);
+    Node* in = scene.CreateNode("inViewPos", root);
+    in->SetPosition(kChestInView);
+
+    Node* chest = scene.CreateNode("Chest", root);
+    chest->SetPosition(kChestOutOfView);
+    chest->SetLocalScale(vec3(1.1f));
+    chest->SetEulerAngles({0.f, 180.f, 0.f});  // its lock faces the camera
+    Node* body = scene.CreateNode("Base", chest);
+    AttachModel(*body, "Models/ChestBase");
+    // The lid turns about its back edge.
+    Node* hinge = scene.CreateNode("LidPivot", chest);
+    hinge->SetLocalPosition({0.f, 0.64f, -0.45f});
+    Node* lid = scene.CreateNode("Lid", hinge);
+    AttachModel(*lid, "Models/ChestLid");
+
+    auto* anim = chest->AddComponent<Animator>();
+    AnimationClip closed{"Closed", 0.f, false,
+                         {{"LidPivot", AnimatedProperty::LocalEulerAngles, Interpolation::Linear,
+                           {{0.f, vec3(0.f)}}},
+                          {"", AnimatedProperty::LocalScale, Interpolation::Linear,
+                           {{0.f, vec3(1.1f)}}}}};
+    // The lid swings open past upright with a small bounce; the chest squashes once.
+    AnimationClip open{"Open", 0.5f, false,
+                       {{"LidPivot", AnimatedProperty::LocalEulerAngles, Interpolation::Smooth,
+                         {{0.f, vec3(0.f)}, {0.3f, vec3(-118.f, 0, 0)}, {0.5f, vec3(-105.f, 0, 0)}}},
+                        {"", AnimatedProperty::LocalScale, Interpolation::Smooth,
+                         {{0.f, vec3(1.1f)},
+                          {0.12f, vec3(1.2f, 0.95f, 1.2f)},
+                          {0.3f, vec3(1.05f, 1.15f, 1.05f)},
+                          {0.5f, vec3(1.1f)}}}}};
+    anim->AddClip(closed);
+    anim->AddClip(open);
+    anim->AddTransition({"Open", "", "Open"});
+
+    auto* manager = root->AddComponent<ChestManager>();
+    manager->chest = chest;
+    manager->outViewPos = out;
+    manager->inViewPos = in;
+    manager->chestAnim = anim;
+
+    // "+N" over the chest while it still holds parts that found no free slot.
+    Node* canvas = ui::CreateCanvas(scene, "ChestCounter", 12);
+    ui::Text* count = ui::CreateText(canvas, "waitingCount",
+                                     ui::RectDef::At({0.5f, 0.5f}, {260, 120}), "+1", 84.f,
+                                     {1.f, 0.86f, 0.3f, 1.f});
+    count->fontStyle = ui::FontStyle::Bold;
+    count->outlineWidth = 10.f;
+    count->outlineColor = {0.33f, 0.18f, 0.08f, 0.95f};
+    count->node().SetActive(false);
+    manager->waitingCount = count;
+    return manager;
+}
+
+}  // namespace
+
+void BuildFlowRig(Scene& scene) {
+    Node* gameNode = scene.CreateNode("Game");
+    auto* game = gameNode->AddComponent<Game>();
+    game->bin = scene.CreateNode("Bin", gameNode);
+    BuildCameraRig(scene);
+}
+
+Status BuildFlow(Scene& scene, Node* homeHud) {
+    Game* game = QVBehaviour::GAME.get();
+    if (!game) return Status::Error("the game flow rig was not built");
+    game->chestManager = BuildChest(scene);
+    game->vfxManager = BuildEffects(scene);
+    if (homeHud) game->menuHome = BuildMenuHome(*homeHud);
+    game->menuGame = BuildMenuGame(scene);
+    game->menuWin = BuildMenuWin(scene);
+    game->menuLose = BuildMenuLose(scene);
+    game->menuForge = scene.FindObjectOfType<ForgeMenu>(true);
+    game->grid = scene.FindObjectOfType<GridManagerExample>(true);
+    if (!game->menuForge) Log::Warn("Scene", "the scene has no forge");
+    if (!game->grid) Log::Warn("Scene", "the scene has no grid host");
+    return Status::Ok();
+}
+
+}  // namespace content

@@ -1,0 +1,270 @@
+#include "content/Menus.h"
+
+#include "battle/RankingManager.h"
+#include "content/RankingList.h"
+#include "flow/MenuGame.h"
+#include "flow/MenuHome.h"
+#include "flow/MenuLose.h"
+#include "flow/MenuWin.h"
+#include "platform/ui/Widgets.h"
+#include "services/I18nManager.h"
+
+#include <string>
+
+namespace content {
+
+using namespace platform;
+using namespace platform::ui;
+using namespace Quavel;
+using Quavel::GameUtils::I18nElement;
+
+namespace {
+
+// The home header's palette.
+const vec4 kGold{1.00f, 0.82f, 0.26f, 1.f};
+const vec4 kBrown{0.33f, 0.18f, 0.08f, 0.9f};
+const vec4 kBadge{0.16f, 0.19f, 0.28f, 1.f};
+const vec4 kGreen{0.30f, 0.74f, 0.29f, 1.f};
+const vec4 kRed{0.90f, 0.26f, 0.22f, 1.f};
+
+template <class G>
+G* Passive(G* g) {
+    g->raycastTarget = false;
+    return g;
+}
+
+// A localised text: the key's text in the player's language, following changes.
+Text* Label(Node* parent, const char* name, const RectDef& rect, const std::string& key,
+            float size, vec4 color = vec4(1.f), bool bold = true) {
+    Text* t = Passive(CreateText(parent, name, rect, key, size, color));
+    if (bold) t->fontStyle = FontStyle::Bold;
+    t->bestFit = true;
+    t->wrap = false;
+    t->node().AddComponent<I18nElement>()->_key = key;
+    return t;
+}
+
+// Gold letters with a dark outline: the header's title look.
+Text* Title(Node* parent, const char* name, const RectDef& rect, const std::string& key,
+            float size) {
+    Text* t = Label(parent, name, rect, key, size, kGold);
+    t->outlineWidth = 9.f;
+    t->outlineColor = kBrown;
+    return t;
+}
+
+// A round-ended pill.
+Image* Pill(Node* parent, const char* name, const RectDef& rect, vec4 color) {
+    Image* img = Passive(CreatePanel(parent, name, rect, color));
+    img->pixelsPerUnitMultiplier = rect.size.y / 2.f / 32.f;
+    img->shadowRadius = rect.size.y / 2.f;
+    return img;
+}
+
+// A big pill button with a localised bold label.
+Button* BigButton(Node* parent, const char* name, const RectDef& rect, const std::string& key,
+                  vec4 color) {
+    Button* b = CreateButton(parent, name, rect, "", color);
+    if (auto* img = b->GetComponent<Image>()) {
+        img->pixelsPerUnitMultiplier = rect.size.y / 2.f / 32.f;
+        img->shadowRadius = rect.size.y / 2.f;
+    }
+    if (Node* old = b->node().Find("Label")) old->SetActive(false);
+    Text* t = Label(&b->node(), "Text", RectDef::Stretch(24.f), key, rect.size.y * 0.42f);
+    t->outlineWidth = 8.f;
+    t->outlineColor = {0.f, 0.f, 0.f, 0.35f};
+    return b;
+}
+
+// A round button with a mark drawn as text.
+Button* RoundButton(Node* parent, const char* name, const RectDef& rect, const std::string& mark,
+                    vec4 color) {
+    Button* b = CreateButton(parent, name, rect, "", color);
+    if (auto* img = b->GetComponent<Image>()) {
+        img->sprite = Sprite::Circle();
+        img->type = ImageType::Simple;
+        img->shadowRadius = rect.size.x / 2.f;
+    }
+    if (Node* old = b->node().Find("Label")) old->SetActive(false);
+    Text* t = Passive(CreateText(&b->node(), "Mark", RectDef::Stretch(10.f), mark,
+                                 rect.size.y * 0.5f, vec4(1.f)));
+    t->fontStyle = FontStyle::Bold;
+    t->wrap = false;
+    return b;
+}
+
+// A bar: a dark rounded track with a coloured fill (Filled, from the left).
+Image* FillBar(Node* parent, const char* name, const RectDef& rect, vec4 fill, float amount) {
+    Image* track = Pill(parent, name, rect, {0.08f, 0.09f, 0.13f, 0.85f});
+    Image* bar = Passive(CreateImage(&track->node(), "Fill", RectDef::Stretch(10.f),
+                                     Sprite::RoundedRect(32), fill));
+    bar->type = ImageType::Filled;
+    bar->fillMethod = FillMethod::Horizontal;
+    bar->fillOrigin = FillOrigin::Left;
+    bar->fillAmount = amount;
+    return bar;
+}
+
+Image* RankPicture(Node* parent, const char* name, const RectDef& rect) {
+    Image* img = Passive(CreateImage(parent, name, rect, nullptr, vec4(1.f)));
+    img->preserveAspect = true;
+    return img;
+}
+
+// A dimmed full-screen backdrop that swallows presses, and the result pop-up on it.
+Node* ResultPopUp(Node* canvas, vec4 rim) {
+    CreateImage(canvas, "Backdrop", RectDef::Stretch(), nullptr, {0.04f, 0.05f, 0.1f, 0.62f});
+    Image* frame = CreatePanel(canvas, "popUp", RectDef::At({0.5f, 0.5f}, {1060, 1760}, {0, 40}),
+                               rim);
+    frame->raycastTarget = false;
+    Image* inner = Passive(CreatePanel(&frame->node(), "Inner", RectDef::Stretch(16.f), kBadge));
+    inner->shadow = false;
+    return &frame->node();
+}
+
+}  // namespace
+
+MenuHome* BuildMenuHome(Node& hud) {
+    const bool wasActive = hud.activeSelf();
+    hud.SetActive(false);
+    // Nickname at the top left, opposite the settings button.
+    Image* nameRim = Pill(&hud, "NameBadge", RectDef::At({0.f, 1.f}, {560, 120}, {320, -115}), kGold);
+    InputField* field = CreateInputField(&nameRim->node(), "inputName",
+                                         RectDef::At({0.5f, 0.5f}, {540, 100}), "", 16);
+    if (auto* img = field->GetComponent<Image>()) {
+        img->color = kBadge;
+        img->pixelsPerUnitMultiplier = 50.f / 32.f;
+        img->shadow = false;
+    }
+    if (Node* textNode = field->node().Find("Text")) {
+        if (auto* t = textNode->GetComponent<Text>()) {
+            t->color = vec4(1.f);
+            t->fontStyle = FontStyle::Bold;
+            t->fontSize = 54.f;
+            t->bestFit = true;
+        }
+    }
+    if (Node* ph = field->node().Find("Placeholder")) {
+        if (auto* t = ph->GetComponent<Text>()) {
+            t->node().AddComponent<I18nElement>()->_key = "home_nickname";
+            t->fontSize = 50.f;
+        }
+    }
+    // The rank badge left of the level pill.
+    Image* rank = RankPicture(&hud, "newRank", RectDef::At({0.5f, 1.f}, {190, 190}, {-330, -445}));
+    // Play at the bottom, under the grid: big, warm, easy to reach with a thumb.
+    Button* play = BigButton(&hud, "bPlay", RectDef::At({0.5f, 0.f}, {720, 200}, {0, 150}),
+                             "home_play", Theme::Default().primary);
+    // While the button is locked a white bar fills along its bottom edge.
+    Image* lock = Passive(CreateImage(&play->node(), "PlayLock",
+                                      RectDef::At({0.5f, 0.f}, {600, 16}, {0, 22}),
+                                      Sprite::RoundedRect(32), {1.f, 1.f, 1.f, 0.85f}));
+    lock->type = ImageType::Filled;
+    lock->fillMethod = FillMethod::Horizontal;
+
+    auto* menu = hud.AddComponent<MenuHome>();
+    menu->bPlay = play;
+    menu->bSetting = nullptr;
+    if (Node* settings = hud.Find("bSettings")) menu->bSetting = settings->GetComponent<Button>();
+    menu->inputName = field;
+    menu->newRank = rank;
+    menu->playLock = lock;
+    hud.SetActive(wasActive);
+    return menu;
+}
+
+MenuGame* BuildMenuGame(Scene& scene) {
+    Node* canvas = CreateCanvas(scene, "MenuGame", 10);
+    canvas->SetActive(false);
+    // Battle controls: the battle's sticks and fire button go under this node.
+    Node* controls = CreateUINode(canvas, "Controls", RectDef::Stretch());
+    RankingManager* ranking = content::BuildRankingList(*canvas);
+
+    Button* back = RoundButton(canvas, "bBack", RectDef::At({0.f, 1.f}, {150, 150}, {105, -115}),
+                               "<", Theme::Default().secondary);
+    Button* sound = RoundButton(canvas, "bSound", RectDef::At({1.f, 1.f}, {150, 150}, {-105, -115}),
+                                "\u266A", MenuGame::kSoundOnTint);
+    // Health: a heart-red bar under a small label, between the two buttons.
+    Label(canvas, "HealthLabel", RectDef::At({0.5f, 1.f}, {600, 60}, {0, -70}), "battle_health",
+          46.f);
+    Image* fill = FillBar(canvas, "HealthBar", RectDef::At({0.5f, 1.f}, {700, 70}, {0, -145}),
+                          kGreen, 1.f);
+
+    auto* menu = canvas->AddComponent<MenuGame>();
+    menu->bBack = back;
+    menu->bSound = sound;
+    menu->bSoundImage = sound->GetComponent<Image>();
+    menu->controls = controls;
+    menu->fillLife = fill;
+    menu->rankingManager = ranking;
+    return menu;
+}
+
+MenuWin* BuildMenuWin(Scene& scene) {
+    Node* canvas = CreateCanvas(scene, "MenuWin", 20);
+    canvas->SetActive(false);
+    Node* pop = ResultPopUp(canvas, kGold);
+    Node* winMenu = CreateUINode(pop, "winMenu", RectDef::Stretch());
+    Title(winMenu, "Title", RectDef::At({0.5f, 1.f}, {900, 200}, {0, -170}), "win_title", 150.f);
+    // The rank picture over a spinning, pulsing glow, and its pulsing caption.
+    Image* glow = Passive(CreateImage(winMenu, "glowBehind",
+                                      RectDef::At({0.5f, 1.f}, {620, 620}, {0, -600}),
+                                      Sprite::Load("Glow"), {1.f, 0.9f, 0.45f, 0.9f}));
+    Image* rank = RankPicture(winMenu, "newRank", RectDef::At({0.5f, 1.f}, {360, 360}, {0, -600}));
+    Text* caption = Title(winMenu, "textNewRank", RectDef::At({0.5f, 1.f}, {700, 120}, {0, -940}),
+                          "result_rank", 96.f);
+    Label(winMenu, "TrophiesLabel", RectDef::At({0.5f, 1.f}, {860, 80}, {0, -1080}),
+          "win_trophies", 58.f);
+    Node* row = CreateUINode(winMenu, "alignTrophies", RectDef::At({0.5f, 1.f}, {860, 160}, {0, -1220}));
+    Image* loot = FillBar(winMenu, "FillLoot", RectDef::At({0.5f, 1.f}, {760, 56}, {0, -1370}), kGold,
+                          1.f);
+    Node* upRank = CreateUINode(winMenu, "upRankMenu", RectDef::Stretch());
+    Button* next = BigButton(winMenu, "bNext", RectDef::At({0.5f, 0.f}, {620, 190}, {0, 170}),
+                             "win_next", kGreen);
+
+    auto* menu = canvas->AddComponent<MenuWin>();
+    menu->bNext = next;
+    menu->FillLoot = loot;
+    menu->newRank = rank;
+    menu->winMenu = winMenu;
+    menu->upRankMenu = upRank;
+    menu->alignTrophies = row;
+    menu->popUp = pop;
+    menu->textNewRank = &caption->node();
+    menu->glowBehind = &glow->node();
+    return menu;
+}
+
+MenuLose* BuildMenuLose(Scene& scene) {
+    Node* canvas = CreateCanvas(scene, "MenuLose", 20);
+    canvas->SetActive(false);
+    Node* pop = ResultPopUp(canvas, {0.72f, 0.74f, 0.8f, 1.f});
+    Text* title = Title(pop, "Title", RectDef::At({0.5f, 1.f}, {900, 200}, {0, -170}), "lose_title",
+                        150.f);
+    title->color = {0.95f, 0.45f, 0.4f, 1.f};
+    Image* rank = RankPicture(pop, "newRank", RectDef::At({0.5f, 1.f}, {320, 320}, {0, -520}));
+    Text* place = Passive(CreateText(pop, "textLose", RectDef::At({0.5f, 1.f}, {900, 150}, {0, -800}),
+                                     "", 110.f, vec4(1.f)));
+    place->fontStyle = FontStyle::Bold;
+    place->outlineWidth = 8.f;
+    place->outlineColor = kBrown;
+    place->bestFit = true;
+    place->wrap = false;
+    Label(pop, "TrophiesLabel", RectDef::At({0.5f, 1.f}, {860, 80}, {0, -960}), "win_trophies",
+          58.f);
+    Node* row = CreateUINode(pop, "alignTrophies", RectDef::At({0.5f, 1.f}, {860, 160}, {0, -1100}));
+    Image* loot = FillBar(pop, "FillLoot", RectDef::At({0.5f, 1.f}, {760, 56}, {0, -1260}), kGold,
+                          0.f);
+    Button* retry = BigButton(pop, "bRetry", RectDef::At({0.5f, 0.f}, {620, 190}, {0, 170}),
+                              "lose_retry", kRed);
+
+    auto* menu = canvas->AddComponent<MenuLose>();
+    menu->bRetry = retry;
+    menu->FillLoot = loot;
+    menu->alignTrophies = row;
+    menu->newRank = rank;
+    menu->textLose = place;
+    return menu;
+}
+
+}  // namespace content

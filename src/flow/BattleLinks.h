@@ -1,0 +1,48 @@
+// BattleLinks: what the game flow asks of the battle, as interfaces the battle's
+// components implement. The flow sees only these (the battle includes flow, never the
+// reverse), so flow/ holds no battle header:
+//   IPlayerLink   the player tank (registry PLAYER): Game's battle start and return home
+//   IRankingLink  the battle's survivor ranking (MenuGame::rankingManager)
+//   IArenaLink    marks the root component of an arena map (Game::map)
+#pragma once
+
+#include "platform/scene/Object.h"
+
+#include <string>
+#include <vector>
+
+namespace platform {
+class Node;
+}
+
+namespace Quavel {
+
+class IPlayerLink {
+public:
+    virtual ~IPlayerLink() = default;
+    virtual void StopFX() = 0;           // every damage effect off
+    virtual void SetUpTank() = 0;        // after the tank is built under the player
+    virtual void GiveUpSetActive() = 0;  // 0.1 s into the battle
+    virtual platform::Node* TurretNode() const = 0;  // the head the battle camera follows
+};
+
+class IRankingLink {
+public:
+    virtual ~IRankingLink() = default;
+    virtual int DeadCount() const = 0;  // enemy tanks destroyed in this battle
+    virtual const std::vector<std::string>& RankNames() const = 0;  // in ranking order
+};
+
+class IArenaLink {
+public:
+    virtual ~IArenaLink() = default;
+};
+
+// The interface I of the object behind a handle whose type flow/ does not know.
+template <class I, class T>
+I* LinkOf(const platform::Ref<T>& ref) {
+    const auto& life = ref.LifeRef();
+    return life && life->object ? dynamic_cast<I*>(life->object) : nullptr;
+}
+
+}  // namespace Quavel

@@ -1,0 +1,288 @@
+#include "flow/ChestManager.h"
+
+#include "flow/VfxManager.h"
+#include "forge/ForgeMenu.h"
+#include "foundation/DataManager.h"
+#include "merge/MergeGrid.h"
+#include "merge/MergeGridObject.h"
+#include "merge/MergeGridSlot.h"
+#include "merge/SO_MergeDatas.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/json/Json.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/Text.h"
+#include "services/QVManager.h"
+
+namespace Quavel {
+
+using namespace platform;
+using GameUtils::QVManager;
+
+namespace {
+
+void Play(const char* sound, float volume, float pitch) {
+    QVManager* hub = QVBehaviour::QVMANAGER.get();
+    if (hub && hub->soundManager) hub->soundManager->PlayEffect(sound, volume, pitch);
+}
+
+MergeGrid* HomeGrid() {
+    Game* game = QVBehaviour::GAME.get();
+    return game && game->menuForge ? game->menuForge->mergeGrid.get() : nullptr;
+}
+
+}  // namespace
+
+// ---- the queue ----
+
+MergeGridObject* ChestManager::Make(const QueuedReward& r) {
+    if (r.bubble) {
+        // Until the content registers the bubble's template there is no bubble to queue
+        // (asked quietly: the chest checks on every return home).
+        const Template& t = SO_MergeDatas::Instance().prefabBubble;
+        if (!t || !SO_MergeDatas::FindItemTemplate(t.name)) return nullptr;
+        return SO_MergeDatas::CreateBubbleObject(r.family, r.tier);
+    }
+    return SO_MergeDatas::CreateGridObject(r.family, r.tier);
+}
+
+void ChestManager::Hold(MergeGridObject* item) {
+    // A queued part waits inside the chest, out of sight, until it is delivered.
+    Node& n = item->node();
+    if (chest) n.SetParent(chest.get(), false);
+    n.SetLocalPosition(vec3(0.f));
+    n.SetActive(false);
+}
+
+void ChestManager::Enqueue(MergeGridObject* item, bool bubble) {
+    Hold(item);
+    objectToPopList.emplace_back(item);
+    _bubbleFlags.push_back(bubble);
+}
+
+void ChestManager::AddItemToSpawn(MergeFamily fam, int tier) {
+    MergeGridObject* item = Make({fam, tier, false});
+    if (!item) return;
+    Enqueue(item, false);
+    StoreQueue();
+}
+
+std::vector<ChestManager::QueuedReward> ChestManager::StoredQueue() const {
+    std::vector<QueuedReward> out;
+    for (size_t i = 0; i < objectToPopList.size(); ++i) {
+        MergeGridObject* item = objectToPopList[i].get();
+        if (!item || item->gridSlot()) continue;  // delivered, or gone
+        out.push_back({item->family(), item->tier(), _bubbleFlags[i]});
+    }
+    return out;
+}
+
+void ChestManager::StoreQueue() {
+    if (!DATAMANAGER) return;
+    Json arr = Json::array();
+    for (const QueuedReward& r : StoredQueue())
+        arr.push_back({{"family", int(r.family)}, {"tier", r.tier}, {"bubble", r.bubble}});
+    DATAMANAGER->SetString(kQueueKey, arr.dump());
+}
+
+void ChestManager::RestoreQueue() {
+    if (!DATAMANAGER || !DATAMANAGER->HasKey(kQueueKey)) return;
+    const std::string text = DATAMANAGER->GetString(kQueueKey, "[]");
+    std::vector<QueuedReward> rewards;
+    try {
+        Json arr = Json::parse(text);
+        if (!arr.is_array()) throw std::runtime_error("not a list");
+        for (const Json& e : arr) {
+            QueuedReward r;
+            r.family = MergeFamily(e.at("family").get<int>());
+            r.tier = e.at("tier").get<int>();
+            r.bubble = e.value("bubble", false);
+            rewards.push_back(r);
+        }
+    } catch (const std::exception& e) {
+        Log::Error("Chest", "stored chest queue {} is damaged ({}); the chest starts empty",
+                   DATAMANAGER->GetKey(kQueueKey), e.what());
+        DATAMANAGER->SetString(kQueueKey, "[]");
+        return;
+    }
+    for (const QueuedReward& r : rewards) {
+        if (MergeGridObject* item = Make(r)) Enqueue(item, r.bubble);
+    }
+}
+
+int ChestManager::WaitingCount() const {
+    return int(StoredQueue().size());
+}
+
+// ---- states ----
+
+void ChestManager::Start() {
+    _started = true;
+    if (GAME) GAME->onStateChange.Subscribe(*this, [this](Game::States s) {
+        // The start-up entry into Home belongs to FirstGameLaunch (below), whichever of
+        // Game and the chest runs its first frame first.
+        if (s == Game::States::Home && GAME && GAME->previousState() == Game::States::None)
+            return;
+        OnStateChange(s);
+    });
+    RestoreQueue();
+    FirstGameLaunch();
+}
+
+void ChestManager::FirstGameLaunch() {
+    PutOutOfView();
+    const bool launched = DATAMANAGER && DATAMANAGER->GetBool(kFirstLaunchKey, false);
+    if (!launched) AddItemToSpawn(MergeFamily::CubeTest, 0);
+    // The start-up delivery: the gift, or what an earlier run left queued. No bubble.
+    if (!objectToPopList.empty()) LootItems();
+    if (!launched && DATAMANAGER) DATAMANAGER->SetBool(kFirstLaunchKey, true);
+}
+
+void ChestManager::OnStateChange(Game::States state) {
+    if (state != Game::States::Home) {
+        StopDelivery();
+        // Parts already in their slots leave the queue; parts still in the chest wait.
+        std::vector<Ref<MergeGridObject>> keep;
+        std::vector<bool> keepFlags;
+        for (size_t i = 0; i < objectToPopList.size(); ++i) {
+            MergeGridObject* item = objectToPopList[i].get();
+            if (!item || item->gridSlot()) continue;
+            keep.emplace_back(item);
+            keepFlags.push_back(_bubbleFlags[i]);
+        }
+        objectToPopList = std::move(keep);
+        _bubbleFlags = std::move(keepFlags);
+        StoreQueue();
+        PutOutOfView();
+        return;
+    }
+    LaunchPreset();
+    if (!objectToPopList.empty()) LootItems();
+}
+
+void ChestManager::LaunchPreset() {
+    if (!DATAMANAGER || !DATAMANAGER->GetBool(kFirstLaunchKey, false)) return;
+    MergeGridObject* bubble = Make({MergeFamily::CubeTest, RandomReward(), true});
+    if (!bubble) return;
+    Enqueue(bubble, true);
+    StoreQueue();
+}
+
+int ChestManager::RandomReward() const {
+    return RandomRewardTier(DATAMANAGER ? DATAMANAGER->GetLevel() : 1);
+}
+
+int ChestManager::RandomRewardTier(int level) {
+    // Random::Range is [min, max): each upper bound is one past the table's.
+    switch (level) {
+        case 1: return 0;
+        case 2: return Random::Range(0, 2);
+        case 3:
+        case 4: return Random::Range(1, 3);
+        case 5: return Random::Range(0, 4);
+        case 6: return Random::Range(2, 4);
+        case 7: return Random::Range(2, 5);
+        case 8: return Random::Range(3, 6);
+        case 9: return Random::Range(3, 7);
+        case 10: return Random::Range(4, 8);
+        default: return Random::Range(3, 8);
+    }
+}
+
+// ---- the delivery ----
+
+void ChestManager::PutOutOfView() {
+    if (chest) {
+        Tweens::Kill(chest.get());
+        if (outViewPos) chest->SetPosition(outViewPos->position());
+    }
+    if (chestAnim) chestAnim->ResetState();
+}
+
+void ChestManager::StopDelivery() {
+    for (TaskHandle h : _tasks) scene().StopTask(h);
+    _tasks.clear();
+    // A part whose flight was cancelled is already in its slot: show it there.
+    for (auto& ref : _inFlight) {
+        MergeGridObject* item = ref.get();
+        if (!item || !item->_visualTransform) continue;
+        Tweens::Kill(item->_visualTransform.get());
+        item->_visualTransform->SetLocalPosition(vec3(0.f));
+    }
+    _inFlight.clear();
+    _delivering = false;
+}
+
+void ChestManager::LootItems() {
+    if (!chest || !inViewPos) {
+        // No chest in the scene: the parts go straight to their slots.
+        PlaceQueued();
+        return;
+    }
+    StopDelivery();
+    _delivering = true;
+    Tween::Move(chest.get(), inViewPos->position(), kArriveSeconds).OnComplete([this] {
+        if (chestAnim) chestAnim->SetTrigger("Open");
+        _tasks.push_back(InvokeCallback(kOpenSeconds, [this] {
+            Play("ChestLoot", 0.6f, 1.f);
+            PlaceQueued();
+        }));
+    });
+}
+
+void ChestManager::PlaceQueued() {
+    MergeGrid* grid = HomeGrid();
+    int sent = 0;
+    for (size_t i = 0; i < objectToPopList.size(); ++i) {
+        MergeGridObject* item = objectToPopList[i].get();
+        if (!item || item->gridSlot()) continue;
+        MergeGridSlot* slot = grid ? grid->_GetEmptyGridSlot() : nullptr;
+        if (!slot) break;  // the rest wait in the chest
+        item->node().SetActive(true);
+        item->SetGridSlot(slot);
+        slot->SetGridObject(item, true, true);
+        if (Node* visual = item->_visualTransform.get(); visual && chest)
+            visual->SetPosition(chest->position());
+        _inFlight.emplace_back(item);
+        Ref<MergeGridObject> ref(item);
+        Ref<MergeGridSlot> slotRef(slot);
+        _tasks.push_back(InvokeCallback(float(sent) * kItemInterval, [this, ref, slotRef] {
+            if (ref) SendItem(ref.get(), slotRef.get());
+        }));
+        ++sent;
+    }
+    StoreQueue();
+    if (sent == 0) _delivering = false;
+}
+
+void ChestManager::SendItem(MergeGridObject* item, MergeGridSlot*) {
+    if (!item) return;
+    if (GAME && GAME->vfxManager && chest)
+        GAME->vfxManager->GetNPlayVfxCustomParent("LootChest", chest->position(), quat(1, 0, 0, 0),
+                                                  GAME->bin.get(), 1.f);
+    Node* visual = item->_visualTransform.get();
+    if (!visual) return;
+    Ref<MergeGridObject> ref(item);
+    Tween::LocalJump(visual, vec3(0.f), 1.f, 1, kFlightSeconds)
+        .Ease(Ease::InOutQuad)
+        .OnComplete([this, ref] {
+            Play("Unselect", 0.7f, Random::Range(0.7f, 1.2f));
+            for (auto it = _inFlight.begin(); it != _inFlight.end(); ++it) {
+                if (it->get() == ref.get()) {
+                    _inFlight.erase(it);
+                    break;
+                }
+            }
+            if (_inFlight.empty()) _delivering = false;
+        });
+}
+
+void ChestManager::LateUpdate() {
+    if (!waitingCount) return;
+    const int waiting = _delivering ? 0 : WaitingCount();
+    waitingCount->node().SetActive(waiting > 0 && GAME && GAME->state() == Game::States::Home);
+    if (waiting > 0) waitingCount->text = "+" + std::to_string(waiting);
+}
+
+}  // namespace Quavel

@@ -1,0 +1,104 @@
+// ChestManager: the reward chest. Rewards never appear on the grid directly: battle
+// results (and the first-launch gift) queue parts here, and when the player is back
+// on the home screen the chest slides into view (1 s), opens (trigger "Open"), and
+// 0.5 s later puts every queued part into a free grid slot, the parts leaving the
+// chest 0.5 s apart and jumping to their slots (0.5 s, in-out-quad), with the
+// "ChestLoot", "LootChest" (effect) and "Unselect" cues. Every return home after the
+// first launch also adds one bubble whose tier grows with the level.
+//
+// Earned parts are never lost:
+// - the queue is stored as a JSON record ("ChestQueue") on every change and restored
+//   on the next start, so a quit or a crash on the result screen keeps the rewards;
+//   the start-up home delivers what was restored;
+// - a part that finds no free grid slot stays in the chest: the chest stays open in
+//   view with a counter of what it still holds, and the part comes out on a later
+//   return home. Entering another state drops only the parts already delivered.
+// A damaged stored queue is logged once and starts empty.
+//
+// Start-up order: whichever of Game and the chest starts first, the start-up entry
+// into Home (from None) is handled by the chest's own first frame (the first-launch
+// gift, the restored queue) and never adds a bubble; only later returns home do.
+#pragma once
+
+#include "flow/Game.h"
+#include "foundation/QVBehaviour.h"
+#include "merge/MergeTypes.h"
+
+#include <string>
+#include <vector>
+
+namespace platform {
+class Animator;
+namespace ui {
+class Text;
+}
+}  // namespace platform
+
+namespace Quavel {
+
+class MergeGridObject;
+class MergeGridSlot;
+
+class ChestManager : public QVBehaviour {
+public:
+    static constexpr const char* kQueueKey = "ChestQueue";
+    static constexpr const char* kFirstLaunchKey = "FirstLaunch";
+    static constexpr float kArriveSeconds = 1.f;
+    static constexpr float kOpenSeconds = 0.5f;
+    static constexpr float kItemInterval = 0.5f;
+    static constexpr float kFlightSeconds = 0.5f;
+
+    // One queued reward as it is stored.
+    struct QueuedReward {
+        MergeFamily family = MergeFamily::CubeTest;
+        int tier = 0;
+        bool bubble = false;
+    };
+
+    Ref<platform::Node> chest;
+    Ref<platform::Node> outViewPos;
+    Ref<platform::Node> inViewPos;
+    Ref<platform::Animator> chestAnim;  // trigger "Open"; reset: closed
+    std::vector<Ref<MergeGridObject>> objectToPopList;
+    // Optional: "+N" over the chest while it holds parts that found no slot.
+    Ref<platform::ui::Text> waitingCount;
+
+    // Queues a new part (nothing when the catalogue cannot make it).
+    void AddItemToSpawn(MergeFamily fam, int tier);
+    void OnStateChange(Game::States state);
+    // The bubble of a return home (after the first launch).
+    void LaunchPreset();
+    int RandomReward() const;
+    // Bubble tier by level (both bounds included): 1 -> 0; 2 -> 0..1; 3-4 -> 1..2;
+    // 5 -> 0..3; 6 -> 2..3; 7 -> 2..4; 8 -> 3..5; 9 -> 3..6; 10 -> 4..7; else 3..7.
+    static int RandomRewardTier(int level);
+    void LootItems();
+    void SendItem(MergeGridObject* item, MergeGridSlot* tempSlot);
+    void FirstGameLaunch();
+
+    // Parts waiting in the chest (queued, not yet in a slot).
+    int WaitingCount() const;
+    bool IsDelivering() const { return _delivering; }
+    std::vector<QueuedReward> StoredQueue() const;
+
+    void Start() override;
+    void LateUpdate() override;
+
+private:
+    MergeGridObject* Make(const QueuedReward& r);
+    void Enqueue(MergeGridObject* item, bool bubble);
+    void StoreQueue();
+    void RestoreQueue();
+    void Hold(MergeGridObject* item);
+    void StopDelivery();
+    void PutOutOfView();
+    void PlaceQueued();
+
+    std::vector<bool> _bubbleFlags;  // parallel to objectToPopList
+    std::vector<Ref<MergeGridObject>> _inFlight;
+    std::vector<platform::TaskHandle> _tasks;
+    bool _delivering = false;
+    bool _started = false;
+};
+
+}  // namespace Quavel

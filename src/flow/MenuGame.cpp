@@ -1,0 +1,79 @@
+#include "flow/MenuGame.h"
+
+#include "foundation/DataManager.h"
+#include "platform/core/Random.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "services/QVManager.h"
+
+#include <string>
+
+namespace Quavel {
+
+using namespace platform;
+using GameUtils::QVManager;
+
+void MenuGame::OnEnable() {
+    _exit.Arm(Game::States::Playing);
+}
+
+void MenuGame::Start() {
+    if (bBack) {
+        bBack->onClick.Subscribe(*this, [this] {
+            _exit.Leave([] {
+                if (QVManager* hub = QVMANAGER.get(); hub && hub->soundManager)
+                    hub->soundManager->PlayEffect("Click", 0.3f, Random::Range(0.7f, 1.2f));
+                if (GAME) GAME->set_state(Game::States::Home);
+            });
+        });
+    }
+    const bool sampled = GAME && GAME->InAnySoundSample();
+    if (bSound) bSound->node().SetActive(sampled);
+    if (sampled) SoundButton();
+}
+
+void MenuGame::SoundButton() {
+    _soundOn = DATAMANAGER ? DATAMANAGER->GetBool("SoundOn", true) : true;
+    QVManager* hub = QVMANAGER.get();
+    if (hub && hub->qvConfig) hub->qvConfig->SoundEffect = _soundOn;
+    if (bSoundImage) bSoundImage->color = _soundOn ? kSoundOnTint : kSoundOffTint;
+    if (bSound && !_soundHooked) {
+        _soundHooked = true;
+        bSound->onClick.Subscribe(*this, [this] { ToggleSound(); });
+    }
+}
+
+void MenuGame::ToggleSound() {
+    QVManager* hub = QVMANAGER.get();
+    // The player tank's loops are keyed by its instance number.
+    const auto& life = PLAYER.LifeRef();
+    const std::string key =
+        life && life->object ? std::to_string(life->object->GetInstanceID()) : "";
+    const bool loops = GAME && GAME->ABSOUND();
+    // The switch lasts for this run; "SoundOn" is not written.
+    _soundOn = !_soundOn;
+    if (hub && hub->qvConfig) hub->qvConfig->SoundEffect = _soundOn;
+    if (bSoundImage) bSoundImage->color = _soundOn ? kSoundOnTint : kSoundOffTint;
+    if (!loops || !hub || !hub->soundManager) return;
+    if (_soundOn) {
+        hub->soundManager->PlayEffect("MoteurTank", 1.f, key);
+    } else {
+        hub->soundManager->PauseEffect("MoteurTank" + key);
+        hub->soundManager->PauseEffect("Drive" + key);
+    }
+}
+
+void MenuGame::UpdateHPBar(float maxHp, float currentHP) {
+    if (!fillLife) return;
+    const float target = maxHp > 0.f ? currentHP / maxHp : 0.f;
+    Tween::ImageFill(fillLife.get(), target, 0.5f);
+}
+
+void MenuGame::BlinkRed() {
+    if (!fillLife) return;
+    ui::Image* img = fillLife.get();
+    Tween::ImageColor(img, {1.f, 0.f, 0.f, 1.f}, 0.25f).Then(Tween::ImageColor(img, vec4(1.f), 0.1f));
+}
+
+}  // namespace Quavel

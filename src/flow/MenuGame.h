@@ -1,0 +1,56 @@
+// MenuGame: the battle overlay. Back (bBack) leaves the battle for the home screen
+// through the interstitial (no reward, no level change); the sound button (bSound,
+// shown only to players in one of the four sound samples) switches sound effects for
+// this run; the health bar (fillLife) eases to the tank's health and blinks red on a
+// hit. `controls` is the overlay node that holds the battle controls (the move and
+// turret sticks and the fire button, with the TankController): Game shows it in
+// battle and hides it at home. `rankingManager` is the battle's survivor ranking.
+#pragma once
+
+#include "flow/ScreenExit.h"
+#include "foundation/QVBehaviour.h"
+
+namespace platform::ui {
+class Button;
+class Image;
+}  // namespace platform::ui
+
+namespace Quavel {
+
+class TankController;
+class RankingManager;
+
+class MenuGame : public QVBehaviour {
+public:
+    // The sound button's tint: on, and off (alpha 100 of 255).
+    static constexpr platform::vec4 kSoundOnTint{79 / 255.f, 176 / 255.f, 70 / 255.f, 1.f};
+    static constexpr platform::vec4 kSoundOffTint{79 / 255.f, 176 / 255.f, 70 / 255.f,
+                                                  100 / 255.f};
+
+    Ref<platform::ui::Button> bBack;
+    Ref<platform::ui::Button> bSound;
+    Ref<platform::ui::Image> bSoundImage;  // the tinted picture of the sound button
+    Ref<TankController> tankController;    // set by the battle controls
+    Ref<platform::Node> controls;          // parent of the sticks and the fire button
+    Ref<platform::ui::Image> fillLife;     // health bar (fill amount)
+    Ref<RankingManager> rankingManager;
+    bool _soundOn = true;
+
+    // Health bar eases to currentHP / maxHp over 0.5 s.
+    void UpdateHPBar(float maxHp, float currentHP);
+    // Health bar tint to red over 0.25 s, then back to white over 0.1 s.
+    void BlinkRed();
+    // Reads the stored sound switch and hooks the sound button.
+    void SoundButton();
+    // One press of the sound button.
+    void ToggleSound();
+
+    void OnEnable() override;
+    void Start() override;
+
+private:
+    ScreenExit _exit;
+    bool _soundHooked = false;
+};
+
+}  // namespace Quavel

@@ -1,0 +1,230 @@
+#include "platform/sdk/LocalAdPresenter.h"
+
+#include "platform/ui/Widgets.h"
+
+#include <cmath>
+#include <fmt/format.h>
+
+namespace platform::sdk {
+
+using namespace platform::ui;
+
+namespace {
+
+vec4 Shade(vec4 c, float k) {
+    return vec4(glm::clamp(vec3(c) * k, vec3(0.f), vec3(1.f)), c.a);
+}
+
+void Rounded(Image* img, float radius) {
+    img->sprite = Sprite::RoundedRect(int(radius));
+    img->type = ImageType::Sliced;
+}
+
+// The creative's icon: its shapes around the centre of `parent`.
+void BuildIcon(Node* parent, const LocalAdCreative& c) {
+    int i = 0;
+    for (const auto& s : c.icon) {
+        const std::string name = "Shape" + std::to_string(i++);
+        const RectDef at = RectDef::At({0.5f, 0.5f}, s.extent, s.position);
+        if (s.kind == "text") {
+            Text* t = CreateText(parent, name, RectDef::At({0.5f, 0.5f}, {s.size * 2.f, s.size},
+                                                            s.position),
+                                 s.text, s.size * 0.8f, s.color);
+            t->fontStyle = FontStyle::Bold;
+            t->outlineWidth = 3.f;
+            t->outlineColor = vec4(0, 0, 0, 0.35f);
+        } else if (s.kind == "ring") {
+            CreateImage(parent, name, at, Sprite::Ring(0.22f), s.color)->raycastTarget = false;
+        } else if (s.kind == "box") {
+            Image* b = CreateImage(parent, name, at, nullptr, s.color);
+            Rounded(b, std::min(s.extent.x, s.extent.y) * 0.18f);
+            b->raycastTarget = false;
+        } else {
+            CreateImage(parent, name, at, Sprite::Circle(), s.color)->raycastTarget = false;
+        }
+    }
+}
+
+}  // namespace
+
+LocalAdPresenter* LocalAdPresenter::Create(Scene& scene, LocalAdNetwork& network) {
+    Node* canvas = CreateCanvas(scene, "LocalAdNetwork", kSortingOrder);
+    return canvas->AddComponent<LocalAdPresenter>();
+}
+
+LocalAdNetwork* LocalAdPresenter::Network() const {
+    LocalAdNetwork* n = LocalAdNetwork::Current();
+    // A network that was replaced (tests install fresh ones) no longer owns this canvas.
+    return n && n->presenter() == this ? n : nullptr;
+}
+
+void LocalAdPresenter::Update() {
+    if (LocalAdNetwork* n = Network()) n->Tick(Time::unscaledDeltaTime());
+}
+
+void LocalAdPresenter::ShowCard(const LocalAdCreative& c, bool rewarded) {
+    HideCard();
+    const Theme& th = Theme::Default();
+    // The whole screen, swallowing presses.
+    Image* bg = CreateImage(&node(), "AdCard", RectDef::Stretch(), nullptr, c.background);
+    Node* card = &bg->node();
+    card_ = card;
+    // A soft lighter disc behind the icon gives the flat card some depth.
+    CreateImage(card, "Glow", RectDef::At({0.5f, 0.64f}, {1100, 1100}), Sprite::Circle(),
+                Shade(c.background, 1.6f))
+        ->raycastTarget = false;
+
+    // "Ad" badge and the network's name, top left.
+    Image* badge = CreateImage(card, "AdBadge", RectDef::At({0.f, 1.f}, {130, 76}, {120, -167}),
+                               nullptr, vec4(1, 1, 1, 0.9f));
+    Rounded(badge, 18.f);
+    CreateText(&badge->node(), "Label", RectDef::Stretch(), "Ad", 44.f, th.darkText)->fontStyle =
+        FontStyle::Bold;
+    CreateText(card, "Network", RectDef::At({0.f, 1.f}, {520, 76}, {280, -167}), c.network, 40.f,
+               vec4(1, 1, 1, 0.75f), TextAnchor::MiddleLeft);
+
+    // Countdown (top right), replaced by the close button when it may be closed.
+    Node* cd = CreateUINode(card, "Countdown", RectDef::At({1.f, 1.f}, {150, 150}, {-90, -130}));
+    countdownRoot_ = cd;
+    CreateImage(cd, "Disc", RectDef::Stretch(), Sprite::Circle(), vec4(0, 0, 0, 0.45f))
+        ->raycastTarget = false;
+    Image* ring = CreateImage(cd, "Ring", RectDef::Stretch(), Sprite::Ring(0.14f), vec4(1.f));
+    ring->type = ImageType::Filled;
+    ring->fillMethod = FillMethod::Radial360;
+    ring->fillOrigin = FillOrigin::RadialTop;
+    ring->raycastTarget = false;
+    iCountdownRing_ = ring;
+    Text* t = CreateText(cd, "Seconds", RectDef::Stretch(), "", 64.f, vec4(1.f));
+    t->fontStyle = FontStyle::Bold;
+    tCountdown_ = t;
+    Button* close = CreateButton(card, "bCloseAd",
+                                 RectDef::At({1.f, 1.f}, {150, 150}, {-90, -130}), "X",
+                                 vec4(0, 0, 0, 0.55f));
+    if (auto* img = close->GetComponent<Image>()) {
+        img->sprite = Sprite::Circle();
+        img->type = ImageType::Simple;
+        img->shadow = false;
+    }
+    close->onClick.Subscribe(*this, [this] {
+        if (LocalAdNetwork* n = Network()) n->CloseFullscreen();
+    });
+    close->node().SetActive(false);
+    bCloseAd = close;
+
+    Node* icon = CreateUINode(card, "Icon", RectDef::At({0.5f, 0.64f}, {700, 700}));
+    BuildIcon(icon, c);
+
+    Text* head = CreateText(card, "Headline", RectDef::At({0.5f, 0.40f}, {1100, 240}), c.headline,
+                            104.f, vec4(1.f));
+    head->fontStyle = FontStyle::Bold;
+    head->bestFit = true;
+    head->outlineWidth = 4.f;
+    head->outlineColor = vec4(0, 0, 0, 0.35f);
+    Text* body = CreateText(card, "Body", RectDef::At({0.5f, 0.305f}, {1000, 260}), c.body, 58.f,
+                            vec4(1, 1, 1, 0.9f));
+    body->bestFit = true;
+    Button* cta =
+        CreateButton(card, "bCta", RectDef::At({0.5f, 0.185f}, {760, 190}), c.cta, c.accent);
+    cta->onClick.Subscribe(*this, [this] {
+        if (LocalAdNetwork* n = Network()) n->ClickFullscreen();
+    });
+    bCta_ = cta;
+
+    if (rewarded) {
+        Image* track = CreateImage(card, "ProgressTrack",
+                                   RectDef::At({0.5f, 0.085f}, {1000, 36}), nullptr,
+                                   vec4(0, 0, 0, 0.35f));
+        Rounded(track, 18.f);
+        track->raycastTarget = false;
+        Image* bar = CreateImage(&track->node(), "Progress", RectDef::Stretch(), nullptr,
+                                 vec4(1.f, 0.85f, 0.25f, 1.f));
+        Rounded(bar, 18.f);
+        bar->type = ImageType::Filled;
+        bar->fillMethod = FillMethod::Horizontal;
+        bar->fillAmount = 0.f;
+        bar->raycastTarget = false;
+        iProgress_ = bar;
+        Text* r = CreateText(card, "Reward", RectDef::At({0.5f, 0.115f}, {1000, 90}), "", 52.f,
+                             vec4(1.f));
+        r->fontStyle = FontStyle::Bold;
+        tReward_ = r;
+    }
+    UpdateCard(0.f, 1.f, rewarded ? 1.f : 0.f, false);
+}
+
+void LocalAdPresenter::UpdateCard(float elapsed, float closeDelay, float rewardLength,
+                                  bool rewardGranted) {
+    if (!card_) return;
+    const bool closable = elapsed >= closeDelay;
+    if (bCloseAd) bCloseAd->node().SetActive(closable);
+    if (countdownRoot_) countdownRoot_->SetActive(!closable);
+    if (!closable) {
+        const float left = closeDelay - elapsed;
+        if (tCountdown_) tCountdown_->text = fmt::format("{}", int(std::ceil(left)));
+        if (iCountdownRing_) iCountdownRing_->fillAmount = closeDelay > 0 ? left / closeDelay : 0;
+    }
+    if (rewardLength > 0.f) {
+        if (iProgress_) iProgress_->fillAmount = std::min(1.f, elapsed / rewardLength);
+        if (tReward_) {
+            tReward_->text =
+                rewardGranted
+                    ? std::string("Reward granted!")
+                    : fmt::format("Reward in {} s",
+                                  std::max(1, int(std::ceil(rewardLength - elapsed))));
+        }
+    }
+}
+
+void LocalAdPresenter::HideCard() {
+    if (card_) scene().Destroy(card_.get());
+    card_.reset();
+    bCloseAd.reset();
+    bCta_.reset();
+    tCountdown_.reset();
+    tReward_.reset();
+    iCountdownRing_.reset();
+    iProgress_.reset();
+    countdownRoot_.reset();
+}
+
+void LocalAdPresenter::ShowBanner(const LocalAdCreative& c) {
+    HideBanner();
+    RectDef r;
+    r.anchorMin = {0.f, 0.f};
+    r.anchorMax = {1.f, 0.f};
+    r.pivot = {0.5f, 0.f};
+    r.size = {0.f, kBannerHeight};
+    Image* strip = CreateImage(&node(), "Banner", r, nullptr, c.background);
+    banner_ = &strip->node();
+    // A thin accent line on top separates the banner from the game.
+    RectDef line = r;
+    line.anchorMin = {0.f, 1.f};
+    line.anchorMax = {1.f, 1.f};
+    line.pivot = {0.5f, 1.f};
+    line.size = {0.f, 8.f};
+    CreateImage(&strip->node(), "Line", line, nullptr, c.accent)->raycastTarget = false;
+    Image* badge = CreateImage(&strip->node(), "AdBadge",
+                               RectDef::At({0.f, 0.5f}, {80, 50}, {36, 0}), nullptr,
+                               vec4(1, 1, 1, 0.9f));
+    Rounded(badge, 12.f);
+    CreateText(&badge->node(), "Label", RectDef::Stretch(), "Ad", 32.f,
+               Theme::Default().darkText)
+        ->fontStyle = FontStyle::Bold;
+    Text* head = CreateText(&strip->node(), "Headline",
+                            RectDef::At({0.f, 0.5f}, {730, 150}, {150, 0}), c.headline, 54.f,
+                            vec4(1.f), TextAnchor::MiddleLeft);
+    head->fontStyle = FontStyle::Bold;
+    head->bestFit = true;
+    Button* cta = CreateButton(&strip->node(), "bBannerCta",
+                               RectDef::At({1.f, 0.5f}, {300, 120}, {-36, 0}), c.cta, c.accent);
+    cta->onClick.Subscribe(*this, [this] {
+        if (LocalAdNetwork* n = Network()) n->ClickBanner();
+    });
+}
+
+void LocalAdPresenter::HideBanner() {
+    if (banner_) scene().Destroy(banner_.get());
+    banner_.reset();
+}
+
+}  // namespace platform::sdk

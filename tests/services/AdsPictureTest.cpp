@@ -1,0 +1,64 @@
+// The local ad network's ads as the player sees them, drawn offscreen and written to
+// service-pictures/ad-*.png in the test's working folder.
+#include "services/ServicesTestEnv.h"
+
+#include "platform/render/RenderSystem.h"
+#include "platform/sdk/LocalAdPresenter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UI.h"
+
+#include <filesystem>
+
+using namespace platform;
+using namespace Quavel::GameUtils;
+
+namespace {
+
+class AdsPicture : public tftest::ServicesTest {};
+
+TEST_F(AdsPicture, AnInterstitialARewardedAdAndTheBannerAreDrawnFullSized) {
+    auto& render = scene->GetOrAddSystem<RenderSystem>();
+    RenderSettings rs;
+    rs.backend = RenderBackendKind::Offscreen;
+    rs.width = 540;
+    rs.height = 1170;
+    if (!render.Open(rs).ok() || render.backend() != RenderBackendKind::Offscreen)
+        GTEST_SKIP() << "no offscreen GL context on this machine";
+    auto& ui = scene->GetOrAddSystem<ui::UISystem>();
+    render.AddOverlay([&ui](int w, int h) { ui.Draw(w, h); });
+
+    auto& net = sdk::LocalAdNetwork::Reset();
+    net.options.loadLatency = 0.f;
+    net.options.fillRate = 1.f;
+    net.Seed(7);
+    for (const char* k : {"AndroidInterstitial", "AndroidRewarded", "AndroidBanner"})
+        sdk::ServiceSettings::Set(k, "local-unit");
+    Launch();
+    AdsManager* ads = hub->adsManager.get();
+    Frames(4, 0.25f);
+    ASSERT_TRUE(net.bannerShown());
+    std::filesystem::create_directories("service-pictures");
+    ASSERT_TRUE(render.SaveScreenshot("service-pictures/ad-banner.png").ok());
+
+    ads->ShowInterstitial();
+    Frames(80, 0.25f);  // the interval
+    ASSERT_TRUE(ads->ShowInterstitial());
+    Frames(4, 0.25f);
+    auto* p = net.presenter();
+    ASSERT_NE(p->card(), nullptr);
+    ASSERT_TRUE(render.SaveScreenshot("service-pictures/ad-interstitial.png").ok());
+    // The card covers the screen: its middle shows the creative, not the game.
+    EXPECT_GT(render.ReadPixel(270, 585).a, 0.99f);
+    Frames(12, 0.25f);
+    ASSERT_TRUE(p->closeButton()->Press());
+    Frames(4, 0.25f);
+
+    ASSERT_TRUE(ads->ShowRewarded([](bool) {}));
+    Frames(16, 0.25f);  // 4 s in: the countdown before the close button
+    ASSERT_NE(p->rewardText(), nullptr);
+    EXPECT_EQ(p->rewardText()->text, "Reward in 6 s");
+    ASSERT_TRUE(render.SaveScreenshot("service-pictures/ad-rewarded.png").ok());
+}
+
+}  // namespace
