@@ -3,6 +3,7 @@
 #include "battle/EnemyTank.h"
 #include "battle/RoamBehaviour.h"
 #include "battle/TargetSelect.h"
+#include "content/ArenaBuilder.h"
 #include "content/TankTemplate.h"
 #include "platform/core/Log.h"
 #include "platform/json/Json.h"
@@ -127,92 +128,92 @@ const EnemyBase& EnemyBaseValues() {
     return base;
 }
 
+void BuildEnemyTank(Node& root, Node* route) {
+    Scene& s = root.scene();
+    const EnemyBase& base = EnemyBaseValues();
+    root.tag = "Enemy";
+    auto* rb = root.AddComponent<Rigidbody>();
+    rb->SetMass(5.f);
+    rb->SetDrag(1.f);
+    rb->SetAngularDrag(5.f);
+    rb->SetConstraints(RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ);
+    auto* hull = root.AddComponent<BoxCollider>();
+    hull->SetSize({1.5f, 1.5f, 2.f});
+    hull->SetCenter({0, 0.75f, 0});
+    hull->SetFriction(0.3f);
+    root.AddComponent<BlobShadow>()->radius = 1.3f;
+
+    auto* tank = root.AddComponent<EnemyTank>();
+    auto* roam = root.AddComponent<RoamBehaviour>();
+    tank->maxHp = base.maxHp;
+    tank->reloadTimer = base.reloadTimer;
+    tank->topTankrotationSpeed = base.topTankrotationSpeed;
+    tank->damageBullet = base.damageBullet;
+    tank->speed = base.speed;
+    tank->stopMove = true;
+    tank->_rb = rb;
+    tank->_collider = hull;
+    tank->roamBehaviour = roam;
+
+    Node* bottom = s.CreateNode("bottom", &root);
+    bottom->SetLocalPosition(kBottomPos);
+    AddPartModels(*bottom, "Body", false);
+    Node* wheels = s.CreateNode("wheels", &root);
+    wheels->SetLocalPosition(kWheelsPos);
+    AddPartModels(*wheels, "Wheels", false);
+    Node* head = s.CreateNode("head", &root);
+    head->SetLocalPosition(kHeadPos);
+    AddPartModels(*head, "Head", false);
+    Node* canon = s.CreateNode("canon", head);
+    canon->SetLocalPosition(kCanonPos - kHeadPos);
+    AddPartModels(*canon, "Canon", false);
+    Node* muzzle = s.CreateNode("spawnBullet", head);
+    muzzle->SetLocalPosition(kMuzzlePos - kHeadPos);
+    tank->_topTank = head;
+    tank->_bulletSpawn = muzzle;
+    // Array order decides where each part flies when the tank dies: +x, +z, -x, -z.
+    tank->parts = {{PartType::card, canon}, {PartType::card, head}, {PartType::card, bottom},
+                   {PartType::card, wheels}};
+
+    Node* fx = s.CreateNode("DamageFx", &root);
+    for (int i = 0; i < kDamageEffects; ++i) AddDamageEffect(*fx, i);
+    tank->_parentFXDamage = fx;
+    AddTrail(*wheels, 0.55f);
+    AddTrail(*wheels, -0.55f);
+
+    Node* sensor = s.CreateNode("Sensor", &root);
+    auto* sphere = sensor->AddComponent<SphereCollider>();
+    sphere->SetIsTrigger(true);
+    sphere->SetRadius(base.sensorRadius);
+    sensor->AddComponent<TargetSelect>();
+
+    Node* steer = s.CreateNode("aiSteer", &root);
+    roam->aiSteer = steer;
+    roam->wayPointsParent = route;
+
+    AddLabel(root, *tank);
+}
+
 const Template& EnemyTankTemplate() {
-    static const Template t{"EnemyTank", [](Node& root) {
-        Scene& s = root.scene();
-        const EnemyBase& base = EnemyBaseValues();
-        root.tag = "Enemy";
-        auto* rb = root.AddComponent<Rigidbody>();
-        rb->SetMass(5.f);
-        rb->SetDrag(1.f);
-        rb->SetAngularDrag(5.f);
-        rb->SetConstraints(RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ);
-        auto* hull = root.AddComponent<BoxCollider>();
-        hull->SetSize({1.5f, 1.5f, 2.f});
-        hull->SetCenter({0, 0.75f, 0});
-        hull->SetFriction(0.3f);
-        root.AddComponent<BlobShadow>()->radius = 1.3f;
-
-        auto* tank = root.AddComponent<EnemyTank>();
-        auto* roam = root.AddComponent<RoamBehaviour>();
-        tank->maxHp = base.maxHp;
-        tank->reloadTimer = base.reloadTimer;
-        tank->topTankrotationSpeed = base.topTankrotationSpeed;
-        tank->damageBullet = base.damageBullet;
-        tank->speed = base.speed;
-        tank->stopMove = true;
-        tank->_rb = rb;
-        tank->_collider = hull;
-        tank->roamBehaviour = roam;
-
-        Node* bottom = s.CreateNode("bottom", &root);
-        bottom->SetLocalPosition(kBottomPos);
-        AddPartModels(*bottom, "Body", false);
-        Node* wheels = s.CreateNode("wheels", &root);
-        wheels->SetLocalPosition(kWheelsPos);
-        AddPartModels(*wheels, "Wheels", false);
-        Node* head = s.CreateNode("head", &root);
-        head->SetLocalPosition(kHeadPos);
-        AddPartModels(*head, "Head", false);
-        Node* canon = s.CreateNode("canon", head);
-        canon->SetLocalPosition(kCanonPos - kHeadPos);
-        AddPartModels(*canon, "Canon", false);
-        Node* muzzle = s.CreateNode("spawnBullet", head);
-        muzzle->SetLocalPosition(kMuzzlePos - kHeadPos);
-        tank->_topTank = head;
-        tank->_bulletSpawn = muzzle;
-        // Array order decides where each part flies when the tank dies: +x, +z, -x, -z.
-        tank->parts = {{PartType::card, canon}, {PartType::card, head}, {PartType::card, bottom},
-                       {PartType::card, wheels}};
-
-        Node* fx = s.CreateNode("DamageFx", &root);
-        for (int i = 0; i < kDamageEffects; ++i) AddDamageEffect(*fx, i);
-        tank->_parentFXDamage = fx;
-        AddTrail(*wheels, 0.55f);
-        AddTrail(*wheels, -0.55f);
-
-        Node* sensor = s.CreateNode("Sensor", &root);
-        auto* sphere = sensor->AddComponent<SphereCollider>();
-        sphere->SetIsTrigger(true);
-        sphere->SetRadius(base.sensorRadius);
-        sensor->AddComponent<TargetSelect>();
-
-        Node* steer = s.CreateNode("aiSteer", &root);
-        roam->aiSteer = steer;
-        Node* route = s.CreateNode("WayPoints", &root);
-        roam->wayPointsParent = route;
-
-        AddLabel(root, *tank);
-    }};
+    static const Template t{"EnemyTank", [](Node& root) { BuildEnemyTank(root, nullptr); }};
     return t;
+}
+
+void InstallEnemyTanks() {
+    SetEnemyFactory([](Node& enemy, Node& wayPoints, const EnemySpawn&) { BuildEnemyTank(enemy, &wayPoints); });
 }
 
 Node* AddEnemy(Node& enemies, vec3 position, float yaw, const std::vector<vec3>& route) {
     Scene& s = enemies.scene();
     Node* e = s.Instantiate(EnemyTankTemplate(), position, Euler(0, yaw, 0), &enemies);
-    auto* roam = e->GetComponent<RoamBehaviour>();
-    Node* root = roam ? roam->wayPointsParent.get() : nullptr;
-    if (!root) return e;
-    if (route.empty()) {
-        roam->wayPointsParent = nullptr;
-        s.Destroy(root);
-        return e;
-    }
+    if (route.empty()) return e;  // no way points: stands and fights
+    Node* root = s.CreateNode("WayPoints", e);
     root->SetPosition(route[0]);
     for (size_t i = 1; i < route.size(); ++i) {
         Node* wp = s.CreateNode("WayPoint" + std::to_string(i), root);
         wp->SetPosition(route[i]);
     }
+    if (auto* roam = e->GetComponent<RoamBehaviour>()) roam->wayPointsParent = root;
     return e;
 }
 

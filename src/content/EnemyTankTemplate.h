@@ -25,7 +25,13 @@ struct EnemyBase {
 };
 const EnemyBase& EnemyBaseValues();
 
+// Makes `root` an enemy tank (components and children); `wayPoints` is the root of
+// its route, a node below `root` (null: it stands and fights).
+void BuildEnemyTank(platform::Node& root, platform::Node* wayPoints);
+// A stand-alone enemy without way points (tests, benchmarks).
 const platform::Template& EnemyTankTemplate();
+// Makes the arenas' enemies these tanks (content/ArenaBuilder.h).
+void InstallEnemyTanks();
 
 // An enemy under the map's enemy container at `position` with heading `yaw`
 // (degrees about y), roaming the way points `route` (world positions; the first is
