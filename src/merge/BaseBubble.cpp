@@ -33,9 +33,12 @@ void BaseBubble::_Wobble(int axis, bool shrinkFirst) {
     const float b = _baseScaleBubble[axis];
     auto half = [shell, axis](float to, float d) {
         switch (axis) {
-            case 0: return Tween::ScaleX(shell, to, d);
-            case 1: return Tween::ScaleY(shell, to, d);
-            default: return Tween::ScaleZ(shell, to, d);
+            case 0:
+                return Tween::ScaleX(shell, to, d);
+            case 1:
+                return Tween::ScaleY(shell, to, d);
+            default:
+                return Tween::ScaleZ(shell, to, d);
         }
     };
     // Fresh depth and timing on every half swing.
@@ -138,8 +141,9 @@ void BaseBubble::_PopBubble() {
     if (_popped) return;
     _popped = true;
     if (Node* vfx = _vfxTransform.get()) {
-        // Out of the bubble so it outlives it. The game's own node will hold it once
-        // the game flow exists; until then it goes to the scene root.
+        // Out of the bubble so it outlives it. At the scene root rather than under the
+        // game's node: the merge grid does not depend on the game flow, and the root
+        // keeps the effect just as long (its own 5 s).
         vfx->SetParent(nullptr, true);
         vfx->SetActive(true);
         scene().Destroy(vfx, kPopEffectLife);
@@ -147,7 +151,8 @@ void BaseBubble::_PopBubble() {
     scene().Destroy(&node());
     MergeGridSlot* slot = gridSlot();
     if (slot && slot->gridObject() == this) slot->UnsetGridObject(false);
-    // The grid host (the game's `grid`): the part goes into the first empty slot.
+    // The grid host (the game's `grid`, reached through its own static so the merge
+    // grid does not depend on the game flow): the part goes into the first empty slot.
     if (GridManagerExample* host = GridManagerExample::Instance.get()) host->AddItem(_tier);
 }
 

@@ -48,6 +48,8 @@ protected:
         scene->GetOrAddSystem<ui::UISystem>();
     }
     void Build() {
+        // Not the first launch: no gift part, so each test's grid holds only its own.
+        Prefs::Current().SetInt("FirstLaunch1", 1);
         ASSERT_TRUE(content::BuildGameScene(*scene).ok());
         host = GridManagerExample::Instance.get();
         ASSERT_NE(host, nullptr);
@@ -188,7 +190,7 @@ TEST_F(BubbleTest, AWatchedRewardedAdPopsTheBubbleIntoAPartOfItsTier) {
     Node* vfx = scene->Find("PopVfx");
     ASSERT_NE(vfx, nullptr);
     EXPECT_TRUE(vfx->activeInHierarchy());
-    EXPECT_EQ(vfx->parent(), nullptr);
+    EXPECT_EQ(vfx->parent(), nullptr) << "out of the bubble, at the scene root";
     Run(5.f);
     EXPECT_EQ(scene->Find("PopVfx"), nullptr) << "the effect lives 5 s";
 }
