@@ -7,6 +7,8 @@
 #include "flow/Game.h"
 #include "forge/ForgeMenu.h"
 #include "forge/ForgeSlot.h"
+#include "foundation/DataManager.h"
+#include "merge/BaseBubble.h"
 #include "merge/GridManagerExample.h"
 #include "merge/MergeGrid.h"
 #include "merge/MergeGridObject.h"
@@ -210,7 +212,7 @@ bool Autoplay::_PlanHomeMove(InputSystem& input) {
                 if (!empty) empty = s;
                 continue;
             }
-            if (o->family() == MergeFamily::CubeTest && !o->isBubble()) parts.push_back({s, o->tier()});
+            if (o->family() == MergeFamily::CubeTest && !dynamic_cast<BaseBubble*>(o)) parts.push_back({s, o->tier()});
         }
     }
     std::sort(parts.begin(), parts.end(), [](const Cell& a, const Cell& b) { return a.tier > b.tier; });

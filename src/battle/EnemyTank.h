@@ -16,6 +16,7 @@
 #pragma once
 
 #include "battle/ITakeDamage.h"
+#include "battle/Map.h"
 #include "forge/PartChoose.h"
 #include "foundation/QVBehaviour.h"
 #include "platform/physics/Collider.h"
@@ -33,7 +34,7 @@ namespace Quavel {
 
 class RoamBehaviour;
 
-class EnemyTank : public QVBehaviour, public ITakeDamage {
+class EnemyTank : public QVBehaviour, public ITakeDamage, public IMapEnemy {
 public:
     static constexpr float kAimRange = 100.f;     // the target is aimed at only closer than this
     static constexpr float kLongestWait = 5.1f;   // upper bound of the wait between shots
@@ -84,7 +85,7 @@ public:
     void DestroyInactives(platform::Node* part);
     void InitStats();
     // A tank died: it is no candidate any more.
-    void UpdateList(platform::Node* t);
+    void UpdateList(platform::Node* t) override;
 
     // aiming and the shot timer
     void FixedUpdate() override;

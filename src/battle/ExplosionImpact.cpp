@@ -2,6 +2,7 @@
 
 #include "battle/BattleFx.h"
 #include "battle/ITakeDamage.h"
+#include "foundation/GameLayers.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/Physics.h"

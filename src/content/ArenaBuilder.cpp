@@ -3,6 +3,7 @@
 #include "battle/DestroyTree.h"
 #include "battle/Map.h"
 #include "foundation/AssetTypes.h"
+#include "foundation/GameLayers.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Layers.h"
 #include "platform/render/Mesh.h"
@@ -186,7 +187,7 @@ void BuildProp(Node* parent, const Json& p, int index) {
                    shape == PrimitiveShape::Sphere ? 10 : 0);
     n->GetComponent<MeshRenderer>()->material()->emissive = std::clamp(Num(p, "emissive", 0.f), 0.f, 1.f);
     if (p.value("ground", false)) {
-        n->tag = std::string(Tags::Ground);
+        n->tag = std::string(Quavel::Tags::Ground);
         n->layer = LayerMask::NameToLayer("Ground");
         AddCollider(n, shape);
     } else if (p.value("solid", true)) {
@@ -204,7 +205,7 @@ void BuildFloor(Node* root, const Json& map) {
     vec4 groundColor = Color(map.value("ground", Json()), vec4(0.45f, 0.68f, 0.33f, 1));
     Node* ground = Prim(root, "Ground", PrimitiveShape::Box, {0, -0.5f, 0}, {}, {w, 1, d},
                         groundColor);
-    ground->tag = std::string(Tags::Ground);
+    ground->tag = std::string(Quavel::Tags::Ground);
     ground->layer = LayerMask::NameToLayer("Ground");
     ground->AddComponent<BoxCollider>();
     // A skirt below the floor's edge, so the arena reads as a raised board.
@@ -290,7 +291,7 @@ void BuildArena(Node& mapRoot, const Json& map) {
         if (spawn.wayPoints.empty()) spawn.wayPoints.push_back(spawn.position);
 
         Node* enemy = s.CreateNode("Enemy " + std::to_string(i++), enemies);
-        enemy->tag = std::string(Tags::Enemy);
+        enemy->tag = std::string(Quavel::Tags::Enemy);
         enemy->SetLocalPosition(spawn.position);
         enemy->SetLocalEulerAngles({0, spawn.heading, 0});
         // Local placements only: the template may be built before its root is placed.

@@ -1,5 +1,7 @@
 #include "content/BattleRig.h"
 
+#include "content/EnemyTankTemplate.h"
+
 #include "battle/Bullet.h"
 #include "battle/ExplosionImpact.h"
 #include "battle/Player.h"
@@ -9,6 +11,7 @@
 #include "flow/Game.h"
 #include "flow/MenuGame.h"
 #include "flow/VfxManager.h"
+#include "foundation/GameLayers.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Layers.h"
@@ -64,7 +67,7 @@ void BuildDamageFX(Node& player) {
 
 void RigPlayer(Player& p) {
     Node& n = p.node();
-    n.tag = std::string(Tags::Tank);
+    n.tag = std::string(Quavel::Tags::Tank);
     auto* rb = n.GetComponent<Rigidbody>();
     if (!rb) rb = n.AddComponent<Rigidbody>();
     rb->SetMass(20.f);
@@ -136,7 +139,7 @@ TankController* BuildBattleControls(Node& parent) {
 const Template& PlayerShotTemplate() {
     static const Template t{"Bullet", [](Node& root) {
                                 Scene& s = root.scene();
-                                root.tag = std::string(Tags::Bullet);
+                                root.tag = std::string(Quavel::Tags::Bullet);
                                 auto* rb = root.AddComponent<Rigidbody>();
                                 rb->SetMass(kShotMass);
                                 rb->SetUseGravity(false);
@@ -175,6 +178,7 @@ const Template& ExplosionAreaTemplate() {
 
 void BuildBattle(Scene& scene) {
     InstallArenaBuilder();
+    InstallEnemyTanks();
     Game* game = QVBehaviour::GAME.get();
     if (Player* p = QVBehaviour::PLAYER.get())
         RigPlayer(*p);

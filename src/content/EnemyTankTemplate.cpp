@@ -161,9 +161,12 @@ void BuildEnemyTank(Node& root, Node* route) {
     Node* wheels = s.CreateNode("wheels", &root);
     wheels->SetLocalPosition(kWheelsPos);
     AddPartModels(*wheels, "Wheels", false);
+    // The turret pivot turns; its models sit on a node of their own, beside the canon
+    // and the muzzle, so choosing a head model never touches the canon.
     Node* head = s.CreateNode("head", &root);
     head->SetLocalPosition(kHeadPos);
-    AddPartModels(*head, "Head", false);
+    Node* headModels = s.CreateNode("headModels", head);
+    AddPartModels(*headModels, "Head", false);
     Node* canon = s.CreateNode("canon", head);
     canon->SetLocalPosition(kCanonPos - kHeadPos);
     AddPartModels(*canon, "Canon", false);
@@ -172,7 +175,7 @@ void BuildEnemyTank(Node& root, Node* route) {
     tank->_topTank = head;
     tank->_bulletSpawn = muzzle;
     // Array order decides where each part flies when the tank dies: +x, +z, -x, -z.
-    tank->parts = {{PartType::card, canon}, {PartType::card, head}, {PartType::card, bottom},
+    tank->parts = {{PartType::card, canon}, {PartType::card, headModels}, {PartType::card, bottom},
                    {PartType::card, wheels}};
 
     Node* fx = s.CreateNode("DamageFx", &root);

@@ -23,6 +23,8 @@ const Template& RowTemplate() {
         row.layer = kUILayer;
         auto* rt = row.AddComponent<RectTransform>();
         rt->Apply({{1, 1}, {1, 1}, {1, 1}, {kRight, kTop}, kRowSize});
+        // The resting place of the background: an empty rectangle where it sits.
+        Node* home = CreateUINode(&row, "PlaceHolder", RectDef::Stretch());
         Image* bg = CreatePanel(&row, "Bg", RectDef::Stretch(), kRowColor);
         bg->shadowBlur = 10;
         Node* badge = CreateUINode(&bg->node(), "Badge", RectDef::At({0, 0.5f}, {68, 68}, {46, 0}));
@@ -44,7 +46,7 @@ const Template& RowTemplate() {
         name->outlineWidth = 4.f;
         name->outlineColor = {0, 0, 0, 0.6f};
         auto* item = row.AddComponent<RankItem>();
-        item->placeHolder = &row;
+        item->placeHolder = home;
         item->bgImg = bg;
         item->textName = name;
         item->textRank = rank;
@@ -59,6 +61,7 @@ const Template& RowTemplate() {
 RankingManager* BuildRankingList(Node& parent, int rows) {
     Scene& s = parent.scene();
     Node* list = CreateUINode(&parent, "Ranking", RectDef::Stretch());
+    list->SetActive(false);  // the manager starts once its rows are there
     auto* manager = list->AddComponent<RankingManager>();
     manager->rowTemplate = RowTemplate();
     manager->rowParent = list;
@@ -71,6 +74,7 @@ RankingManager* BuildRankingList(Node& parent, int rows) {
         if (item->textRank) item->textRank->text = std::to_string(i + 1);
         manager->itemRankList.push_back(item);
     }
+    list->SetActive(true);
     return manager;
 }
 
