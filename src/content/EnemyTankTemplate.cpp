@@ -116,6 +116,11 @@ void AddLabel(Node& root, EnemyTank& tank) {
     fill->type = ui::ImageType::Filled;
     fill->fillMethod = ui::FillMethod::Horizontal;
     fill->fillOrigin = ui::FillOrigin::Left;
+    // A label over the arena is no button: it must never take the pointer (the home
+    // screen's drags pass over the arena's labels, seen through the home camera).
+    back->raycastTarget = false;
+    fill->raycastTarget = false;
+    name->raycastTarget = false;
     tank.nameGO = label;
     tank.pseudoText = name;
     tank.fillLife = fill;

@@ -37,7 +37,7 @@ const Template& RowTemplate() {
         Text* skull = CreateText(death, "Icon", RectDef::Stretch(), "\u2620", 50.f);
         skull->outlineWidth = 0;
         death->SetActive(false);
-        Text* name = CreateText(&bg->node(), "Name", {{0, 0}, {1, 1}, {0, 0.5f}, {96, 0}, {-112, -8}},
+        Text* name = CreateText(&bg->node(), "Name", {{0, 0}, {1, 1}, {0, 0.5f}, {100, 0}, {-116, -8}},
                                 "", 44.f, Theme::Default().text, TextAnchor::MiddleLeft);
         name->fontStyle = FontStyle::Bold;
         name->wrap = false;
@@ -51,6 +51,7 @@ const Template& RowTemplate() {
         item->textName = name;
         item->textRank = rank;
         item->iconDeath = death;
+        item->originalColor = bg->color;
         (void)disc;
     }};
     return t;
