@@ -2,6 +2,7 @@
 
 #include "content/EnemyTankTemplate.h"
 
+#include "foundation/GameLayers.h"
 #include "battle/Bullet.h"
 #include "battle/ExplosionImpact.h"
 #include "battle/Player.h"
@@ -14,6 +15,7 @@
 #include "foundation/GameLayers.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
+#include "foundation/GameLayers.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
@@ -45,7 +47,8 @@ void BuildDamageFX(Node& player) {
         ps->main.startLifetime = MinMax(0.6f, 1.1f);
         ps->main.startSpeed = MinMax(0.8f, 1.6f);
         ps->main.startSize = fire ? MinMax(0.35f, 0.6f) : MinMax(0.4f, 0.75f);
-        ps->main.startColor = fire ? vec4(1.f, 0.55f, 0.15f, 0.9f) : vec4(0.25f, 0.25f, 0.27f, 0.6f);
+        ps->main.startColor =
+            fire ? vec4(1.f, 0.55f, 0.15f, 0.9f) : vec4(0.25f, 0.25f, 0.27f, 0.6f);
         ps->main.maxParticles = 40;
         ps->emission.rateOverTime = fire ? 14.f : 9.f;
         ps->shape.shape = ParticleShape::Cone;
@@ -55,8 +58,8 @@ void BuildDamageFX(Node& player) {
         ps->sizeOverLifetime.start = fire ? 1.f : 0.6f;
         ps->sizeOverLifetime.end = fire ? 0.2f : 1.6f;
         ps->colorOverLifetime.enabled = true;
-        ps->colorOverLifetime.color =
-            Gradient::Between(vec4(1), fire ? vec4(0.4f, 0.1f, 0.05f, 0) : vec4(0.5f, 0.5f, 0.5f, 0));
+        ps->colorOverLifetime.color = Gradient::Between(
+            vec4(1), fire ? vec4(0.4f, 0.1f, 0.05f, 0) : vec4(0.5f, 0.5f, 0.5f, 0));
         if (fire) ps->blend = BlendMode::Additive;
         n->SetActive(false);
     }
@@ -110,8 +113,8 @@ TankController* BuildBattleControls(Node& parent) {
     rotate->keys.left[0] = 'q';
     rotate->keys.right[0] = 'e';
 
-    ui::Button* fire = ui::CreateButton(controls, "bShoot", fireAt, "FIRE",
-                                        vec4(0.9f, 0.22f, 0.18f, 1.f));
+    ui::Button* fire =
+        ui::CreateButton(controls, "bShoot", fireAt, "FIRE", vec4(0.9f, 0.22f, 0.18f, 1.f));
     fire->pressOnGamepadFire = true;
     fire->pressOnKey = Key::Space;
     if (auto* img = fire->node().GetComponent<ui::Image>()) {
@@ -156,8 +159,8 @@ const Template& PlayerShotTemplate() {
                                 auto* trail = look->AddComponent<TrailRenderer>();
                                 trail->time = 0.18f;
                                 trail->startWidth = 0.3f;
-                                trail->colorGradient = Gradient::Between(
-                                    {1.f, 0.8f, 0.3f, 0.9f}, {1.f, 0.4f, 0.1f, 0.f});
+                                trail->colorGradient = Gradient::Between({1.f, 0.8f, 0.3f, 0.9f},
+                                                                         {1.f, 0.4f, 0.1f, 0.f});
                             }};
     return t;
 }
