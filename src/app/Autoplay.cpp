@@ -147,8 +147,7 @@ bool Autoplay::_StartDrag(InputSystem& input, Node* from, Node* to) {
     auto b = ui->ScreenPointOf(*to);
     if (!a || !b) return false;
     drag_ = {true, *a, *b, 0.f};
-    Log::Info("Autoplay", "drag {} ({:.0f}, {:.0f}) -> {} ({:.0f}, {:.0f})", from->name, a->x, a->y, to->name, b->x,
-              b->y);
+
     input.FeedPointerDown(0, *a);
     return true;
 }
