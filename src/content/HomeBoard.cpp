@@ -1,6 +1,7 @@
 #include "content/HomeBoard.h"
 
 #include "content/BubbleTemplate.h"
+#include "foundation/GameLayers.h"
 
 #include "flow/KeepLayoutWidthInView.h"
 #include "merge/GridManagerExample.h"
@@ -150,7 +151,8 @@ Status BuildHomeBoard(Scene& scene, const HomeBoardLayout& layout) {
 
     // The surface the pointer is projected onto: a little wider than the grid, its top
     // level with the tiles.
-    const int planeLayer = LayerMask::NameToLayer("PlaneLayer");
+    GameLayers::Register();
+    const int planeLayer = GameLayers::kPlaneLayer;
     Node* surface = scene.CreateNode("BoardSurface", gridNode);
     surface->layer = planeLayer;
     surface->SetLocalPosition({0, -0.05f, 0});
@@ -174,7 +176,7 @@ Status BuildHomeBoard(Scene& scene, const HomeBoardLayout& layout) {
     binShadow->groundY = -0.3f;
     Node* binVolume = scene.CreateNode("TrashVolume", bin);
     binVolume->layer = planeLayer;
-    binVolume->tag = "Trash";
+    binVolume->tag = std::string(Quavel::Tags::Trash);
     auto* binBox = binVolume->AddComponent<BoxCollider>();
     binBox->SetCenter({0, 0.5f, 0});
     binBox->SetSize({1.1f, 1.1f, 1.1f});
