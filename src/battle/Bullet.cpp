@@ -5,7 +5,9 @@
 #include "battle/ExplosionImpact.h"
 #include "battle/ITakeDamage.h"
 #include "battle/Player.h"
+#include "foundation/GameLayers.h"
 #include "platform/physics/Collider.h"
+#include "foundation/GameLayers.h"
 #include "platform/physics/Layers.h"
 #include "platform/tween/Tween.h"
 
@@ -15,7 +17,7 @@ using namespace platform;
 
 void Bullet::Start() {
     scene().Destroy(&node(), kLifetime);
-    _layerGround = LayerMask::NameToLayer("Ground");
+    _layerGround = GameLayers::kGround;
 }
 
 void Bullet::OnTriggerEnter(Collider& other) {

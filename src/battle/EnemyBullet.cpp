@@ -3,7 +3,9 @@
 #include "battle/BattleFx.h"
 #include "battle/BattleSounds.h"
 #include "battle/ITakeDamage.h"
+#include "foundation/GameLayers.h"
 #include "platform/physics/Collider.h"
+#include "foundation/GameLayers.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/tween/Tween.h"
@@ -13,7 +15,7 @@ namespace Quavel {
 using namespace platform;
 
 void EnemyBullet::Start() {
-    _layerGround = LayerMask::NameToLayer("Ground");
+    _layerGround = GameLayers::kGround;
     InvokeCallback(kLifetime, [this] {
         Tweens::Kill(&node());
         scene().Destroy(&node());

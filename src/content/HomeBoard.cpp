@@ -10,6 +10,7 @@
 #include "merge/MergeGridObjectMergeable.h"
 #include "merge/MergeGridSlot.h"
 #include "merge/SO_MergeDatas.h"
+#include "merge/TierLabel.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Layers.h"
@@ -18,6 +19,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Model.h"
+#include "platform/ui/Widgets.h"
 
 namespace content {
 
@@ -36,6 +38,7 @@ Template ItemTemplate() {
                         shadow->fadeHeight = 3.f;
                         auto* item = root.AddComponent<MergeGridObjectMergeable>();
                         item->_visualTransform = visual;
+                        root.AddComponent<TierLabel>();
                     }};
 }
 
@@ -109,6 +112,9 @@ Status BuildHomeBoard(Scene& scene, const HomeBoardLayout& layout) {
         sun->SetEulerAngles({55, -35, 0});
         sun->AddComponent<DirectionalLight>();
     }
+
+    // The parts' tier numbers, over the 3D view and under the header.
+    TierLabel::screenCanvas = ui::CreateCanvas(scene, "PartLabels", 5);
 
     Node* board = scene.CreateNode("HomeBoard");
     board->SetPosition(layout.centre);
