@@ -1,5 +1,6 @@
 #include "content/BattleRig.h"
 
+#include "foundation/GameLayers.h"
 #include "battle/Bullet.h"
 #include "battle/ExplosionImpact.h"
 #include "battle/Player.h"
