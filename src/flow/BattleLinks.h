@@ -6,6 +6,7 @@
 //   IArenaLink    marks the root component of an arena map (Game::map)
 #pragma once
 
+#include "foundation/GameLinks.h"
 #include "platform/scene/Object.h"
 
 #include <string>
@@ -37,12 +38,5 @@ class IArenaLink {
 public:
     virtual ~IArenaLink() = default;
 };
-
-// The interface I of the object behind a handle whose type flow/ does not know.
-template <class I, class T>
-I* LinkOf(const platform::Ref<T>& ref) {
-    const auto& life = ref.LifeRef();
-    return life && life->object ? dynamic_cast<I*>(life->object) : nullptr;
-}
 
 }  // namespace Quavel
