@@ -18,10 +18,13 @@ class Node;
 
 namespace Quavel {
 
+class Tank;
+
 class IPlayerLink {
 public:
     virtual ~IPlayerLink() = default;
     virtual void StopFX() = 0;           // every damage effect off
+    virtual void TakeTank(Tank& tank) = 0;  // the display tank assembled under the player
     virtual void SetUpTank() = 0;        // after the tank is built under the player
     virtual void GiveUpSetActive() = 0;  // 0.1 s into the battle
     virtual platform::Node* TurretNode() const = 0;  // the head the battle camera follows

@@ -125,7 +125,14 @@ void Game::ActivationForge() {
 
 void Game::ActivationMap() {
     ForgeMenu* forge = menuForge.get();
-    if (forge && forge->currentTank) forge->currentTank->BuildTank();
+    // The display tank is assembled under the player (Tank::BuildTank, stats applied).
+    if (forge && forge->currentTank) {
+        if (IPlayerLink* player = LinkOf<IPlayerLink>(PLAYER)) {
+            player->TakeTank(*forge->currentTank);
+        } else {
+            forge->currentTank->BuildTank();
+        }
+    }
     if (forge) forge->node().SetActive(false);
     if (menuGame && menuGame->controls) menuGame->controls->SetActive(true);
     if (IPlayerLink* player = LinkOf<IPlayerLink>(PLAYER)) player->SetUpTank();
