@@ -60,7 +60,7 @@ BENCHMARK(BM_PlayEffectThrottled);
 void BM_PlayEffectLoopRestart(benchmark::State& state) {
     Services s;
     s.hub->qvConfig->SoundEffect = true;
-    for (auto _ : state) s.hub->soundManager->PlayEffect("Drive", 1.f, 1.f, true, "-7", 0.f);
+    for (auto _ : state) s.hub->soundManager->PlayEffect("Drive", {.loop = true, .key = "-7", .delta = 0.f});
 }
 BENCHMARK(BM_PlayEffectLoopRestart);
 

@@ -36,6 +36,15 @@ private:
     std::string path_;
 };
 
+// Where a test writes a picture for a person to look at: `name` (may hold a
+// sub-folder) under test-pictures/ in the build folder, never in the source tree,
+// whatever the working folder. Creates the folders.
+inline std::string PicturePath(const std::string& name) {
+    std::filesystem::path p = std::filesystem::path(TF_TEST_PICTURES) / name;
+    std::filesystem::create_directories(p.parent_path());
+    return p.string();
+}
+
 // Runs the game binary with `args` (stdout and stderr together), as CI or a player would.
 struct GameRun {
     int status;  // exit status; 128 when it did not exit normally

@@ -1,5 +1,7 @@
 #include "content/HomeBoard.h"
 
+#include "content/BubbleTemplate.h"
+
 #include "flow/KeepLayoutWidthInView.h"
 #include "merge/GridManagerExample.h"
 #include "merge/MergeGrid.h"
@@ -90,6 +92,7 @@ void AttachCameraToGrid(Node& camera, const HomeBoardLayout& layout) {
 
 Status BuildHomeBoard(Scene& scene, const HomeBoardLayout& layout) {
     SO_MergeDatas::RegisterItemTemplate("ItemMergeable", ItemTemplate());
+    RegisterBubbleTemplate();
 
     // The camera first: the cursor takes the main camera while it wakes. Until the
     // camera rig exists, the home scene's start-up makes the home camera and puts it on

@@ -21,6 +21,7 @@ set(TF_ENGINE_INTERNAL_HEADERS
   platform/physics/PhysicsInternal.h
   platform/render/FrameData.h
   platform/render/GlProgram.h
+  platform/render/GlTexture.h
   platform/render/GpuRelease.h
   platform/render/RenderBackend.h
   platform/ui/UIRenderer.h)

@@ -44,31 +44,6 @@ void SoundManager::PlayEffect(const std::string& song, float volume, float pitch
     PlayEffect(song, s);
 }
 
-void SoundManager::PlayEffect(const std::string& song, float volume, float pitch, bool loop,
-                              const std::string& key, float delta) {
-    SoundEffectSetup s;
-    s.volume = volume;
-    s.pitch = pitch;
-    s.loop = loop;
-    s.key = key;
-    s.delta = delta;
-    PlayEffect(song, s);
-}
-
-void SoundManager::PlayEffect(const std::string& song, float volume, float pitch,
-                              Node* spacialParent, float spacialMaxDistance, bool loop,
-                              const std::string& key, float delta) {
-    SoundEffectSetup s;
-    s.volume = volume;
-    s.pitch = pitch;
-    s.spacialParent = spacialParent;
-    s.spacialMaxDistance = spacialMaxDistance;
-    s.loop = loop;
-    s.key = key;
-    s.delta = delta;
-    PlayEffect(song, s);
-}
-
 void SoundManager::PlayEffect(const std::string& song, const SoundEffectSetup& setup) {
     if (!EffectsOn()) return;
     auto clip = GetEffectAudioClip(song);

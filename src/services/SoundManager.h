@@ -6,8 +6,15 @@
 // player's setting in the data store.
 //
 //   QVMANAGER->soundManager->PlayEffect("Click", 1.f);
-//   QVMANAGER->soundManager->PlayEffect("Drive", 0.6f, 1.f, true, key);   // looping
+//   QVMANAGER->soundManager->PlayEffect("Merge", 0.7f, 0.6f);             // with a pitch
+//   QVMANAGER->soundManager->PlayEffect("Drive", {.volume = 0.6f, .loop = true, .key = key});
+//   QVMANAGER->soundManager->PlayEffect("MoteurTank",
+//       {.volume = 0.5f, .loop = true, .key = key, .spacialParent = tank, .spacialMaxDistance = 25});
 //   QVMANAGER->soundManager->PauseEffect("Drive" + key);
+//
+// Looping and 3D effects are asked for only through the setup struct, by field name:
+// a positional `bool loop` overload beside the `key` ones let a string-literal key
+// ("" converts to true) turn a one-shot into an endless loop.
 #pragma once
 
 #include "foundation/AResourcesManager.h"
@@ -33,13 +40,14 @@ public:
 
 class SoundManager : public BaseManager {
 public:
+    // Fields in the order designated initializers must name them.
     struct SoundEffectSetup {
-        float delta = 0.03f;  // seconds of game time
-        std::string key;
         float volume = 1.f;
         float pitch = 1.f;
-        bool loop = false;
-        Ref<platform::Node> spacialParent;
+        bool loop = false;    // loop the clip instead of playing it once
+        std::string key;      // appended to the name: one player and throttle per name + key
+        float delta = 0.03f;  // seconds of game time
+        Ref<platform::Node> spacialParent;  // attach the player here, fully 3D
         float spacialMaxDistance = 10.f;
     };
     struct SoundElement {
@@ -50,16 +58,12 @@ public:
 
     void Awake() override;
 
+    // One-shot effects.
     void PlayEffect(const std::string& song, float volume = 1.f, const std::string& key = "",
                     float delta = 0.03f);
     void PlayEffect(const std::string& song, float volume, float pitch, const std::string& key = "",
                     float delta = 0.03f);
-    void PlayEffect(const std::string& song, float volume, float pitch, bool loop,
-                    const std::string& key = "", float delta = 0.03f);
-    void PlayEffect(const std::string& song, float volume, float pitch,
-                    platform::Node* spacialParent, float spacialMaxDistance, bool loop = false,
-                    const std::string& key = "", float delta = 0.03f);
-    // The common play step.
+    // Any effect, looping and 3D ones included; the common play step.
     void PlayEffect(const std::string& song, const SoundEffectSetup& setup);
 
     // `name` is the effect name followed by the key.

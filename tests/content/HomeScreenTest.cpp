@@ -1,7 +1,7 @@
 // The home screen as the player first sees it, drawn offscreen through the game's own
 // home camera: the header (title, level badge, settings button), the forge with its
-// display tank and the merge grid. The picture goes to home-pictures/home.png in the
-// test's working folder (the build folder under ctest) for a look; the checks read
+// display tank and the merge grid. The picture goes to test-pictures/home/home.png in
+// the build folder for a look; the checks read
 // pixels where each piece must be drawn and measure where the pieces sit.
 #include "TestEnv.h"
 #include "content/GameScene.h"
@@ -47,7 +47,7 @@ protected:
         Frames(60);  // the home entry, the gauges' fill and the parts' pop are over
         camera = Camera::main();
         ASSERT_NE(camera, nullptr);
-        ASSERT_TRUE(render->SaveScreenshot("home-pictures/home.png").ok());
+        ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath("home/home.png")).ok());
     }
 
     // A widget's rectangle; null (and a failure) when the widget is missing.

@@ -1,6 +1,6 @@
 // The forge as the player sees it, drawn offscreen: a fresh install, and three parts
-// of different tiers equipped. The pictures are written to forge-pictures/ in the
-// test's working folder (the build folder under ctest) for a look; the checks read
+// of different tiers equipped. The pictures are written to test-pictures/forge/ in the
+// build folder for a look; the checks read
 // the pixels where the slots and the display tank's parts are drawn.
 #include "TestEnv.h"
 #include "content/Forge.h"
@@ -39,7 +39,7 @@ protected:
         Frames(60);  // the home entry, the gauges' fill and the parts' pop are over
         forge = QVBehaviour::GAME->menuForge.get();
         ASSERT_NE(forge, nullptr);
-        ASSERT_TRUE(render->SaveScreenshot(std::string("forge-pictures/") + picture).ok());
+        ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath(std::string("forge/") + picture)).ok());
     }
 
     vec4 PixelAt(vec3 world) {

@@ -1,5 +1,5 @@
 // The local ad network's ads as the player sees them, drawn offscreen and written to
-// service-pictures/ad-*.png in the test's working folder.
+// test-pictures/services/ad-*.png in the build folder.
 #include "services/ServicesTestEnv.h"
 
 #include "platform/render/RenderSystem.h"
@@ -38,8 +38,7 @@ TEST_F(AdsPicture, AnInterstitialARewardedAdAndTheBannerAreDrawnFullSized) {
     AdsManager* ads = hub->adsManager.get();
     Frames(4, 0.25f);
     ASSERT_TRUE(net.bannerShown());
-    std::filesystem::create_directories("service-pictures");
-    ASSERT_TRUE(render.SaveScreenshot("service-pictures/ad-banner.png").ok());
+    ASSERT_TRUE(render.SaveScreenshot(tftest::PicturePath("services/ad-banner.png")).ok());
 
     ads->ShowInterstitial();
     Frames(80, 0.25f);  // the interval
@@ -47,7 +46,7 @@ TEST_F(AdsPicture, AnInterstitialARewardedAdAndTheBannerAreDrawnFullSized) {
     Frames(4, 0.25f);
     auto* p = net.presenter();
     ASSERT_NE(p->card(), nullptr);
-    ASSERT_TRUE(render.SaveScreenshot("service-pictures/ad-interstitial.png").ok());
+    ASSERT_TRUE(render.SaveScreenshot(tftest::PicturePath("services/ad-interstitial.png")).ok());
     // The card covers the screen: its middle shows the creative, not the game.
     EXPECT_GT(render.ReadPixel(270, 585).a, 0.99f);
     Frames(12, 0.25f);
@@ -58,7 +57,7 @@ TEST_F(AdsPicture, AnInterstitialARewardedAdAndTheBannerAreDrawnFullSized) {
     Frames(16, 0.25f);  // 4 s in: the countdown before the close button
     ASSERT_NE(p->rewardText(), nullptr);
     EXPECT_EQ(p->rewardText()->text, "Reward in 6 s");
-    ASSERT_TRUE(render.SaveScreenshot("service-pictures/ad-rewarded.png").ok());
+    ASSERT_TRUE(render.SaveScreenshot(tftest::PicturePath("services/ad-rewarded.png")).ok());
 }
 
 }  // namespace

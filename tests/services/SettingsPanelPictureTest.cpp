@@ -1,5 +1,5 @@
 // The settings panel as the player sees it, drawn offscreen over an empty scene and
-// written to service-pictures/settings.png in the test's working folder.
+// written to test-pictures/services/settings.png in the build folder.
 #include "services/ServicesTestEnv.h"
 
 #include "platform/render/RenderSystem.h"
@@ -31,8 +31,7 @@ TEST_F(SettingsPicture, ThePanelIsDrawnWithItsButtonsTintsFlagAndVersion) {
     SettingManager* s = hub->settingManager.get();
     s->Show();
     Frames(2);
-    std::filesystem::create_directories("service-pictures");
-    ASSERT_TRUE(render.SaveScreenshot("service-pictures/settings.png").ok());
+    ASSERT_TRUE(render.SaveScreenshot(tftest::PicturePath("services/settings.png")).ok());
 
     // The "on" effects button is white and the "off" music button grey, where they are.
     auto centre = [&](const Ref<ui::Button>& b) {

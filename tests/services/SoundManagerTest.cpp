@@ -40,6 +40,22 @@ TEST_F(Sound, HelloWorldAnEffectPlaysOnceOnItsOwnPlayer) {
     EXPECT_EQ(src->node().parent(), &sound->node());
 }
 
+// A pitched one-shot with a literal key is a one-shot: the key (even "") must never be
+// read as "loop" and leave a player looping for ever.
+TEST_F(Sound, APitchedEffectWithALiteralKeyPlaysOnceAndDoesNotLoop) {
+    sound->PlayEffect("Click", 0.7f, 1.2f, "");
+    sound->PlayEffect("Click", 0.7f, 1.2f, "-5");
+    sound->PlayEffect("Click", 0.7f, 0.6f, "-6", 0.1f);
+    for (const char* nameAndKey : {"Click", "Click-5", "Click-6"}) {
+        SCOPED_TRACE(nameAndKey);
+        AudioSource* src = sound->GetEffectAudioSource(nameAndKey);
+        ASSERT_NE(src, nullptr);
+        EXPECT_FALSE(src->loop);
+        EXPECT_EQ(src->oneShotCount(), 1);
+    }
+    EXPECT_FLOAT_EQ(sound->GetEffectAudioSource("Click")->pitch, 1.2f);
+}
+
 // The throttle: a second request for the same name + key within `delta` (0.03 s by
 // default) of game time is dropped, whatever its volume; other keys are independent.
 TEST_F(Sound, EveryEffectTheGameAsksForIsAnAsset) {
@@ -85,8 +101,8 @@ TEST_F(Sound, RequestsAreThrottledPerNameAndKey) {
 }
 
 TEST_F(Sound, LoopingEffectsArePausedAndResumedByNameAndKey) {
-    sound->PlayEffect("Drive", 0.6f, 1.f, true, "-42");
-    sound->PlayEffect("Drive", 0.6f, 1.f, true, "-43");
+    sound->PlayEffect("Drive", {.volume = 0.6f, .loop = true, .key = "-42"});
+    sound->PlayEffect("Drive", {.volume = 0.6f, .loop = true, .key = "-43"});
     AudioSource* a = sound->GetEffectAudioSource("Drive-42");
     AudioSource* b = sound->GetEffectAudioSource("Drive-43");
     ASSERT_TRUE(a && b);
@@ -139,7 +155,11 @@ TEST_F(Sound, SpatialEffectsFollowTheirNodeAndSurviveItsRemoval) {
     Node* tank = scene->CreateNode("Tank");
     tank->SetPosition({3, 0, 4});
     const std::string key = std::to_string(tank->GetInstanceID());
-    sound->PlayEffect("MoteurTank", 0.5f, 1.f, tank, 25.f, true, key);
+    sound->PlayEffect("MoteurTank", {.volume = 0.5f,
+                                     .loop = true,
+                                     .key = key,
+                                     .spacialParent = tank,
+                                     .spacialMaxDistance = 25.f});
     AudioSource* src = sound->GetEffectAudioSource("MoteurTank" + key);
     ASSERT_NE(src, nullptr);
     EXPECT_EQ(src->node().parent(), tank);
@@ -151,7 +171,7 @@ TEST_F(Sound, SpatialEffectsFollowTheirNodeAndSurviveItsRemoval) {
     Frames(3);
     EXPECT_EQ(sound->GetEffectAudioSource("MoteurTank" + key), nullptr);
     sound->PauseEffect("MoteurTank" + key);  // a dead player is not touched
-    sound->PlayEffect("MoteurTank", 0.5f, 1.f, true, key);
+    sound->PlayEffect("MoteurTank", {.volume = 0.5f, .loop = true, .key = key});
     ASSERT_NE(sound->GetEffectAudioSource("MoteurTank" + key), nullptr);
     EXPECT_TRUE(sound->GetEffectAudioSource("MoteurTank" + key)->isPlaying());
 }

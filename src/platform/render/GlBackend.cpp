@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SdlEvents.h"
 #include "platform/render/GlProgram.h"
+#include "platform/render/GlTexture.h"
 #include "platform/render/GpuRelease.h"
 #include "platform/render/RenderBackend.h"
 
@@ -306,10 +307,9 @@ void ReleasePending() {
     if (!p.buffers.empty()) glDeleteBuffers(GLsizei(p.buffers.size()), p.buffers.data());
     if (!p.vertexArrays.empty())
         glDeleteVertexArrays(GLsizei(p.vertexArrays.size()), p.vertexArrays.data());
-    if (!p.textures.empty()) glDeleteTextures(GLsizei(p.textures.size()), p.textures.data());
     p.buffers.clear();
     p.vertexArrays.clear();
-    p.textures.clear();
+    gl::ReleaseFreedTextures();
 }
 
 void Upload(const Mesh& m) {
@@ -341,23 +341,8 @@ void Upload(const Mesh& m) {
 }
 
 GLuint TextureHandle(const Texture* t) {
-    if (!t || t->width <= 0 || t->height <= 0 ||
-        t->pixels.size() < size_t(t->width) * t->height * 4)
-        return g_programs.whiteTexture;
-    if (t->gpuHandle && t->gpuVersion == t->version) return t->gpuHandle;
-    if (!t->gpuHandle) glGenTextures(1, &t->gpuHandle);
-    glBindTexture(GL_TEXTURE_2D, t->gpuHandle);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 t->pixels.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                    t->smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t->smooth ? GL_LINEAR : GL_NEAREST);
-    GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    t->gpuVersion = t->version;
-    return t->gpuHandle;
+    if (!t || !t->IsComplete() || t->channels != 4) return g_programs.whiteTexture;
+    return gl::TextureName(*t);
 }
 
 void SetBlend(BlendMode b) {

@@ -12,8 +12,9 @@ namespace platform {
 
 namespace gpu {
 PendingRelease& Pending() {
-    static PendingRelease p;
-    return p;
+    // Deliberately never destroyed (see GpuRelease.h).
+    static PendingRelease* p = new PendingRelease;
+    return *p;
 }
 }  // namespace gpu
 

@@ -7,16 +7,29 @@
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#endif
 #include <stb/stb_image.h>
-
-#include <cstring>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace platform {
 
-Texture::Texture(int w, int h) : width(w), height(h), pixels(size_t(w) * h * 4, 255) {}
+Texture::Texture(int w, int h, int ch)
+    : width(w), height(h), channels(ch), pixels(size_t(w) * h * ch, 0) {}
 
 Texture::~Texture() {
-    if (gpuHandle) gpu::Pending().textures.push_back(gpuHandle);
+    if (gpuHandle) gpu::Pending().textures.push_back({gpuHandle, gpuContext});
+}
+
+bool Texture::IsComplete() const {
+    return width > 0 && height > 0 && (channels == 1 || channels == 4) &&
+           pixels.size() >= size_t(width) * height * channels;
 }
 
 std::shared_ptr<Texture> Texture::Decode(const unsigned char* data, size_t size) {
@@ -33,16 +46,17 @@ std::shared_ptr<Texture> Texture::Decode(const unsigned char* data, size_t size)
 }
 
 std::shared_ptr<const Texture> Texture::Load(std::string_view path) {
-    std::string key = "texture:" + std::string(path);
-    return AssetCache::Get().Load<Texture>(key, [&]() -> std::shared_ptr<Texture> {
-        auto bytes = Resources::LoadBytes(path);
+    std::string file(path);
+    if (file.size() < 4 || file.compare(file.size() - 4, 4, ".png") != 0) file += ".png";
+    return AssetCache::Get().Load<Texture>("texture:" + file, [&]() -> std::shared_ptr<Texture> {
+        auto bytes = Resources::LoadBytes(file);
         if (!bytes) {
-            Log::Warn("Render", "texture {} not found in {}", path, Resources::Root());
+            Log::Warn("Render", "texture {} not found in {}", file, Resources::Root());
             return nullptr;
         }
         auto t = Decode(bytes->data(), bytes->size());
         if (!t)
-            Log::Error("Render", "texture {}: not a readable PNG ({})", path,
+            Log::Error("Render", "texture {}: not a readable PNG ({})", file,
                        stbi_failure_reason());
         return t;
     });

@@ -1,9 +1,11 @@
-// Texture: an RGBA8 picture kept on the CPU and uploaded by the renderer on first use
-// (again whenever `version` changes). Loaded from assets/ PNG files by path
-// ("Sprites/Smoke"), cached; a missing or unreadable file is logged and answers null.
+// Texture: pixels kept on the CPU — RGBA8, or one 8-bit channel (the glyph atlas) —
+// that the GL code uploads on first use, and again whenever `version` changes. It is
+// the one texture type of the engine: materials, particles and trails, the UI's
+// sprites, the glyph atlas and generated pictures all use it, with one loader (Load,
+// Decode) and one release queue for the GPU copies.
 //
-// Depends on platform/resources. No GL types here: the GPU side is an opaque handle
-// that the renderer owns.
+// Rows run bottom to top (GL's order). Depends on platform/resources. No GL types
+// here: the GPU side is an opaque name that the engine's GL code owns.
 #pragma once
 
 #include <cstdint>
@@ -17,26 +19,34 @@ namespace platform {
 class Texture {
 public:
     Texture() = default;
-    Texture(int width, int height);  // filled with opaque white
+    // Transparent black (all bytes 0), `channels` 4 (RGBA8) or 1.
+    Texture(int width, int height, int channels = 4);
+    // Queues the GPU copy, if any, for release on the context that made it.
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
-    // PNG from assets/ (cached through AssetCache); null when missing or unreadable.
+    // PNG from assets/ ("Sprites/Smoke" or "Sprites/Smoke.png"), cached through the
+    // AssetCache; null when missing or unreadable (logged).
     static std::shared_ptr<const Texture> Load(std::string_view path);
-    // PNG bytes in memory; null when they do not decode.
+    // PNG bytes in memory, as RGBA8; null when they do not decode.
     static std::shared_ptr<Texture> Decode(const unsigned char* data, size_t size);
 
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> pixels;  // RGBA8, rows bottom to top (GL's order)
+    int channels = 4;             // 4: RGBA8, 1: one channel
+    std::vector<uint8_t> pixels;  // width × height × channels bytes
     bool smooth = true;           // linear filtering, else nearest
-    bool repeat = true;           // wrap (scrolling offsets need it), else clamp
+    bool repeat = true;           // wrap in the scene (scrolling offsets need it); the UI clamps
     uint32_t version = 1;         // bump after changing pixels
 
-    // Renderer-owned GPU handle (0: not uploaded yet).
+    // True when the pixels fill width × height × channels (else it is drawn as white).
+    bool IsComplete() const;
+
+    // GPU side, owned by the engine's GL code (0: not uploaded yet).
     mutable unsigned gpuHandle = 0;
     mutable uint32_t gpuVersion = 0;
+    mutable void* gpuContext = nullptr;  // the GL context the handle belongs to
 };
 
 }  // namespace platform

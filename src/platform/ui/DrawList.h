@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/core/Math.h"
-#include "platform/ui/Texture.h"
+#include "platform/render/Texture.h"
 
 #include <cstdint>
 #include <vector>

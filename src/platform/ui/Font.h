@@ -23,7 +23,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/Result.h"
-#include "platform/ui/Texture.h"
+#include "platform/render/Texture.h"
 
 #include <memory>
 #include <string>

@@ -3,35 +3,12 @@
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#endif
-#include <stb_image.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
-
 #include <cmath>
 #include <functional>
 #include <map>
 #include <mutex>
 
 namespace platform::ui {
-
-std::vector<std::pair<unsigned, void*>>& PendingTextureDeletes() {
-    static std::vector<std::pair<unsigned, void*>> v;
-    return v;
-}
-
-Texture::~Texture() {
-    if (glTexture) PendingTextureDeletes().push_back({glTexture, glContext});
-}
 
 namespace {
 
@@ -42,6 +19,7 @@ SpritePtr Generate(const std::string& name, int w, int h, vec4 border,
     static std::map<std::string, SpritePtr> cache;
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     auto t = std::make_shared<Texture>(w, h, 4);
+    t->repeat = false;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             float a = Clamp01(coverage(x + 0.5f, y + 0.5f));
@@ -71,7 +49,7 @@ float SegmentDistance(vec2 p, vec2 a, vec2 b) {
 
 }  // namespace
 
-SpritePtr Sprite::FromTexture(std::shared_ptr<Texture> t, std::string name) {
+SpritePtr Sprite::FromTexture(std::shared_ptr<const Texture> t, std::string name) {
     auto s = std::make_shared<Sprite>();
     s->name = std::move(name);
     s->size = vec2(float(t->width), float(t->height));
@@ -135,26 +113,8 @@ SpritePtr Sprite::Load(std::string_view path) {
     std::string key = "Sprites/" + std::string(path);
     if (key.size() > 4 && key.compare(key.size() - 4, 4, ".png") == 0) key.resize(key.size() - 4);
     return AssetCache::Get().Load<Sprite>(key, [&]() -> std::shared_ptr<Sprite> {
-        auto bytes = Resources::LoadBytes(key + ".png");
-        if (!bytes) bytes = Resources::LoadBytes(key);
-        if (!bytes) {
-            Log::Warn("UI", "sprite {} not found", key);
-            return nullptr;
-        }
-        int w = 0, h = 0, ch = 0;
-        unsigned char* data =
-            stbi_load_from_memory(bytes->data(), int(bytes->size()), &w, &h, &ch, 4);
-        if (!data) {
-            Log::Error("UI", "sprite {}: cannot read PNG ({})", key, stbi_failure_reason());
-            return nullptr;
-        }
-        auto t = std::make_shared<Texture>(w, h, 4);
-        // PNG rows run top to bottom; textures here run bottom to top.
-        for (int y = 0; y < h; ++y) {
-            std::copy(data + size_t(h - 1 - y) * w * 4, data + size_t(h - y) * w * 4,
-                      t->pixels.begin() + ptrdiff_t(size_t(y) * w * 4));
-        }
-        stbi_image_free(data);
+        std::shared_ptr<const Texture> t = Texture::Load(key);
+        if (!t) return nullptr;  // logged by the loader
         return std::const_pointer_cast<Sprite>(FromTexture(std::move(t), key));
     });
 }

@@ -1,14 +1,14 @@
 // Sprite: a picture for images — a region of a texture, its size in pixels and an
 // optional nine-slice border (pixels kept unscaled at the edges when drawn "sliced").
 //
-// Sprites come from PNG files under assets/Sprites/ (stb_image) or are generated in
+// Sprites come from PNG files under assets/Sprites/ (Texture::Load) or are generated in
 // code: the default look of every widget (rounded rectangles, circles, rings, a soft
 // shadow, a check mark) is drawn here with anti-aliased edges, so the game needs no
 // art files for its menus.
 #pragma once
 
 #include "platform/core/Math.h"
-#include "platform/ui/Texture.h"
+#include "platform/render/Texture.h"
 
 #include <memory>
 #include <string>
@@ -21,7 +21,7 @@ using SpritePtr = std::shared_ptr<const Sprite>;
 
 struct Sprite {
     std::string name;
-    std::shared_ptr<Texture> texture;
+    std::shared_ptr<const Texture> texture;
     vec4 uv{0, 0, 1, 1};  // u0, v0, u1, v1 (v0 is the bottom row)
     vec2 size{0.f};       // pixels
     vec4 border{0.f};     // nine-slice border in pixels: left, bottom, right, top
@@ -30,7 +30,7 @@ struct Sprite {
     // path. A missing or unreadable file is logged and answers null.
     static SpritePtr Load(std::string_view path);
     // A sprite over a whole RGBA texture.
-    static SpritePtr FromTexture(std::shared_ptr<Texture> t, std::string name);
+    static SpritePtr FromTexture(std::shared_ptr<const Texture> t, std::string name);
 
     // ---- generated (cached; shared by every widget) ----
     static SpritePtr White();                  // 4 × 4 opaque white

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/GlProgram.h"
+#include "platform/render/GlTexture.h"
 #include "platform/ui/Font.h"
 
 #include <GLES3/gl3.h>
@@ -10,8 +11,6 @@
 #include <cstddef>
 
 namespace platform::ui {
-
-std::vector<std::pair<unsigned, void*>>& PendingTextureDeletes();
 
 namespace {
 
@@ -67,27 +66,6 @@ void main() {
 }
 )";
 
-void Upload(const Texture& t) {
-    void* ctx = SDL_GL_GetCurrentContext();
-    if (t.glContext != ctx) t.glTexture = 0;  // made on another context
-    if (t.glTexture && t.glVersion == t.version) return;
-    t.glContext = ctx;
-    const bool fresh = t.glTexture == 0;
-    if (fresh) glGenTextures(1, &t.glTexture);
-    glBindTexture(GL_TEXTURE_2D, t.glTexture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const GLenum internal = t.channels == 1 ? GL_R8 : GL_RGBA8;
-    const GLenum format = t.channels == 1 ? GL_RED : GL_RGBA;
-    glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), t.width, t.height, 0, format, GL_UNSIGNED_BYTE,
-                 t.pixels.data());
-    const GLint filter = t.smooth ? GL_LINEAR : GL_NEAREST;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    t.glVersion = t.version;
-}
-
 }  // namespace
 
 UIRenderer::UIRenderer() = default;
@@ -98,6 +76,7 @@ UIRenderer::~UIRenderer() {
         if (vbo_) glDeleteBuffers(1, &vbo_);
         if (ibo_) glDeleteBuffers(1, &ibo_);
         if (vao_) glDeleteVertexArrays(1, &vao_);
+        if (samplers_[0]) glDeleteSamplers(2, samplers_);
     }
 }
 
@@ -132,18 +111,22 @@ bool UIRenderer::Init() {
     glEnableVertexAttribArray(4);
     glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(UIVertex, params));
     glBindVertexArray(0);
+    // The UI never tiles nor minifies through mipmaps: its own sampling, whatever
+    // the scene set on a texture it shares. [0] smooth, [1] nearest.
+    glGenSamplers(2, samplers_);
+    for (int i = 0; i < 2; ++i) {
+        const GLint filter = i == 0 ? GL_LINEAR : GL_NEAREST;
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_MIN_FILTER, filter);
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_MAG_FILTER, filter);
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
     context_ = SDL_GL_GetCurrentContext();
     return true;
 }
 
 void UIRenderer::ReleasePending() {
-    void* ctx = SDL_GL_GetCurrentContext();
-    if (!ctx) return;
-    auto& dead = PendingTextureDeletes();
-    for (auto& [id, owner] : dead) {
-        if (owner == ctx) glDeleteTextures(1, &id);
-    }
-    dead.clear();
+    gl::ReleaseFreedTextures();
 }
 
 void UIRenderer::Draw(const DrawList& list, int w, int h) {
@@ -151,6 +134,7 @@ void UIRenderer::Draw(const DrawList& list, int w, int h) {
     if (context_ && SDL_GL_GetCurrentContext() != context_) {
         // A new context (tests make several): the old objects went with the old one.
         program_ = vao_ = vbo_ = ibo_ = 0;
+        samplers_[0] = samplers_[1] = 0;
         context_ = nullptr;
     }
     ReleasePending();
@@ -180,11 +164,12 @@ void UIRenderer::Draw(const DrawList& list, int w, int h) {
                  list.indices().data(), GL_STREAM_DRAW);
     for (const DrawBatch& b : list.batches()) {
         if (!b.texture || b.indexCount == 0) continue;
-        Upload(*b.texture);
-        glBindTexture(GL_TEXTURE_2D, b.texture->glTexture);
+        glBindTexture(GL_TEXTURE_2D, gl::TextureName(*b.texture));
+        glBindSampler(0, samplers_[b.texture->smooth ? 0 : 1]);
         glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
                        (void*)(size_t(b.firstIndex) * sizeof(uint32_t)));
     }
+    glBindSampler(0, 0);
     glBindVertexArray(0);
     glUseProgram(0);
     glDepthMask(GL_TRUE);

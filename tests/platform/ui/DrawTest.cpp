@@ -1,6 +1,6 @@
 // The user interface drawn with OpenGL ES into an offscreen picture: text in all
 // five scripts, the default widget looks and fills, checked by their pixels. The
-// pictures are written to ui-pictures/ in the test's working folder for a look.
+// pictures are written to test-pictures/ui/ in the build folder for a look.
 #include "GlTarget.h"
 #include "UITestEnv.h"
 
@@ -11,13 +11,9 @@ namespace {
 using namespace platform;
 using namespace platform::ui;
 
-class DrawTest : public tftest::UITest {
-protected:
-    std::string PicturePath(const std::string& name) {
-        std::filesystem::create_directories("ui-pictures");
-        return "ui-pictures/" + name;
-    }
-};
+class DrawTest : public tftest::UITest {};
+
+using tftest::PicturePath;
 
 // Counts pixels in a box whose colour is near `rgb` (each channel within `tol`).
 int CountNear(tftest::GlTarget& gl, int x0, int y0, int x1, int y1, uint32_t rgb, int tol = 40) {
@@ -56,7 +52,7 @@ TEST_F(DrawTest, TextInAllFiveScriptsIsDrawn) {
     }
     gl.Clear(0.25f, 0.45f, 0.7f);
     ui->Draw(540, 1170);
-    ASSERT_TRUE(gl.SavePng(PicturePath("scripts.png")));
+    ASSERT_TRUE(gl.SavePng(PicturePath("ui/scripts.png")));
     // Every line leaves white glyph pixels and dark outline pixels in its band.
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(lines[i]);
@@ -105,7 +101,7 @@ TEST_F(DrawTest, DefaultWidgetsAndFillsLookRight) {
     Frames(1);
     gl.Clear(0.3f, 0.55f, 0.35f);
     ui->Draw(540, 1170);
-    ASSERT_TRUE(gl.SavePng(PicturePath("widgets.png")));
+    ASSERT_TRUE(gl.SavePng(PicturePath("ui/widgets.png")));
 
     // The health bar: green over its first 30 %, dark after.
     auto corners = life->node().GetComponent<RectTransform>()->GetWorldCorners();

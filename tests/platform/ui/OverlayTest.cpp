@@ -48,7 +48,7 @@ TEST_F(OverlayTest, WidgetsDrawOverTheSceneAndAScriptScreenshotsThem) {
     ASSERT_FALSE(script->failed()) << script->error();
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(std::filesystem::exists(shot));
-    EXPECT_TRUE(render.SaveScreenshot("ui-pictures/overlay.png").ok());  // for a look
+    EXPECT_TRUE(render.SaveScreenshot(tftest::PicturePath("ui/overlay.png")).ok());  // for a look
 
     // The red ring at the screen centre (the world origin), the button's orange.
     vec4 centre = render.ReadPixel(270, 585);
