@@ -22,17 +22,20 @@ TEST_F(ChestTest, FirstLaunchGivesOnePartAndNoBubbleLaterStartsGiveNothing) {
     Build();
     Seconds(4.f);
     EXPECT_EQ(GridTiers(), (std::vector<int>{0}));
+    EXPECT_EQ(GridBubbles(), 0) << "no bubble with the first-launch gift";
     EXPECT_EQ(Prefs::Current().GetInt("FirstLaunch1", 0), 1);
     // The next program start, even after a return home: nothing until a battle is played.
     Restart();
     Seconds(4.f);
     EXPECT_EQ(GridTiers(), (std::vector<int>{0}));
+    EXPECT_EQ(GridBubbles(), 0) << "no bubble on a program start";
     EXPECT_TRUE(QueuedTiers().empty());
 }
 
 // Items leave the chest 0.5 s apart, the first at once, 1.5 s after Home (the chest
-// takes 1 s to arrive and 0.5 s to open); each lands 0.5 s after it leaves.
-TEST_F(ChestTest, ThreeItemsLeaveHalfASecondApart) {
+// takes 1 s to arrive and 0.5 s to open); each lands 0.5 s after it leaves. After a
+// win at level 1: parts of tiers 0, 0, 1, then the bubble, at 1.5, 2.0, 2.5, 3.0 s.
+TEST_F(ChestTest, ItemsLeaveHalfASecondApart) {
     Prefs::Current().SetInt("FirstLaunch1", 1);
     Build();
     StartBattle();
@@ -40,7 +43,8 @@ TEST_F(ChestTest, ThreeItemsLeaveHalfASecondApart) {
     game()->set_state(Game::States::Home);
     std::vector<MergeGridObject*> items;
     for (auto& r : chest()->objectToPopList) items.push_back(r.get());
-    ASSERT_EQ(items.size(), 3u);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_TRUE(IsBubble(items[3])) << "the bubble comes last";
     Node* box = chest()->chest.get();
     const vec3 inView = chest()->inViewPos->position();
 
@@ -68,9 +72,13 @@ TEST_F(ChestTest, ThreeItemsLeaveHalfASecondApart) {
     EXPECT_TRUE(atChest(items[2]));
     Seconds(0.5f);  // 2.55 s
     EXPECT_FALSE(atChest(items[2]));
+    EXPECT_TRUE(atChest(items[3]));
+    Seconds(0.5f);  // 3.05 s
+    EXPECT_FALSE(atChest(items[3]));
     Seconds(0.5f);
     for (auto* it : items) EXPECT_FALSE(flying(it));
     EXPECT_EQ(GridTiers(), (std::vector<int>{0, 0, 1}));
+    EXPECT_EQ(GridBubbles(), 1);
 }
 
 TEST_F(ChestTest, ABattleStartedDuringADeliveryKeepsWhatWasPlaced) {
@@ -95,7 +103,7 @@ TEST_F(ChestTest, ABattleStartedDuringADeliveryKeepsWhatWasPlaced) {
     EXPECT_LT(glm::distance(chest()->chest->position(), chest()->outViewPos->position()), 0.01f);
 }
 
-TEST_F(ChestTest, BackFromABattleStillTriesTheBubble) {
+TEST_F(ChestTest, BackFromABattleStillBringsTheBubble) {
     Prefs::Current().SetInt("FirstLaunch1", 1);
     Build();
     StartBattle();
@@ -103,9 +111,10 @@ TEST_F(ChestTest, BackFromABattleStillTriesTheBubble) {
     game()->onStateChange.Subscribe([&](Game::States s) { asked += s == Game::States::Home; });
     game()->set_state(Game::States::Home);
     EXPECT_EQ(asked, 1);
-    // No bubble template in the catalogue yet: the bubble queues nothing, quietly.
     EXPECT_TRUE(QueuedTiers().empty());
-    EXPECT_EQ(Log::CountRecent(LogLevel::Error, "bubble"), 0);
+    EXPECT_EQ(QueuedBubbles(), 1);
+    Seconds(3.f);
+    EXPECT_EQ(GridBubbles(), 1);
 }
 
 TEST_F(ChestTest, BubbleTiersFollowTheLevel) {
@@ -142,6 +151,7 @@ TEST_F(ChestTest, AFullGridKeepsThePartsInTheChestUntilThereIsRoom) {
     game()->set_state(Game::States::Home);
     Seconds(4.f);
     EXPECT_EQ(QueuedTiers().size(), 1u);
+    EXPECT_EQ(QueuedBubbles(), 1);
     EXPECT_EQ(chest()->WaitingCount(), 1);
     ASSERT_TRUE(chest()->waitingCount);
     EXPECT_TRUE(chest()->waitingCount->node().activeInHierarchy());
@@ -159,7 +169,11 @@ TEST_F(ChestTest, AFullGridKeepsThePartsInTheChestUntilThereIsRoom) {
     game()->set_state(Game::States::Home);  // back: no reward, but the waiting part
     Seconds(4.f);
     EXPECT_TRUE(QueuedTiers().empty());
+    EXPECT_EQ(QueuedBubbles(), 1) << "the part came first; the new bubble found no room";
     EXPECT_FALSE(grid()->HasFreeSpace());
+    game()->set_state(Game::States::Playing);
+    Frames(1);
+    EXPECT_EQ(QueuedBubbles(), 0) << "a bubble with no room is dropped on leaving";
 }
 
 TEST_F(ChestTest, RewardsOfAResultScreenSurviveAQuit) {

@@ -9,6 +9,7 @@
 #include "flow/Game.h"
 #include "flow/MenuGame.h"
 #include "foundation/DataManager.h"
+#include "merge/BaseBubble.h"
 #include "merge/GridManagerExample.h"
 #include "merge/MergeGrid.h"
 #include "merge/MergeGridObject.h"
@@ -56,18 +57,34 @@ protected:
         return game()->menuGame->rankingManager.get();
     }
     int Level() const { return Quavel::QVBehaviour::DATAMANAGER->GetLevel(); }
-    // Tiers of the parts on the grid, sorted.
+    static bool IsBubble(const Quavel::MergeGridObject* o) {
+        return dynamic_cast<const Quavel::BaseBubble*>(o) != nullptr;
+    }
+    // Tiers of the parts on the grid (bubbles apart), sorted.
     std::vector<int> GridTiers() const {
         std::vector<int> out;
         auto& m = grid()->list2DSlots();
         for (int y = 0; y < m.Count(); ++y)
             for (int x = 0; x < m[y].Count(); ++x)
-                if (auto* s = m(y, x).get(); s && s->gridObject())
+                if (auto* s = m(y, x).get(); s && s->gridObject() && !IsBubble(s->gridObject()))
                     out.push_back(s->gridObject()->tier());
         std::sort(out.begin(), out.end());
         return out;
     }
-    // Tiers waiting in the chest, in queue order.
+    int GridBubbles() const {
+        int n = 0;
+        auto& m = grid()->list2DSlots();
+        for (int y = 0; y < m.Count(); ++y)
+            for (int x = 0; x < m[y].Count(); ++x)
+                if (auto* s = m(y, x).get(); s && IsBubble(s->gridObject())) ++n;
+        return n;
+    }
+    int QueuedBubbles() const {
+        int n = 0;
+        for (auto& r : chest()->objectToPopList) n += r && !r->gridSlot() && IsBubble(r.get());
+        return n;
+    }
+    // Tiers of the parts waiting in the chest (bubbles apart), in queue order.
     std::vector<int> QueuedTiers() const {
         std::vector<int> out;
         for (auto& r : chest()->StoredQueue()) out.push_back(r.tier);
