@@ -8,6 +8,7 @@
 
 #include "foundation/DataManager.h"
 #include "foundation/ResourcesManager.h"
+#include "merge/SO_MergeDatas.h"
 #include "platform/resources/Resources.h"
 
 namespace content {
@@ -15,6 +16,10 @@ namespace content {
 using namespace platform;
 
 Status BuildGameScene(Scene& scene) {
+    // Without its catalogue the game would show an empty grid and save it over the
+    // player's parts: a damaged installation does not start.
+    if (const std::string& damage = Quavel::SO_MergeDatas::Damage(); !damage.empty())
+        return Status::Error("the installation is damaged: " + damage);
     Quavel::QVBehaviour::ResetRegistry();
     BuildServices(scene);  // the service hub first: every later component finds it
     // The game's managers come first so that every later component finds them.

@@ -149,7 +149,7 @@ void BuildAdsOverlay(Node& node, AdsManager& ads) {
     strip.anchorMin = {0.f, 0.f};
     strip.anchorMax = {1.f, 0.f};
     strip.pivot = {0.5f, 0.f};
-    strip.size = {0.f, 180.f};  // the banner's height (about 50 dp)
+    strip.size = {0.f, 140.f};  // the banner's height (LocalAdPresenter::kBannerHeight)
     ads.iBanner = CreateImage(canvas, "iBanner", strip, nullptr, vec4(0.08f, 0.09f, 0.12f, 1.f));
 }
 

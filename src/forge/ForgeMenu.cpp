@@ -40,14 +40,15 @@ int ForgeMenu::HeldTier(size_t i) const {
 }
 
 void ForgeMenu::WriteSlotValues() {
-    if (_storedAway || !_restored) return;
+    // Without a catalogue the slots restored empty: writing them would erase the save.
+    if (_storedAway || !_restored || !SO_MergeDatas::Damage().empty()) return;
     Prefs& prefs = Prefs::Current();
     for (size_t i = 0; i < slots.size(); ++i) {
         const std::string key = SaveKey(int(i));
         const int tier = HeldTier(i);
         // A missing key reads as -1 already.
         const bool same = prefs.KindOf(key) == Prefs::Kind::Int ? prefs.GetInt(key) == tier
-                                                                 : !prefs.HasKey(key) && tier < 0;
+                                                                : !prefs.HasKey(key) && tier < 0;
         if (!same) prefs.SetInt(key, tier);
     }
 }
@@ -99,6 +100,10 @@ void ForgeMenu::RetrieveInfo() {
 void ForgeMenu::SaveForgeInfo() {
     if (_storedAway) {
         Log::Info("Forge", "forge already stored away; its save is kept as written");
+        return;
+    }
+    if (!SO_MergeDatas::Damage().empty()) {
+        Log::Error("Forge", "the forge is not saved: {}", SO_MergeDatas::Damage());
         return;
     }
     Prefs& prefs = Prefs::Current();

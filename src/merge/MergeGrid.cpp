@@ -7,12 +7,26 @@
 #include "merge/SO_MergeDatas.h"
 #include "platform/core/Log.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
+#include <set>
 #include <typeinfo>
 
 namespace Quavel {
 
 using namespace platform;
+
+namespace {
+
+// A damaged record or a dropped part is reported once per start, not on every load of
+// the same record (a start loads the grid three times).
+bool FirstReport(const std::string& what, const std::string& record = {}) {
+    static std::set<std::string> reported;
+    return reported.insert(what + "#" + std::to_string(std::hash<std::string>{}(record))).second;
+}
+
+}  // namespace
 
 SO_MergeDatas& MergeGrid::mergeData() {
     return SO_MergeDatas::Instance();
@@ -277,6 +291,13 @@ void MergeGrid::Save(const std::string& key) {
         Log::Error("Merge", "cannot save the grid under {}: no DataManager", key);
         return;
     }
+    // A grid loaded without a catalogue is empty whatever the player had: saving it
+    // would erase the record for good.
+    if (!SO_MergeDatas::Damage().empty()) {
+        if (FirstReport("unsaved " + key))
+            Log::Error("Merge", "the grid is not saved: {}", SO_MergeDatas::Damage());
+        return;
+    }
     data->SetObject(key, _CreateSave());  // members in declared order in the text
 }
 
@@ -297,23 +318,34 @@ MergeGridSave MergeGrid::_CreateSave() const {
     return save;
 }
 
-std::optional<Matrix2D<MergeSlotSave>> MergeGrid::_GetSave(const std::string& key) const {
-    if (!HasSave()) return std::nullopt;
-    const std::string text = DATAMANAGER->GetString(key, "");
-    std::string error;
-    std::optional<Json> j = ParseJson(text, &error);
-    if (!j) {
-        Log::Error("Merge", "the saved grid {} is not valid JSON ({}); the grid starts empty",
-                   DATAMANAGER->GetKey(key), error);
+std::optional<Matrix2D<MergeSlotSave>> ParseGridSave(const std::string& text, std::string* error) {
+    auto fail = [&](std::string why) -> std::optional<Matrix2D<MergeSlotSave>> {
+        if (error) *error = std::move(why);
         return std::nullopt;
-    }
+    };
+    if (text.size() > kMaxGridRecordBytes)
+        return fail(std::to_string(text.size()) + " bytes, more than a grid record can be (" +
+                    std::to_string(kMaxGridRecordBytes) + ")");
+    std::string parseError;
+    std::optional<Json> j = ParseJson(text, &parseError);
+    if (!j) return fail("not valid JSON: " + parseError);
     try {
         return j->get<MergeGridSave>().matrixSave;
-    } catch (const Json::exception& e) {
-        Log::Error("Merge", "the saved grid {} has the wrong shape ({}); the grid starts empty",
-                   DATAMANAGER->GetKey(key), e.what());
-        return std::nullopt;
+    } catch (const std::exception& e) {
+        return fail("the wrong shape: " + Excerpt(e.what(), 160));
     }
+}
+
+std::optional<Matrix2D<MergeSlotSave>> MergeGrid::_GetSave(const std::string& key) const {
+    if (!HasSave()) return std::nullopt;
+    const std::string stored = DATAMANAGER->GetKey(key);
+    const std::string text = DATAMANAGER->GetString(key, "");
+    std::string error;
+    auto save = ParseGridSave(text, &error);
+    if (!save && FirstReport("damaged " + stored, text))
+        Log::Error("Merge", "the saved grid {} is damaged ({}); the grid starts empty", stored,
+                   error);
+    return save;
 }
 
 void MergeGrid::_ClearGridSlots() {
@@ -344,6 +376,8 @@ void MergeGrid::Load(const std::string& key) {
 bool MergeGrid::_Load(const std::string& key) {
     std::optional<Matrix2D<MergeSlotSave>> save = _GetSave(key);
     if (!save) return false;
+    int dropped = 0;
+    std::string first;
     for (int y = 0; y < _list2DSlots.Count(); ++y) {
         for (int x = 0; x < _list2DSlots[y].Count(); ++x) {
             MergeGridSlot* slot = GetSlot(x, y, true);
@@ -359,11 +393,20 @@ bool MergeGrid::_Load(const std::string& key) {
             const MergeSlotSave& cell = (*save)(y, x);
             if (!cell.isEmpty && cell.objectSave.famillyType != MergeFamily::None) {
                 if (MergeGridObject* item = SO_MergeDatas::CreateGridObject(
-                        cell.objectSave.famillyType, cell.objectSave.tier))
+                        cell.objectSave.famillyType, cell.objectSave.tier)) {
                     Add(item, slot);
+                } else if (dropped++ == 0) {
+                    first = fmt::format("tier {} at {};{}", cell.objectSave.tier, x, y);
+                }
             }
         }
     }
+    if (dropped > 0 &&
+        FirstReport("dropped " + key, DATAMANAGER ? DATAMANAGER->GetString(key, "") : ""))
+        Log::Warn("Merge",
+                  "the saved grid {} holds {} part(s) the catalogue lacks (the first: {}); "
+                  "they are left out",
+                  DATAMANAGER ? DATAMANAGER->GetKey(key) : key, dropped, first);
     return true;
 }
 

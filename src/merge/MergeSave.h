@@ -3,7 +3,8 @@
 // with no white space, bools as true/false and enumerations as numbers:
 //   {"matrixSave":{"listArrays":[{"listCells":[{"isEmpty":false,
 //     "objectSave":{"tier":3,"famillyType":1}}, ...]}]}}
-// Reading is strict about types (a damaged record is rejected as a whole) but lets
+// Reading is strict about types (a damaged record is rejected as a whole: a member of
+// the wrong type, a number outside 32 bits, a text over kMaxGridRecordBytes) but lets
 // rows be missing or short: cells the record lacks load as empty slots.
 #pragma once
 
@@ -11,6 +12,9 @@
 #include "merge/MergeTypes.h"
 #include "platform/json/Json.h"
 
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace Quavel {
@@ -37,10 +41,22 @@ void to_json(BasicJson& j, const MergeObjectSave& o) {
     j["tier"] = o.tier;
     j["famillyType"] = int32_t(o.famillyType);
 }
+// A 32-bit integer member; anything else (a float, 2^40, text) makes the record damaged.
+template <class BasicJson>
+int32_t ReadInt32(const BasicJson& j, const char* key) {
+    const BasicJson& v = j.at(key);
+    if (!v.is_number_integer())
+        throw std::invalid_argument(std::string(key) + " is not a whole number");
+    if (v.is_number_unsigned()
+            ? v.template get<uint64_t>() > uint64_t(INT32_MAX)
+            : (v.template get<int64_t>() < INT32_MIN || v.template get<int64_t>() > INT32_MAX))
+        throw std::invalid_argument(std::string(key) + " is out of range");
+    return int32_t(v.template get<int64_t>());
+}
 template <class BasicJson>
 void from_json(const BasicJson& j, MergeObjectSave& o) {
-    o.tier = j.at("tier").template get<int32_t>();
-    o.famillyType = MergeFamily(j.at("famillyType").template get<int32_t>());
+    o.tier = ReadInt32(j, "tier");
+    o.famillyType = MergeFamily(ReadInt32(j, "famillyType"));
 }
 template <class BasicJson>
 void to_json(BasicJson& j, const MergeSlotSave& s) {
@@ -62,5 +78,13 @@ template <class BasicJson>
 void from_json(const BasicJson& j, MergeGridSave& g) {
     j.at("matrixSave").get_to(g.matrixSave);
 }
+
+// A grid record is far smaller than this (a few hundred bytes per row); a larger text
+// is refused unread.
+inline constexpr size_t kMaxGridRecordBytes = 1u << 20;
+
+// Reads a grid record's text; nullopt with the reason (short: it never quotes more
+// than an excerpt of the text) when it is too large, not JSON or the wrong shape.
+std::optional<Matrix2D<MergeSlotSave>> ParseGridSave(const std::string& text, std::string* error);
 
 }  // namespace Quavel

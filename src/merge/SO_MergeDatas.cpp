@@ -95,7 +95,7 @@ bool ReadFamily(const Json& j, const std::string& file, const std::string& path,
             f.listPrefabTier.emplace_back();
         } else if (!Resources::Exists(model)) {
             Log::Error("Data", "{}: field '{}.listPrefabTier[{}]': no model file '{}'", file, path,
-                       i, model);
+                       i, Excerpt(model));
             f.listPrefabTier.emplace_back();
         } else {
             f.listPrefabTier.push_back(ModelTemplate(model));
@@ -109,25 +109,48 @@ bool ReadFamily(const Json& j, const std::string& file, const std::string& path,
 SO_MergeDatas& SO_MergeDatas::Instance() {
     auto& cache = Cache();
     if (!cache) {
+        const std::string file = Resources::FindFile(kResourceName)
+                                     .value_or(Resources::Root() + "/" + kResourceName + ".json");
+        std::string error;
         std::optional<Json> j = Resources::LoadJson(kResourceName);
-        if (j) cache = FromJson(*j, kResourceName);
+        if (j) cache = FromJson(*j, file, &error);
         if (!cache) {
-            if (!j) Log::Error("Merge", "no merge catalogue '{}' in the resources", kResourceName);
+            // The loader has logged why a file that exists could not be read.
+            error = Resources::Exists(kResourceName) ? "unreadable or not JSON" : "missing";
+            if (error == "missing")
+                Log::Error("Merge", "no merge catalogue '{}' in the resources", kResourceName);
             cache = std::make_shared<SO_MergeDatas>();
         }
+        if (error.empty()) {
+            const SO_MergeFamily* parts = cache->GetFamily(MergeFamily::CubeTest, false);
+            if (!parts)
+                error = "no family of tank parts";
+            else if (!parts->DoesTierExist(0))
+                error = "the tank parts have no tiers";
+        }
+        if (!error.empty()) cache->_damage = file + ": " + error;
     }
     return *cache;
+}
+
+const std::string& SO_MergeDatas::Damage() {
+    return Instance()._damage;
 }
 
 void SO_MergeDatas::SetInstance(std::shared_ptr<SO_MergeDatas> catalogue) {
     Cache() = std::move(catalogue);
 }
 
-std::shared_ptr<SO_MergeDatas> SO_MergeDatas::FromJson(const Json& j, const std::string& file) {
+std::shared_ptr<SO_MergeDatas> SO_MergeDatas::FromJson(const Json& j, const std::string& file,
+                                                       std::string* error) {
     auto out = std::make_shared<SO_MergeDatas>();
     JsonReader r(j, file);
+    auto report = [&](const std::string& what) {
+        if (error && error->empty()) *error = what;
+    };
     if (!j.is_object()) {
         r.Fail("", "expected an object");
+        report("not a JSON object");
         return out;
     }
     std::string base, bubble;
@@ -139,14 +162,19 @@ std::shared_ptr<SO_MergeDatas> SO_MergeDatas::FromJson(const Json& j, const std:
         const Json& list = j.at("listMergeFamillies");
         if (!list.is_array()) {
             r.Fail("listMergeFamillies", "expected an array");
+            report("field 'listMergeFamillies' is not an array");
         } else {
             for (size_t i = 0; i < list.size(); ++i) {
                 auto f = std::make_shared<SO_MergeFamily>();
-                if (ReadFamily(list[i], file, "listMergeFamillies[" + std::to_string(i) + "]", *f))
+                const std::string path = "listMergeFamillies[" + std::to_string(i) + "]";
+                if (ReadFamily(list[i], file, path, *f))
                     out->listMergeFamillies.push_back(std::move(f));
+                else
+                    report("field '" + path + "' is unreadable");
             }
         }
     }
+    if (!r.ok()) report("a field has the wrong type");
     return out;
 }
 

@@ -37,13 +37,19 @@ public:
     // The cached catalogue, loaded from "MergeDatas" on first use (an empty catalogue
     // when the asset is missing or unreadable, with the reason logged).
     static SO_MergeDatas& Instance();
+    // Why the loaded catalogue cannot stand for the player's parts ("<file>: what"), or
+    // empty: missing, unreadable, the wrong shape, or no tank-part tiers. A damaged
+    // catalogue would load the saved grid and forge as empty and save that over them,
+    // so the game refuses to start and nothing saves the grid or the forge.
+    static const std::string& Damage();
     // Replaces the cached catalogue (tests, and content that builds one in code);
     // nullptr drops it so the next Instance() loads the asset again.
     static void SetInstance(std::shared_ptr<SO_MergeDatas> catalogue);
 
-    // Reads a catalogue from its JSON form; `file` names it in messages.
-    static std::shared_ptr<SO_MergeDatas> FromJson(const platform::Json& j,
-                                                   const std::string& file);
+    // Reads a catalogue from its JSON form; `file` names it in messages. `error`, when
+    // given, receives the first fault (the catalogue still loads what it could).
+    static std::shared_ptr<SO_MergeDatas> FromJson(const platform::Json& j, const std::string& file,
+                                                   std::string* error = nullptr);
 
     // Item templates by name, as MergeDatas.json refers to them. Registering a name
     // again replaces it; catalogues loaded afterwards see the new template.
@@ -58,6 +64,9 @@ public:
     static MergeGridObject* CreateGridObject(MergeFamily family, int tier);
     // A new bubble wrapping that part, or nullptr (nothing left in the scene).
     static MergeGridObject* CreateBubbleObject(MergeFamily family, int tier);
+
+private:
+    std::string _damage;  // set by Instance() for the asset it loaded
 };
 
 }  // namespace Quavel

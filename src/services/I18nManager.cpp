@@ -9,9 +9,8 @@ namespace Quavel::GameUtils {
 
 using namespace platform;
 
-namespace {
-bool ParseTable(const std::string& text, const std::string& source,
-                std::map<std::string, std::string>& out) {
+bool I18nResourcesManager::ParseTable(const std::string& text, const std::string& source,
+                                      std::map<std::string, std::string>& out) {
     std::string err;
     auto j = ParseJson(text, &err);
     if (!j || !j->is_object()) {
@@ -19,15 +18,27 @@ bool ParseTable(const std::string& text, const std::string& source,
                    j ? "wrong type" : err);
         return false;
     }
+    // Entries that are not text, or longer than any text the screens can show, are
+    // skipped: one line per table names how many and the first.
+    int skipped = 0;
+    std::string first;
     for (auto it = j->begin(); it != j->end(); ++it) {
-        if (it.value().is_string())
+        const bool text = it.value().is_string();
+        if (text && it.key().size() <= kMaxKeyBytes &&
+            it.value().get_ref<const std::string&>().size() <= kMaxTextBytes) {
             out[it.key()] = it.value().get<std::string>();
-        else
-            Log::Warn("I18n", "{}: key '{}' is not text; skipped", source, it.key());
+            continue;
+        }
+        if (skipped++ == 0)
+            first = "'" + Excerpt(it.key()) + "' " + (text ? "is too long" : "is not text");
     }
+    if (skipped > 0)
+        Log::Warn("I18n",
+                  "{}: skipped {} entr{} (the first: {}; a key may have {} bytes, a "
+                  "text {})",
+                  source, skipped, skipped == 1 ? "y" : "ies", first, kMaxKeyBytes, kMaxTextBytes);
     return true;
 }
-}  // namespace
 
 void I18nResourcesManager::Awake() {
     AResourcesManager::Awake();

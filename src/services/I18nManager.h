@@ -26,6 +26,14 @@ public:
     static inline const std::string PATH_TABLES = "I18n";
     static inline const std::string PATH_BASE = "I18nBase/";
     static inline const std::string PATH_FLAGS = "Sprites/I18n/";
+    // Limits of one table entry: real keys are a few words, real texts a sentence or two.
+    static constexpr size_t kMaxKeyBytes = 256;
+    static constexpr size_t kMaxTextBytes = 4096;
+
+    // Reads a table's JSON text (key -> text) into `out`; false (logged) when the text is
+    // no such object. `source` names the table in messages.
+    static bool ParseTable(const std::string& text, const std::string& source,
+                           std::map<std::string, std::string>& out);
 
     // Language code -> key -> text, and the codes in the tables' order.
     std::map<std::string, std::map<std::string, std::string>> i18ns;

@@ -243,3 +243,54 @@ TEST(App, ASecondCopyIsRefusedAndLeavesTheFirstCopysLogAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// A damaged catalogue loaded an empty grid and saved it over the player's record, and
+// wrote -1 into the forge: the save was gone for good even after the asset was fixed.
+// Now the game says the installation is damaged, naming the file, and saves nothing.
+TEST(App, ADamagedCatalogueStopsTheGameAndLeavesTheSaveAlone) {
+    tftest::TempDir dir;
+    const std::string assets = dir.path() + "/assets";
+    std::filesystem::copy(TF_SOURCE_ASSETS, assets, std::filesystem::copy_options::recursive);
+    const std::string data = dir.path() + "/data";
+    const std::string grid =
+        R"({"matrixSave":{"listArrays":[{"listCells":[{"isEmpty":false,"objectSave":)"
+        R"({"tier":3,"famillyType":1}}]}]}})";
+    ASSERT_TRUE(platform::Prefs::Open(data).ok());
+    platform::Prefs::Current().SetString("MergeGrid01", grid);
+    platform::Prefs::Current().SetInt("ForgeSlotValue0", 4);
+    platform::Prefs::Close();
+
+    std::string good;
+    {
+        std::ifstream in(assets + "/MergeDatas.json");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        good = ss.str();
+    }
+    const std::pair<const char*, std::string> cases[] = {
+        {"truncated", good.substr(0, good.size() / 2)},
+        {"empty", ""},
+        {"wrong shape", "[1, 2, 3]"},
+        {"no tiers", R"({"listMergeFamillies":[{"mergeFamilyType":1,"listPrefabTier":[]}]})"},
+    };
+    setenv("TF_ASSETS", assets.c_str(), 1);
+    for (const auto& [what, text] : cases) {
+        std::ofstream(assets + "/MergeDatas.json", std::ios::trunc) << text;
+        auto r = tftest::RunGame("--headless --frames 5 --data-dir " + data);
+        EXPECT_NE(r.status, 0) << what;
+        const std::string last = r.output.substr(r.output.rfind('\n', r.output.size() - 2) + 1);
+        EXPECT_NE(last.find("the installation is damaged: " + assets + "/MergeDatas.json"),
+                  std::string::npos)
+            << what << ": " << r.output;
+        EXPECT_LT(last.size(), 300u) << last;
+    }
+    unsetenv("TF_ASSETS");
+    ASSERT_TRUE(platform::Prefs::Open(data).ok());
+    EXPECT_EQ(platform::Prefs::Current().GetString("MergeGrid01"), grid);
+    EXPECT_EQ(platform::Prefs::Current().GetInt("ForgeSlotValue0"), 4);
+    platform::Prefs::Close();
+}
+
+}  // namespace

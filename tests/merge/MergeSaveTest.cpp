@@ -100,11 +100,20 @@ TEST_F(MergeTest, DamagedRecordsLeaveAnEmptyGrid) {
          R"({"matrixSave":{"listArrays":[{"listCells":[{"isEmpty":false,)"
          R"("objectSave":{"tier":3,"famillyType":1}}]}]}})",
          0, "0,0:3"},
-        // A tier the catalogue lacks: the slot stays empty, the catalogue says nothing.
+        // A tier the catalogue lacks: the slot stays empty (a warning says so).
         {"unknown tier",
          R"({"matrixSave":{"listArrays":[{"listCells":[{"isEmpty":false,)"
          R"("objectSave":{"tier":40,"famillyType":1}}]}]}})",
          0, ""},
+        // Numbers must be 32-bit whole numbers: 2^32 + 3 is not tier 3, 1e300 no tier.
+        {"tier past 32 bits",
+         R"({"matrixSave":{"listArrays":[{"listCells":[{"isEmpty":false,)"
+         R"("objectSave":{"tier":4294967299,"famillyType":1}}]}]}})",
+         1, ""},
+        {"tier as a huge float",
+         R"({"matrixSave":{"listArrays":[{"listCells":[{"isEmpty":false,)"
+         R"("objectSave":{"tier":1e300,"famillyType":1}}]}]}})",
+         1, ""},
         {"unknown family",
          R"({"matrixSave":{"listArrays":[{"listCells":[{"isEmpty":false,)"
          R"("objectSave":{"tier":1,"famillyType":9}}]}]}})",
@@ -130,6 +139,44 @@ TEST_F(MergeTest, DamagedRecordsLeaveAnEmptyGrid) {
         ASSERT_TRUE(reread.has_value()) << ok;
         EXPECT_NO_THROW(reread->get<MergeGridSave>());
     }
+}
+
+// A damaged record is reported once per start, however often the grid loads, and only
+// an excerpt of it; a record over the size limit is refused unread.
+TEST_F(MergeTest, ADamagedRecordIsLoggedOnceAndBriefly) {
+    const std::string huge = "{\"matrixSave\":" + std::string(kMaxGridRecordBytes, ' ') + "x";
+    const std::string bad = std::string(5000, '[') + "oops";
+    for (const std::string* text : {&huge, &bad}) {
+        Prefs::Current().SetString("MergeGrid01", *text);
+        Log::ClearRecent();
+        MergeGrid* g = MakeGrid({3, 2});
+        g->Load();
+        g->Load();
+        EXPECT_EQ(Log::CountRecent(LogLevel::Error, "MergeGrid01"), 1);
+        for (const std::string& line : Log::Recent()) EXPECT_LT(line.size(), 400u) << line;
+        EXPECT_EQ(Contents(*g), "");
+        if (text == &huge) {
+            EXPECT_EQ(Log::CountRecent(LogLevel::Error, "more than a grid record can be"), 1);
+        }
+    }
+}
+
+// Parts of a tier the catalogue lacks are dropped as the load places the rest, with one
+// warning per start naming how many and where the first was.
+TEST_F(MergeTest, PartsOfTiersTheCatalogueLacksAreReportedOnce) {
+    Prefs::Current().SetString(
+        "MergeGrid01",
+        R"({"matrixSave":{"listArrays":[{"listCells":[{"isEmpty":false,"objectSave":)"
+        R"({"tier":40,"famillyType":1}},{"isEmpty":false,"objectSave":{"tier":2,)"
+        R"("famillyType":1}},{"isEmpty":false,"objectSave":{"tier":-3,"famillyType":1}}]}]}})");
+    Log::ClearRecent();
+    MergeGrid* g = MakeGrid({3, 2});
+    g->Load();
+    EXPECT_EQ(Contents(*g), "1,0:2");
+    EXPECT_EQ(Log::CountRecent(LogLevel::Warn,
+                               "2 part(s) the catalogue lacks (the first: tier 40 "
+                               "at 0;0)"),
+              1);
 }
 
 }  // namespace

@@ -153,3 +153,26 @@ TEST_F(I18n, NextLanguagesCyclesTheTablesAndRefreshesTheTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 10 MB text in a table took 89 s and 6.4 GB for the first frame: entries longer
+// than any screen text are skipped with one line per table, the rest of it loads.
+TEST(I18nTable, OverlongEntriesAreSkippedWithOneLine) {
+    const std::string text = R"({"home_play":"Play","huge":")" + std::string(10 << 20, 'x') +
+                             R"(","odd":5,")" + std::string(1000, 'k') + R"(":"k"})";
+    std::map<std::string, std::string> table;
+    Log::ClearRecent();
+    Log::SetQuiet(true);
+    ASSERT_TRUE(I18nResourcesManager::ParseTable(text, "I18n/EN", table));
+    Log::SetQuiet(false);
+    EXPECT_EQ(table.size(), 1u);
+    EXPECT_EQ(table["home_play"], "Play");
+    EXPECT_EQ(Log::CountRecent(LogLevel::Warn,
+                               "I18n/EN: skipped 3 entries (the first: 'huge' is "
+                               "too long"),
+              1);
+    for (const std::string& line : Log::Recent()) EXPECT_LT(line.size(), 300u);
+}
+
+}  // namespace

@@ -8,9 +8,17 @@ std::optional<Json> ParseJson(const std::string& text, std::string* error) {
     try {
         return Json::parse(text);
     } catch (const Json::parse_error& e) {
-        if (error) *error = e.what();
+        if (error) *error = Excerpt(e.what(), 160);
         return std::nullopt;
     }
+}
+
+std::string Excerpt(std::string_view text, size_t max) {
+    std::string out(text.substr(0, max));
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    if (text.size() > max) out += "...";
+    return out;
 }
 
 std::string JsonReader::FieldPath(const std::string& key) const {

@@ -8,14 +8,20 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
 using Json = nlohmann::json;
 using OrderedJson = nlohmann::ordered_json;
 
-// Parses text; on failure returns nullopt and fills `error` with the parser's message.
+// Parses text; on failure returns nullopt and fills `error` with the parser's message
+// (cut short: it may quote the bad input).
 std::optional<Json> ParseJson(const std::string& text, std::string* error = nullptr);
+
+// At most `max` bytes of outside input for a message, control characters shown as '?'
+// and "..." when cut: a bad file or record is never echoed whole into the log.
+std::string Excerpt(std::string_view text, size_t max = 40);
 
 class JsonReader {
 public:

@@ -33,9 +33,16 @@ std::shared_ptr<Model> ParseModel(const Json& json, const std::string& file) {
         root.Fail("parts", "missing (expected an array of parts)");
         return nullptr;
     }
+    const Json& parts = json.at("parts");
+    if (parts.size() > kMaxModelParts) {
+        // Real models have a few dozen parts; each part is a draw, so a huge list would
+        // stall every frame that shows it.
+        Log::Error("Render", "{}: {} parts, more than the {} a model can have; not loaded", file,
+                   parts.size(), kMaxModelParts);
+        return nullptr;
+    }
     auto model = std::make_shared<Model>();
     model->path = file;
-    const Json& parts = json.at("parts");
     for (size_t i = 0; i < parts.size(); ++i) {
         // A reader per part, so that every bad part is reported, not just the first.
         JsonReader r(parts[i], file, "parts[" + std::to_string(i) + "]");
@@ -46,11 +53,12 @@ std::shared_ptr<Model> ParseModel(const Json& json, const std::string& file) {
         vec4 pos{0, 0, 0, 0}, rot{0, 0, 0, 0}, scale{1, 1, 1, 0}, color{1, 1, 1, 1};
         bool ok = r.Required("shape", shape);
         if (ok && !ParsePrimitiveShape(shape, p.shape))
-            ok = r.Fail("shape", "unknown shape '" + shape + "'");
+            ok = r.Fail("shape", "unknown shape '" + Excerpt(shape) + "'");
         ok = ok && ReadVec(r, "position", 3, 3, pos) && ReadVec(r, "rotation", 3, 3, rot) &&
              ReadVec(r, "scale", 3, 3, scale) && ReadVec(r, "color", 3, 4, color) &&
              r.Optional("segments", segments) && r.Optional("radius", radius) &&
              r.Optional("emissive", p.emissive) && r.Optional("name", p.name);
+        if (ok && p.name.size() > 128) ok = r.Fail("name", "longer than 128 bytes");
         if (!ok) continue;  // the reader logged the file and field; the part is skipped
         p.position = vec3(pos);
         p.rotation = vec3(rot);

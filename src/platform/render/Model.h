@@ -53,6 +53,8 @@ struct Model {
 std::shared_ptr<const Model> LoadModel(std::string_view path);
 // Parses a model from JSON already read; `file` names it in messages.
 std::shared_ptr<Model> ParseModel(const Json& json, const std::string& file);
+// A model with more parts is refused (real ones have a few dozen).
+inline constexpr size_t kMaxModelParts = 1024;
 
 // Builds the model under `node`: one child node per part (named after the part, or
 // its shape and index), each with a MeshRenderer and its own material. Returns false

@@ -61,22 +61,41 @@ std::optional<std::string> Resources::FindFile(std::string_view path) {
     return std::nullopt;
 }
 
+namespace {
+
+// Reads a whole file of at most `limit` bytes; a larger one is refused with a line.
+template <class Buffer>
+std::optional<Buffer> ReadLimited(const std::string& file, size_t limit) {
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    if (ec) return std::nullopt;
+    if (size > limit) {
+        Log::Error("Resources",
+                   "{} is {} bytes, more than the {} an asset of its kind can be; "
+                   "not loaded",
+                   file, size, limit);
+        return std::nullopt;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    Buffer out(size_t(size), 0);
+    in.read(reinterpret_cast<char*>(out.data()), std::streamsize(size));
+    out.resize(size_t(in.gcount()));
+    return out;
+}
+
+}  // namespace
+
 std::optional<std::string> Resources::LoadText(std::string_view path) {
     auto file = FindFile(path);
     if (!file) return std::nullopt;
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return ReadLimited<std::string>(*file, kMaxTextBytes);
 }
 
 std::optional<std::vector<unsigned char>> Resources::LoadBytes(std::string_view path) {
     auto file = FindFile(path);
     if (!file) return std::nullopt;
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+    return ReadLimited<std::vector<unsigned char>>(*file, kMaxBinaryBytes);
 }
 
 std::optional<Json> Resources::LoadJson(std::string_view path) {

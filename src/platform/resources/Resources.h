@@ -21,6 +21,11 @@ namespace platform {
 
 class Resources {
 public:
+    // Larger files are refused with one line naming them: real text assets are a few
+    // kilobytes, sounds and pictures well under a megabyte.
+    static constexpr size_t kMaxTextBytes = 4u << 20;
+    static constexpr size_t kMaxBinaryBytes = 64u << 20;
+
     static const std::string& Root();
     static void SetRoot(std::string root);
 

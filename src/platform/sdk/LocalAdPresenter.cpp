@@ -211,12 +211,12 @@ void LocalAdPresenter::ShowBanner(const LocalAdCreative& c) {
                Theme::Default().darkText)
         ->fontStyle = FontStyle::Bold;
     Text* head = CreateText(&strip->node(), "Headline",
-                            RectDef::At({0.f, 0.5f}, {730, 150}, {150, 0}), c.headline, 54.f,
+                            RectDef::At({0.f, 0.5f}, {740, 120}, {140, 0}), c.headline, 48.f,
                             vec4(1.f), TextAnchor::MiddleLeft);
     head->fontStyle = FontStyle::Bold;
     head->bestFit = true;
     Button* cta = CreateButton(&strip->node(), "bBannerCta",
-                               RectDef::At({1.f, 0.5f}, {300, 120}, {-36, 0}), c.cta, c.accent);
+                               RectDef::At({1.f, 0.5f}, {300, 100}, {-30, 0}), c.cta, c.accent);
     cta->onClick.Subscribe(*this, [this] {
         if (LocalAdNetwork* n = Network()) n->ClickBanner();
     });

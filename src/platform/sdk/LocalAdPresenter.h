@@ -25,7 +25,9 @@ namespace platform::sdk {
 class LocalAdPresenter : public Component {
 public:
     static constexpr int kSortingOrder = 1000;
-    static constexpr float kBannerHeight = 180.f;  // canvas units (about 50 dp on a phone)
+    // Canvas units (about 40 dp on a phone): low enough to leave the home screen's play
+    // button, whose bottom edge is 150 units up, clear of the banner.
+    static constexpr float kBannerHeight = 140.f;
 
     // The presenter's canvas, a new root node of `scene`.
     static LocalAdPresenter* Create(Scene& scene, LocalAdNetwork& network);
