@@ -55,12 +55,11 @@ void BuildTimer(Node& root, BaseBubble& bubble) {
         i->raycastTarget = false;
         return i;
     };
-    bubble.iBackground =
-        plain(CreateImage(canvas, "iBackground", RectDef::Stretch(), Sprite::Circle(),
-                          {0.10f, 0.13f, 0.22f, 0.88f}));
+    bubble.iBackground = plain(CreateImage(canvas, "iBackground", RectDef::Stretch(),
+                                           Sprite::Circle(), {0.10f, 0.13f, 0.22f, 0.88f}));
     auto ring = [&](const char* name, float inset, float thickness, vec4 color) {
-        Image* i = plain(CreateImage(canvas, name, RectDef::Stretch(inset),
-                                     Sprite::Ring(thickness), color));
+        Image* i = plain(
+            CreateImage(canvas, name, RectDef::Stretch(inset), Sprite::Ring(thickness), color));
         i->type = ImageType::Filled;
         i->fillMethod = FillMethod::Radial360;
         i->fillOrigin = FillOrigin::RadialTop;

@@ -33,9 +33,12 @@ void BaseBubble::_Wobble(int axis, bool shrinkFirst) {
     const float b = _baseScaleBubble[axis];
     auto half = [shell, axis](float to, float d) {
         switch (axis) {
-            case 0: return Tween::ScaleX(shell, to, d);
-            case 1: return Tween::ScaleY(shell, to, d);
-            default: return Tween::ScaleZ(shell, to, d);
+            case 0:
+                return Tween::ScaleX(shell, to, d);
+            case 1:
+                return Tween::ScaleY(shell, to, d);
+            default:
+                return Tween::ScaleZ(shell, to, d);
         }
     };
     // Fresh depth and timing on every half swing.

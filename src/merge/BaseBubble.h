@@ -27,7 +27,7 @@ public:
     static constexpr float kShrinkDuration = 0.15f;  // seconds, when the time runs out
     static constexpr float kPopEffectLife = 5.f;     // seconds the pop effect lives
 
-    Ref<platform::Node> visualBubble;  // the shell; it wobbles
+    Ref<platform::Node> visualBubble;       // the shell; it wobbles
     bool _shouldScaleObjWithBubble = true;  // the part's model goes inside the shell
     float _timeToLive = 60.f;               // seconds of game time
     Ref<platform::Node> _vfxTransform;      // the pop effect, inactive until the pop
@@ -39,7 +39,7 @@ public:
     platform::vec3 _baseScaleBubble{1.f};        // the shell's scale at creation
     platform::vec3 _baseScaleVisualObject{1.f};  // the part's model scale inside the shell
     platform::vec3 _baseScale_uiTimer{1.f};      // the countdown display's scale at creation
-    float _totalTimePast = 0.f;        // seconds lived
+    float _totalTimePast = 0.f;                  // seconds lived
     int _previousSecondRemaining = 60;
 
     void SetGridSlot(MergeGridSlot* slot) override;

@@ -55,8 +55,8 @@ void AdsManager::Awake() {
     }
     if (auto* hub = qvManager(); hub && hub->mmpManager) hub->mmpManager->Init();
     sdk::AdMediation& s = Sdk();
-    s.onSdkInitialized.Subscribe(
-        *this, [this](const sdk::SdkConfiguration& c) { _OnSdkInitialized(c); });
+    s.onSdkInitialized.Subscribe(*this,
+                                 [this](const sdk::SdkConfiguration& c) { _OnSdkInitialized(c); });
     s.SetSdkKey(SDK_KEY());
     s.SetUserId(config().deviceKey());
     s.SetVerboseLogging(config().HasLog(QVLogCategories::AdMediation));
@@ -122,8 +122,9 @@ void AdsManager::_SetupBanner() {
         if (auto* hub = qvManager(); hub && hub->analyticsManager)
             hub->analyticsManager->BannerShow();
     });
-    s.banner.onRevenuePaid.Subscribe(
-        *this, [this](const std::string&, const AdInfo& i) { _RecordImpression(AdKind::Banner, i); });
+    s.banner.onRevenuePaid.Subscribe(*this, [this](const std::string&, const AdInfo& i) {
+        _RecordImpression(AdKind::Banner, i);
+    });
     if (config().BannerDisplayOnInit) HideBanner(false);
     s.banner.onRevenuePaid.Subscribe(
         *this, [this](const std::string&, const AdInfo& i) { _ReportImpression(i); });
@@ -153,13 +154,13 @@ void AdsManager::_SetupInterstitial() {
     ev.onLoadFailed.Subscribe(*this, [this](const std::string&, const AdError&) {
         scene().StartTask(*this, kLoadRetryDelay, [this] { LoadInterstitial(); });
     });
-    ev.onDisplayFailed.Subscribe(
-        *this, [this](const std::string&, const AdError& e, const AdInfo&) {
-            LoadInterstitial();
-            _OnInterstitialDisplayFailed(e);
-        });
-    ev.onDisplayed.Subscribe(*this,
-                             [this](const std::string&, const AdInfo&) { _OnInterstitialDisplayed(); });
+    ev.onDisplayFailed.Subscribe(*this,
+                                 [this](const std::string&, const AdError& e, const AdInfo&) {
+                                     LoadInterstitial();
+                                     _OnInterstitialDisplayFailed(e);
+                                 });
+    ev.onDisplayed.Subscribe(
+        *this, [this](const std::string&, const AdInfo&) { _OnInterstitialDisplayed(); });
     ev.onHidden.Subscribe(*this,
                           [this](const std::string&, const AdInfo&) { _OnInterstitialHidden(); });
     ev.onClicked.Subscribe(*this, [this](const std::string&, const AdInfo&) {
@@ -186,7 +187,8 @@ bool AdsManager::IsInterstitial(bool force) const {
     if (!_canDisplayInterstitial) return false;
     if (!_isEnableInterstitial) return false;
     if (!(_delayInterstitial <= 0.f || force)) return false;
-    if (auto* hub = qvManager(); hub && hub->rateManager && hub->rateManager->IsShow()) return false;
+    if (auto* hub = qvManager(); hub && hub->rateManager && hub->rateManager->IsShow())
+        return false;
     if (!Sdk().IsInterstitialReady(GetInterstitialKey())) return false;
     // One request at a time: a second one while an ad is out goes on at once.
     return !_interstitialPending;
@@ -261,9 +263,10 @@ void AdsManager::_SetupRewarded() {
     if (key.empty()) return;
     _isEnableRewarded = true;
     auto& ev = Sdk().rewarded;
-    ev.onRewardReceived.Subscribe(*this,
-                                  [this](const std::string&, const AdInfo&) { _finishRewarded = true; });
-    ev.onHidden.Subscribe(*this, [this](const std::string&, const AdInfo&) { _OnRewardedHidden(); });
+    ev.onRewardReceived.Subscribe(
+        *this, [this](const std::string&, const AdInfo&) { _finishRewarded = true; });
+    ev.onHidden.Subscribe(*this,
+                          [this](const std::string&, const AdInfo&) { _OnRewardedHidden(); });
     ev.onLoadFailed.Subscribe(*this, [this](const std::string&, const AdError&) {
         scene().StartTask(*this, kLoadRetryDelay, [this] { LoadRewardedAd(); });
     });

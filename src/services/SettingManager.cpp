@@ -2,6 +2,7 @@
 
 #include "platform/device/Device.h"
 #include "platform/scene/Time.h"
+#include "platform/sdk/AdMediation.h"
 #include "platform/ui/Image.h"
 #include "services/QVManager.h"
 
@@ -98,7 +99,10 @@ void SettingManager::_ShowFlag() {
 
 void SettingManager::_OnVersion() {
     const float now = Time::time();
-    if (now - _versionLastClick < 0.3f) ++_testToolOpened;
+    if (now - _versionLastClick < 0.3f) {
+        ++_testToolOpened;
+        platform::sdk::AdMediation::Get().ShowMediationDebugger();
+    }
     _versionLastClick = now;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/scene/Time.h"
 #include "platform/sdk/LocalAdPresenter.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 
 #include <cmath>
 #include <limits>
@@ -214,7 +215,7 @@ TEST_F(Ads, SmallRevenuesAddUpPerFormatNetworkAndCountryUntilWorthReporting) {
     std::vector<std::string> names;
     for (auto it = p.begin(); it != p.end(); ++it) names.push_back(it.key());
     EXPECT_EQ(names, (std::vector<std::string>{"ad_platform", "ad_source", "ad_unit_name",
-                                                "ad_format", "value", "currency"}));
+                                               "ad_format", "value", "currency"}));
     EXPECT_NEAR(p["value"].get<double>(), 0.00012, 1e-12);
     EXPECT_EQ(p["ad_platform"], "LocalAdNetwork");
     EXPECT_EQ(p["ad_source"], "LocalHouse");
@@ -231,8 +232,8 @@ TEST_F(Ads, SmallRevenuesAddUpPerFormatNetworkAndCountryUntilWorthReporting) {
     EXPECT_TRUE(hub->dataManager->GetZivUvarRevenue().empty());
 
     // A held-back amount carries over to the next run.
-    sdk.rewarded.onRevenuePaid("local-rewarded", AdInfo{"local-rewarded", "REWARDED", "LocalPlay",
-                                                        "", "", "", 0.00005});
+    sdk.rewarded.onRevenuePaid(
+        "local-rewarded", AdInfo{"local-rewarded", "REWARDED", "LocalPlay", "", "", "", 0.00005});
     Relaunch();
     ads = hub->adsManager.get();
     Run(kDt * 2);
@@ -243,10 +244,10 @@ TEST_F(Ads, AShownAdPaysAnImpressionWithItsNetworkPlacementAndCountry) {
     net->options.countryCode = "FR";
     Start();
     std::vector<Quavel::GameUtils::AdData> paid;
-    ads->onPaidImpression.Subscribe([&](Quavel::GameUtils::AdKind k,
-                                        const Quavel::GameUtils::AdData& d) {
-        if (k == Quavel::GameUtils::AdKind::Rewarded) paid.push_back(d);
-    });
+    ads->onPaidImpression.Subscribe(
+        [&](Quavel::GameUtils::AdKind k, const Quavel::GameUtils::AdData& d) {
+            if (k == Quavel::GameUtils::AdKind::Rewarded) paid.push_back(d);
+        });
     ads->ShowRewarded([](bool) {});
     Run(kDt);
     ASSERT_EQ(paid.size(), 1u);
@@ -279,6 +280,7 @@ TEST_F(Ads, DataPrivacyOpensThePageOrTheConsentPanelAndHandsTheAnswerOn) {
         }
         EXPECT_EQ(ads->hasDataPrivacy(), !c.opensPage);
         ASSERT_TRUE(net->bannerShown());
+        EXPECT_TRUE(ads->iBanner->node().activeSelf()) << "the backdrop follows the banner";
         hub->dataManager->SetGdprAds(false);  // the panel's answer
         ads->DisplayGDPR();
         if (c.opensPage) {

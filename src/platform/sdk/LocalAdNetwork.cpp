@@ -26,9 +26,12 @@ struct Ecpm {
 };
 Ecpm EcpmOf(AdFormat f) {
     switch (f) {
-        case AdFormat::Banner: return {0.04, 0.30};
-        case AdFormat::Interstitial: return {1.5, 6.0};
-        case AdFormat::Rewarded: return {4.0, 12.0};
+        case AdFormat::Banner:
+            return {0.04, 0.30};
+        case AdFormat::Interstitial:
+            return {1.5, 6.0};
+        case AdFormat::Rewarded:
+            return {4.0, 12.0};
     }
     return {0.0, 0.0};
 }
@@ -81,9 +84,12 @@ LocalAdCreative FallbackCreative() {
 
 const char* AdFormatName(AdFormat format) {
     switch (format) {
-        case AdFormat::Banner: return "BANNER";
-        case AdFormat::Interstitial: return "INTER";
-        case AdFormat::Rewarded: return "REWARDED";
+        case AdFormat::Banner:
+            return "BANNER";
+        case AdFormat::Interstitial:
+            return "INTER";
+        case AdFormat::Rewarded:
+            return "REWARDED";
     }
     return "";
 }
@@ -153,10 +159,10 @@ std::string LocalAdNetwork::CountryFromLocale(const std::string& locale) {
 
 bool LocalAdNetwork::ConsentRulesApply(const std::string& cc) {
     // The European Economic Area, the United Kingdom and Switzerland.
-    static const std::set<std::string> kRegion = {
-        "AT", "BE", "BG", "HR", "CY", "CZ", "DK", "EE", "FI", "FR", "DE", "GR", "HU", "IE", "IT",
-        "LV", "LT", "LU", "MT", "NL", "PL", "PT", "RO", "SK", "SI", "ES", "SE", "IS", "LI", "NO",
-        "GB", "CH"};
+    static const std::set<std::string> kRegion = {"AT", "BE", "BG", "HR", "CY", "CZ", "DK", "EE",
+                                                  "FI", "FR", "DE", "GR", "HU", "IE", "IT", "LV",
+                                                  "LT", "LU", "MT", "NL", "PL", "PT", "RO", "SK",
+                                                  "SI", "ES", "SE", "IS", "LI", "NO", "GB", "CH"};
     return kRegion.count(cc) > 0;
 }
 
@@ -260,9 +266,12 @@ void LocalAdNetwork::Verbose(const std::string& what) const {
 
 AdEvents& LocalAdNetwork::EventsOf(AdFormat f) {
     switch (f) {
-        case AdFormat::Banner: return banner;
-        case AdFormat::Interstitial: return interstitial;
-        case AdFormat::Rewarded: return rewarded;
+        case AdFormat::Banner:
+            return banner;
+        case AdFormat::Interstitial:
+            return interstitial;
+        case AdFormat::Rewarded:
+            return rewarded;
     }
     return interstitial;
 }
@@ -410,8 +419,9 @@ void LocalAdNetwork::Resolve(Slot& s) {
     s.state = SlotState::Ready;
     s.creative = PickCreative(f);
     const LocalAdCreative& c = creatives_[size_t(s.creative)];
-    s.info = AdInfo{unit, AdFormatName(f), c.network, c.network + "-" + AdFormatName(f),
-                    s.placement, c.id, 0.0};
+    s.info = AdInfo{
+        unit, AdFormatName(f), c.network, c.network + "-" + AdFormatName(f), s.placement, c.id,
+        0.0};
     const AdInfo info = s.info;
     Verbose(std::string(AdFormatName(f)) + " loaded " + c.id);
     Later([this, f, unit, info] { EventsOf(f).onLoaded(unit, info); });
@@ -485,7 +495,7 @@ double LocalAdNetwork::DrawRevenue(AdFormat f) {
 bool LocalAdNetwork::closeOffered() const {
     if (!showing_.active) return false;
     const float delay = showing_.format == AdFormat::Rewarded ? options.rewardedCloseDelay
-                                                               : options.interstitialCloseDelay;
+                                                              : options.interstitialCloseDelay;
     return showing_.elapsed >= std::clamp(delay, 0.f, kMaxCloseDelay);
 }
 
@@ -511,8 +521,7 @@ void LocalAdNetwork::ClickFullscreen() {
 void LocalAdNetwork::ShowMediationDebugger() {
     Log::Info(kTag, "test tool: {} creatives, fill rate {:.2f}, latency {:.1f} s, consent {}",
               creatives_.size(), options.fillRate, options.loadLatency, consent_);
-    for (const auto& [k, s] : slots_)
-        Log::Info(kTag, "  {} state {}", k, int(s.state));
+    for (const auto& [k, s] : slots_) Log::Info(kTag, "  {} state {}", k, int(s.state));
 }
 
 // ---- the per-frame step ----
@@ -542,8 +551,7 @@ void LocalAdNetwork::Tick(float dt) {
         if (s.state == SlotState::Loading) {
             s.timer -= dt;
             if (s.timer <= 0.f) Resolve(s);
-        } else if (s.format == AdFormat::Banner && s.state == SlotState::Ready &&
-                   s.bannerVisible) {
+        } else if (s.format == AdFormat::Banner && s.state == SlotState::Ready && s.bannerVisible) {
             s.refreshLeft -= dt;
             if (s.refreshLeft <= 0.f) {
                 s.refreshLeft = options.bannerRefresh;
@@ -573,9 +581,9 @@ void LocalAdNetwork::Tick(float dt) {
     }
     if (auto* p = presenter(); p && showing_.active) {
         const bool rewardedAd = showing_.format == AdFormat::Rewarded;
-        const float closeDelay = std::clamp(
-            rewardedAd ? options.rewardedCloseDelay : options.interstitialCloseDelay, 0.f,
-            kMaxCloseDelay);
+        const float closeDelay =
+            std::clamp(rewardedAd ? options.rewardedCloseDelay : options.interstitialCloseDelay,
+                       0.f, kMaxCloseDelay);
         p->UpdateCard(showing_.elapsed, closeDelay, rewardedAd ? options.rewardedLength : 0.f,
                       showing_.rewarded);
     }

@@ -62,7 +62,7 @@ struct LocalAdOptions {
 // One house ad, as data.
 struct LocalAdCreative {
     struct Shape {
-        std::string kind;  // "circle", "ring", "box" or "text"
+        std::string kind;    // "circle", "ring", "box" or "text"
         vec2 position{0.f};  // canvas units from the icon's centre
         float size = 100.f;
         vec2 extent{100.f};  // width and height ("wh"; a square of `size` by default)

@@ -2,8 +2,8 @@
 
 #include "platform/ui/Widgets.h"
 
-#include <cmath>
 #include <fmt/format.h>
+#include <cmath>
 
 namespace platform::sdk {
 
@@ -27,8 +27,8 @@ void BuildIcon(Node* parent, const LocalAdCreative& c) {
         const std::string name = "Shape" + std::to_string(i++);
         const RectDef at = RectDef::At({0.5f, 0.5f}, s.extent, s.position);
         if (s.kind == "text") {
-            Text* t = CreateText(parent, name, RectDef::At({0.5f, 0.5f}, {s.size * 2.f, s.size},
-                                                            s.position),
+            Text* t = CreateText(parent, name,
+                                 RectDef::At({0.5f, 0.5f}, {s.size * 2.f, s.size}, s.position),
                                  s.text, s.size * 0.8f, s.color);
             t->fontStyle = FontStyle::Bold;
             t->outlineWidth = 3.f;
@@ -97,9 +97,8 @@ void LocalAdPresenter::ShowCard(const LocalAdCreative& c, bool rewarded) {
     Text* t = CreateText(cd, "Seconds", RectDef::Stretch(), "", 64.f, vec4(1.f));
     t->fontStyle = FontStyle::Bold;
     tCountdown_ = t;
-    Button* close = CreateButton(card, "bCloseAd",
-                                 RectDef::At({1.f, 1.f}, {150, 150}, {-90, -130}), "X",
-                                 vec4(0, 0, 0, 0.55f));
+    Button* close = CreateButton(card, "bCloseAd", RectDef::At({1.f, 1.f}, {150, 150}, {-90, -130}),
+                                 "X", vec4(0, 0, 0, 0.55f));
     if (auto* img = close->GetComponent<Image>()) {
         img->sprite = Sprite::Circle();
         img->type = ImageType::Simple;
@@ -131,9 +130,8 @@ void LocalAdPresenter::ShowCard(const LocalAdCreative& c, bool rewarded) {
     bCta_ = cta;
 
     if (rewarded) {
-        Image* track = CreateImage(card, "ProgressTrack",
-                                   RectDef::At({0.5f, 0.085f}, {1000, 36}), nullptr,
-                                   vec4(0, 0, 0, 0.35f));
+        Image* track = CreateImage(card, "ProgressTrack", RectDef::At({0.5f, 0.085f}, {1000, 36}),
+                                   nullptr, vec4(0, 0, 0, 0.35f));
         Rounded(track, 18.f);
         track->raycastTarget = false;
         Image* bar = CreateImage(&track->node(), "Progress", RectDef::Stretch(), nullptr,
@@ -166,11 +164,10 @@ void LocalAdPresenter::UpdateCard(float elapsed, float closeDelay, float rewardL
     if (rewardLength > 0.f) {
         if (iProgress_) iProgress_->fillAmount = std::min(1.f, elapsed / rewardLength);
         if (tReward_) {
-            tReward_->text =
-                rewardGranted
-                    ? std::string("Reward granted!")
-                    : fmt::format("Reward in {} s",
-                                  std::max(1, int(std::ceil(rewardLength - elapsed))));
+            tReward_->text = rewardGranted
+                                 ? std::string("Reward granted!")
+                                 : fmt::format("Reward in {} s",
+                                               std::max(1, int(std::ceil(rewardLength - elapsed))));
         }
     }
 }
@@ -203,16 +200,15 @@ void LocalAdPresenter::ShowBanner(const LocalAdCreative& c) {
     line.pivot = {0.5f, 1.f};
     line.size = {0.f, 8.f};
     CreateImage(&strip->node(), "Line", line, nullptr, c.accent)->raycastTarget = false;
-    Image* badge = CreateImage(&strip->node(), "AdBadge",
-                               RectDef::At({0.f, 0.5f}, {80, 50}, {36, 0}), nullptr,
-                               vec4(1, 1, 1, 0.9f));
+    Image* badge =
+        CreateImage(&strip->node(), "AdBadge", RectDef::At({0.f, 0.5f}, {80, 50}, {36, 0}), nullptr,
+                    vec4(1, 1, 1, 0.9f));
     Rounded(badge, 12.f);
-    CreateText(&badge->node(), "Label", RectDef::Stretch(), "Ad", 32.f,
-               Theme::Default().darkText)
+    CreateText(&badge->node(), "Label", RectDef::Stretch(), "Ad", 32.f, Theme::Default().darkText)
         ->fontStyle = FontStyle::Bold;
-    Text* head = CreateText(&strip->node(), "Headline",
-                            RectDef::At({0.f, 0.5f}, {740, 120}, {140, 0}), c.headline, 48.f,
-                            vec4(1.f), TextAnchor::MiddleLeft);
+    Text* head =
+        CreateText(&strip->node(), "Headline", RectDef::At({0.f, 0.5f}, {740, 120}, {140, 0}),
+                   c.headline, 48.f, vec4(1.f), TextAnchor::MiddleLeft);
     head->fontStyle = FontStyle::Bold;
     head->bestFit = true;
     Button* cta = CreateButton(&strip->node(), "bBannerCta",
