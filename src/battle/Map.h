@@ -1,11 +1,14 @@
 // Map: the root component of an arena. One template per level comes from the
-// resource catalogue; Game clones it under its own node on every entry to the home
-// screen and destroys it on the next, so every battle starts on a fresh map.
+// resource catalogue (Maps/Map<n>.json, built by content/ArenaBuilder); Game clones it
+// under its own node on every entry to the home screen and destroys it on the next,
+// so every battle starts on a fresh map with fresh enemies.
 //
-// What the game flow relies on (Game.h): the clone's root carries this component,
-// and `enemyList` holds the living enemies once the map's first frame has run.
-// The battle owns the rest: spawn points, the enemies' container and the win check
-// (RemoveFromList schedules GAME->Win() 3 s after a death that empties the list).
+// It holds the player's spawn points and the container of the enemy tanks, keeps the
+// list of living enemies, and decides victory: each destroyed enemy is taken off the
+// list (the ranking and the other enemies' target lists follow) and 3 s of game time
+// later the battle is won if the list is empty. The check belongs to the map, so
+// leaving the battle (the map is replaced on Home) cancels it; a map with no enemies
+// never wins by itself.
 #pragma once
 
 #include "flow/BattleLinks.h"
@@ -15,15 +18,26 @@
 
 namespace Quavel {
 
+// What the map asks of every enemy still alive when another one is destroyed
+// (EnemyTank implements it): forget `t` as a target.
+class IMapEnemy {
+public:
+    virtual ~IMapEnemy() = default;
+    virtual void UpdateList(platform::Node* t) = 0;
+};
+
 class Map : public QVBehaviour, public IArenaLink {
 public:
+    static constexpr float kWinDelay = 3.f;  // seconds of game time after a destruction
+
     std::vector<Ref<platform::Node>> spawnPoints;  // player start positions and headings
     Ref<platform::Node> enemies;                   // direct children: the enemy tanks
     std::vector<Ref<platform::Node>> enemyList;    // the living enemies
 
     // Living enemies (destroyed nodes not counted).
     int EnemyCount() const;
-    // A destroyed enemy leaves the list; 3 s of game time later, an empty list wins.
+    // A destroyed enemy leaves the list (a second call for it changes nothing there);
+    // every call schedules one check: 3 s later an empty list wins the battle.
     void RemoveFromList(platform::Node* t);
 
     // first frame: every direct child of `enemies`, in sibling order

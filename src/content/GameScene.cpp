@@ -1,5 +1,6 @@
 #include "content/GameScene.h"
 
+#include "content/BattleRig.h"
 #include "content/Forge.h"
 #include "content/GameFlow.h"
 #include "content/HomeBoard.h"
@@ -26,6 +27,8 @@ Status BuildGameScene(Scene& scene) {
     Node* managers = scene.CreateNode("Managers");
     managers->AddComponent<Quavel::DataManager>();
     auto* resources = managers->AddComponent<Quavel::ResourcesManager>();
+    // Map0 .. Map7: the levels play them in order, then draw among Map1 .. Map7 (the
+    // first arena is the gentle one, kept for a new player).
     resources->numberMaps = int(Resources::List("Maps").size());
     resources->ignoreFirstMapRandom = 1;
     if (resources->numberMaps < 1)
@@ -37,7 +40,9 @@ Status BuildGameScene(Scene& scene) {
     if (Status st = BuildHomeBoard(scene); !st) return st;
     BuildHomeForge(scene);
     Node* hud = BuildHomeHud(scene);
-    return BuildFlow(scene, hud);
+    if (Status st = BuildFlow(scene, hud); !st) return st;
+    BuildBattle(scene);  // the player's body and shot, the sticks, the arenas
+    return Status::Ok();
 }
 
 }  // namespace content

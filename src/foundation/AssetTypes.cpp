@@ -11,6 +11,10 @@ MapAsset::Builder& MapBuilder() {
     static MapAsset::Builder b;
     return b;
 }
+MapAsset::Validator& MapValidator() {
+    static MapAsset::Validator v;
+    return v;
+}
 std::string BaseName(const std::string& path) {
     size_t s = path.find_last_of('/');
     return s == std::string::npos ? path : path.substr(s + 1);
@@ -27,12 +31,22 @@ void MapAsset::SetBuilder(Builder b) {
     MapBuilder() = std::move(b);
 }
 
+void MapAsset::SetValidator(Validator v) {
+    MapValidator() = std::move(v);
+}
+
 std::shared_ptr<MapAsset> AssetLoader<MapAsset>::Load(const std::string& path) {
     auto j = Resources::LoadJson(path);
     if (!j) return nullptr;
     if (!j->is_object()) {
         Log::Error("Resources", "{}: a map must be a JSON object", path);
         return nullptr;
+    }
+    if (MapValidator()) {
+        if (std::string fault = MapValidator()(*j); !fault.empty()) {
+            Log::Error("Resources", "{}.json: map refused: {}", path, fault);
+            return nullptr;
+        }
     }
     auto map = std::make_shared<MapAsset>();
     map->name = BaseName(path);

@@ -37,6 +37,11 @@ struct MapAsset {
 
     using Builder = std::function<void(platform::Node& root, const MapAsset& map)>;
     static void SetBuilder(Builder b);
+    // Checks a map's data before it is accepted: "" when it can be built, else
+    // "field: what is wrong". A refused map fails to load (one log line names the
+    // file and the field).
+    using Validator = std::function<std::string(const platform::Json& data)>;
+    static void SetValidator(Validator v);
 };
 
 template <>

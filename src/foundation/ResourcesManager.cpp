@@ -27,6 +27,9 @@ AResourcesManager::Asset<MapAsset> ResourcesManager::_GetMap(int num) {
     int n = std::max(1, numberMaps);
     int idx = ((num % n) + n) % n;
     auto map = Load<MapAsset>(PATH_MAP + "Map" + std::to_string(idx));
+    // A map that is missing or refused (its loader said why) gives way to Map0, so a
+    // broken arena never stops the game.
+    if (!map && idx != 0) map = Load<MapAsset>(PATH_MAP + "Map0");
     if (!map) platform::Log::Error("Resources", "map template {}Map{} is missing", PATH_MAP, idx);
     return map;
 }

@@ -1,0 +1,40 @@
+// RealisticUI: the 3D control deck that mirrors the battle inputs: a stick ball that
+// tilts with the move input (at most 10 degrees per axis for a full stick), a slider
+// knob that slides sideways with the turret input (at most 0.5 units), and a 3D fire
+// button that goes black for 0.1 s when pressed while a fill overlay counts the
+// reload down from full to empty.
+#pragma once
+
+#include "foundation/QVBehaviour.h"
+
+namespace platform {
+class MeshRenderer;
+namespace ui {
+class Image;
+}
+}  // namespace platform
+
+namespace Quavel {
+
+class RealisticUI : public QVBehaviour {
+public:
+    Ref<platform::Node> _joystickBall;          // tilted by the move input
+    Ref<platform::Node> _joystickRotate;        // slid by the turret input
+    Ref<platform::MeshRenderer> _buttonShoot;   // the 3D fire button (one material)
+    Ref<platform::ui::Image> _cbButton;         // reload overlay: 1 after a shot, to 0
+    platform::vec4 baseColorBt{1.f};            // the button's colour, taken on the first frame
+    platform::vec4 baseColorBtIn{1.f};          // scene value; no operation uses it
+    Ref<platform::Node> _realPanel;             // first child of the deck's node
+
+    void Start() override;
+    // After a shot: button feedback, then the overlay empties over PLAYER.reloadTimer
+    // and the fire button is ready again.
+    void VisualCDButton();
+    void FeedBackButtonShoot();
+    void MoveGOJoystick(platform::vec2 move);
+    void RotationGOJoystick(float moveRot);
+    void ResetMoveJoystick();
+    void ResetRotationJoystick();
+};
+
+}  // namespace Quavel

@@ -1,0 +1,192 @@
+#include "content/BattleRig.h"
+
+#include "battle/Bullet.h"
+#include "battle/ExplosionImpact.h"
+#include "battle/Player.h"
+#include "battle/RealisticUI.h"
+#include "battle/TankController.h"
+#include "content/ArenaBuilder.h"
+#include "flow/Game.h"
+#include "flow/MenuGame.h"
+#include "flow/VfxManager.h"
+#include "platform/core/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Layers.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/TrailRenderer.h"
+#include "platform/ui/Widgets.h"
+
+namespace content {
+
+using namespace platform;
+using namespace Quavel;
+
+namespace {
+
+constexpr float kShotMass = 2.5f;  // an impulse of 50 sends it at 20 m/s
+
+// Smoke and flames that grow on the tank as it loses health: child i switches on when
+// health falls to (9 - i) tenths, so the first ones are thin smoke, the last fire.
+void BuildDamageFX(Node& player) {
+    Scene& s = player.scene();
+    Node* fx = s.CreateNode("DamageFX", &player);
+    for (int i = 0; i < 10; ++i) {
+        Node* n = s.CreateNode("Damage " + std::to_string(i), fx);
+        float a = float(i) * 2.4f;
+        n->SetLocalPosition({0.45f * std::cos(a), 1.1f + 0.05f * float(i % 3), 0.5f * std::sin(a)});
+        auto* ps = n->AddComponent<ParticleSystem>();
+        const bool fire = i >= 6;
+        ps->main.loop = true;
+        ps->main.startLifetime = MinMax(0.6f, 1.1f);
+        ps->main.startSpeed = MinMax(0.8f, 1.6f);
+        ps->main.startSize = fire ? MinMax(0.35f, 0.6f) : MinMax(0.4f, 0.75f);
+        ps->main.startColor = fire ? vec4(1.f, 0.55f, 0.15f, 0.9f) : vec4(0.25f, 0.25f, 0.27f, 0.6f);
+        ps->main.maxParticles = 40;
+        ps->emission.rateOverTime = fire ? 14.f : 9.f;
+        ps->shape.shape = ParticleShape::Cone;
+        ps->shape.radius = 0.15f;
+        ps->shape.angle = 15.f;
+        ps->sizeOverLifetime.enabled = true;
+        ps->sizeOverLifetime.start = fire ? 1.f : 0.6f;
+        ps->sizeOverLifetime.end = fire ? 0.2f : 1.6f;
+        ps->colorOverLifetime.enabled = true;
+        ps->colorOverLifetime.color =
+            Gradient::Between(vec4(1), fire ? vec4(0.4f, 0.1f, 0.05f, 0) : vec4(0.5f, 0.5f, 0.5f, 0));
+        if (fire) ps->blend = BlendMode::Additive;
+        n->SetActive(false);
+    }
+    if (auto* p = player.GetComponent<Player>()) p->damageFX = fx;
+}
+
+}  // namespace
+
+void RigPlayer(Player& p) {
+    Node& n = p.node();
+    n.tag = std::string(Tags::Tank);
+    auto* rb = n.GetComponent<Rigidbody>();
+    if (!rb) rb = n.AddComponent<Rigidbody>();
+    rb->SetMass(20.f);
+    // Drag and friction bring the hull to rest once the stick is let go.
+    rb->SetDrag(2.f);
+    rb->SetAngularDrag(4.f);
+    // Upright, and turned only by the steering (MoveRotation), never spun by a bump.
+    rb->SetConstraints(RigidbodyConstraints::FreezeRotation);
+    rb->SetSleepThreshold(0.f);
+    rb->SetIsKinematic(true);  // parked until a battle starts (Player switches it)
+    auto* box = n.AddComponent<BoxCollider>();
+    box->SetSize({1.5f, 1.2f, 1.9f});
+    box->SetCenter({0, 0.62f, 0});
+    box->SetFriction(0.8f);
+    p.rotationSpeed = 240.f;
+    p.bullet = PlayerShotTemplate();
+    BuildDamageFX(n);
+}
+
+TankController* BuildBattleControls(Node& parent) {
+    Node* controls = &parent;
+    // Anchored at the bottom corners (a rectangle's pivot is its anchor), so the sticks
+    // stay under the thumbs on any screen width.
+    const ui::RectDef left = ui::RectDef::At({0, 0}, vec2(kStickSize), kStickMargin);
+    const ui::RectDef right =
+        ui::RectDef::At({1, 0}, vec2(kStickSize), {-kStickMargin.x, kStickMargin.y});
+    const ui::RectDef fireAt =
+        ui::RectDef::At({1, 0}, vec2(kFireSize), {-kFireMargin.x, kFireMargin.y});
+    ui::Joystick* move = ui::CreateJoystick(controls, "moveJoystick", left, GamepadStick::Left);
+    move->keys.left[0] = 'a';
+    move->keys.left[1] = Key::Left;
+    move->keys.right[0] = 'd';
+    move->keys.right[1] = Key::Right;
+    move->keys.down[0] = 's';
+    move->keys.down[1] = Key::Down;
+    move->keys.up[0] = 'w';
+    move->keys.up[1] = Key::Up;
+    ui::Joystick* rotate =
+        ui::CreateJoystick(controls, "rotateJoystick", right, GamepadStick::Right);
+    rotate->keys.left[0] = 'q';
+    rotate->keys.right[0] = 'e';
+
+    ui::Button* fire = ui::CreateButton(controls, "bShoot", fireAt, "FIRE",
+                                        vec4(0.9f, 0.22f, 0.18f, 1.f));
+    fire->pressOnGamepadFire = true;
+    fire->pressOnKey = Key::Space;
+    if (auto* img = fire->node().GetComponent<ui::Image>()) {
+        img->sprite = ui::Sprite::Circle();
+        img->shadowRadius = kFireSize * 0.5f;  // a round shadow under a round button
+    }
+    // The reload overlay: a dark sweep over the button that empties as it reloads.
+    ui::Image* cd = ui::CreateImage(&fire->node(), "Reload", ui::RectDef::Stretch(),
+                                    ui::Sprite::Circle(), vec4(0.05f, 0.05f, 0.08f, 0.6f));
+    cd->raycastTarget = false;
+    cd->type = ui::ImageType::Filled;
+    cd->fillMethod = ui::FillMethod::Radial360;
+    cd->fillAmount = 0.f;
+
+    auto* controller = controls->AddComponent<TankController>();
+    controller->moveJoystick = move;
+    controller->rotateJoystick = rotate;
+    controller->bShoot = fire;
+    auto* deck = controls->AddComponent<RealisticUI>();
+    deck->_cbButton = cd;
+    controller->realisticUI = deck;
+    return controller;
+}
+
+const Template& PlayerShotTemplate() {
+    static const Template t{"Bullet", [](Node& root) {
+                                Scene& s = root.scene();
+                                root.tag = std::string(Tags::Bullet);
+                                auto* rb = root.AddComponent<Rigidbody>();
+                                rb->SetMass(kShotMass);
+                                rb->SetUseGravity(false);
+                                auto* sphere = root.AddComponent<SphereCollider>();
+                                sphere->SetRadius(0.35f);
+                                sphere->SetIsTrigger(true);
+                                root.AddComponent<Bullet>()->_typeBullet = TypeBullet::explosive;
+                                Node* look = s.CreateNode("Shell", &root);
+                                look->SetLocalScale(vec3(0.38f));
+                                auto* r = look->AddComponent<MeshRenderer>();
+                                r->mesh = Mesh::Primitive(PrimitiveShape::Sphere, 10);
+                                r->material()->color = {1.f, 0.85f, 0.35f, 1.f};
+                                r->material()->emissive = 1.f;
+                                auto* trail = look->AddComponent<TrailRenderer>();
+                                trail->time = 0.18f;
+                                trail->startWidth = 0.3f;
+                                trail->colorGradient = Gradient::Between(
+                                    {1.f, 0.8f, 0.3f, 0.9f}, {1.f, 0.4f, 0.1f, 0.f});
+                            }};
+    return t;
+}
+
+const Template& ExplosionAreaTemplate() {
+    static const Template t{"ExplosionImpact", [](Node& root) {
+                                // A kinematic body so the area meets static trees too.
+                                auto* rb = root.AddComponent<Rigidbody>();
+                                rb->SetIsKinematic(true);
+                                rb->SetUseGravity(false);
+                                auto* sphere = root.AddComponent<SphereCollider>();
+                                sphere->SetRadius(0.5f);
+                                sphere->SetIsTrigger(true);
+                                root.AddComponent<ExplosionImpact>();
+                            }};
+    return t;
+}
+
+void BuildBattle(Scene& scene) {
+    InstallArenaBuilder();
+    Game* game = QVBehaviour::GAME.get();
+    if (Player* p = QVBehaviour::PLAYER.get())
+        RigPlayer(*p);
+    else
+        Log::Warn("Battle", "the scene has no player tank");
+    if (game && game->vfxManager)
+        game->vfxManager->prefabs.insert(game->vfxManager->prefabs.begin(),
+                                         {"ExplosionImpact", ExplosionAreaTemplate()});
+    if (game && game->menuGame && game->menuGame->controls)
+        game->menuGame->tankController = BuildBattleControls(*game->menuGame->controls);
+    else
+        Log::Warn("Battle", "the battle overlay has no controls node; no sticks");
+}
+
+}  // namespace content

@@ -1,0 +1,161 @@
+// The twin-stick controls: the fire cooldown and its reload sweep, the drive loop,
+// the engine loop and the battle sounds under the A/B sound samples, leaving the
+// battle while driving, and the mirrored deck's limits.
+#include "BattleTestEnv.h"
+#include "battle/RealisticUI.h"
+#include "battle/TankController.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/ui/Widgets.h"
+
+using namespace platform;
+using namespace Quavel;
+
+namespace {
+
+class ControlsTest : public tftest::BattleTest {
+protected:
+    void SetUp() override {
+        BattleTest::SetUp();
+        Node* canvas = ui::CreateCanvas(*scene, "Overlay");
+        controls = content::BuildBattleControls(*canvas);
+        deck = controls->realisticUI.get();
+        // The 3D deck's pieces.
+        deck->_joystickBall = scene->CreateNode("Ball");
+        deck->_joystickRotate = scene->CreateNode("Knob");
+        Node* button = scene->CreateNode("Button3D");
+        deck->_buttonShoot = button->AddComponent<MeshRenderer>();
+        deck->_buttonShoot->material()->color = {0.9f, 0.2f, 0.2f, 1};
+        Step(1);
+    }
+    std::string Key() const { return player->SoundKey(); }
+
+    TankController* controls = nullptr;
+    RealisticUI* deck = nullptr;
+};
+
+TEST_F(ControlsTest, FiringDisablesTheButtonForTheReloadWhileTheSweepEmpties) {
+    Play();
+    player->reloadTimer = 2;
+    ui::Button* fire = controls->bShoot.get();
+    ui::Image* sweep = deck->_cbButton.get();
+    ASSERT_TRUE(fire->Press());
+    EXPECT_FALSE(fire->interactable);
+    EXPECT_FLOAT_EQ(sweep->fillAmount, 1.f);
+    EXPECT_EQ(deck->_buttonShoot->material()->color, vec4(0, 0, 0, 1)) << "pressed: black";
+    EXPECT_FALSE(fire->Press()) << "no second shot while reloading";
+    Seconds(0.14f);
+    EXPECT_EQ(deck->_buttonShoot->material()->color, deck->baseColorBt) << "0.1 s later";
+    Seconds(0.86f);
+    EXPECT_NEAR(sweep->fillAmount, 0.5f, 0.03f) << "linear";
+    EXPECT_FALSE(fire->interactable);
+    Seconds(1.04f);
+    EXPECT_NEAR(sweep->fillAmount, 0.f, 1e-4);
+    EXPECT_TRUE(fire->interactable);
+    EXPECT_TRUE(fire->Press());
+    EXPECT_EQ(Plays("BigShot"), 2) << "one shot sound per press";
+}
+
+TEST_F(ControlsTest, TheDriveLoopStartsOnceWhileMovingAndPausesOnRelease) {
+    Play();
+    EXPECT_TRUE(Sounding("MoteurTank" + Key())) << "the engine runs in battle";
+    ui::Joystick* move = controls->moveJoystick.get();
+    move->Hold({0, 1});
+    Step(5);
+    EXPECT_EQ(Plays("Drive" + Key()), 1);
+    EXPECT_TRUE(Sounding("Drive" + Key()));
+    EXPECT_TRUE(controls->_moveSound);
+    move->ReleaseHold();
+    Step(2);
+    EXPECT_FALSE(Sounding("Drive" + Key()));
+    EXPECT_FALSE(controls->_moveSound);
+    move->Hold({1, 0});
+    Step(2);
+    EXPECT_EQ(Plays("Drive" + Key()), 2) << "moving again starts it again";
+    EXPECT_TRUE(Sounding("Drive" + Key()));
+
+    // Back to the home screen while driving: the loop stops at once, both sticks centre.
+    controls->rotateJoystick->Hold({1, 0});
+    Step(1);
+    move->ReleaseHold();
+    controls->rotateJoystick->ReleaseHold();
+    move->Hold({0.5f, 0.5f});
+    game->set_state(Game::States::Home);
+    EXPECT_FALSE(Sounding("Drive" + Key()));
+    EXPECT_FALSE(Sounding("MoteurTank" + Key()));
+    // A stick held outside a battle drives nothing and keeps the deck and ramp at rest.
+    vec3 before = playerNode->position();
+    player->t = 0.7f;
+    Step(10);
+    EXPECT_LT(glm::length(playerNode->position() - before), 1e-3f);
+    EXPECT_EQ(player->t, 0.f);
+    EXPECT_EQ(deck->_joystickBall->localEulerAngles(), vec3(0));
+    EXPECT_FALSE(controls->_moveSound);
+}
+
+TEST_F(ControlsTest, TheDeckTiltsAtMostTenDegreesAndTheKnobSlidesAtMostHalfAUnit) {
+    Play();
+    struct Case {
+        vec2 move;
+        float rot;
+        vec3 ball;
+        float knob;
+    };
+    for (Case c : {Case{{1, 0}, 1, {0, -10, 0}, 0.5f}, Case{{0, -1}, -0.3f, {-10, 0, 0}, -0.3f},
+                   Case{{0.6f, 0.8f}, 0.2f, {8, -6, 0}, 0.2f}}) {
+        deck->MoveGOJoystick(c.move);
+        deck->RotationGOJoystick(c.rot);
+        vec3 e = deck->_joystickBall->localEulerAngles();
+        for (int k = 0; k < 3; ++k) {
+            float d = std::fmod(std::abs(e[k] - c.ball[k]) + 180.f, 360.f) - 180.f;
+            EXPECT_NEAR(d, 0.f, 1e-3) << k;
+        }
+        EXPECT_NEAR(deck->_joystickRotate->localPosition().x, c.knob, 1e-5);
+    }
+    deck->ResetMoveJoystick();
+    deck->ResetRotationJoystick();
+    EXPECT_EQ(deck->_joystickBall->localEulerAngles(), vec3(0));
+    EXPECT_EQ(deck->_joystickRotate->localPosition(), vec3(0));
+}
+
+// The sound samples: the set each event plays, and whether the loops run.
+struct SampleCase {
+    const char* sample;
+    const char* shot;     // song of a shot, or "" for none
+    const char* hit;      // song of a hit taken
+    bool loops;
+};
+
+class SoundSampleTest : public ControlsTest, public testing::WithParamInterface<SampleCase> {
+protected:
+    std::string Sample() const override { return GetParam().sample; }
+};
+
+TEST_P(SoundSampleTest, EachSamplePlaysItsSetAndOnlyTheStandardOneRunsTheLoops) {
+    const SampleCase& c = GetParam();
+    Play();
+    controls->moveJoystick->Hold({0, 1});
+    Step(3);
+    EXPECT_EQ(Plays("Drive" + Key()) > 0, c.loops);
+    EXPECT_EQ(Plays("MoteurTank" + Key()) > 0, c.loops);
+    player->Shoot();
+    player->maxHealth = player->currentHealth = 100;
+    player->TakeDamage(1, "Enemy");
+    for (const char* song : {"BigShot", "Jump1", "ImpactMetal", "FailCast"}) {
+        bool expected = std::string(song) == c.shot || std::string(song) == c.hit;
+        EXPECT_EQ(Plays(song) > 0, expected) << song;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, SoundSampleTest,
+    testing::Values(SampleCase{"control", "BigShot", "ImpactMetal", true},
+                    SampleCase{"ab-CartoonishSound", "Jump1", "FailCast", false},
+                    SampleCase{"ab-OnlyMergeSound", "", "", false},
+                    SampleCase{"ab-NoMotorNoDrive", "BigShot", "ImpactMetal", false}),
+    [](const testing::TestParamInfo<SampleCase>& i) {
+        std::string n = i.param.sample;
+        n.erase(std::remove(n.begin(), n.end(), '-'), n.end());
+        return n;
+    });
+
+}  // namespace
