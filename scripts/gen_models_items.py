@@ -3,9 +3,9 @@
 and the board pieces ItemTile.json (a slot tile) and ItemTrashBin.json.
 
 Every item is a chunky block in its tier's material with a tier-specific crown on
-top and its tier number (tier + 1) as a tally on its two faces along z (the items
-spin): a bar for each five, a dot for each one left over. So the tier reads at a
-glance from colour, shape and count. Models sit on y = 0, about one unit wide.
+top, so the tier reads at a glance from colour and shape; the game writes the tier
+number beside each part on the screen (a label that stays readable while the part
+spins). Models sit on y = 0, about one unit wide.
 Run from the repository root:
     python3 scripts/gen_models_items.py
 """
@@ -39,22 +39,6 @@ def part(shape, pos, scale, color, rot=(0, 0, 0), **extra):
     }
     p.update(extra)
     return p
-
-
-def badge(value, face_z, y0, color):
-    """The tier number as a tally on the front and back faces (the items spin): a
-    bar for each five, a dot for each one left over; at most five parts a face."""
-    out = []
-    bars, dots = divmod(value, 5)
-    for z in (face_z, -face_z):
-        y = y0
-        for _ in range(bars):
-            out.append(part("roundedBox", (0, y, z), (0.56, 0.075, 0.04), color, radius=0.02))
-            y -= 0.12
-        for i in range(dots):
-            x = (i - (dots - 1) / 2) * 0.13
-            out.append(part("box", (x, y, z), (0.085, 0.085, 0.04), color, (0, 0, 45)))
-    return out
 
 
 def crown(tier, c, s, top):
@@ -126,8 +110,6 @@ def item_model(tier):
         part("roundedBox", (0, 0.05, 0), (s * 1.04, 0.1, s * 1.04), shade(c, 0.6), radius=0.04),
     ]
     parts += crown(tier, c, s, h)
-    ink = [1, 1, 1] if sum(c) < 1.6 else [0.15, 0.12, 0.12]
-    parts += badge(tier + 1, s / 2 + 0.01, h * 0.7, ink)
     return "Item%d" % tier, {"parts": parts}
 
 

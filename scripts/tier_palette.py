@@ -4,10 +4,12 @@ One list for the grid's part blocks and the tank's part models, so a tier looks 
 same on the board and on the tank.
 """
 TIERS = [
-    ("card", (0.80, 0.68, 0.50), 0.0),
+    # kraft brown: darker than the cream board tiles it lies on
+    ("card", (0.74, 0.55, 0.32), 0.0),
     ("wood", (0.55, 0.36, 0.20), 0.0),
-    ("stone", (0.55, 0.56, 0.58), 0.0),
-    ("iron", (0.42, 0.45, 0.50), 0.0),
+    # warm sandstone grey against cold blue steel: the two greys never mix up
+    ("stone", (0.66, 0.62, 0.55), 0.0),
+    ("iron", (0.30, 0.40, 0.56), 0.0),
     ("gold", (0.95, 0.75, 0.20), 0.0),
     ("diamond", (0.55, 0.90, 0.98), 0.0),
     ("obsidian", (0.17, 0.12, 0.25), 0.0),

@@ -5,6 +5,7 @@
 #include "battle/ExplosionImpact.h"
 #include "battle/ITakeDamage.h"
 #include "battle/Player.h"
+#include "foundation/GameLayers.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Layers.h"
 #include "platform/tween/Tween.h"

@@ -3,6 +3,7 @@
 #include "battle/BattleFx.h"
 #include "battle/BattleSounds.h"
 #include "battle/ITakeDamage.h"
+#include "foundation/GameLayers.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/Rigidbody.h"

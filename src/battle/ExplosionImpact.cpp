@@ -2,6 +2,7 @@
 
 #include "battle/BattleFx.h"
 #include "battle/ITakeDamage.h"
+#include "foundation/GameLayers.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/Physics.h"
@@ -22,14 +23,12 @@ void ExplosionImpact::Awake() {
 void ExplosionImpact::Start() {
     BattleFx::Spawn("FireExplosion", node().position() + vec3(0, 1, 0), 1.5f);
     float r0 = _sphereColl ? _sphereColl->radius() : 0.f;
-    Tween::Float(this, r0, kRadius, kGrowTime,
-                 [this](float r) {
-                     if (_sphereColl) _sphereColl->SetRadius(r);
-                 })
-        .OnComplete([this] {
-            GlobalExplosion();
-            scene().Destroy(&node());
-        });
+    Tween::Float(this, r0, kRadius, kGrowTime, [this](float r) {
+        if (_sphereColl) _sphereColl->SetRadius(r);
+    }).OnComplete([this] {
+        GlobalExplosion();
+        scene().Destroy(&node());
+    });
 }
 
 void ExplosionImpact::OnTriggerEnter(Collider& other) {

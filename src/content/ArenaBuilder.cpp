@@ -3,6 +3,7 @@
 #include "battle/DestroyTree.h"
 #include "battle/Map.h"
 #include "foundation/AssetTypes.h"
+#include "foundation/GameLayers.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Layers.h"
 #include "platform/render/Mesh.h"
@@ -60,7 +61,8 @@ std::string CheckPlaces(const Json& map, const char* field, bool needOne, bool e
         if (!e.is_object()) return at + ": not an object";
         if (!e.contains("position") || !IsNumberArray(e["position"], 2))
             return at + ".position: needs [x, z]";
-        if (e.contains("heading") && !e["heading"].is_number()) return at + ".heading: not a number";
+        if (e.contains("heading") && !e["heading"].is_number())
+            return at + ".heading: not a number";
         if (enemies && e.contains("wayPoints")) {
             const Json& w = e["wayPoints"];
             if (!w.is_array()) return at + ".wayPoints: not a list";
@@ -114,14 +116,13 @@ void TreeLook(Node* look, const std::string& kind) {
                  {0.96f, 0.98f, 1.0f, 1}, 8);
         }
     } else if (kind == "round" || kind == "autumn" || kind == "birch") {
-        vec4 leaf = kind == "autumn" ? vec4(0.92f, 0.45f, 0.14f, 1)
+        vec4 leaf = kind == "autumn"  ? vec4(0.92f, 0.45f, 0.14f, 1)
                     : kind == "birch" ? vec4(0.55f, 0.78f, 0.32f, 1)
                                       : vec4(0.25f, 0.58f, 0.24f, 1);
         vec4 bark = kind == "birch" ? vec4(0.92f, 0.92f, 0.88f, 1) : kBark;
         Prim(look, "Trunk", P::Cylinder, {0, 1.0f, 0}, {}, {0.42f, 2.0f, 0.42f}, bark, 8);
         Prim(look, "Crown", P::Sphere, {0, 2.9f, 0}, {}, {2.6f, 2.3f, 2.6f}, leaf, 10);
-        Prim(look, "Crown2", P::Sphere, {0.7f, 2.5f, 0.3f}, {}, {1.5f, 1.3f, 1.5f}, leaf * 0.9f,
-             8);
+        Prim(look, "Crown2", P::Sphere, {0.7f, 2.5f, 0.3f}, {}, {1.5f, 1.3f, 1.5f}, leaf * 0.9f, 8);
         if (kind == "autumn")
             Prim(look, "Crown3", P::Sphere, {-0.6f, 3.4f, -0.2f}, {}, {1.4f, 1.2f, 1.4f},
                  {0.85f, 0.25f, 0.12f, 1}, 8);
@@ -150,10 +151,9 @@ void TreeLook(Node* look, const std::string& kind) {
     } else {  // dead
         vec4 b{0.36f, 0.3f, 0.27f, 1};
         Prim(look, "Trunk", P::Cylinder, {0, 1.5f, 0}, {}, {0.4f, 3.0f, 0.4f}, b, 6);
-        Prim(look, "Branch0", P::Cylinder, {0.45f, 2.4f, 0}, {0, 0, -50}, {0.2f, 1.3f, 0.2f}, b,
+        Prim(look, "Branch0", P::Cylinder, {0.45f, 2.4f, 0}, {0, 0, -50}, {0.2f, 1.3f, 0.2f}, b, 6);
+        Prim(look, "Branch1", P::Cylinder, {-0.4f, 2.0f, 0.1f}, {0, 0, 45}, {0.18f, 1.1f, 0.18f}, b,
              6);
-        Prim(look, "Branch1", P::Cylinder, {-0.4f, 2.0f, 0.1f}, {0, 0, 45}, {0.18f, 1.1f, 0.18f},
-             b, 6);
         Prim(look, "Branch2", P::Cylinder, {0, 3.1f, 0.3f}, {35, 0, 0}, {0.15f, 0.9f, 0.15f}, b, 6);
     }
 }
@@ -180,13 +180,15 @@ void BuildProp(Node* parent, const Json& p, int index) {
     if (p.contains("shape") && p["shape"].is_string())
         ParsePrimitiveShape(p["shape"].get<std::string>(), shape);
     vec3 size = V3(p.value("scale", Json()), vec3(1));
-    Node* n = Prim(parent, p.value("name", "Prop " + std::to_string(index)), shape,
-                   V3(p.value("position", Json()), vec3(0)), V3(p.value("rotation", Json()), vec3(0)),
-                   size, Color(p.value("color", Json()), vec4(0.6f, 0.6f, 0.6f, 1)),
-                   shape == PrimitiveShape::Sphere ? 10 : 0);
-    n->GetComponent<MeshRenderer>()->material()->emissive = std::clamp(Num(p, "emissive", 0.f), 0.f, 1.f);
+    Node* n =
+        Prim(parent, p.value("name", "Prop " + std::to_string(index)), shape,
+             V3(p.value("position", Json()), vec3(0)), V3(p.value("rotation", Json()), vec3(0)),
+             size, Color(p.value("color", Json()), vec4(0.6f, 0.6f, 0.6f, 1)),
+             shape == PrimitiveShape::Sphere ? 10 : 0);
+    n->GetComponent<MeshRenderer>()->material()->emissive =
+        std::clamp(Num(p, "emissive", 0.f), 0.f, 1.f);
     if (p.value("ground", false)) {
-        n->tag = std::string(Tags::Ground);
+        n->tag = std::string(Quavel::Tags::Ground);
         n->layer = LayerMask::NameToLayer("Ground");
         AddCollider(n, shape);
     } else if (p.value("solid", true)) {
@@ -202,9 +204,9 @@ void BuildFloor(Node* root, const Json& map) {
         d = std::clamp(map["size"][1].get<float>(), 10.f, 400.f);
     }
     vec4 groundColor = Color(map.value("ground", Json()), vec4(0.45f, 0.68f, 0.33f, 1));
-    Node* ground = Prim(root, "Ground", PrimitiveShape::Box, {0, -0.5f, 0}, {}, {w, 1, d},
-                        groundColor);
-    ground->tag = std::string(Tags::Ground);
+    Node* ground =
+        Prim(root, "Ground", PrimitiveShape::Box, {0, -0.5f, 0}, {}, {w, 1, d}, groundColor);
+    ground->tag = std::string(Quavel::Tags::Ground);
     ground->layer = LayerMask::NameToLayer("Ground");
     ground->AddComponent<BoxCollider>();
     // A skirt below the floor's edge, so the arena reads as a raised board.
@@ -290,7 +292,7 @@ void BuildArena(Node& mapRoot, const Json& map) {
         if (spawn.wayPoints.empty()) spawn.wayPoints.push_back(spawn.position);
 
         Node* enemy = s.CreateNode("Enemy " + std::to_string(i++), enemies);
-        enemy->tag = std::string(Tags::Enemy);
+        enemy->tag = std::string(Quavel::Tags::Enemy);
         enemy->SetLocalPosition(spawn.position);
         enemy->SetLocalEulerAngles({0, spawn.heading, 0});
         // Local placements only: the template may be built before its root is placed.

@@ -9,6 +9,7 @@
 #include "flow/Game.h"
 #include "flow/MenuGame.h"
 #include "flow/VfxManager.h"
+#include "foundation/GameLayers.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Layers.h"
@@ -42,7 +43,8 @@ void BuildDamageFX(Node& player) {
         ps->main.startLifetime = MinMax(0.6f, 1.1f);
         ps->main.startSpeed = MinMax(0.8f, 1.6f);
         ps->main.startSize = fire ? MinMax(0.35f, 0.6f) : MinMax(0.4f, 0.75f);
-        ps->main.startColor = fire ? vec4(1.f, 0.55f, 0.15f, 0.9f) : vec4(0.25f, 0.25f, 0.27f, 0.6f);
+        ps->main.startColor =
+            fire ? vec4(1.f, 0.55f, 0.15f, 0.9f) : vec4(0.25f, 0.25f, 0.27f, 0.6f);
         ps->main.maxParticles = 40;
         ps->emission.rateOverTime = fire ? 14.f : 9.f;
         ps->shape.shape = ParticleShape::Cone;
@@ -52,8 +54,8 @@ void BuildDamageFX(Node& player) {
         ps->sizeOverLifetime.start = fire ? 1.f : 0.6f;
         ps->sizeOverLifetime.end = fire ? 0.2f : 1.6f;
         ps->colorOverLifetime.enabled = true;
-        ps->colorOverLifetime.color =
-            Gradient::Between(vec4(1), fire ? vec4(0.4f, 0.1f, 0.05f, 0) : vec4(0.5f, 0.5f, 0.5f, 0));
+        ps->colorOverLifetime.color = Gradient::Between(
+            vec4(1), fire ? vec4(0.4f, 0.1f, 0.05f, 0) : vec4(0.5f, 0.5f, 0.5f, 0));
         if (fire) ps->blend = BlendMode::Additive;
         n->SetActive(false);
     }
@@ -64,7 +66,7 @@ void BuildDamageFX(Node& player) {
 
 void RigPlayer(Player& p) {
     Node& n = p.node();
-    n.tag = std::string(Tags::Tank);
+    n.tag = std::string(Quavel::Tags::Tank);
     auto* rb = n.GetComponent<Rigidbody>();
     if (!rb) rb = n.AddComponent<Rigidbody>();
     rb->SetMass(20.f);
@@ -107,8 +109,8 @@ TankController* BuildBattleControls(Node& parent) {
     rotate->keys.left[0] = 'q';
     rotate->keys.right[0] = 'e';
 
-    ui::Button* fire = ui::CreateButton(controls, "bShoot", fireAt, "FIRE",
-                                        vec4(0.9f, 0.22f, 0.18f, 1.f));
+    ui::Button* fire =
+        ui::CreateButton(controls, "bShoot", fireAt, "FIRE", vec4(0.9f, 0.22f, 0.18f, 1.f));
     fire->pressOnGamepadFire = true;
     fire->pressOnKey = Key::Space;
     if (auto* img = fire->node().GetComponent<ui::Image>()) {
@@ -136,7 +138,7 @@ TankController* BuildBattleControls(Node& parent) {
 const Template& PlayerShotTemplate() {
     static const Template t{"Bullet", [](Node& root) {
                                 Scene& s = root.scene();
-                                root.tag = std::string(Tags::Bullet);
+                                root.tag = std::string(Quavel::Tags::Bullet);
                                 auto* rb = root.AddComponent<Rigidbody>();
                                 rb->SetMass(kShotMass);
                                 rb->SetUseGravity(false);
@@ -153,8 +155,8 @@ const Template& PlayerShotTemplate() {
                                 auto* trail = look->AddComponent<TrailRenderer>();
                                 trail->time = 0.18f;
                                 trail->startWidth = 0.3f;
-                                trail->colorGradient = Gradient::Between(
-                                    {1.f, 0.8f, 0.3f, 0.9f}, {1.f, 0.4f, 0.1f, 0.f});
+                                trail->colorGradient = Gradient::Between({1.f, 0.8f, 0.3f, 0.9f},
+                                                                         {1.f, 0.4f, 0.1f, 0.f});
                             }};
     return t;
 }

@@ -5,6 +5,7 @@
 #include "forge/ForgeSlot.h"
 #include "forge/SlotVisuals.h"
 #include "forge/Tank.h"
+#include "foundation/GameLayers.h"
 #include "merge/MergeGrid.h"
 #include "merge/MergeGridCursor.h"
 #include "platform/core/Log.h"
@@ -86,7 +87,7 @@ ForgeSlot* BuildSlot(Scene& scene, Node& parent, const SlotPlace& place) {
     n->SetLocalPosition(place.offset);
     n->SetLocalEulerAngles({-kSlotTilt, 180, 0});
     n->SetLocalScale(vec3(ForgeSlot::kRestScale));
-    n->layer = LayerMask::NameToLayer("SlotForge");
+    n->layer = GameLayers::kSlotForge;
     auto* hit = n->AddComponent<BoxCollider>();
     hit->SetSize({1.1f, 0.6f, 1.3f});
     hit->SetCenter({0, 0.2f, -0.1f});

@@ -8,6 +8,7 @@
 #include "content/Services.h"
 
 #include "foundation/DataManager.h"
+#include "foundation/GameLayers.h"
 #include "foundation/ResourcesManager.h"
 #include "merge/SO_MergeDatas.h"
 #include "platform/resources/Resources.h"
@@ -22,7 +23,8 @@ Status BuildGameScene(Scene& scene) {
     if (const std::string& damage = Quavel::SO_MergeDatas::Damage(); !damage.empty())
         return Status::Error("the installation is damaged: " + damage);
     Quavel::QVBehaviour::ResetRegistry();
-    BuildServices(scene);  // the service hub first: every later component finds it
+    Quavel::GameLayers::Register();  // the game's layer names, before anything looks one up
+    BuildServices(scene);            // the service hub first: every later component finds it
     // The game's managers come first so that every later component finds them.
     Node* managers = scene.CreateNode("Managers");
     managers->AddComponent<Quavel::DataManager>();

@@ -1,6 +1,7 @@
 #include "content/HomeBoard.h"
 
 #include "content/BubbleTemplate.h"
+#include "foundation/GameLayers.h"
 
 #include "flow/KeepLayoutWidthInView.h"
 #include "merge/GridManagerExample.h"
@@ -9,6 +10,7 @@
 #include "merge/MergeGridObjectMergeable.h"
 #include "merge/MergeGridSlot.h"
 #include "merge/SO_MergeDatas.h"
+#include "merge/TierLabel.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Layers.h"
@@ -17,6 +19,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Model.h"
+#include "platform/ui/Widgets.h"
 
 namespace content {
 
@@ -35,6 +38,7 @@ Template ItemTemplate() {
                         shadow->fadeHeight = 3.f;
                         auto* item = root.AddComponent<MergeGridObjectMergeable>();
                         item->_visualTransform = visual;
+                        root.AddComponent<TierLabel>();
                     }};
 }
 
@@ -109,6 +113,9 @@ Status BuildHomeBoard(Scene& scene, const HomeBoardLayout& layout) {
         sun->AddComponent<DirectionalLight>();
     }
 
+    // The parts' tier numbers, over the 3D view and under the header.
+    TierLabel::screenCanvas = ui::CreateCanvas(scene, "PartLabels", 5);
+
     Node* board = scene.CreateNode("HomeBoard");
     board->SetPosition(layout.centre);
     const vec2 step{layout.cellSize.x * layout.cellScale.x, layout.cellSize.y * layout.cellScale.y};
@@ -150,7 +157,8 @@ Status BuildHomeBoard(Scene& scene, const HomeBoardLayout& layout) {
 
     // The surface the pointer is projected onto: a little wider than the grid, its top
     // level with the tiles.
-    const int planeLayer = LayerMask::NameToLayer("PlaneLayer");
+    GameLayers::Register();
+    const int planeLayer = GameLayers::kPlaneLayer;
     Node* surface = scene.CreateNode("BoardSurface", gridNode);
     surface->layer = planeLayer;
     surface->SetLocalPosition({0, -0.05f, 0});
@@ -174,7 +182,7 @@ Status BuildHomeBoard(Scene& scene, const HomeBoardLayout& layout) {
     binShadow->groundY = -0.3f;
     Node* binVolume = scene.CreateNode("TrashVolume", bin);
     binVolume->layer = planeLayer;
-    binVolume->tag = "Trash";
+    binVolume->tag = std::string(Quavel::Tags::Trash);
     auto* binBox = binVolume->AddComponent<BoxCollider>();
     binBox->SetCenter({0, 0.5f, 0});
     binBox->SetSize({1.1f, 1.1f, 1.1f});

@@ -38,13 +38,45 @@ void Backdrop(Node* parent) {
 }
 
 const vec4 kDark{0.15f, 0.16f, 0.20f, 1.f};
+const vec4 kPanel{0.13f, 0.15f, 0.21f, 1.f};
 
-// A white on/off button (the image is what the panel tints) with a dark label.
-Button* SettingButton(Node* parent, const char* name, float y, const char* key) {
-    Button* b =
-        CreateButton(parent, name, RectDef::At({0.5f, 1.f}, {760, 170}, {0, y}), "", vec4(1.f));
-    Label(&b->node(), "Label", RectDef::Stretch(20.f), key, 64.f, kDark)->fontStyle =
-        FontStyle::Bold;
+// A setting row: a white button (the image is what the panel tints) with its dark
+// label on the left and, for an on/off setting, a switch on the right whose knob,
+// colour and word ("On" / "Off") the panel sets.
+constexpr vec2 kRowSize{880, 170};
+constexpr float kRowStep = 200.f;
+
+Button* SettingRow(Node* parent, const char* name, const char* key) {
+    RectDef row = RectDef::At({0.5f, 1.f}, kRowSize);
+    row.pivot = {0.5f, 1.f};  // anchored at its top: rows stack down from the group's top
+    Button* b = CreateButton(parent, name, row, "", vec4(1.f));
+    // Long words (German, Russian) shrink to fit the room left of the switch.
+    Text* t = Label(&b->node(), "Label", RectDef::At({0.f, 0.5f}, {530, 130}, {50, 0}), key, 64.f,
+                    kDark);
+    t->fontStyle = FontStyle::Bold;
+    t->alignment = TextAnchor::MiddleLeft;
+    t->wrap = false;
+    t->minSize = 30.f;
+    return b;
+}
+
+Button* SwitchRow(Node* parent, const char* name, const char* key) {
+    Button* b = SettingRow(parent, name, key);
+    Image* track =
+        CreateImage(&b->node(), "Switch", RectDef::At({1.f, 0.5f}, {250, 104}, {-40, 0}),
+                    Sprite::RoundedRect(32), vec4(0.55f, 0.57f, 0.62f, 1.f));
+    track->type = ImageType::Sliced;
+    track->pixelsPerUnitMultiplier = 52.f / 32.f;
+    track->raycastTarget = false;
+    Image* knob = CreateImage(&track->node(), "Knob", RectDef::At({0.5f, 0.5f}, {84, 84}),
+                              Sprite::Circle(), vec4(1.f));
+    knob->raycastTarget = false;
+    Text* state = CreateText(&track->node(), "State", RectDef::Stretch(22.f), "", 46.f, vec4(1.f));
+    state->fontStyle = FontStyle::Bold;
+    state->wrap = false;
+    state->bestFit = true;
+    state->minSize = 22.f;
+    state->raycastTarget = false;
     return b;
 }
 
@@ -53,35 +85,44 @@ Button* SettingButton(Node* parent, const char* name, float y, const char* key) 
 void BuildSettingsPanel(Node& node, SettingManager& s) {
     MakeCanvas(node, 100);
     Backdrop(&node);
-    Image* panel = CreatePanel(&node, "Content", RectDef::At({0.5f, 0.5f}, {1040, 1640}));
+    // Opaque: the home screen behind it does not show through the panel itself.
+    Image* panel = CreatePanel(&node, "Content", RectDef::At({0.5f, 0.5f}, {1040, 1640}), kPanel);
     Node* content = &panel->node();
     s.content = content;
-    Label(content, "Title", RectDef::At({0.5f, 1.f}, {760, 150}, {0, -60}), "settings_title", 96.f)
-        ->fontStyle = FontStyle::Bold;
+    Text* title = Label(content, "Title", RectDef::At({0.5f, 1.f}, {700, 150}, {-40, -90}),
+                        "settings_title", 96.f);
+    title->fontStyle = FontStyle::Bold;
+    title->wrap = false;
     s.bClose = CreateButton(content, "bClose", RectDef::At({1.f, 1.f}, {150, 150}, {-40, -40}), "X",
                             Theme::Default().secondary);
 
+    // The rows are stacked from the top by the panel, with no gap for a hidden one.
     Node* group =
-        CreateUINode(content, "panelBts", RectDef::At({0.5f, 1.f}, {1040, 900}, {0, -260}));
+        CreateUINode(content, "panelBts", RectDef::At({0.5f, 1.f}, {1040, 900}, {0, -250}));
     s.panelBts = group;
-    s.bSoundEffect = SettingButton(group, "bSoundEffect", 0, "settings_sound");
-    s.bSoundMusic = SettingButton(group, "bSoundMusic", -210, "settings_music");
-    s.bVibration = SettingButton(group, "bVibration", -420, "settings_vibration");
-    // The language row: its label and the flag, which is the button's own image.
-    Label(group, "LangLabel", RectDef::At({0.5f, 1.f}, {480, 150}, {-140, -640}),
-          "settings_language", 60.f);
-    Button* lang = CreateButton(group, "bLang", RectDef::At({0.5f, 1.f}, {210, 140}, {250, -645}),
-                                "", vec4(1.f));
-    if (auto* img = lang->GetComponent<Image>()) {
-        img->type = ImageType::Simple;
-        img->shadow = false;
-    }
+    s.rowStep = kRowStep;
+    s.bSoundEffect = SwitchRow(group, "bSoundEffect", "settings_sound");
+    s.bSoundMusic = SwitchRow(group, "bSoundMusic", "settings_music");
+    s.bVibration = SwitchRow(group, "bVibration", "settings_vibration");
+    // The language row: its label and the current language's flag, which a tap changes.
+    Button* lang = SettingRow(group, "bLang", "settings_language");
+    Image* flag =
+        CreateImage(&lang->node(), "Flag", RectDef::At({1.f, 0.5f}, {180, 120}, {-75, 0}));
+    flag->raycastTarget = false;
     s.bLang = lang;
+    s.imgLangFlag = flag;
 
     Button* privacy =
-        CreateButton(content, "bDataPrivacy", RectDef::At({0.5f, 0.f}, {760, 150}, {0, 250}),
+        CreateButton(content, "bDataPrivacy", RectDef::At({0.5f, 0.f}, {880, 150}, {0, 250}),
                      "privacy", Theme::Default().secondary);
     Localise(privacy, "settings_privacy");
+    if (auto* label = privacy->node().Find("Label")) {
+        if (auto* t = label->GetComponent<Text>()) {
+            t->wrap = false;
+            t->bestFit = true;
+            t->minSize = 28.f;
+        }
+    }
     s.bDataPrivacy = privacy;
 
     // The version line is also a button: a double tap asks for the ad test tool.
@@ -134,9 +175,8 @@ void BuildAdsOverlay(Node& node, AdsManager& ads) {
     MakeCanvas(*canvas, 950);
     Image* overlay = CreateImage(canvas, "iInterstitial", RectDef::Stretch(), nullptr,
                                  vec4(0.05f, 0.06f, 0.09f, 0.85f));
-    Image* loader = CreateImage(&overlay->node(), "iLoader",
-                                RectDef::At({0.5f, 0.5f}, {220, 220}), Sprite::Ring(0.18f),
-                                Theme::Default().primary);
+    Image* loader = CreateImage(&overlay->node(), "iLoader", RectDef::At({0.5f, 0.5f}, {220, 220}),
+                                Sprite::Ring(0.18f), Theme::Default().primary);
     loader->type = ImageType::Filled;
     loader->fillMethod = FillMethod::Radial360;
     loader->fillOrigin = FillOrigin::RadialTop;

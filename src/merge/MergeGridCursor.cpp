@@ -1,7 +1,7 @@
 #include "merge/MergeGridCursor.h"
 
+#include "foundation/GameLayers.h"
 #include "foundation/GameLinks.h"
-
 #include "merge/MergeDropHost.h"
 #include "merge/MergeDropTarget.h"
 #include "merge/MergeGridObject.h"
@@ -58,8 +58,8 @@ bool MergeGridCursor::_IsRaycastBlocked() const {
 vec3 MergeGridCursor::_GetMouseToPlanePos(const Plane& plane) {
     Ray ray;
     if (!_PointerRay(ray)) return vec3(0.f);
-    static const int kForgeMask = LayerMask::GetMask({"SlotForge"});
-    static const int kSurfaceMask = LayerMask::GetMask({"PlaneLayer"});
+    constexpr int kForgeMask = 1 << GameLayers::kSlotForge;
+    constexpr int kSurfaceMask = 1 << GameLayers::kPlaneLayer;
     constexpr float kProbeDistance = 100.f;
 
     // Which forge slot is under the pointer (it grows while pointed at).
@@ -79,7 +79,7 @@ vec3 MergeGridCursor::_GetMouseToPlanePos(const Plane& plane) {
     RaycastHit surface;
     if (Physics::Raycast(ray, surface, kProbeDistance, kSurfaceMask)) {
         p = Plane::FromNormalAndPoint(surface.normal, surface.point);
-        canTrash = isHoldingObject() && surface.node && surface.node->CompareTag("Trash");
+        canTrash = isHoldingObject() && surface.node && surface.node->CompareTag(Tags::Trash);
     } else {
         canTrash = false;
     }

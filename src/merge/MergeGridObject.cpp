@@ -23,6 +23,7 @@ void MergeGridObject::Awake() {
         _visualTransform = scene().CreateNode("Visual", &node());
     }
     onReleaseHold.Subscribe(*this, [this] { OnRelease(); });
+    onGrab.Subscribe(*this, [this] { _springBack.Kill(); });
     onHold.Subscribe(*this, [this] { OnHold(); });
     onIsHoveredByGridObject.Subscribe(*this,
                                       [this](MergeGridObject* o) { _OnStartBeingHovered(o); });
@@ -96,17 +97,30 @@ void MergeGridObject::_ReleasePulse() {
         .Then(Tween::Scale(v, 1.f, 0.07f));
 }
 
+void MergeGridObject::_GlideHome() {
+    _springBack.Kill();
+    _springBack = Tween::LocalMove(&node(), vec3(0.f), kSpringBackSeconds).Ease(Ease::OutQuad);
+}
+
+void MergeGridObject::_GlideFrom(vec3 from) {
+    const vec3 to = node().position();
+    node().SetPosition(from);
+    _springBack.Kill();
+    _springBack = Tween::Move(&node(), to, kSpringBackSeconds).Ease(Ease::OutQuad);
+}
+
 void MergeGridObject::OnRelease() {
     if (_gridSlot) {
-        node().SetLocalPosition(vec3(0.f));
+        _GlideHome();
         _ReleasePulse();
         return;
     }
     MergeDropHost* forge = MergeDropHost::Current();
     if (forgeSlot && !(forge && forge->willMerge)) {
-        node().SetLocalPosition(vec3(0.f));
+        const vec3 from = node().position();
         _ReleasePulse();
-        forgeSlot->EquipMaterial(this);
+        forgeSlot->EquipMaterial(this);  // places it at the slot's anchor
+        if (forgeSlot && forgeSlot->currentHeldObject.get() == this) _GlideFrom(from);
     }
 }
 

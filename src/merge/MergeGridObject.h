@@ -11,6 +11,7 @@
 #include "merge/MergeSave.h"
 #include "merge/MergeTypes.h"
 #include "platform/scene/Event.h"
+#include "platform/tween/Tween.h"
 
 namespace Quavel {
 
@@ -79,6 +80,12 @@ public:
 protected:
     // The 0.9 / 1.07 / 1.0 pulse of the model holder after a release.
     void _ReleasePulse();
+    // Springing back glides rather than jumps: from where the pointer let go to the
+    // slot centre (local zero), or to the forge slot's anchor (world `to`).
+    static constexpr float kSpringBackSeconds = 0.2f;
+    void _GlideHome();
+    void _GlideFrom(platform::vec3 from);
+    platform::Tween _springBack;  // the running glide, stopped when picked up again
 };
 
 }  // namespace Quavel

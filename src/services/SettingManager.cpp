@@ -4,6 +4,8 @@
 #include "platform/scene/Time.h"
 #include "platform/sdk/AdMediation.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "services/QVManager.h"
 
 namespace Quavel::GameUtils {
@@ -35,21 +37,41 @@ void SettingManager::Awake() {
     }
     if (tVersion) tVersion->text = version;
     if (bVersion) bVersion->onClick.Subscribe(*this, [this] { _OnVersion(); });
+    // The language button is set up here rather than on the first frame: the panel
+    // wakes when it first opens, and its first drawn frame already shows the flag.
+    _SetUpLanguage();
+    _StackRows();
+    UpdateIHM();
+}
+
+void SettingManager::_SetUpLanguage() {
+    auto* hub = qvManager();
+    if (!hub || !hub->i18nManager || hub->i18nManager->LanguageCount() <= 1) return;
+    SetShown(bLang, true);
+    _ShowFlag();
+    if (bLang) {
+        bLang->onClick.Subscribe(*this, [this] {
+            auto* h = qvManager();
+            if (h && h->i18nManager) h->i18nManager->NextLanguages();
+            _ShowFlag();
+            UpdateIHM();  // the switches' words follow the language
+        });
+    }
+}
+
+void SettingManager::_StackRows() {
+    if (!panelBts || rowStep <= 0.f) return;
+    float y = 0.f;
+    for (auto& child : panelBts->children()) {
+        if (!child->activeSelf()) continue;
+        if (auto* rt = child->GetComponent<ui::RectTransform>()) {
+            rt->SetAnchoredPosition({rt->anchoredPosition().x, y});
+            y -= rowStep;
+        }
+    }
 }
 
 void SettingManager::Start() {
-    auto* hub = qvManager();
-    if (hub && hub->i18nManager && hub->i18nManager->LanguageCount() > 1) {
-        SetShown(bLang, true);
-        _ShowFlag();
-        if (bLang) {
-            bLang->onClick.Subscribe(*this, [this] {
-                auto* h = qvManager();
-                if (h && h->i18nManager) h->i18nManager->NextLanguages();
-                _ShowFlag();
-            });
-        }
-    }
     if (panelBts) {
         panelBts->SetActive(Shown(bSoundEffect) || Shown(bSoundMusic) || Shown(bVibration) ||
                             Shown(bLang));
@@ -93,8 +115,32 @@ void SettingManager::Show() {
 void SettingManager::_ShowFlag() {
     auto* hub = qvManager();
     if (!bLang || !hub || !hub->i18nManager) return;
-    if (auto* img = bLang->GetComponent<ui::Image>())
-        img->sprite = hub->i18nManager->GetCurrentStrite();
+    ui::Image* img = imgLangFlag ? imgLangFlag.get() : bLang->GetComponent<ui::Image>();
+    if (img) img->sprite = hub->i18nManager->GetCurrentStrite();
+}
+
+void SettingManager::_ShowSwitch(const Ref<ui::Button>& b, bool on) {
+    Node* sw = b ? b->node().Find("Switch") : nullptr;
+    if (!sw) return;
+    static const vec4 kOnTrack{0.20f, 0.70f, 0.36f, 1.f}, kOffTrack{0.55f, 0.57f, 0.62f, 1.f};
+    auto* track = sw->GetComponent<ui::Image>();
+    if (track) track->color = on ? kOnTrack : kOffTrack;
+    auto* trackRt = sw->GetComponent<ui::RectTransform>();
+    const float half = trackRt ? trackRt->sizeDelta.x / 2.f : 0.f;
+    if (Node* knob = sw->Find("Knob")) {
+        if (auto* rt = knob->GetComponent<ui::RectTransform>()) {
+            const float r = rt->sizeDelta.x / 2.f + 10.f;
+            rt->SetAnchoredPosition({on ? half - r : r - half, 0.f});
+        }
+    }
+    if (Node* state = sw->Find("State")) {
+        if (auto* t = state->GetComponent<ui::Text>()) {
+            auto* hub = qvManager();
+            const char* key = on ? "settings_on" : "settings_off";
+            t->text = hub && hub->i18nManager ? hub->i18nManager->GetString(key) : key;
+            t->alignment = on ? ui::TextAnchor::MiddleLeft : ui::TextAnchor::MiddleRight;
+        }
+    }
 }
 
 void SettingManager::_OnVersion() {
@@ -117,6 +163,9 @@ void SettingManager::UpdateIHM() {
     if (c.SoundEffect) tint(bSoundEffect, hub->dataManager->GetSoundEffect());
     if (c.SoundMusic) tint(bSoundMusic, hub->dataManager->GetSoundMusic());
     if (c.Vibration) tint(bVibration, hub->dataManager->GetVibration());
+    _ShowSwitch(bSoundEffect, hub->dataManager->GetSoundEffect());
+    _ShowSwitch(bSoundMusic, hub->dataManager->GetSoundMusic());
+    _ShowSwitch(bVibration, hub->dataManager->GetVibration());
 }
 
 }  // namespace Quavel::GameUtils

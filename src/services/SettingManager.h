@@ -7,11 +7,18 @@
 //
 // The panel's node starts inactive (its creation step runs on the first Show());
 // Show() opens it, the close button hides it. The home menu binds its settings
-// button to Show.
+// button to Show. The flag is set in the creation step, so the panel's first frame
+// shows it.
+//
+// An on/off button may carry a switch (scene contract: child "Switch" with an image,
+// a child "Knob" and a text "State"): UpdateIHM slides the knob right and colours
+// the track green with "settings_on" for on, left and grey with "settings_off" for
+// off, so the state reads at a glance and not only from the tint.
 #pragma once
 
 #include "platform/core/Math.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "services/BaseManager.h"
 
@@ -29,6 +36,11 @@ public:
     Ref<platform::Node> content;
     Ref<platform::ui::Text> tVersion;
     Ref<platform::ui::Button> bVersion;
+    // Optional: where the flag shows (default: bLang's own image).
+    Ref<platform::ui::Image> imgLangFlag;
+    // Distance between the tops of two rows of panelBts, canvas units; the rows shown
+    // are stacked from the top with no gap for a hidden one. 0: rows stay put.
+    float rowStep = 0.f;
 
     void Awake() override;
     void Start() override;
@@ -41,6 +53,9 @@ public:
 
 private:
     void _ShowFlag();
+    void _SetUpLanguage();
+    void _StackRows();
+    void _ShowSwitch(const Ref<platform::ui::Button>& b, bool on);
     void _OnVersion();
     float _versionLastClick = 0.f;
     int _testToolOpened = 0;

@@ -10,7 +10,9 @@
 #include "forge/ForgeSlot.h"
 #include "foundation/DataManager.h"
 #include "merge/MergeGrid.h"
+#include "merge/MergeGridObject.h"
 #include "merge/MergeGridSlot.h"
+#include "merge/TierLabel.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
@@ -212,6 +214,74 @@ TEST_F(NarrowHomeScreenTest, TheForgeBoardAndBinStayInsideTheSides) {
     EXPECT_GT(c[0].y, Footprint(*scene->Find("HomeBoard/BoardFrame")).max.y)
         << "hint over the grid";
     EXPECT_LT(c[2].y, Footprint(*scene->Find("Forge")).min.y + 40.f) << "hint over the forge";
+}
+
+}  // namespace
+
+namespace {
+
+float Distance(vec4 a, vec4 b) {
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
+
+// Parts of tiers 0, 2, 3, 8, 9 and 9 on the board: each shows its tier + 1 as a large
+// number (the last tier "MAX"), stone and iron are told apart at a glance, the tier-0
+// card stands out from its tile, and a tier-9 part held over the other does not light
+// up as a merge.
+TEST_F(HomeScreenTest, EveryPartShowsItsTierAsALargeNumber) {
+    MergeGrid* grid = scene->FindObjectOfType<MergeGrid>();
+    ASSERT_NE(grid, nullptr);
+    struct Case {
+        int tier, x, y;
+        const char* label;
+    };
+    const Case cases[] = {{0, 0, 0, "1"}, {2, 1, 0, "3"},   {3, 2, 0, "4"},
+                          {8, 0, 1, "9"}, {9, 1, 1, "MAX"}, {9, 2, 1, "MAX"}};
+    for (const Case& c : cases) grid->Add(MergeFamily::CubeTest, c.tier, c.x, c.y);
+    Frames(40);
+    ASSERT_TRUE(render->SaveScreenshot("home-pictures/tiers.png").ok());
+    auto part = [&](int x, int y) { return grid->GetSlot(x, y, true)->gridObject(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto* label = part(c.x, c.y)->GetComponent<TierLabel>();
+        ASSERT_TRUE(label && label->text() && label->pill());
+        EXPECT_EQ(label->text()->text, c.label);
+        auto* rt = label->pill()->GetComponent<ui::RectTransform>();
+        auto corners = rt->GetWorldCorners();
+        const float height = corners[2].y - corners[0].y;
+        EXPECT_GE(height, 32.f) << "a pill a thumb can read";
+        EXPECT_LE(corners[2].x, screen.x);
+        // Light letters on the dark pill (dark on the gold MAX pill), drawn over the 3D.
+        int light = 0, dark = 0;
+        for (float x = corners[0].x + 4; x < corners[1].x - 4; x += 1.f) {
+            vec4 p = PixelAt({x, (corners[0].y + corners[2].y) / 2.f});
+            light += p.r > 0.8f && p.g > 0.6f;
+            dark += p.r < 0.35f && p.g < 0.35f;
+        }
+        EXPECT_GT(light, 3);
+        EXPECT_GT(dark, 3);
+    }
+    // Colours of the parts' own faces, a little above their base.
+    auto face = [&](int x, int y) {
+        return PixelAt(Screen(part(x, y)->node().position() + vec3(0, 0.3f, 0.25f)));
+    };
+    EXPECT_GT(Distance(face(1, 0), face(2, 0)), 0.3f) << "stone and iron look alike";
+    const vec4 tile = PixelAt(Screen(scene->Find("Slot 3,3")->position()));
+    EXPECT_GT(Distance(face(0, 0), tile), 0.3f) << "the card melts into its tile";
+
+    // Hold one MAX part over the other: no merge highlight, and letting go merges nothing.
+    std::string error;
+    auto s = ScriptedInput::Parse("press @\"Slot 1,1\"\nmove @\"Slot 2,1\" 0.3\nframes 20\n",
+                                  "test", &error);
+    ASSERT_TRUE(s) << error;
+    ScriptedInput* raw = s.get();
+    scene->GetOrAddSystem<InputSystem>().SetSource(std::move(s));
+    for (int i = 0; i < 120 && !raw->finished() && !raw->failed(); ++i) Frames(1);
+    ASSERT_FALSE(raw->failed()) << raw->error();
+    Node* target = part(2, 1)->_visualTransform.get();
+    ASSERT_NE(target, nullptr);
+    EXPECT_FLOAT_EQ(target->localScale().x, 1.f) << "the last tier lit up as mergeable";
+    Application::ResetQuit();
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "TestEnv.h"
 
 #include "foundation/DataManager.h"
+#include "foundation/GameLayers.h"
 #include "foundation/ResourcesManager.h"
+#include "platform/physics/Layers.h"
 
 #include <fstream>
 #include <set>
@@ -206,3 +208,20 @@ TEST_F(Foundation, KeyboardHandsTheTextOverOnlyWhenDone) {
 }
 
 }  // namespace
+
+// The game's layers: content registers their names at scene build; the masks game
+// code builds from the numbers agree with the masks looked up by name.
+TEST(GameLayersTest, RegisterNamesTheGameLayersOnTheirNumbers) {
+    using platform::LayerMask;
+    Quavel::GameLayers::Register();
+    const struct {
+        std::string_view name;
+        int layer;
+    } cases[] = {{Quavel::GameLayers::Ground, Quavel::GameLayers::kGround},
+                 {Quavel::GameLayers::SlotForge, Quavel::GameLayers::kSlotForge},
+                 {Quavel::GameLayers::PlaneLayer, Quavel::GameLayers::kPlaneLayer}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(LayerMask::NameToLayer(c.name), c.layer) << c.name;
+        EXPECT_EQ(LayerMask::GetMask({c.name}), 1 << c.layer) << c.name;
+    }
+}

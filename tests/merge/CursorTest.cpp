@@ -270,3 +270,35 @@ TEST_F(CursorTest, EquippedPartsStandTheSameWayHoweverTheyArrived) {
 }
 
 }  // namespace
+
+namespace {
+
+// Let go over the empty strip between the forge and the grid, a part glides back to
+// its cell (or its forge slot) over a few frames instead of jumping there.
+TEST_F(CursorTest, ASpringBackGlidesHome) {
+    grid->Add(Cube, 0, 0, 0);
+    Node& part = grid->GetSlot(0, 0, true)->gridObject()->node();
+    std::string error;
+    auto s = ScriptedInput::Parse("drag @\"Slot 0,0\" 624 1450 0.3\n", "test", &error);
+    ASSERT_TRUE(s) << error;
+    ScriptedInput* raw = s.get();
+    scene->GetSystem<InputSystem>()->SetSource(std::move(s));
+    std::vector<float> away;  // distance from the cell centre, frame by frame
+    for (int i = 0; i < 60 && !raw->finished(); ++i) Frames(1);
+    for (int i = 0; i < 20; ++i) {
+        Frames(1);
+        away.push_back(glm::length(part.localPosition()));
+    }
+    ASSERT_GT(away.front(), 1.f) << "it starts out where it was let go";
+    int between = 0;
+    for (size_t i = 1; i < away.size(); ++i) {
+        EXPECT_LE(away[i], away[i - 1] + 1e-4f);
+        between += away[i] > 0.05f && away[i] < away.front() - 0.05f;
+    }
+    EXPECT_GE(between, 4) << "a glide over several frames";
+    EXPECT_LT(away.back(), 1e-3f) << "home in the end";
+    EXPECT_EQ(TierAt(0, 0), 0);
+    Application::ResetQuit();
+}
+
+}  // namespace

@@ -68,7 +68,9 @@ protected:
     }
     static vec4 Tint(const Ref<ui::Button>& b) { return b->GetComponent<ui::Image>()->color; }
     static std::string Flag(SettingManager* s) {
-        auto sprite = s->bLang->GetComponent<ui::Image>()->sprite;
+        ui::Image* img =
+            s->imgLangFlag ? s->imgLangFlag.get() : s->bLang->GetComponent<ui::Image>();
+        auto sprite = img->sprite;
         return sprite ? sprite->name : "";
     }
 };
@@ -77,6 +79,7 @@ TEST_F(Settings, HelloWorldThePanelOpensWithItsButtonsAndClosesAgain) {
     SettingManager* s = Panel(true, false, true);
     EXPECT_FALSE(s->node().activeSelf());
     s->Show();
+    EXPECT_EQ(Flag(s), "Sprites/I18n/EN") << "the frame the panel opens in shows the flag";
     Frames(1);
     EXPECT_TRUE(s->node().activeInHierarchy());
     EXPECT_TRUE(s->bSoundEffect->node().activeSelf());

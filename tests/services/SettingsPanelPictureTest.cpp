@@ -45,3 +45,92 @@ TEST_F(SettingsPicture, ThePanelIsDrawnWithItsButtonsTintsFlagAndVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every text of the rect `t` fits it: the laid-out lines are no wider than the box,
+// and not shrunk below a size a phone shows at 14 px or more.
+void ExpectFits(ui::Text& t, float canvasScale) {
+    const auto& l = t.layout();
+    auto* rt = t.GetComponent<ui::RectTransform>();
+    const vec2 box = rt->rect().size();
+    EXPECT_LE(l.size.x, box.x + 1.f) << t.node().Path() << " \"" << t.text << "\"";
+    EXPECT_LE(l.size.y, box.y + 1.f) << t.node().Path() << " \"" << t.text << "\"";
+    EXPECT_GE(t.usedSize() * canvasScale, 14.f) << t.node().Path() << " \"" << t.text << "\"";
+    EXPECT_EQ(l.missingGlyphs, 0) << t.node().Path();
+}
+
+// The panel in each of the six languages, at a phone's 540 px: the rows shown stand
+// one under the other with no gap for the hidden music row, each on/off row shows its
+// state as a switch and a word, every title and label fits its box, and the flag is
+// there from the frame the panel opens.
+TEST_F(SettingsPicture, EveryLanguageFitsAndTheSwitchesReadAtAGlance) {
+    auto& render = scene->GetOrAddSystem<RenderSystem>();
+    RenderSettings rs;
+    rs.backend = RenderBackendKind::Offscreen;
+    rs.width = 540;
+    rs.height = 1170;
+    if (!render.Open(rs).ok() || render.backend() != RenderBackendKind::Offscreen)
+        GTEST_SKIP() << "no offscreen GL context on this machine";
+    auto& ui = scene->GetOrAddSystem<ui::UISystem>();
+    render.AddOverlay([&ui](int w, int h) { ui.Draw(w, h); });
+    Launch();
+    SettingManager* s = hub->settingManager.get();
+    hub->dataManager->SetVibration(false);  // sound on, vibration off
+    s->Show();
+    ASSERT_TRUE(s->imgLangFlag && s->imgLangFlag->sprite) << "no flag in the first frame";
+    Frames(2);
+    const float scale = 540.f / 1248.f;
+
+    // No gap: the shown rows are one row step apart, from the top.
+    std::vector<float> tops;
+    for (auto& row : s->panelBts->children())
+        if (row->activeSelf())
+            tops.push_back(row->GetComponent<ui::RectTransform>()->GetWorldCorners()[2].y);
+    ASSERT_EQ(tops.size(), 3u) << "sound, vibration, language (the game has no music)";
+    for (size_t i = 1; i < tops.size(); ++i)
+        EXPECT_NEAR(tops[i - 1] - tops[i], s->rowStep * scale, 1.f);
+
+    for (const std::string lang : {"EN", "DE", "ES", "FR", "RU", "ZH"}) {
+        SCOPED_TRACE(lang);
+        while (hub->i18nManager->GetLanguage() != lang) s->bLang->Press();
+        Frames(1);
+        ASSERT_TRUE(render.SaveScreenshot("service-pictures/settings-" + lang + ".png").ok());
+        for (ui::Text* t : s->content->GetComponentsInChildren<ui::Text>()) {
+            if (!t->text.empty()) ExpectFits(*t, scale);
+        }
+        // On: a green switch saying so; off: a grey one.
+        auto state = [&](const Ref<ui::Button>& b) {
+            Node* sw = b->node().Find("Switch");
+            if (!sw || !sw->Find("State")) {
+                ADD_FAILURE() << b->node().name << " has no on/off switch";
+                return std::make_pair(vec4(0.f), std::string());
+            }
+            return std::make_pair(sw->GetComponent<ui::Image>()->color,
+                                  sw->Find("State")->GetComponent<ui::Text>()->text);
+        };
+        auto [onColor, onWord] = state(s->bSoundEffect);
+        auto [offColor, offWord] = state(s->bVibration);
+        EXPECT_EQ(onWord, hub->i18nManager->GetString("settings_on"));
+        EXPECT_EQ(offWord, hub->i18nManager->GetString("settings_off"));
+        EXPECT_NE(onWord, offWord);
+        EXPECT_GT(onColor.g, onColor.r + 0.3f);
+        EXPECT_LT(std::abs(offColor.g - offColor.r), 0.1f);
+        // And on the screen: the track's middle row shows green pixels on the on row only.
+        auto greens = [&](const Ref<ui::Button>& b) {
+            Node* sw = b->node().Find("Switch");
+            if (!sw) return 0;
+            auto c = sw->GetComponent<ui::RectTransform>()->GetWorldCorners();
+            int n = 0;
+            for (float x = c[0].x + 2; x < c[1].x - 2; x += 1.f) {
+                vec4 p = render.ReadPixel(int(x), int((c[0].y + c[2].y) / 2.f));
+                n += p.g > p.r + 0.25f;
+            }
+            return n;
+        };
+        EXPECT_GT(greens(s->bSoundEffect), 20);
+        EXPECT_EQ(greens(s->bVibration), 0);
+    }
+}
+
+}  // namespace

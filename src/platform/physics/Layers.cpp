@@ -15,9 +15,6 @@ std::array<std::string, LayerMask::kLayerCount>& Names() {
         n[2] = "Ignore Raycast";
         n[4] = "Water";
         n[5] = "UI";
-        n[8] = "Ground";
-        n[9] = "SlotForge";
-        n[10] = "PlaneLayer";
         return n;
     }();
     return names;

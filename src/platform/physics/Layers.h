@@ -2,10 +2,9 @@
 //
 // A node's `layer` is a number 0..31; LayerMask turns names into numbers and masks
 // (bit n set = layer n included). The built-in names are "Default" 0,
-// "TransparentFX" 1, "Ignore Raycast" 2, "Water" 4 and "UI" 5; the game's own are
-// "Ground" 8, "SlotForge" 9 and "PlaneLayer" 10. Content may name more with
-// SetLayerName. Tags are plain strings on the node; the ones the game tells apart
-// are listed in Tags.
+// "TransparentFX" 1, "Ignore Raycast" 2, "Water" 4 and "UI" 5; the others are free,
+// and the game names its own with SetLayerName. Tags are plain strings on the node;
+// the engine's own are listed in Tags (the game keeps its tags itself).
 #pragma once
 
 #include <initializer_list>
@@ -45,14 +44,10 @@ public:
     }
 };
 
-// The tags that game code compares (Node::CompareTag).
+// The engine's own tags (Node::CompareTag): a node's tag before one is given, and the
+// camera Camera::main() answers.
 namespace Tags {
 inline constexpr std::string_view Untagged = "Untagged";
-inline constexpr std::string_view Tank = "Tank";
-inline constexpr std::string_view Enemy = "Enemy";
-inline constexpr std::string_view Bullet = "Bullet";
-inline constexpr std::string_view Ground = "Ground";
-inline constexpr std::string_view Trash = "Trash";
 inline constexpr std::string_view MainCamera = "MainCamera";
 }  // namespace Tags
 

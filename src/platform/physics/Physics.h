@@ -2,7 +2,7 @@
 //
 //   RaycastHit hit;
 //   if (Physics::Raycast(camera.ScreenPointToRay(p), hit, 100.f,
-//                        LayerMask::GetMask({"SlotForge"}))) { ... hit.node ... }
+//                        LayerMask::GetMask({"Water"}))) { ... hit.node ... }
 //
 // Ray casts see the world as it is now: moves and changes made since the last physics
 // step are taken in first. Triggers are hit unless asked otherwise (the drag and drop

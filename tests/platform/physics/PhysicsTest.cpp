@@ -14,6 +14,15 @@ using namespace platform;
 
 namespace {
 
+// Layers the engine leaves free, named by these tests the way a game names its own.
+constexpr int kFloorLayer = 22;
+constexpr int kSlotsLayer = 23;
+[[maybe_unused]] const bool kTestLayersNamed = [] {
+    LayerMask::SetLayerName(kFloorLayer, "TestFloor");
+    LayerMask::SetLayerName(kSlotsLayer, "TestSlots");
+    return true;
+}();
+
 // Counts the trigger entries its node receives, with the other collider's node name.
 class TriggerLog : public Component {
 public:
@@ -45,7 +54,7 @@ protected:
     Node* Ground(float top = 0.f) {
         Node* g = scene->CreateNode("Ground");
         g->tag = "Ground";
-        g->layer = LayerMask::NameToLayer("Ground");
+        g->layer = kFloorLayer;
         g->SetPosition({0, top - 0.5f, 0});
         g->AddComponent<BoxCollider>()->SetSize({100, 1, 100});
         return g;
@@ -195,8 +204,8 @@ TEST_F(PhysicsTest, DisablingOrRemovingAColliderEndsItsOverlapsAtOnce) {
 
 TEST_F(PhysicsTest, RaycastsHonourMasksDistanceAndTriggers) {
     Ground();
-    const int ground = LayerMask::NameToLayer("Ground");
-    const int slot = LayerMask::NameToLayer("SlotForge");
+    const int ground = kFloorLayer;
+    const int slot = kSlotsLayer;
     Node* slotNode = TriggerBox("Slot", {0, 2, 0}, {2, 1, 2});
     slotNode->layer = slot;
     Node* crate = scene->CreateNode("Crate");
@@ -214,7 +223,7 @@ TEST_F(PhysicsTest, RaycastsHonourMasksDistanceAndTriggers) {
     } cases[] = {
         {"everything", 100, LayerMask::kAllLayers, QueryTriggerInteraction::UseGlobal, "Crate",
          5.5f},
-        {"slots only", 100, LayerMask::GetMask({"SlotForge"}), QueryTriggerInteraction::UseGlobal,
+        {"slots only", 100, LayerMask::GetMask({"TestSlots"}), QueryTriggerInteraction::UseGlobal,
          "Slot", 7.5f},
         {"slots but triggers ignored", 100, 1 << slot, QueryTriggerInteraction::Ignore, nullptr, 0},
         {"ground only", 100, 1 << ground, QueryTriggerInteraction::UseGlobal, "Ground", 10.f},
@@ -555,8 +564,10 @@ TEST(LayerMaskTest, NamesNumbersAndMasks) {
     struct Case {
         const char* name;
         int layer;
-    } cases[] = {{"Default", 0},     {"UI", 5},    {"Ground", 8}, {"SlotForge", 9},
-                 {"PlaneLayer", 10}, {"Nope", -1}, {"", -1}};
+    } cases[] = {
+        {"Default", 0}, {"TransparentFX", 1},       {"Ignore Raycast", 2},      {"Water", 4},
+        {"UI", 5},      {"TestFloor", kFloorLayer}, {"TestSlots", kSlotsLayer}, {"Nope", -1},
+        {"", -1}};
     for (const Case& c : cases) {
         EXPECT_EQ(LayerMask::NameToLayer(c.name), c.layer) << c.name;
         if (c.layer >= 0) {
@@ -564,9 +575,9 @@ TEST(LayerMaskTest, NamesNumbersAndMasks) {
         }
     }
     EXPECT_EQ(LayerMask::GetMask({"UI"}), 32);
-    EXPECT_EQ(LayerMask::GetMask({"Ground", "PlaneLayer"}), (1 << 8) | (1 << 10));
+    EXPECT_EQ(LayerMask::GetMask({"TestFloor", "Water"}), (1 << kFloorLayer) | (1 << 4));
     Log::ClearRecent();
-    EXPECT_EQ(LayerMask::GetMask({"Missing", "SlotForge"}), 1 << 9);
+    EXPECT_EQ(LayerMask::GetMask({"Missing", "TestSlots"}), 1 << kSlotsLayer);
     EXPECT_EQ(Log::CountRecent(LogLevel::Warn, "Missing"), 1);
     EXPECT_EQ(LayerMask::LayerToName(40), "");
     LayerMask::SetLayerName(20, "Props");
@@ -576,7 +587,6 @@ TEST(LayerMaskTest, NamesNumbersAndMasks) {
     EXPECT_TRUE(LayerMask::Contains(~8, 8));  // a layer number used as a mask
     EXPECT_FALSE(LayerMask::Contains(~8, 3));
 }
-
 
 TEST_F(PhysicsTest, OverlapSphereFindsWhatTouchesItInTheOrderItWasMade) {
     Ground();
@@ -602,13 +612,13 @@ TEST_F(PhysicsTest, OverlapSphereFindsWhatTouchesItInTheOrderItWasMade) {
     EXPECT_EQ(names(Physics::OverlapSphere({0, 1, 0}, 9.f, LayerMask::kAllLayers,
                                            QueryTriggerInteraction::Ignore)),
               (std::vector<std::string>{"Ground", "Near", "Body", "Edge"}));
-    EXPECT_EQ(names(Physics::OverlapSphere({0, 1, 0}, 9.f, ~LayerMask::GetMask({"Ground"}),
+    EXPECT_EQ(names(Physics::OverlapSphere({0, 1, 0}, 9.f, ~LayerMask::GetMask({"TestFloor"}),
                                            QueryTriggerInteraction::Collide)),
               (std::vector<std::string>{"Near", "Body", "Trigger", "Edge"}));
     // A moved node is seen where it is now, a disabled collider not at all.
     far->SetPosition({5, 1, 0});
     nearBox->GetComponent<BoxCollider>()->SetEnabled(false);
-    EXPECT_EQ(names(Physics::OverlapSphere({0, 1, 0}, 6.f, ~LayerMask::GetMask({"Ground"}))),
+    EXPECT_EQ(names(Physics::OverlapSphere({0, 1, 0}, 6.f, ~LayerMask::GetMask({"TestFloor"}))),
               (std::vector<std::string>{"Body", "Far", "Trigger"}));
     EXPECT_TRUE(Physics::OverlapSphere({0, 1, 0}, -1.f).empty());
     EXPECT_TRUE(Physics::OverlapSphere({std::nanf(""), 0, 0}, 3.f).empty());

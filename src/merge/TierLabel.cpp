@@ -1,0 +1,97 @@
+#include "merge/TierLabel.h"
+
+#include "merge/MergeGridObject.h"
+#include "merge/SO_MergeDatas.h"
+#include "merge/SO_MergeFamily.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Widgets.h"
+
+namespace Quavel {
+
+using namespace platform;
+using namespace platform::ui;
+
+namespace {
+const vec4 kPill{0.10f, 0.11f, 0.16f, 0.88f};
+const vec4 kMaxPill{1.00f, 0.78f, 0.20f, 1.f};
+const vec4 kMaxText{0.30f, 0.16f, 0.04f, 1.f};
+}  // namespace
+
+std::string TierLabel::LabelFor(int tier, bool isLastTier) {
+    return isLastTier ? "MAX" : std::to_string(tier + 1);
+}
+
+void TierLabel::Start() {
+    _item = GetComponent<MergeGridObject>();
+    Node* canvas = screenCanvas.get();
+    if (!canvas || !_item) return;
+    Image* pill = CreatePanel(canvas, "Tier " + node().name, RectDef::At({0, 0}, pillSize), kPill);
+    pill->raycastTarget = false;
+    pill->shadow = false;
+    pill->pixelsPerUnitMultiplier = pillSize.y / 2.f / 32.f;  // round ends
+    _pill = &pill->node();
+    _pillImage = pill;
+    Text* t = CreateText(_pill.get(), "Text", RectDef::Stretch(6.f), "", fontSize, vec4(1.f));
+    t->raycastTarget = false;
+    t->fontStyle = FontStyle::Bold;
+    t->wrap = false;
+    t->bestFit = true;
+    _text = t;
+    _Refresh();
+    LateUpdate();
+}
+
+void TierLabel::_Refresh() {
+    MergeGridObject* item = _item.get();
+    if (!item || !_text) return;
+    _shownTier = item->tier();
+    const SO_MergeFamily* family = SO_MergeDatas::GetFamily_Static(item->family(), false);
+    const bool last = family && !family->DoesTierExist(_shownTier + 1) && !family->hasNextFamily;
+    _text->text = LabelFor(_shownTier, last);
+    _text->color = last ? kMaxText : vec4(1.f);
+    if (_pillImage) _pillImage->color = last ? kMaxPill : kPill;
+    // "MAX" gets a wider pill, so it keeps the numbers' letter size.
+    if (auto* rt = _pill ? _pill->GetComponent<RectTransform>() : nullptr)
+        rt->SetSizeWithCurrentAnchors({last ? pillSize.x * 1.6f : pillSize.x, pillSize.y});
+}
+
+void TierLabel::LateUpdate() {
+    MergeGridObject* item = _item.get();
+    Node* pill = _pill.get();
+    if (!item || !pill) return;
+    if (item->tier() != _shownTier) _Refresh();
+    Camera* cam = Camera::main();
+    bool shown = cam != nullptr;
+    if (cam) {
+        // The part's front right corner as the camera sees it: half a part to the
+        // screen's right and half a part toward the camera, at its base.
+        const Node& n = item->node();
+        const float size = n.lossyScale().x;
+        vec3 forward = cam->node().forward();
+        forward.y = 0.f;
+        forward = glm::length(forward) > 1e-4f ? glm::normalize(forward) : vec3(0, 0, -1);
+        const vec3 corner = n.position() + (cam->node().right() * 0.27f - forward * 0.36f) * size;
+        const vec3 s = cam->WorldToScreenPoint(corner);
+        shown = s.z > 0.f;
+        if (shown) pill->SetPosition({s.x, s.y, 0.f});
+    }
+    if (pill->activeSelf() != shown) pill->SetActive(shown);
+}
+
+void TierLabel::OnEnable() {
+    if (_pill) _pill->SetActive(true);
+}
+
+void TierLabel::OnDisable() {
+    if (_pill) _pill->SetActive(false);
+}
+
+void TierLabel::OnDestroy() {
+    QVBehaviour::OnDestroy();
+    if (Node* pill = _pill.get()) scene().Destroy(pill);
+}
+
+}  // namespace Quavel
