@@ -1,5 +1,7 @@
 #include "content/BattleRig.h"
 
+#include "content/EnemyTankTemplate.h"
+
 #include "foundation/GameLayers.h"
 #include "battle/Bullet.h"
 #include "battle/ExplosionImpact.h"
@@ -179,6 +181,7 @@ const Template& ExplosionAreaTemplate() {
 
 void BuildBattle(Scene& scene) {
     InstallArenaBuilder();
+    InstallEnemyTanks();
     Game* game = QVBehaviour::GAME.get();
     if (Player* p = QVBehaviour::PLAYER.get())
         RigPlayer(*p);
