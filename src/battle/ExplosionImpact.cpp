@@ -1,3 +1,4 @@
+#include "foundation/GameLayers.h"
 #include "battle/ExplosionImpact.h"
 
 #include "battle/BattleFx.h"

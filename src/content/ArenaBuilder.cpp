@@ -1,5 +1,7 @@
 #include "content/ArenaBuilder.h"
 
+#include "foundation/GameLayers.h"
+#include "battle/ArenaLook.h"
 #include "battle/DestroyTree.h"
 #include "battle/Map.h"
 #include "foundation/AssetTypes.h"
@@ -204,8 +206,8 @@ void BuildFloor(Node* root, const Json& map) {
         d = std::clamp(map["size"][1].get<float>(), 10.f, 400.f);
     }
     vec4 groundColor = Color(map.value("ground", Json()), vec4(0.45f, 0.68f, 0.33f, 1));
-    Node* ground =
-        Prim(root, "Ground", PrimitiveShape::Box, {0, -0.5f, 0}, {}, {w, 1, d}, groundColor);
+    Node* ground = Prim(root, "Ground", PrimitiveShape::Box, {0, -0.5f, 0}, {}, {w, 1, d},
+                        groundColor);
     ground->tag = std::string(Quavel::Tags::Ground);
     ground->layer = Quavel::GameLayers::kGround;
     ground->AddComponent<BoxCollider>();
@@ -253,6 +255,17 @@ void BuildArena(Node& mapRoot, const Json& map) {
     auto* m = mapRoot.AddComponent<Map>();
     // The arena stands well away from the home board: the map is cloned when the home
     // screen is entered, and the home camera must not see it (its fog ends far short).
+    auto* look = mapRoot.AddComponent<Quavel::ArenaLook>();
+    if (auto it = map.find("sky"); it != map.end() && it->is_array() && it->size() == 2) {
+        look->hasSky = true;
+        look->skyTop = Color((*it)[0], look->skyTop);
+        look->skyBottom = Color((*it)[1], look->skyBottom);
+    }
+    if (auto it = map.find("sun"); it != map.end() && it->is_object()) {
+        look->hasSun = true;
+        look->sunColor = vec3(Color(it->value("color", Json()), vec4(1)));
+        look->sunIntensity = std::clamp(Num(*it, "intensity", 0.85f), 0.f, 2.f);
+    }
     Node& root = *s.CreateNode("Arena", &mapRoot);
     root.SetLocalPosition(kArenaOffset);
     BuildFloor(&root, map);

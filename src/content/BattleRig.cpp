@@ -1,5 +1,8 @@
 #include "content/BattleRig.h"
 
+#include "content/EnemyTankTemplate.h"
+
+#include "foundation/GameLayers.h"
 #include "battle/Bullet.h"
 #include "battle/ExplosionImpact.h"
 #include "battle/Player.h"
@@ -178,6 +181,7 @@ const Template& ExplosionAreaTemplate() {
 
 void BuildBattle(Scene& scene) {
     InstallArenaBuilder();
+    InstallEnemyTanks();
     Game* game = QVBehaviour::GAME.get();
     if (Player* p = QVBehaviour::PLAYER.get())
         RigPlayer(*p);

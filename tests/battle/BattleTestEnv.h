@@ -8,6 +8,7 @@
 #include "services/ABTestingManager.h"
 #include "services/SoundManager.h"
 #include "battle/ITakeDamage.h"
+#include "foundation/GameLayers.h"
 #include "battle/Player.h"
 #include "content/BattleRig.h"
 #include "flow/Game.h"
@@ -73,7 +74,7 @@ protected:
     platform::Node* Floor() {
         platform::Node* f = scene->CreateNode("Ground");
         f->tag = "Ground";
-        f->layer = platform::LayerMask::NameToLayer("Ground");
+        f->layer = ::Quavel::GameLayers::kGround;
         f->SetPosition({0, -0.5f, 0});
         f->AddComponent<platform::BoxCollider>()->SetSize({2000, 1, 2000});
         return f;
