@@ -20,6 +20,8 @@ namespace {
 const vec4 kGold{1.00f, 0.82f, 0.26f, 1.f};
 const vec4 kBrown{0.33f, 0.18f, 0.08f, 0.9f};
 const vec4 kBadge{0.16f, 0.19f, 0.28f, 1.f};
+// The smallest text size of the header, canvas units: 14.7 px on a 540 px wide phone.
+constexpr float kMinReadableSize = 34.f;
 
 // A picture that never stops a press: the board under it keeps its drags.
 template <class G>
@@ -86,7 +88,9 @@ void BuildSettingsButton(Node* canvas) {
 void BuildHint(Node* canvas) {
     // Between the forge and the grid on the portrait screen: laid out there for the
     // portrait layout, then kept between the forge's front slots and the grid's back row.
-    Image* pill = Pill(canvas, "Hint", RectDef::At({0.5f, 0.f}, {1000, 100}, {0, 1150}),
+    // Room for two lines: the longer languages (French, Spanish) wrap rather than
+    // shrink, and no language goes under 34 canvas units (15 px on a 540 px phone).
+    Image* pill = Pill(canvas, "Hint", RectDef::At({0.5f, 0.f}, {1080, 126}, {0, 1137}),
                        vec4(0, 0, 0, 0.22f));
     Scene& scene = canvas->scene();
     Node* backRow = nullptr;
@@ -98,11 +102,14 @@ void BuildHint(Node* canvas) {
         keep->below = backRow;
     }
     pill->shadow = false;
-    Text* t = Passive(
-        CreateText(&pill->node(), "Text", RectDef::Stretch(18.f), "home_hint", 50.f, vec4(1.f)));
+    RectDef inside = RectDef::Stretch();
+    inside.size = {-100.f, -16.f};  // clear of the pill's round ends
+    Text* t = Passive(CreateText(&pill->node(), "Text", inside, "home_hint", 44.f, vec4(1.f)));
     t->fontStyle = FontStyle::Bold;
     t->bestFit = true;
-    t->wrap = false;
+    t->wrap = true;
+    t->lineSpacing = 0.9f;
+    t->minSize = kMinReadableSize;
     pill->node().Find("Text")->AddComponent<I18nElement>()->_key = "home_hint";
 }
 

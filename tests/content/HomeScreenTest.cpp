@@ -284,3 +284,30 @@ TEST_F(HomeScreenTest, EveryPartShowsItsTierAsALargeNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hint between the forge and the grid, in each of the six languages at 540 px:
+// never under 14 px, and every line inside its pill.
+TEST_F(HomeScreenTest, TheHintStaysReadableInEveryLanguage) {
+    auto* i18n = QVBehaviour::QVMANAGER->i18nManager.get();
+    ASSERT_NE(i18n, nullptr);
+    Node* hint = scene->Find("HomeHud/Hint/Text");
+    ASSERT_NE(hint, nullptr);
+    auto* text = hint->GetComponent<ui::Text>();
+    const float scale = screen.x / 1248.f;
+    for (const std::string lang : {"EN", "DE", "ES", "FR", "RU", "ZH"}) {
+        SCOPED_TRACE(lang);
+        for (int i = 0; i < 6 && i18n->GetLanguage() != lang; ++i) i18n->NextLanguages();
+        ASSERT_EQ(i18n->GetLanguage(), lang);
+        Frames(1);
+        ASSERT_TRUE(render->SaveScreenshot("home-pictures/hint-" + lang + ".png").ok());
+        EXPECT_NE(text->text, "home_hint");
+        EXPECT_GE(text->usedSize() * scale, 14.f) << text->text;
+        const vec2 box = text->GetComponent<ui::RectTransform>()->rect().size();
+        EXPECT_LE(text->layout().size.x, box.x + 1.f) << text->text;
+        EXPECT_LE(text->layout().size.y, box.y + 1.f) << text->text;
+    }
+}
+
+}  // namespace
