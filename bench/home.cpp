@@ -1,5 +1,8 @@
 // The home screen's costs: the headless start-up of the game to its first drawn
-// frame, and one frame of the home screen with a full grid during a drag.
+// frame, one frame of the home screen with a full grid during a drag beside a one-draw
+// baseline of the same triangles, and the frames after switching to Chinese on the
+// settings panel. Frames are drawn and waited for (the renderer's threads do the
+// work), so times are real time.
 //
 // Run from a release build with a pinned software renderer for stable figures:
 //   LP_NUM_THREADS=1 SDL_VIDEODRIVER=offscreen build/release/bench_home
@@ -13,12 +16,19 @@
 #include "platform/input/InputSystem.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "services/QVManager.h"
+#include "services/SettingManager.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/UI.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,6 +77,97 @@ public:
     }
 };
 
+// What the home frame's main camera sees, merged into one mesh (every drawn mesh
+// renderer, in world space), with that camera's settings and the scene's light.
+struct MergedView {
+    std::shared_ptr<Mesh> mesh = std::make_shared<Mesh>();
+    glm::mat4 cameraPose{1.f};
+    struct {
+        float fieldOfView, nearClipPlane, farClipPlane;
+        CameraClear clearFlags;
+        vec4 backgroundColor, skyTop, skyBottom;
+        float fogStart, fogEnd;
+    } settings{};
+    Lighting light;
+    bool ok = false;
+};
+
+MergedView MergeWhatTheCameraSees(Scene& scene, RenderSystem& render) {
+    MergedView v;
+    Camera* cam = Camera::main();
+    if (!cam) return v;
+    v.cameraPose = cam->node().localToWorld();
+    v.settings.fieldOfView = cam->fieldOfView;
+    v.settings.nearClipPlane = cam->nearClipPlane;
+    v.settings.farClipPlane = cam->farClipPlane;
+    v.settings.clearFlags = cam->clearFlags;
+    v.settings.backgroundColor = cam->backgroundColor;
+    v.settings.skyTop = cam->skyTop;
+    v.settings.skyBottom = cam->skyBottom;
+    v.settings.fogStart = cam->fogStart;
+    v.settings.fogEnd = cam->fogEnd;
+    v.light = render.lighting();
+    scene.ForEachNode([&](Node& n) {
+        for (auto& c : n.components()) {
+            auto* r = dynamic_cast<MeshRenderer*>(c.get());
+            if (!r || !r->mesh || !r->isActiveAndEnabled() || n.layer == 5) continue;
+            if (!((cam->cullingMask >> n.layer) & 1u)) continue;
+            for (auto& m : r->materials)
+                if (m) v.mesh->Append(*r->mesh, n.localToWorld());
+        }
+    });
+    v.ok = v.mesh->triangleCount() > 0;
+    return v;
+}
+
+// Real time of `frames` frames of `scene`, each waited for; milliseconds per frame.
+std::vector<double> TimeFrames(Scene& scene, RenderSystem& render, int frames) {
+    std::vector<double> ms;
+    for (int i = 0; i < frames; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        scene.Frame(1.f / 60.f);
+        render.WaitForGpu();
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count());
+    }
+    return ms;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The baseline: the merged triangles in one draw, same camera, light and picture.
+double BaselineFrameMs(const MergedView& v, int* triangles) {
+    Scene scene;
+    auto& render = scene.GetOrAddSystem<RenderSystem>();
+    if (!render.Open({RenderBackendKind::Offscreen, 540, 1170}).ok()) return 0;
+    Node* camNode = scene.CreateNode("Main Camera");
+    camNode->tag = "MainCamera";
+    camNode->SetPosition(vec3(v.cameraPose[3]));
+    camNode->SetRotation(glm::quat_cast(glm::mat3(v.cameraPose)));
+    auto* cam = camNode->AddComponent<Camera>();
+    cam->fieldOfView = v.settings.fieldOfView;
+    cam->nearClipPlane = v.settings.nearClipPlane;
+    cam->farClipPlane = v.settings.farClipPlane;
+    cam->clearFlags = v.settings.clearFlags;
+    cam->backgroundColor = v.settings.backgroundColor;
+    cam->skyTop = v.settings.skyTop;
+    cam->skyBottom = v.settings.skyBottom;
+    cam->fogStart = v.settings.fogStart;
+    cam->fogEnd = v.settings.fogEnd;
+    render.defaultLighting = v.light;
+    auto* r = scene.CreateNode("Merged")->AddComponent<MeshRenderer>();
+    r->mesh = v.mesh;
+    r->material()->color = {0.8f, 0.7f, 0.6f, 1};
+    TimeFrames(scene, render, 10);
+    const double ms = Median(TimeFrames(scene, render, 60));
+    *triangles = render.stats().triangles;
+    return ms;
+}
+
 // One frame of the home screen with all 16 cells filled (tiers 0 to 9) while a part
 // is dragged over the others: input, cursor, hover, tweens, physics probes and the
 // offscreen render at 540 × 1170.
@@ -103,16 +204,78 @@ void BM_HomeFrameFullGridDragging(benchmark::State& state) {
         state.SkipWithError("the drag did not pick the part");
         return;
     }
-    for (auto _ : state) scene.Frame(1.f / 60.f);
+    render.WaitForGpu();
+    for (auto _ : state) {
+        scene.Frame(1.f / 60.f);
+        render.WaitForGpu();  // the whole frame, drawn
+    }
     state.counters["draws"] = double(render.stats().drawCalls);
     state.counters["triangles"] = double(render.stats().triangles);
+    // The same frame again, timed here, then the one-draw baseline of its triangles.
+    const double frameMs = Median(TimeFrames(scene, render, 60));
+    MergedView view = MergeWhatTheCameraSees(scene, render);
+    scene.Quit();
+    render.Close();  // one context: the baseline's scene takes it
+    int baselineTriangles = 0;
+    const double baseMs = view.ok ? BaselineFrameMs(view, &baselineTriangles) : 0;
+    state.counters["frame_ms"] = frameMs;
+    state.counters["baseline_ms"] = baseMs;
+    state.counters["baseline_triangles"] = baselineTriangles;
+    state.counters["ratio"] = baseMs > 0 ? frameMs / baseMs : 0;
 }
 // Arg: parts on the board (16 fills it; 1 shows what the rest of the screen costs).
 BENCHMARK(BM_HomeFrameFullGridDragging)
     ->Arg(16)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->MinTime(2.0);
+
+// Switching to Chinese with the settings panel open: the frames right after the
+// switch against the frames before it (every glyph of the tables is prepared at build
+// time, so the switch should not stall). Counters: the median frame before, the
+// slowest of the 10 frames after, and their ratio.
+void BM_SwitchToChineseOnTheSettingsPanel(benchmark::State& state) {
+    BenchData data;
+    double worst = 0, normal = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Scene scene;
+        auto& render = scene.GetOrAddSystem<RenderSystem>();
+        if (!render.Open({RenderBackendKind::Offscreen, 540, 1170}).ok()) {
+            state.SkipWithError("no offscreen renderer");
+            return;
+        }
+        scene.GetOrAddSystem<InputSystem>();
+        scene.GetOrAddSystem<ui::UISystem>();
+        if (!content::BuildGameScene(scene).ok()) {
+            state.SkipWithError("the home scene did not build");
+            return;
+        }
+        auto hub = GameUtils::QVManager::instance;
+        TimeFrames(scene, render, 5);
+        hub->i18nManager->SetLanguage("EN");
+        hub->settingManager->Show();
+        TimeFrames(scene, render, 40);  // the panel's tweens are over
+        normal = Median(TimeFrames(scene, render, 30));
+        state.ResumeTiming();
+        hub->i18nManager->SetLanguage("ZH");
+        auto after = TimeFrames(scene, render, 10);
+        state.PauseTiming();
+        worst = *std::max_element(after.begin(), after.end());
+        hub->i18nManager->SetLanguage("EN");
+        scene.Quit();
+        render.Close();
+        state.ResumeTiming();
+    }
+    state.counters["normal_ms"] = normal;
+    state.counters["worst_after_ms"] = worst;
+    state.counters["ratio"] = normal > 0 ? worst / normal : 0;
+}
+BENCHMARK(BM_SwitchToChineseOnTheSettingsPanel)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // In the process: renderer opened, the home scene built, its first frame drawn.
 void BM_StartupToFirstFrameInProcess(benchmark::State& state) {

@@ -1,7 +1,10 @@
 // Physics step cost: the engine's step (node sync, Bullet step, write-back, trigger
-// events) with 200 dynamic bodies and 50 static triggers, beside the same bodies and
+// events) with N dynamic bodies and N/4 static triggers, beside the same bodies and
 // trigger volumes stepped in a bare Bullet world. Bodies never sleep in either world,
 // so every step does the full work. The two figures' ratio is the engine's overhead.
+// The argument is N (200: the reference); the pile's footprint grows with N, so the
+// bodies stand as close together at every count and the step scales with the count
+// alone, not with a crowd that gets denser.
 #include "platform/core/Random.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -11,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -19,8 +23,7 @@ using namespace platform;
 
 namespace {
 
-constexpr int kBodies = 200;
-constexpr int kTriggers = 50;
+constexpr float kSpacing = 1.5f;  // metres between neighbouring bodies
 constexpr int kWarmUpSteps = 100;
 constexpr float kDt = 0.02f;
 
@@ -30,23 +33,28 @@ struct Item {
     float size;  // box edge or sphere radius
 };
 
-// The same layout for both worlds: a loose pile of boxes and balls over a floor, and
-// trigger spheres among them.
+// The same layout for both worlds: a loose pile of boxes and balls in two layers over
+// a floor, and trigger spheres among them, on a square whose side grows as sqrt(N).
 struct Layout {
     std::vector<Item> bodies;
     std::vector<Item> triggers;
-    Layout() {
+    float half = 0;  // half the side of the pile's square, metres
+    explicit Layout(int count) {
         Random::Seed(4242);
-        for (int i = 0; i < kBodies; ++i) {
-            vec3 p{float(i % 10) * 1.5f - 7.f, 1.f + float(i / 100) * 1.5f,
-                   float((i / 10) % 10) * 1.5f - 7.f};
+        const int side = std::max(1, int(std::ceil(std::sqrt(count / 2.0))));
+        half = float(side - 1) * kSpacing * 0.5f;
+        for (int i = 0; i < count; ++i) {
+            vec3 p{float(i % side) * kSpacing - half, 1.f + float(i / (side * side)) * kSpacing,
+                   float((i / side) % side) * kSpacing - half};
             bodies.push_back({p, i % 2 == 0, Random::Range(0.3f, 0.6f)});
         }
-        for (int i = 0; i < kTriggers; ++i) {
-            vec3 p{Random::Range(-8.f, 8.f), Random::Range(0.f, 3.f), Random::Range(-8.f, 8.f)};
+        for (int i = 0; i < count / 4; ++i) {
+            vec3 p{Random::Range(-half - 1, half + 1), Random::Range(0.f, 3.f),
+                   Random::Range(-half - 1, half + 1)};
             triggers.push_back({p, false, Random::Range(0.5f, 1.5f)});
         }
     }
+    float groundHalf() const { return half + 23.f; }
 };
 
 // Bullet's damping factor for the engine's default angular drag (0.05 per second).
@@ -56,12 +64,13 @@ float AngularDamping() {
 }
 
 void BM_EngineStep(benchmark::State& state) {
-    Layout layout;
+    Layout layout(int(state.range(0)));
     Scene scene;
     PhysicsWorld& world = scene.GetOrAddSystem<PhysicsWorld>();
     Node* ground = scene.CreateNode("Ground");
     ground->SetPosition({0, -0.5f, 0});
-    ground->AddComponent<BoxCollider>()->SetSize({60, 1, 60});
+    ground->AddComponent<BoxCollider>()->SetSize(
+        {2 * layout.groundHalf(), 1, 2 * layout.groundHalf()});
     for (const Item& it : layout.bodies) {
         Node* n = scene.CreateNode("Body");
         n->SetPosition(it.pos);
@@ -83,10 +92,10 @@ void BM_EngineStep(benchmark::State& state) {
     for (auto _ : state) world.FixedStep(kDt);
     state.counters["overlaps"] = double(world.OverlapCount());
 }
-BENCHMARK(BM_EngineStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineStep)->ArgName("bodies")->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond);
 
 void BM_BareBulletStep(benchmark::State& state) {
-    Layout layout;
+    Layout layout(int(state.range(0)));
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher(&config);
     btDbvtBroadphase broadphase;
@@ -96,7 +105,8 @@ void BM_BareBulletStep(benchmark::State& state) {
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> objects;
 
-    auto groundShape = std::make_unique<btBoxShape>(btVector3(30, 0.5f, 30));
+    auto groundShape =
+        std::make_unique<btBoxShape>(btVector3(layout.groundHalf(), 0.5f, layout.groundHalf()));
     btTransform gt(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0));
     auto ground = std::make_unique<btRigidBody>(
         btRigidBody::btRigidBodyConstructionInfo(0.f, nullptr, groundShape.get()));
@@ -141,7 +151,12 @@ void BM_BareBulletStep(benchmark::State& state) {
     for (auto _ : state) world.stepSimulation(kDt, 0, kDt);
     for (auto& o : objects) world.removeCollisionObject(o.get());
 }
-BENCHMARK(BM_BareBulletStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareBulletStep)
+    ->ArgName("bodies")
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(800)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -123,6 +123,7 @@ BENCHMARK(BM_GameScene300Objects5ParticleSystems)
     ->Arg(1)
     ->Arg(4)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()  // the frame is drawn by the renderer's threads
     ->MinTime(2.0);
 
 void BM_BaselineSameTrianglesOneDraw(benchmark::State& state) {
@@ -147,6 +148,7 @@ BENCHMARK(BM_BaselineSameTrianglesOneDraw)
     ->Arg(1)
     ->Arg(4)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()  // the frame is drawn by the renderer's threads
     ->MinTime(2.0);
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 using namespace platform;
 using namespace platform::ui;
 
@@ -72,18 +74,27 @@ void BM_TextLayoutCachedGlyphs(benchmark::State& state) {
 }
 BENCHMARK(BM_TextLayoutCachedGlyphs)->Unit(benchmark::kMicrosecond);
 
+// A glyph new to the atlas on every iteration and every repetition: the code point
+// walks on through the ideographs (from one rarely in the game's texts) and skips any
+// the font lacks or already holds; "new_per_iteration" checks that each one was made.
 void BM_RasteriseNewCjkGlyph(benchmark::State& state) {
     Font& f = Font::Default();
     LayoutSettings s;
-    uint32_t cp = 0x5000;  // walks through CJK ideographs, each one new to the atlas
+    static uint32_t cp = 0x7000;  // static: repetitions go on where the last one stopped
+    const int before = f.rasterisedGlyphs();
     for (auto _ : state) {
-        char buf[4] = {char(0xE0 | (cp >> 12)), char(0x80 | ((cp >> 6) & 0x3F)),
-                       char(0x80 | (cp & 0x3F)), 0};
-        benchmark::DoNotOptimize(f.Layout(buf, s).glyphs.size());
-        ++cp;
+        int made = f.rasterisedGlyphs();
+        do {
+            char buf[4] = {char(0xE0 | (cp >> 12)), char(0x80 | ((cp >> 6) & 0x3F)),
+                           char(0x80 | (cp & 0x3F)), 0};
+            benchmark::DoNotOptimize(f.Layout(buf, s).glyphs.size());
+            if (++cp > 0x9FFF) cp = 0x4E00;
+        } while (f.rasterisedGlyphs() == made);
     }
+    state.counters["new_per_iteration"] =
+        double(f.rasterisedGlyphs() - before) / double(std::max<int64_t>(1, state.iterations()));
 }
-BENCHMARK(BM_RasteriseNewCjkGlyph)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RasteriseNewCjkGlyph)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

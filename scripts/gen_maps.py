@@ -81,11 +81,12 @@ class Arena:
                 self.taken.append((x, z, 1.0))
                 self.trees.append({"kind": kind, "position": [round(x, 2), round(z, 2)], "scale": 1.0})
 
-    def write(self, ground, wall, enemies, sky=None):
+    def write(self, ground, wall, enemies, sky=None, sun=None):
         heads = [0, 90, 180, 270, 45, 135]
         data = {"name": f"Map{self.num}", "title": self.title, "difficulty": self.num,
                 "size": [2 * HALF, 2 * HALF], "ground": ground, "wall": wall}
         if sky: data["sky"] = sky
+        if sun: data["sun"] = {"color": sun[0], "intensity": sun[1]}
         data["props"] = self.props
         data["trees"] = self.trees
         data["spawnPoints"] = [{"position": p, "heading": h} for p, h in SPAWNS]
@@ -116,7 +117,7 @@ def meadow():
     a.scatter_props(10, 0.4, lambda x, z: a.prop("sphere", (x, 0.15, z), (0.5, 0.3, 0.5),
                                                  rng.choice([[0.98, 0.9, 0.3], [0.95, 0.5, 0.7], [1, 1, 1]]),
                                                  solid=False, name="Flowers"))
-    a.write([0.47, 0.72, 0.33], [0.58, 0.42, 0.26], 2, [[0.36, 0.62, 0.95], [0.85, 0.93, 1.0]])
+    a.write([0.47, 0.72, 0.33], [0.58, 0.42, 0.26], 2, [[0.36, 0.62, 0.95], [0.85, 0.93, 1.0]], [[1.0, 0.95, 0.85], 0.85])
 
 def desert():
     a = Arena(1, "Desert", 101, ROUTES[:3])
@@ -133,7 +134,7 @@ def desert():
     a.scatter_props(8, 0.9, lambda x, z: a.prop("sphere", (x, 0.3, z), (1.4, 0.8, 1.2),
                                                 jitter(rng, [0.72, 0.56, 0.4]), name="Boulder"))
     a.scatter_trees(12, ["cactus", "cactus", "dead"])
-    a.write([0.93, 0.8, 0.55], [0.75, 0.55, 0.35], 3, [[0.45, 0.7, 0.95], [1.0, 0.92, 0.75]])
+    a.write([0.93, 0.8, 0.55], [0.75, 0.55, 0.35], 3, [[0.45, 0.7, 0.95], [1.0, 0.92, 0.75]], [[1.0, 0.9, 0.7], 1.0])
 
 def snow():
     a = Arena(2, "Snowfield", 102, ROUTES[:3])
@@ -147,7 +148,7 @@ def snow():
         a.prop("cone", (x, 1.45, z + 0.45), (0.12, 0.35, 0.12), [1.0, 0.5, 0.1], (90, 0, 0), solid=False, name="Carrot")
     a.scatter_props(3, 0.8, snowman)
     a.scatter_trees(16, ["snowpine", "snowpine", "pine"])
-    a.write([0.9, 0.94, 0.98], [0.62, 0.7, 0.8], 3, [[0.55, 0.7, 0.9], [0.92, 0.95, 1.0]])
+    a.write([0.9, 0.94, 0.98], [0.62, 0.7, 0.8], 3, [[0.55, 0.7, 0.9], [0.92, 0.95, 1.0]], [[0.85, 0.92, 1.0], 0.8])
 
 def forest():
     a = Arena(3, "Deep Forest", 103, ROUTES[:4])
@@ -160,7 +161,7 @@ def forest():
     a.scatter_trees(30, ["pine", "pine", "round"], 0.9, 1.35)
     a.scatter_props(8, 0.5, lambda x, z: a.prop("cylinder", (x, 0.2, z), (0.35, 0.4, 0.35),
                                                 [0.9, 0.2, 0.15], solid=False, name="Mushroom"))
-    a.write([0.27, 0.48, 0.24], [0.34, 0.26, 0.18], 4, [[0.3, 0.5, 0.6], [0.7, 0.82, 0.78]])
+    a.write([0.27, 0.48, 0.24], [0.34, 0.26, 0.18], 4, [[0.3, 0.5, 0.6], [0.7, 0.82, 0.78]], [[0.9, 1.0, 0.85], 0.7])
 
 def ruins():
     a = Arena(4, "Old Ruins", 104, ROUTES[:4])
@@ -175,7 +176,7 @@ def ruins():
     a.scatter_props(6, 0.8, lambda x, z: a.prop("box", (x, 0.35, z), (1.1, 0.7, 1.1),
                                                 [0.66, 0.62, 0.55], (0, rng.uniform(0, 90), 8), name="Block"))
     a.scatter_trees(10, ["dead", "round"])
-    a.write([0.72, 0.68, 0.52], [0.55, 0.5, 0.44], 4, [[0.5, 0.62, 0.78], [0.95, 0.88, 0.78]])
+    a.write([0.72, 0.68, 0.52], [0.55, 0.5, 0.44], 4, [[0.5, 0.62, 0.78], [0.95, 0.88, 0.78]], [[1.0, 0.92, 0.8], 0.85])
 
 def canyon():
     routes = [loop(0, 0, 6, 4, 0.3), loop(-13, -10, 5, 4), loop(13, 10, 5, 4), loop(-13, 11, 5, 4, 0.5),
@@ -190,7 +191,7 @@ def canyon():
     a.scatter_props(6, 1.0, lambda x, z: a.prop("sphere", (x, 0.4, z), (1.5, 1.0, 1.3),
                                                 jitter(rng, [0.6, 0.32, 0.22]), name="Boulder"))
     a.scatter_trees(10, ["dead", "cactus"])
-    a.write([0.8, 0.48, 0.32], [0.55, 0.3, 0.2], 5, [[0.85, 0.55, 0.4], [1.0, 0.85, 0.65]])
+    a.write([0.8, 0.48, 0.32], [0.55, 0.3, 0.2], 5, [[0.85, 0.55, 0.4], [1.0, 0.85, 0.65]], [[1.0, 0.8, 0.6], 0.95])
 
 def island():
     a = Arena(6, "Palm Island", 106, ROUTES[:5])
@@ -206,7 +207,7 @@ def island():
     a.scatter_props(6, 0.8, lambda x, z: a.prop("roundedBox", (x, 0.45, z), (1.0, 0.9, 1.0),
                                                 [0.6, 0.42, 0.25], (0, rng.uniform(0, 90), 0), name="Crate"))
     a.scatter_trees(16, ["palm", "palm", "round"])
-    a.write([0.96, 0.87, 0.62], [0.45, 0.65, 0.75], 5, [[0.3, 0.7, 1.0], [0.8, 0.95, 1.0]])
+    a.write([0.96, 0.87, 0.62], [0.45, 0.65, 0.75], 5, [[0.3, 0.7, 1.0], [0.8, 0.95, 1.0]], [[1.0, 0.97, 0.88], 0.95])
 
 def dusk():
     a = Arena(7, "Dusk Outpost", 107, ROUTES[:6])
@@ -221,7 +222,7 @@ def dusk():
     a.scatter_props(4, 2.0, lambda x, z: a.prop("box", (x, 1.0, z), (4.5, 2.0, 0.8),
                                                 [0.35, 0.3, 0.42], (0, rng.choice([0, 90]), 0), name="Barrier"))
     a.scatter_trees(12, ["autumn", "dead", "autumn"])
-    a.write([0.42, 0.34, 0.48], [0.3, 0.24, 0.36], 6, [[0.32, 0.22, 0.5], [1.0, 0.55, 0.35]])
+    a.write([0.42, 0.34, 0.48], [0.3, 0.24, 0.36], 6, [[0.32, 0.22, 0.5], [1.0, 0.55, 0.35]], [[1.0, 0.6, 0.4], 0.9])
 
 if __name__ == "__main__":
     for f in [meadow, desert, snow, forest, ruins, canyon, island, dusk]:

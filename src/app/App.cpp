@@ -1,5 +1,8 @@
 #include "app/App.h"
 
+#include "app/Autoplay.h"
+#include "foundation/DataManager.h"
+
 #include "content/GameScene.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Application.h"
@@ -75,6 +78,7 @@ int RunApp(const AppOptions& o) {
     const uint64_t seed =
         o.seed ? *o.seed : uint64_t(std::chrono::system_clock::now().time_since_epoch().count());
     Random::Seed(seed);
+    if (o.level > 0) Prefs::Current().SetInt(Quavel::DataManager::LEVEL + "1", o.level);
     Log::Info("App", "Tank Foundry {} starting ({}, data in {}, seed {})", TF_VERSION,
               headless ? "headless" : "window", dataDir, seed);
 
@@ -104,6 +108,13 @@ int RunApp(const AppOptions& o) {
             Prefs::Close();
             return 2;
         }
+        if (o.autoplay) {
+            Autoplay::Settings bot;
+            bot.battles = o.autoplayBattles;
+            bot.seed = seed;
+            bot.rewardsBefore = o.loadout == "rewards" ? std::max(1, o.level) : 0;
+            scene.GetOrAddSystem<InputSystem>().SetSource(std::make_unique<Autoplay>(bot));
+        }
         scene.GetOrAddSystem<AudioSystem>();  // opens the sound device on the first sound
 
         // ---- the game (it ships with the local ad network on; AdNetwork=off turns ads off)
@@ -116,7 +127,7 @@ int RunApp(const AppOptions& o) {
 
         const float fixedDt = o.frameDt > 0 ? o.frameDt : (headless ? 1.f / 60.f : -1.f);
         int maxFrames = o.frames;
-        if (maxFrames < 0 && headless && o.script.empty()) maxFrames = 300;
+        if (maxFrames < 0 && headless && o.script.empty() && !o.autoplay) maxFrames = 300;
         auto last = Clock::now();
         while (!Application::quitRequested() && (maxFrames < 0 || framesRun < maxFrames)) {
             float dt = fixedDt;

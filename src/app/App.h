@@ -20,6 +20,15 @@ struct AppOptions {
     // Headless runs draw only the frames someone looks at (screenshots); this draws
     // every frame, as a window does (benchmarks, measuring the renderer).
     bool drawEveryFrame = false;
+    // The bot plays (app/Autoplay.h); with autoplayBattles > 0 the game quits after
+    // that many battles.
+    bool autoplay = false;
+    int autoplayBattles = 0;
+    // Start at this level (0: the saved one). For balance runs and demos.
+    int level = 0;
+    // "rewards": the bot is handed the parts that the rewards of the levels before
+    // `level` would have given; "starter": only the first-launch equipment.
+    std::string loadout = "starter";
 };
 
 // The default data folder: $XDG_DATA_HOME/tankfoundry or ~/.local/share/tankfoundry.

@@ -65,6 +65,15 @@ int main(int argc, char** argv) {
     cli.add_flag("--dev", o.dev, "Test build: debug logging and developer keys");
     cli.add_flag("--draw-every-frame", o.drawEveryFrame,
                  "Headless: draw every frame, not only the ones written as screenshots");
+    cli.add_flag("--autoplay", o.autoplay,
+                 "The bot plays: battles, result screens and the home screen continue by themselves");
+    cli.add_option("--autoplay-battles", o.autoplayBattles, "With --autoplay: quit after N battles")
+        ->check(CLI::PositiveNumber);
+    cli.add_option("--level", o.level, "Start at level N (changes the save)")->check(CLI::Range(1, 999));
+    cli.add_option("--loadout", o.loadout,
+                   "With --autoplay: 'starter' (first-launch parts) or 'rewards' (the parts the "
+                   "rewards of the levels before would have given)")
+        ->check(CLI::IsMember({"starter", "rewards"}));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

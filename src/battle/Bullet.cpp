@@ -1,3 +1,4 @@
+#include "foundation/GameLayers.h"
 #include "battle/Bullet.h"
 
 #include "battle/BattleFx.h"
@@ -7,6 +8,7 @@
 #include "battle/Player.h"
 #include "foundation/GameLayers.h"
 #include "platform/physics/Collider.h"
+#include "foundation/GameLayers.h"
 #include "platform/physics/Layers.h"
 #include "platform/tween/Tween.h"
 
@@ -16,7 +18,7 @@ using namespace platform;
 
 void Bullet::Start() {
     scene().Destroy(&node(), kLifetime);
-    _layerGround = LayerMask::NameToLayer("Ground");
+    _layerGround = GameLayers::kGround;
 }
 
 void Bullet::OnTriggerEnter(Collider& other) {

@@ -16,6 +16,7 @@ void DestroyTree::TakeDamage(float, const std::string&) {
     // here twice; one fall is enough.
     if (_felled) return;
     _felled = true;
+    DebugLog("tree felled: " + node().name);
     if (!(GAME && GAME->ABOnlyMergeSound()))
         BattleSounds::PlaySpatial({"TreeFall", 0.5f, 0.7f, 1.2f}, node(), 150.f);
     BattleFx::Spawn("BigFire", node().position() + 3.f * node().up(), 5.f, &node());

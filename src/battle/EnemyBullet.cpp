@@ -1,3 +1,4 @@
+#include "foundation/GameLayers.h"
 #include "battle/EnemyBullet.h"
 
 #include "battle/BattleFx.h"
@@ -5,6 +6,7 @@
 #include "battle/ITakeDamage.h"
 #include "foundation/GameLayers.h"
 #include "platform/physics/Collider.h"
+#include "foundation/GameLayers.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/tween/Tween.h"
@@ -14,7 +16,7 @@ namespace Quavel {
 using namespace platform;
 
 void EnemyBullet::Start() {
-    _layerGround = LayerMask::NameToLayer("Ground");
+    _layerGround = GameLayers::kGround;
     InvokeCallback(kLifetime, [this] {
         Tweens::Kill(&node());
         scene().Destroy(&node());

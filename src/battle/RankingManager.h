@@ -1,10 +1,22 @@
-// RankingManager: the battle's survivor ranking on the battle screen. What the game
-// flow reads of it: `deadCount`, the enemy tanks destroyed in this battle (one trophy
-// each on the result screens, the size of a defeat's consolation), and
-// `rankNameList`, the nicknames in ranking order (the defeat screen shows the place of
-// the player's name). The battle fills both; they start empty with each battle.
+// RankingManager: the battle-royale ranking on the battle screen. One row per tank:
+// the survivors on top in their starting order (the player last), the destroyed
+// tanks below them, the most recently destroyed first, greyed with a death icon.
+//
+// It is rebuilt whenever the battle screen is shown (OnEnable) and updated each time
+// the map reports a destroyed enemy: the rows slide out to the right one after the
+// other, the names change at 1.5 s, and the rows slide back in from the bottom up.
+// `deadCount` (enemies destroyed this battle) also sizes the consolation reward of a
+// lost battle and the trophies of the result screens.
+//
+// Invariant after each update: rankNameList = the surviving names in starting order,
+// then the destroyed names from the most recent to the earliest; its last deadCount
+// entries are the destroyed ones.
+//
+// A battle with more tanks than rows gets more rows, made from `rowTemplate` under
+// `rowParent` (every tank keeps its row; nothing is indexed past the list).
 #pragma once
 
+#include "battle/RankItem.h"
 #include "flow/BattleLinks.h"
 #include "foundation/QVBehaviour.h"
 
@@ -15,11 +27,53 @@ namespace Quavel {
 
 class RankingManager : public QVBehaviour, public IRankingLink {
 public:
-    int deadCount = 0;
-    std::vector<std::string> rankNameList;
+    // Seconds, from the destruction: rows leave 0.1 s + 0.2 s apart, names change at
+    // kRenameDelay, rows come back from kMoveInDelay + 0.2 s each, bottom row first.
+    static constexpr float kRenameDelay = 1.5f;
+    static constexpr float kMoveInDelay = 1.f;
+    static constexpr float kSlideTime = 0.5f;
+    static constexpr float kSlideOut = 750.f;  // canvas units to the right
+
+    std::vector<Ref<RankItem>> itemRankList;  // the rows, top to bottom
+    std::vector<std::string> rankNameList;    // names in display order
+    std::vector<std::string> deadList;        // destroyed names, in order of destruction
+    int deadCount = 0;                        // enemies destroyed this battle
+
+    // Where extra rows come from when a battle has more tanks than rows; each new row
+    // is placed one `rowStep` (canvas units) below the last one. An empty template
+    // means no rows can be added (logged once per battle).
+    platform::Template rowTemplate;
+    Ref<platform::Node> rowParent;
+    platform::vec2 rowStep{0.f, -110.f};
 
     int DeadCount() const override { return deadCount; }
     const std::vector<std::string>& RankNames() const override { return rankNameList; }
+
+    // when the battle screen is shown: ResetEverything, SetUpNameList, SetUpItemList
+    void OnEnable() override;
+
+    void ResetEverything();
+    // The enemies' shown nicknames (children of GAME.map.enemies in sibling order),
+    // then the stored player name.
+    void SetUpNameList();
+    void SetUpNameList(const std::vector<std::string>& enemyNames, const std::string& playerName);
+    void SetUpItemList();
+
+    // After a destruction reported by the map: slide out, rename, slide in.
+    void UpdateRankingList(platform::Node* tank);
+    void UpdateRankingList(const std::string& tankName);
+
+    std::vector<RankItem*> ActivatedRankItems() const;
+    void MoveOutScreen(const std::vector<RankItem*>& tempRankList);
+    void MoveInScreen(const std::vector<RankItem*>& tempRankList);
+    void NameListUpdate(const std::string& tankName, const std::vector<RankItem*>& tempRankList);
+    void ManageDeadList(const std::string& addName);
+    void RankListUpdate();
+
+private:
+    void _AddRow();
+    // Canvas units to world units (screen pixels) for the row's canvas.
+    float _CanvasScale(const RankItem& row) const;
 };
 
 }  // namespace Quavel

@@ -1,5 +1,7 @@
 #include "content/ArenaBuilder.h"
 
+#include "foundation/GameLayers.h"
+#include "battle/ArenaLook.h"
 #include "battle/DestroyTree.h"
 #include "battle/Map.h"
 #include "foundation/AssetTypes.h"
@@ -189,7 +191,7 @@ void BuildProp(Node* parent, const Json& p, int index) {
         std::clamp(Num(p, "emissive", 0.f), 0.f, 1.f);
     if (p.value("ground", false)) {
         n->tag = std::string(Quavel::Tags::Ground);
-        n->layer = LayerMask::NameToLayer("Ground");
+        n->layer = Quavel::GameLayers::kGround;
         AddCollider(n, shape);
     } else if (p.value("solid", true)) {
         AddCollider(n, shape);
@@ -204,10 +206,10 @@ void BuildFloor(Node* root, const Json& map) {
         d = std::clamp(map["size"][1].get<float>(), 10.f, 400.f);
     }
     vec4 groundColor = Color(map.value("ground", Json()), vec4(0.45f, 0.68f, 0.33f, 1));
-    Node* ground =
-        Prim(root, "Ground", PrimitiveShape::Box, {0, -0.5f, 0}, {}, {w, 1, d}, groundColor);
+    Node* ground = Prim(root, "Ground", PrimitiveShape::Box, {0, -0.5f, 0}, {}, {w, 1, d},
+                        groundColor);
     ground->tag = std::string(Quavel::Tags::Ground);
-    ground->layer = LayerMask::NameToLayer("Ground");
+    ground->layer = Quavel::GameLayers::kGround;
     ground->AddComponent<BoxCollider>();
     // A skirt below the floor's edge, so the arena reads as a raised board.
     Prim(root, "Skirt", PrimitiveShape::Box, {0, -1.6f, 0}, {}, {w + 1.2f, 1.2f, d + 1.2f},
@@ -248,10 +250,22 @@ std::string ValidateArena(const Json& map) {
 }
 
 void BuildArena(Node& mapRoot, const Json& map) {
+    Quavel::GameLayers::Register();  // the arena's layers by name, for look-ups
     Scene& s = mapRoot.scene();
     auto* m = mapRoot.AddComponent<Map>();
     // The arena stands well away from the home board: the map is cloned when the home
     // screen is entered, and the home camera must not see it (its fog ends far short).
+    auto* look = mapRoot.AddComponent<Quavel::ArenaLook>();
+    if (auto it = map.find("sky"); it != map.end() && it->is_array() && it->size() == 2) {
+        look->hasSky = true;
+        look->skyTop = Color((*it)[0], look->skyTop);
+        look->skyBottom = Color((*it)[1], look->skyBottom);
+    }
+    if (auto it = map.find("sun"); it != map.end() && it->is_object()) {
+        look->hasSun = true;
+        look->sunColor = vec3(Color(it->value("color", Json()), vec4(1)));
+        look->sunIntensity = std::clamp(Num(*it, "intensity", 0.85f), 0.f, 2.f);
+    }
     Node& root = *s.CreateNode("Arena", &mapRoot);
     root.SetLocalPosition(kArenaOffset);
     BuildFloor(&root, map);

@@ -5,6 +5,7 @@
 //     "size": [56, 56],                          // floor, metres along x and z
 //     "ground": [r, g, b],  "wall": [r, g, b],   // floor and border wall colours
 //     "sky": [[r, g, b], [r, g, b]],             // optional: sky top, bottom
+//     "sun": { "color": [r, g, b], "intensity": 0.85 },   // optional: the sunlight
 //     "props": [ { "shape": "box", "position": [x, y, z], "rotation": [ex, ey, ez],
 //                  "scale": [sx, sy, sz], "color": [r, g, b],
 //                  "solid": true,            // optional (true): an obstacle

@@ -1,5 +1,8 @@
 #include "content/BattleRig.h"
 
+#include "content/EnemyTankTemplate.h"
+
+#include "foundation/GameLayers.h"
 #include "battle/Bullet.h"
 #include "battle/ExplosionImpact.h"
 #include "battle/Player.h"
@@ -12,6 +15,7 @@
 #include "foundation/GameLayers.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
+#include "foundation/GameLayers.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
@@ -177,6 +181,7 @@ const Template& ExplosionAreaTemplate() {
 
 void BuildBattle(Scene& scene) {
     InstallArenaBuilder();
+    InstallEnemyTanks();
     Game* game = QVBehaviour::GAME.get();
     if (Player* p = QVBehaviour::PLAYER.get())
         RigPlayer(*p);

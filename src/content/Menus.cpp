@@ -1,6 +1,7 @@
 #include "content/Menus.h"
 
 #include "battle/RankingManager.h"
+#include "content/RankingList.h"
 #include "flow/MenuGame.h"
 #include "flow/MenuHome.h"
 #include "flow/MenuLose.h"
@@ -177,7 +178,7 @@ MenuGame* BuildMenuGame(Scene& scene) {
     canvas->SetActive(false);
     // Battle controls: the battle's sticks and fire button go under this node.
     Node* controls = CreateUINode(canvas, "Controls", RectDef::Stretch());
-    auto* ranking = canvas->AddComponent<RankingManager>();
+    RankingManager* ranking = content::BuildRankingList(*canvas);
 
     Button* back = RoundButton(canvas, "bBack", RectDef::At({0.f, 1.f}, {150, 150}, {105, -115}),
                                "<", Theme::Default().secondary);

@@ -90,6 +90,8 @@ protected:
         p.DeleteAll();
         p.SetString("MergeGrid01", Json{{"matrixSave", {{"listArrays", rows}}}}.dump());
         for (int i = 0; i < 4; ++i) p.SetInt("ForgeSlotValue" + std::to_string(i), kForge[i]);
+        // A save that has been played: no first-launch gift joins the parts mid-session.
+        p.SetInt("FirstLaunch1", 1);
         Prefs::Close();
     }
 

@@ -8,6 +8,7 @@
 #include "services/ABTestingManager.h"
 #include "services/SoundManager.h"
 #include "battle/ITakeDamage.h"
+#include "foundation/GameLayers.h"
 #include "battle/Player.h"
 #include "content/BattleRig.h"
 #include "flow/Game.h"
@@ -42,8 +43,10 @@ protected:
     void SetUp() override {
         ServicesTest::SetUp();
         Launch();
-        if (!Sample().empty() && hub->abTestingManager)
-            hub->abTestingManager->SetSample("1-" + Sample());
+        // "" stores "in no sample" before the first question, so the configured samples
+        // are not drawn from.
+        if (hub->abTestingManager)
+            hub->abTestingManager->SetSample(Sample().empty() ? "" : "1-" + Sample());
         platform::Node* g = scene->CreateNode("Game");
         game = g->AddComponent<Game>();
         game->bin = scene->CreateNode("Bin", g);
@@ -73,7 +76,7 @@ protected:
     platform::Node* Floor() {
         platform::Node* f = scene->CreateNode("Ground");
         f->tag = "Ground";
-        f->layer = platform::LayerMask::NameToLayer("Ground");
+        f->layer = ::Quavel::GameLayers::kGround;
         f->SetPosition({0, -0.5f, 0});
         f->AddComponent<platform::BoxCollider>()->SetSize({2000, 1, 2000});
         return f;

@@ -3,6 +3,7 @@
 #include "BattleTestEnv.h"
 #include "battle/DestroyTree.h"
 #include "battle/Map.h"
+#include "foundation/GameLayers.h"
 #include "content/ArenaBuilder.h"
 #include "foundation/AssetTypes.h"
 #include "foundation/ResourcesManager.h"
@@ -137,13 +138,13 @@ TEST_F(ArenaTest, EveryArenaBuildsWithFloorCoverTreesSpawnsAndMoreEnemiesAsItGoe
         Node* ground = root->Find("Arena/Ground");
         ASSERT_NE(ground, nullptr);
         EXPECT_EQ(ground->tag, "Ground");
-        EXPECT_EQ(ground->layer, LayerMask::NameToLayer("Ground"));
+        EXPECT_EQ(ground->layer, Quavel::GameLayers::kGround);
         EXPECT_GE(int(root->GetComponentsInChildren<DestroyTree>().size()), 8);
         EXPECT_GE(int(root->GetComponentsInChildren<BoxCollider>().size()), 15) << "cover";
         // Nothing solid sits on a spawn point.
         for (auto& sp : map->spawnPoints) {
             vec3 p = sp->position();
-            for (auto& c : Physics::OverlapSphere(p + vec3(0, 1, 0), 1.2f, ~LayerMask::GetMask({"Ground"})))
+            for (auto& c : Physics::OverlapSphere(p + vec3(0, 1, 0), 1.2f, ~(1 << Quavel::GameLayers::kGround)))
                 ADD_FAILURE() << sp->name << " blocked by " << c->node().name;
         }
     }

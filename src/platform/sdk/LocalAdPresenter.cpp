@@ -134,9 +134,10 @@ void LocalAdPresenter::ShowCard(const LocalAdCreative& c, bool rewarded) {
                                    nullptr, vec4(0, 0, 0, 0.35f));
         Rounded(track, 18.f);
         track->raycastTarget = false;
-        Image* bar = CreateImage(&track->node(), "Progress", RectDef::Stretch(), nullptr,
+        // A plain bar inside the rounded track: a sliced picture squeezes badly while
+        // only a sliver of it is filled.
+        Image* bar = CreateImage(&track->node(), "Progress", RectDef::Stretch(8.f), nullptr,
                                  vec4(1.f, 0.85f, 0.25f, 1.f));
-        Rounded(bar, 18.f);
         bar->type = ImageType::Filled;
         bar->fillMethod = FillMethod::Horizontal;
         bar->fillAmount = 0.f;

@@ -147,6 +147,8 @@ void UISystem::AttachToRenderer() {
     if (impl_->render) return;
     if (RenderSystem* r = scene_.GetSystem<RenderSystem>()) {
         impl_->render = r;
+        // Its shader program is built now, with the renderer's own, not in a frame.
+        if (r->backend() != RenderBackendKind::Null) impl_->renderer.Prepare();
         impl_->overlay = r->AddOverlay(
             [this](int w, int h) { impl_->renderer.Draw(impl_->prepared, w, h); },
             [this](int w, int h) {

@@ -125,6 +125,15 @@ bool UIRenderer::Init() {
     return true;
 }
 
+bool UIRenderer::Prepare() {
+    if (!SDL_GL_GetCurrentContext()) return false;
+    if (context_ && SDL_GL_GetCurrentContext() != context_) {
+        program_ = vao_ = vbo_ = ibo_ = 0;
+        context_ = nullptr;
+    }
+    return Init();
+}
+
 void UIRenderer::ReleasePending() {
     gl::ReleaseFreedTextures();
 }

@@ -15,6 +15,9 @@ public:
     void Draw(const DrawList& list, int w, int h);
     // Deletes the GPU copies of textures that went away (done by Draw too).
     void ReleasePending();
+    // Builds the shader program and buffers now (at start), not in the first frame
+    // that draws; false without a context or when the program does not build.
+    bool Prepare();
 
 private:
     bool Init();

@@ -1,0 +1,94 @@
+// Autoplay: a bot that plays the game through the same controls a player uses, for
+// tests, demos and balance runs (`--autoplay`). It is an input source: it holds the
+// on-screen sticks, presses the fire button and the menu buttons, and drags parts on
+// the home screen with the pointer.
+//
+//   Home      waits for the chest to finish, then one drag at a time: a part onto an
+//             equal equipped part (merge in place), two equal grid parts together,
+//             the best grid part onto an empty forge slot, or a weaker equipped part
+//             back to the grid to make room; when nothing is left to improve, play.
+//   Playing   turns the turret toward the nearest enemy in sight (else the nearest),
+//             fires while it points at it, and keeps moving: closer when far, away
+//             when too close, sideways in between, and a new way out when stuck.
+//   Win/Lose  presses next or retry after a short look at the result.
+//
+// Each finished battle is logged in one line (tag "Autoplay") and printed on stdout:
+//   autoplay: battle 3 level 2 won 54.2 s destroyed 4/4 hp 12/31
+// After `battles` battles (0: no limit) the game quits as a player would.
+#pragma once
+
+#include "platform/core/Math.h"
+#include "platform/input/InputSystem.h"
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace platform {
+class Node;
+}
+
+namespace app {
+
+class Autoplay : public platform::InputSource {
+public:
+    struct Settings {
+        int battles = 0;      // quit after this many battles (0: play on)
+        uint64_t seed = 1;    // the bot's own choices (the game's random source stays untouched)
+        // > 1: on the first home screen the bot is handed the parts that winning levels
+        // 1 .. rewardsBefore - 1 would have given (two tier-0 parts and one reward part each).
+        int rewardsBefore = 0;
+    };
+    explicit Autoplay(Settings s);
+
+    void Update(platform::InputSystem& input, float realDt) override;
+
+    int battlesPlayed() const { return battles_; }
+    int battlesWon() const { return wins_; }
+
+private:
+    enum class Phase { Other, Home, Playing, Result };
+
+    void _Home(platform::InputSystem& input, float dt);
+    void _Battle(platform::Scene& scene, float dt);
+    void _Result(platform::Scene& scene, float dt);
+    void _EnterPhase(Phase p, platform::Scene& scene);
+    void _BattleOver(bool won);
+    void _ReleaseSticks(platform::Scene& scene);
+    bool _Press(platform::Scene& scene, const char* buttonName);
+    // One drag of the pointer from node a to node b (screen points of both).
+    bool _StartDrag(platform::InputSystem& input, platform::Node* from, platform::Node* to);
+    void _StepDrag(platform::InputSystem& input, float dt);
+    bool _PlanHomeMove(platform::InputSystem& input);
+
+    Settings settings_;
+    std::mt19937_64 rng_;
+    Phase phase_ = Phase::Other;
+    float phaseTime_ = 0;  // seconds of real time in this phase
+    int battles_ = 0, wins_ = 0;
+
+    // home
+    float idle_ = 0;      // seconds since the last drag ended
+    int homeMoves_ = 0;
+    bool pressedPlay_ = false;
+    struct Drag {
+        bool active = false;
+        platform::vec2 from{0.f}, to{0.f};
+        float t = 0;
+    } drag_;
+
+    // battle
+    int battleLevel_ = 1;
+    int enemiesAtStart_ = 0;
+    float battleTime_ = 0;  // seconds of game time
+    platform::vec3 lastPos_{0.f};
+    float stuckFor_ = 0, escapeFor_ = 0, sideFor_ = 0, fireWait_ = 0;
+    platform::vec3 escapeDir_{0.f};
+    float side_ = 1;
+    bool resultPressed_ = false;
+    std::vector<int> pendingParts_;  // tiers still to hand over (rewards loadout)
+    bool handedOut_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,88 @@
+#include "battle/RoamBehaviour.h"
+
+#include "battle/EnemyTank.h"
+#include "flow/Game.h"
+#include "platform/core/Log.h"
+
+namespace Quavel {
+
+using namespace platform;
+
+namespace {
+
+void CollectActive(Node* n, std::vector<Ref<Node>>& out) {
+    for (auto& c : n->children()) {
+        if (!c->activeSelf()) continue;
+        out.push_back(c.get());
+        CollectActive(c.get(), out);
+    }
+}
+
+quat Nlerp(quat a, quat b, float t) {
+    if (glm::dot(a, b) < 0) b = -b;
+    quat q{a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+    return glm::normalize(q);
+}
+
+}  // namespace
+
+void RoamBehaviour::Start() {
+    _enemy = GetComponent<EnemyTank>();
+    wayPoints.clear();
+    if (!wayPointsParent) {
+        Log::Warn("Battle", "{}: no way points; the tank stands and fights", node().name);
+        return;
+    }
+    if (Game* g = game(); g && g->bin) wayPointsParent->SetParent(g->bin.get(), true);
+    if (_enemy) aiSpeed = _enemy->speed;
+    wayPoints.push_back(wayPointsParent);
+    CollectActive(wayPointsParent.get(), wayPoints);
+    _finaleDest = wayPoints.back();
+    aiTargetIndex = 0;
+    aiCurrentTarget = wayPoints[0];
+}
+
+void RoamBehaviour::Update() {
+    if (!aiCurrentTarget || !canRoam || !_enemy || !_enemy->_active) return;
+    vec3 me = node().position();
+    vec3 wp = aiCurrentTarget->position();
+    wp.y = me.y;
+    if (glm::distance(me, wp) < distanceThreshold) {
+        aiTargetIndex += 1;
+        if (aiTargetIndex < int(wayPoints.size())) {
+            aiCurrentTarget = wayPoints[size_t(aiTargetIndex)];
+            CheckReachedFinalDest();
+        }
+    }
+}
+
+void RoamBehaviour::CheckReachedFinalDest() {
+    if (aiCurrentTarget == _finaleDest) aiTargetIndex = 0;
+}
+
+void RoamBehaviour::FixedUpdate() {
+    if (!_enemy || _enemy->_dead) return;
+    Game* g = game();
+    const bool playing = g && g->state() == Game::States::Playing;
+    if (canRoam && playing && _enemy->_active && aiCurrentTarget) {
+        vec3 d = aiCurrentTarget->position() - node().position();
+        if (glm::length(d) > 1e-6f) UpdatePosition(glm::normalize(d));
+    }
+    if (aiCurrentTarget && canRoam && aiSteer && _enemy->_rb) {
+        vec3 wp = aiCurrentTarget->position();
+        wp.y = aiSteer->position().y;
+        vec3 from = aiSteer->position();
+        if (glm::length(wp - from) > 1e-4f) aiSteer->LookAt(wp);
+        Rigidbody* rb = _enemy->_rb.get();
+        rb->SetRotation(Nlerp(rb->rotation(), aiSteer->rotation(), Clamp01(lerpValue * Time::fixedDeltaTime())));
+    }
+}
+
+void RoamBehaviour::UpdatePosition(vec3 v) {
+    if (!_enemy || !_enemy->_rb) return;
+    Rigidbody* rb = _enemy->_rb.get();
+    const float dt = Time::fixedDeltaTime();
+    rb->SetVelocity({v.x * aiSpeed * dt, rb->velocity().y, v.z * aiSpeed * dt});
+}
+
+}  // namespace Quavel
