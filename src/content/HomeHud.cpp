@@ -3,6 +3,7 @@
 #include "flow/LevelBadge.h"
 #include "flow/SettingsButton.h"
 #include "flow/StayBetween.h"
+#include "forge/ForgeMenu.h"
 #include "forge/TankStatsReadout.h"
 #include "merge/MergeGridCursor.h"
 #include "platform/ui/Widgets.h"
@@ -136,6 +137,7 @@ void BuildTankStats(Node* canvas) {
     KeepInGap(*strip, kGapShift - (kHintHeight + kGapSpacing) / 2.f);
     auto* readout = strip->AddComponent<TankStatsReadout>();
     readout->cursor = canvas->scene().FindObjectOfType<MergeGridCursor>(true);
+    readout->forge = canvas->scene().FindObjectOfType<ForgeMenu>(true);
     const char* keys[TankStatsReadout::kStatCount] = {"stats_hp", "stats_damage", "stats_speed",
                                                       "stats_reload"};
     constexpr float kChipWidth = 258.f, kGap = 16.f;

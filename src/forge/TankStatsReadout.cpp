@@ -106,8 +106,8 @@ bool TankStatsReadout::_Preview(const Tank& tank, StatsBrut& out) const {
 }
 
 void TankStatsReadout::LateUpdate() {
-    ForgeMenu* forge = ForgeMenu::Current();
-    Tank* tank = forge ? forge->currentTank.get() : nullptr;
+    ForgeMenu* f = forge.get();
+    Tank* tank = f ? f->currentTank.get() : nullptr;
     if (!tank) return;
     _shown = Sum(*tank);
     StatsBrut preview;

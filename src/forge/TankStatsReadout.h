@@ -6,8 +6,8 @@
 // (for the reload, shorter is better).
 //
 // Scene contract: the texts are the scene's (labels localised there); `values[i]` and
-// `deltas[i]` in the order of Stat. The readout finds the display tank through the
-// forge and the held part through `cursor`.
+// `deltas[i]` in the order of Stat. The readout reads the display tank of `forge`
+// and the held part of `cursor`.
 #pragma once
 
 #include "forge/StatsBrut.h"
@@ -22,6 +22,7 @@ class Text;
 
 namespace Quavel {
 
+class ForgeMenu;
 class MergeGridCursor;
 class Tank;
 
@@ -29,6 +30,7 @@ class TankStatsReadout : public QVBehaviour {
 public:
     enum Stat { kHp = 0, kDamage, kSpeed, kReload, kStatCount };
 
+    Ref<ForgeMenu> forge;  // whose display tank the readout reads
     Ref<MergeGridCursor> cursor;
     std::array<Ref<platform::ui::Text>, kStatCount> values;
     std::array<Ref<platform::ui::Text>, kStatCount> deltas;
