@@ -36,6 +36,9 @@ public:
         });
         port = srv.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { srv.listen_after_bind(); });
+        // stop() before the server runs would be lost: wait until it listens.
+        for (int i = 0; i < 500 && !srv.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ~WebServer() {
         stopping = true;
