@@ -1,6 +1,7 @@
 #include "content/EnemyTankTemplate.h"
 
 #include "battle/EnemyTank.h"
+#include "battle/LookAtCam.h"
 #include "battle/RoamBehaviour.h"
 #include "battle/TargetSelect.h"
 #include "content/ArenaBuilder.h"
@@ -24,7 +25,7 @@ namespace {
 
 constexpr int kDamageEffects = 10;
 constexpr float kLabelHeight = 2.7f;  // metres above the tank's origin
-constexpr float kLabelScale = 0.012f; // metres per canvas unit of the label
+constexpr float kLabelScale = 0.017f; // metres per canvas unit of the label
 
 EnemyBase LoadBase() {
     EnemyBase b;
@@ -92,14 +93,19 @@ void AddTrail(Node& parent, float x) {
 // The label: nickname over a life bar, on a world canvas that faces the camera.
 void AddLabel(Node& root, EnemyTank& tank) {
     Scene& s = root.scene();
+    // The label turns its +z toward the camera; its canvas, drawn readable from its
+    // -z side, is a child turned half round.
     Node* label = s.CreateNode("Label", &root);
-    label->layer = ui::kUILayer;
     label->SetLocalPosition({0, kLabelHeight, 0});
-    label->SetLocalScale(vec3(kLabelScale));
-    auto* rt = label->AddComponent<ui::RectTransform>();
+    label->AddComponent<LookAtCam>();
+    Node* face = s.CreateNode("Face", label);
+    face->layer = ui::kUILayer;
+    face->SetLocalEulerAngles({0, 180, 0});
+    face->SetLocalScale(vec3(kLabelScale));
+    auto* rt = face->AddComponent<ui::RectTransform>();
     rt->sizeDelta = {320, 130};
-    label->AddComponent<ui::Canvas>()->renderMode = ui::RenderMode::World;
-    ui::Text* name = ui::CreateText(label, "Pseudo", ui::RectDef::At({0.5f, 1.f}, {320, 72}, {0, -36}),
+    face->AddComponent<ui::Canvas>()->renderMode = ui::RenderMode::World;
+    ui::Text* name = ui::CreateText(face, "Pseudo", ui::RectDef::At({0.5f, 1.f}, {320, 72}, {0, -36}),
                                     "", 60.f);
     name->fontStyle = ui::FontStyle::Bold;
     name->outlineWidth = 6.f;
@@ -107,7 +113,7 @@ void AddLabel(Node& root, EnemyTank& tank) {
     name->wrap = false;
     name->bestFit = true;
     name->minSize = 30.f;
-    ui::Image* back = ui::CreateImage(label, "LifeBack", ui::RectDef::At({0.5f, 0.f}, {240, 34}, {0, 26}),
+    ui::Image* back = ui::CreateImage(face, "LifeBack", ui::RectDef::At({0.5f, 0.f}, {240, 34}, {0, 26}),
                                       ui::Sprite::RoundedRect(12), {0.08f, 0.08f, 0.1f, 0.85f});
     back->type = ui::ImageType::Sliced;
     ui::Image* fill = ui::CreateImage(back->node().parent(), "LifeFill",

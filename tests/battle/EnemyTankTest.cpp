@@ -177,3 +177,49 @@ TEST_F(EnemyTankTest, AimsOnlyWithinRangeAndCountsTowardTheShotThen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Several enemies in front of the player, mid-battle, drawn through the battle camera:
+// names and life bars over them, the ranking on the right. Pictures go to
+// battle-pictures/ under the test's working folder for a look.
+class EnemyPictureTest : public EnemyTankTest {
+protected:
+    void SetUp() override {
+        tftest::SceneTest::SetUp();
+        QVBehaviour::ResetRegistry();
+        Resources::SetRoot(TF_SOURCE_ASSETS);
+        render = &scene->GetOrAddSystem<RenderSystem>();
+        if (!render->Open({RenderBackendKind::Offscreen, 540, 1170}).ok() ||
+            render->backend() != RenderBackendKind::Offscreen)
+            GTEST_SKIP() << "no offscreen renderer on this machine";
+        ASSERT_TRUE(content::BuildGameScene(*scene).ok());
+    }
+    RenderSystem* render = nullptr;
+};
+
+TEST_F(EnemyPictureTest, EnemiesWithNamesAndLifeBarsAndTheRanking) {
+    Home({{{-7, 0, 16}, {{-7, 0, 16}, {-3, 0, 20}}, 200},
+          {{6, 0, 19}, {{6, 0, 19}, {9, 0, 24}}, 160},
+          {{0, 0, 28}, {{0, 0, 28}, {2, 0, 32}}, 180}},
+         4);
+    Battle();
+    Enemy(1)->TakeDamage(Enemy(1)->maxHp * 0.45f, "Enemy");
+    Enemy(2)->TakeDamage(Enemy(2)->maxHp * 2.f, "Player");  // destroyed: flames, parts flying
+    for (int i = 0; i < 2; ++i) Enemy(i)->_randomShoot = 1000;
+    Frames(40);
+    ASSERT_TRUE(render->SaveScreenshot("battle-pictures/enemies.png").ok());
+    Frames(160);  // the ranking has moved the dead tank down (after the slow motion)
+    ASSERT_TRUE(render->SaveScreenshot("battle-pictures/ranking.png").ok());
+    auto* ranking = game()->menuGame->rankingManager.get();
+    ASSERT_NE(ranking, nullptr);
+    EXPECT_EQ(ranking->deadCount, 1);
+    EXPECT_EQ(ranking->rankNameList.back(), Enemy(2)->pseudoText->text);
+    for (int i = 0; i < 3; ++i) {
+        auto* fill = Enemy(i)->fillLife.get();
+        EXPECT_GE(fill->fillAmount, 0.f);
+    }
+    EXPECT_NEAR(Enemy(1)->fillLife->fillAmount, 0.55f, 0.01f);
+}
+
+}  // namespace
