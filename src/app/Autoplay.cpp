@@ -195,7 +195,7 @@ void Autoplay::_Home(InputSystem& input, float dt) {
 
 bool Autoplay::_PlanHomeMove(InputSystem& input) {
     auto* host = GridManagerExample::Instance.get();
-    ForgeMenu* forge = ForgeMenu::Current();
+    ForgeMenu* forge = Quavel::QVBehaviour::GAME ? Quavel::QVBehaviour::GAME->menuForge.get() : nullptr;
     if (!host || !host->_grid || !forge) return false;
     struct Cell {
         MergeGridSlot* slot;

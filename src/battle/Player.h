@@ -55,7 +55,7 @@ public:
     // Battle start: assembles `tank` (Tank::BuildTank, once per clone), puts it under
     // the player at its origin facing forward, links its head, bottom and muzzle and
     // copies its stats in.
-    void TakeTank(Tank& tank);
+    void TakeTank(Tank& tank) override;
     // Copies currentTank's summed stats and muzzle; rotationSpeed and forceBullet stay.
     void ApplyStats();
     // After TakeTank: idle rumble, full health, a random spawn point.
@@ -89,7 +89,7 @@ private:
     static float CleanAxis(float v);
     // Puts an assembled tank under the player and links it (TakeTank without BuildTank).
     void _Carry(Tank& tank);
-    void SetHealthBar(float fill);
+    void SetHealthBar();
 };
 
 }  // namespace Quavel

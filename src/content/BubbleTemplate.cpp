@@ -2,6 +2,7 @@
 
 #include "merge/BaseBubble.h"
 #include "merge/SO_MergeDatas.h"
+#include "merge/TierLabel.h"
 #include "platform/render/BlobShadow.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
@@ -121,6 +122,8 @@ Template BubbleTemplate() {
                         BuildShell(root, *bubble);
                         BuildTimer(root, *bubble);
                         BuildPopEffect(root, *bubble);
+                        // The wrapped part's tier, as every part shows it.
+                        root.AddComponent<TierLabel>();
                     }};
 }
 

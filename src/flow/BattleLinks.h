@@ -6,6 +6,7 @@
 //   IArenaLink    marks the root component of an arena map (Game::map)
 #pragma once
 
+#include "foundation/GameLinks.h"
 #include "platform/scene/Object.h"
 
 #include <string>
@@ -17,10 +18,13 @@ class Node;
 
 namespace Quavel {
 
+class Tank;
+
 class IPlayerLink {
 public:
     virtual ~IPlayerLink() = default;
     virtual void StopFX() = 0;           // every damage effect off
+    virtual void TakeTank(Tank& tank) = 0;  // the display tank assembled under the player
     virtual void SetUpTank() = 0;        // after the tank is built under the player
     virtual void GiveUpSetActive() = 0;  // 0.1 s into the battle
     virtual platform::Node* TurretNode() const = 0;  // the head the battle camera follows
@@ -37,12 +41,5 @@ class IArenaLink {
 public:
     virtual ~IArenaLink() = default;
 };
-
-// The interface I of the object behind a handle whose type flow/ does not know.
-template <class I, class T>
-I* LinkOf(const platform::Ref<T>& ref) {
-    const auto& life = ref.LifeRef();
-    return life && life->object ? dynamic_cast<I*>(life->object) : nullptr;
-}
 
 }  // namespace Quavel

@@ -72,8 +72,9 @@ std::vector<ChestManager::QueuedReward> ChestManager::StoredQueue() const {
     std::vector<QueuedReward> out;
     for (size_t i = 0; i < objectToPopList.size(); ++i) {
         MergeGridObject* item = objectToPopList[i].get();
-        if (!item || item->gridSlot()) continue;  // delivered, or gone
-        out.push_back({item->family(), item->tier(), _bubbleFlags[i]});
+        // Delivered, gone, or a bubble (a timed offer, not an earned part: not kept).
+        if (!item || item->gridSlot() || _bubbleFlags[i]) continue;
+        out.push_back({item->family(), item->tier(), false});
     }
     return out;
 }
@@ -148,6 +149,12 @@ void ChestManager::OnStateChange(Game::States state) {
         for (size_t i = 0; i < objectToPopList.size(); ++i) {
             MergeGridObject* item = objectToPopList[i].get();
             if (!item || item->gridSlot()) continue;
+            if (_bubbleFlags[i]) {
+                // A bubble that found no room is a missed offer; the next return home
+                // brings a new one.
+                scene().Destroy(&item->node());
+                continue;
+            }
             keep.emplace_back(item);
             keepFlags.push_back(_bubbleFlags[i]);
         }

@@ -13,6 +13,9 @@
 // - a part that finds no free grid slot stays in the chest: the chest stays open in
 //   view with a counter of what it still holds, and the part comes out on a later
 //   return home. Entering another state drops only the parts already delivered.
+// The bubble is a timed offer rather than an earned part: one that finds no room is
+// dropped when the player leaves home (the next return brings a new one), and it is
+// never stored.
 // A damaged stored queue is logged once and starts empty.
 //
 // Start-up order: whichever of Game and the chest starts first, the start-up entry

@@ -7,6 +7,7 @@
 #include "flow/MenuHome.h"
 #include "flow/MenuLose.h"
 #include "flow/MenuWin.h"
+#include "flow/VfxManager.h"
 #include "forge/ForgeMenu.h"
 #include "forge/Tank.h"
 #include "foundation/DataManager.h"
@@ -31,6 +32,13 @@ void Game::Awake() {
 }
 
 void Game::Start() {
+    // A stored level below 1 cannot come from play (levels start at 1 and only grow):
+    // the record is damaged, and the level starts again at 1.
+    if (DATAMANAGER && DATAMANAGER->GetLevel() < DataManager::DEFAULT_LEVEL) {
+        Log::Error("Game", "stored level {} is damaged; starting again at level {}",
+                   DATAMANAGER->GetLevel(), DataManager::DEFAULT_LEVEL);
+        DATAMANAGER->SetInt(DataManager::LEVEL, DataManager::DEFAULT_LEVEL);
+    }
     set_state(States::Home);
     if (QVManager* hub = QVMANAGER.get(); hub && hub->qvConfig)
         hub->qvConfig->SoundEffect = InAnySoundSample();
@@ -117,7 +125,14 @@ void Game::ActivationForge() {
 
 void Game::ActivationMap() {
     ForgeMenu* forge = menuForge.get();
-    if (forge && forge->currentTank) forge->currentTank->BuildTank();
+    // The display tank is assembled under the player (Tank::BuildTank, stats applied).
+    if (forge && forge->currentTank) {
+        if (IPlayerLink* player = LinkOf<IPlayerLink>(PLAYER)) {
+            player->TakeTank(*forge->currentTank);
+        } else {
+            forge->currentTank->BuildTank();
+        }
+    }
     if (forge) forge->node().SetActive(false);
     if (menuGame && menuGame->controls) menuGame->controls->SetActive(true);
     if (IPlayerLink* player = LinkOf<IPlayerLink>(PLAYER)) player->SetUpTank();
@@ -129,6 +144,16 @@ void Game::ActivationMap() {
     InvokeCallback(0.1f, [] {
         if (IPlayerLink* player = LinkOf<IPlayerLink>(PLAYER)) player->GiveUpSetActive();
     });
+}
+
+QVBehaviour* Game::ForgeMenuLink() const {
+    return menuForge.get();
+}
+IEffectPlayer* Game::Effects() const {
+    return vfxManager.get();
+}
+Node* Game::TrashBin() const {
+    return menuForge ? menuForge->trashBin.get() : nullptr;
 }
 
 int Game::WinRewardTier(int level) {

@@ -13,10 +13,6 @@ namespace Quavel {
 
 using namespace platform;
 
-ForgeMenu* ForgeMenu::Current() {
-    return dynamic_cast<ForgeMenu*>(MergeDropHost::Current());
-}
-
 void ForgeMenu::Awake() {
     MergeDropHost::Awake();
     // After end-of-frame destruction (an item's destruction hook unequips its slot) and
@@ -77,7 +73,9 @@ void ForgeMenu::CreateNewPrefab() {
         if (!currentTank) Log::Error("Forge", "the tank construction template has no Tank");
     }
     for (auto& slot : slots) {
-        if (slot) slot->ResetSlot();
+        if (!slot) continue;
+        slot->forgeMenu = this;
+        slot->ResetSlot();
     }
 }
 

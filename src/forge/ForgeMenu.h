@@ -20,8 +20,8 @@
 // the record untouched.
 //
 // The grid cursor, the items and the grid host reach the forge through the grid's
-// host seam (merge/MergeDropHost.h); the game reaches it as ForgeMenu::Current()
-// (the game's `menuForge`).
+// host seam (merge/MergeDropHost.h); the game reaches it as GAME->menuForge, and each
+// slot through its `forgeMenu` (set by CreateNewPrefab).
 #pragma once
 
 #include "forge/ForgeSlot.h"
@@ -51,8 +51,6 @@ public:
     Ref<platform::Node> trashBin;
     bool binIsScaled = false;
 
-    // The forge of the running scene, or null.
-    static ForgeMenu* Current();
     static std::string SaveKey(int slotIndex) { return kSaveKey + std::to_string(slotIndex); }
 
     void Awake() override;

@@ -63,7 +63,7 @@ void ForgeSlot::ActiveParts() {
 }
 
 void ForgeSlot::ResetSlot() {
-    ForgeMenu* menu = ForgeMenu::Current();
+    ForgeMenu* menu = forgeMenu.get();
     Tank* tank = menu ? menu->currentTank.get() : nullptr;
     if (!tank) {
         Log::Error("Forge", "ResetSlot on '{}': no display tank", node().name);

@@ -29,6 +29,8 @@ public:
     static constexpr float kHoverScale = 1.6f;
     static constexpr float kHeldItemScale = 1.5f;
 
+    Ref<ForgeMenu> forgeMenu;  // the forge this slot belongs to (set by the forge)
+
     SlotType slotType = SlotType::canon;
     bool feedback = false;      // hover enlargement is on
     Ref<SlotGauge> fillUI;      // fill gauge: 1 when filled, 0 when empty

@@ -8,6 +8,7 @@
 #include "platform/json/Json.h"
 #include "platform/prefs/Prefs.h"
 
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -48,12 +49,23 @@ public:
         Store().SetString(GetKey(key), value);
     }
 
-    // Record T as JSON (T has nlohmann to_json/from_json). Text that does not parse
-    // as a T is logged and answered with the default record: a damaged save never
-    // crashes the game.
+    // Records are at most this long; a longer stored text is refused unread.
+    static constexpr size_t kMaxRecordBytes = 1u << 20;
+
+    // Record T as JSON (T has nlohmann to_json/from_json). The one policy for a damaged
+    // record, whoever stores it: a text that is too long, not JSON or not a T is logged
+    // once per start (naming the stored key, quoting only an excerpt) and answered with
+    // the default record; a damaged save never crashes the game.
     template <class T>
     T GetObject(const std::string& key, const std::string& defaultJson = "{}") const {
-        return Decode<T>(key, GetString(key, defaultJson), defaultJson);
+        if (std::optional<T> r = FindObject<T>(key)) return std::move(*r);
+        return Default<T>(defaultJson);
+    }
+    // The stored record, or nullopt when there is none or it is damaged (logged as above).
+    template <class T>
+    std::optional<T> FindObject(const std::string& key) const {
+        if (!HasKey(key)) return std::nullopt;
+        return Decode<T>(key, GetString(key));
     }
     // A record whose to_json works for any JSON type keeps its members in declared
     // order in the stored text; others are written with sorted member names.
@@ -63,7 +75,7 @@ public:
     }
     template <class T>
     std::vector<T> GetArray(const std::string& key, const std::string& defaultJson = "[]") const {
-        return Decode<std::vector<T>>(key, GetString(key, defaultJson), defaultJson);
+        return GetObject<std::vector<T>>(key, defaultJson);
     }
     template <class T>
     void SetArray(const std::string& key, const std::vector<T>& records) {
@@ -85,19 +97,31 @@ protected:
     }
 
     template <class T>
-    T Decode(const std::string& key, const std::string& text, const std::string& fallback) const {
+    std::optional<T> Decode(const std::string& key, const std::string& text) const {
+        std::optional<platform::Json> j = ParseRecord(key, text);
+        if (!j) return std::nullopt;
         try {
-            return platform::Json::parse(text).get<T>();
-        } catch (const platform::Json::exception& e) {
-            platform::Log::Error("Save", "stored {} is damaged ({}); using the default",
-                                 GetKey(key), e.what());
+            return j->get<T>();
+        } catch (const std::exception& e) {
+            ReportDamaged(key, text, "the wrong shape: " + platform::Excerpt(e.what(), 160));
+            return std::nullopt;
         }
+    }
+    template <class T>
+    static T Default(const std::string& defaultJson) {
         try {
-            return platform::Json::parse(fallback).get<T>();
+            return platform::Json::parse(defaultJson).get<T>();
         } catch (const platform::Json::exception&) {
             return T{};
         }
     }
+    // The stored text as JSON, or nullopt (reported) when too long or not JSON.
+    std::optional<platform::Json> ParseRecord(const std::string& key,
+                                              const std::string& text) const;
+    // Logs a damaged record once per start and per text ("stored K is damaged (why);
+    // using the default").
+    void ReportDamaged(const std::string& key, const std::string& text,
+                       const std::string& why) const;
 };
 
 }  // namespace Quavel

@@ -1,5 +1,7 @@
 #include "merge/MergeDropHost.h"
 
+#include "foundation/GameLinks.h"
+
 namespace Quavel {
 
 namespace {
@@ -7,6 +9,9 @@ platform::Ref<MergeDropHost> s_current;
 }
 
 MergeDropHost* MergeDropHost::Current() {
+    // The game's forge is GAME.menuForge; a scene without a Game (a tool, a test of the
+    // grid alone) falls back to the host that registered itself last.
+    if (IGameLinks* game = GameLinks()) return dynamic_cast<MergeDropHost*>(game->ForgeMenuLink());
     return s_current.get();
 }
 

@@ -1,8 +1,8 @@
 // MergeDropHost: the screen beside the grid that owns the drop targets and the trash
 // bin (the forge). The grid's cursor, items and host call it through this seam only:
 // the trash bin's highlight, the "a merge is pending" flag, and the battle-start
-// store of the equipped items. The host of the running scene registers itself in its
-// creation step.
+// store of the equipped items. In the game that is GAME.menuForge; a scene without a
+// Game uses the host that registered itself last in its creation step.
 #pragma once
 
 #include "foundation/QVBehaviour.h"

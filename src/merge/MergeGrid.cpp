@@ -19,7 +19,7 @@ using namespace platform;
 
 namespace {
 
-// A damaged record or a dropped part is reported once per start, not on every load of
+// An unsaved grid or a dropped part is reported once per start, not on every load of
 // the same record (a start loads the grid three times).
 bool FirstReport(const std::string& what, const std::string& record = {}) {
     static std::set<std::string> reported;
@@ -318,34 +318,14 @@ MergeGridSave MergeGrid::_CreateSave() const {
     return save;
 }
 
-std::optional<Matrix2D<MergeSlotSave>> ParseGridSave(const std::string& text, std::string* error) {
-    auto fail = [&](std::string why) -> std::optional<Matrix2D<MergeSlotSave>> {
-        if (error) *error = std::move(why);
-        return std::nullopt;
-    };
-    if (text.size() > kMaxGridRecordBytes)
-        return fail(std::to_string(text.size()) + " bytes, more than a grid record can be (" +
-                    std::to_string(kMaxGridRecordBytes) + ")");
-    std::string parseError;
-    std::optional<Json> j = ParseJson(text, &parseError);
-    if (!j) return fail("not valid JSON: " + parseError);
-    try {
-        return j->get<MergeGridSave>().matrixSave;
-    } catch (const std::exception& e) {
-        return fail("the wrong shape: " + Excerpt(e.what(), 160));
-    }
-}
-
 std::optional<Matrix2D<MergeSlotSave>> MergeGrid::_GetSave(const std::string& key) const {
-    if (!HasSave()) return std::nullopt;
-    const std::string stored = DATAMANAGER->GetKey(key);
-    const std::string text = DATAMANAGER->GetString(key, "");
-    std::string error;
-    auto save = ParseGridSave(text, &error);
-    if (!save && FirstReport("damaged " + stored, text))
-        Log::Error("Merge", "the saved grid {} is damaged ({}); the grid starts empty", stored,
-                   error);
-    return save;
+    DataManager* data = DATAMANAGER.get();
+    if (!data) return std::nullopt;
+    // A damaged record is the store's to report (once per start); the grid then starts
+    // empty.
+    std::optional<MergeGridSave> save = data->FindObject<MergeGridSave>(key);
+    if (!save) return std::nullopt;
+    return std::move(save->matrixSave);
 }
 
 void MergeGrid::_ClearGridSlots() {

@@ -1,6 +1,7 @@
 #include "merge/MergeGridCursor.h"
 
 #include "foundation/GameLayers.h"
+#include "foundation/GameLinks.h"
 #include "merge/MergeDropHost.h"
 #include "merge/MergeDropTarget.h"
 #include "merge/MergeGridObject.h"
@@ -256,6 +257,11 @@ void MergeGridCursor::TrashHandler() {
     MergeGridObject* held = _currentHoldedObject.get();
     if (!held) return;
     PlayMergeEffect("Trash1", 0.7f, 0.7f, 1.0f);
+    if (IGameLinks* game = GameLinks(); game && game->Effects() && game->TrashBin()) {
+        Node* fx = game->Effects()->GetNPlayVfxCustomParent(
+            "Shred", game->TrashBin()->position(), quat(1, 0, 0, 0), game->Bin(), 2.f);
+        if (fx) fx->SetLocalEulerAngles({-90.f, 0.f, 0.f});
+    }
     if (MergeGridSlot* slot = held->gridSlot()) slot->UnsetGridObject(false);
     scene().Destroy(&held->node());
     _currentHoldedObject.reset();

@@ -4,8 +4,10 @@
 //   {"matrixSave":{"listArrays":[{"listCells":[{"isEmpty":false,
 //     "objectSave":{"tier":3,"famillyType":1}}, ...]}]}}
 // Reading is strict about types (a damaged record is rejected as a whole: a member of
-// the wrong type, a number outside 32 bits, a text over kMaxGridRecordBytes) but lets
-// rows be missing or short: cells the record lacks load as empty slots.
+// the wrong type, a number outside 32 bits; the data store refuses a text too long to
+// be a record) but lets rows be missing or short: cells the record lacks load as
+// empty slots. What a damaged record does is the data store's one policy
+// (ADataManager::GetObject / FindObject).
 #pragma once
 
 #include "merge/Matrix2D.h"
@@ -78,13 +80,5 @@ template <class BasicJson>
 void from_json(const BasicJson& j, MergeGridSave& g) {
     j.at("matrixSave").get_to(g.matrixSave);
 }
-
-// A grid record is far smaller than this (a few hundred bytes per row); a larger text
-// is refused unread.
-inline constexpr size_t kMaxGridRecordBytes = 1u << 20;
-
-// Reads a grid record's text; nullopt with the reason (short: it never quotes more
-// than an excerpt of the text) when it is too large, not JSON or the wrong shape.
-std::optional<Matrix2D<MergeSlotSave>> ParseGridSave(const std::string& text, std::string* error);
 
 }  // namespace Quavel

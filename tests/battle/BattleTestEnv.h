@@ -43,8 +43,10 @@ protected:
     void SetUp() override {
         ServicesTest::SetUp();
         Launch();
-        if (!Sample().empty() && hub->abTestingManager)
-            hub->abTestingManager->SetSample("1-" + Sample());
+        // "" stores "in no sample" before the first question, so the configured samples
+        // are not drawn from.
+        if (hub->abTestingManager)
+            hub->abTestingManager->SetSample(Sample().empty() ? "" : "1-" + Sample());
         platform::Node* g = scene->CreateNode("Game");
         game = g->AddComponent<Game>();
         game->bin = scene->CreateNode("Bin", g);

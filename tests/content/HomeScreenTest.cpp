@@ -5,6 +5,7 @@
 // pixels where each piece must be drawn and measure where the pieces sit.
 #include "TestEnv.h"
 #include "content/GameScene.h"
+#include "flow/Game.h"
 #include "forge/ForgeMenu.h"
 #include "forge/ForgeSlot.h"
 #include "foundation/DataManager.h"
@@ -124,7 +125,7 @@ TEST_F(HomeScreenTest, TheHeaderIsDrawnOverTheBoardAndTheForge) {
     vec4 tile = PixelAt(Screen(scene->Find("Slot 1,1")->position()));
     EXPECT_FALSE(IsGrass(tile));
     EXPECT_GT(tile.r, 0.7f);
-    ForgeMenu* forge = ForgeMenu::Current();
+    ForgeMenu* forge = QVBehaviour::GAME->menuForge.get();
     ASSERT_NE(forge, nullptr);
     Node& plate = *forge->slots[0]->slotBackground->node().parent();
     vec4 slate = PixelAt(Screen(plate.TransformPoint({0.33f, 0.07f, 0.33f})));

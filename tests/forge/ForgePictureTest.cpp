@@ -5,6 +5,7 @@
 #include "TestEnv.h"
 #include "content/Forge.h"
 #include "content/GameScene.h"
+#include "flow/Game.h"
 #include "forge/ForgeMenu.h"
 #include "forge/ForgeSlot.h"
 #include "forge/Tank.h"
@@ -36,7 +37,7 @@ protected:
         cam->LookAt(content::kForgeCentre + vec3(0, 0, 0.6f));
         ASSERT_TRUE(content::BuildGameScene(*scene).ok());
         Frames(60);  // the home entry, the gauges' fill and the parts' pop are over
-        forge = ForgeMenu::Current();
+        forge = QVBehaviour::GAME->menuForge.get();
         ASSERT_NE(forge, nullptr);
         ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath(std::string("forge/") + picture)).ok());
     }

@@ -429,7 +429,7 @@ protected:
 
 TEST_F(ForgeQuitOrderTest, QuitWritesTheForgeBeforeTheGrid) {
     Frames(1);
-    ASSERT_EQ(ForgeMenu::Current(), probe);
+    ASSERT_EQ(MergeDropHost::Current(), probe);
     EnterHome();
     Slot(SlotType::canon).EquipMaterial(AddToGrid(0, 0, 0));
     AddToGrid(1, 1, 0);

@@ -94,6 +94,37 @@ TEST_F(Foundation, RecordsAsJsonAndADamagedRecordGivesTheDefault) {
     EXPECT_EQ(Log::CountRecent(LogLevel::Error, "damaged"), 2);
 }
 
+// The store's one damaged-record policy, for every record (the grid's included): a
+// text too long, not JSON or of the wrong shape reads as the default, is reported once
+// per start however often it is read, and never quoted whole.
+TEST_F(Foundation, ADamagedRecordIsReportedOncePerStartAndBriefly) {
+    const struct {
+        const char* what;
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {"too long", "{\"a\":" + std::string(ADataManager::kMaxRecordBytes, ' ') + "1}",
+         "more than a record can be"},
+        {"not JSON", std::string(3000, '[') + "oops", "not valid JSON"},
+        {"wrong shape", R"({"a":"five","b":")" + std::string(3000, 'x') + "\"}", "the wrong shape"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prefs::Current().SetString("Damaged1", c.text);
+        Log::ClearRecent();
+        Log::SetQuiet(true);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(data->GetObject<Record>("Damaged", R"({"a":7})").a, 7);
+            EXPECT_FALSE(data->FindObject<Record>("Damaged").has_value());
+        }
+        Log::SetQuiet(false);
+        EXPECT_EQ(Log::CountRecent(LogLevel::Error, "stored Damaged1 is damaged"), 1);
+        EXPECT_EQ(Log::CountRecent(LogLevel::Error, c.reason), 1);
+        for (const std::string& line : Log::Recent()) EXPECT_LT(line.size(), 400u) << line;
+    }
+    EXPECT_FALSE(data->FindObject<Record>("NeverStored").has_value());
+}
+
 TEST_F(Foundation, SaveEventOnPauseAndQuitButNotOnResume) {
     int saves = 0;
     data->onSave.Subscribe([&] { ++saves; });

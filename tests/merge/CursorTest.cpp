@@ -2,6 +2,7 @@
 // script aims at slots, the trash bin and forge slots by name, through the main camera.
 #include "TestEnv.h"
 #include "content/GameScene.h"
+#include "flow/Game.h"
 #include "forge/ForgeMenu.h"
 #include "forge/ForgeSlot.h"
 #include "merge/GridManagerExample.h"
@@ -139,13 +140,13 @@ TEST_F(CursorTest, DragOntoTheTrashDestroysThePart) {
     Play(R"(drag @"Slot 3,0" @TrashBin)");
     EXPECT_FALSE(item);
     EXPECT_EQ(TierAt(3, 0), -1);
-    ForgeMenu* forge = ForgeMenu::Current();
+    ForgeMenu* forge = QVBehaviour::GAME->menuForge.get();
     ASSERT_NE(forge, nullptr);
     EXPECT_FALSE(forge->binIsScaled) << "the bin's highlight ends with the drop";
 }
 
 TEST_F(CursorTest, DragOntoAFreeForgeSlotEquipsIt) {
-    ForgeMenu* forge = ForgeMenu::Current();
+    ForgeMenu* forge = QVBehaviour::GAME->menuForge.get();
     ASSERT_TRUE(forge && !forge->slots.empty());
     ForgeSlot* canon = forge->slots[0].get();
     ASSERT_TRUE(canon->IsEmpty());
@@ -224,7 +225,7 @@ namespace {
 // there, restored from the save on a new start) it sits the same way: at the slot's
 // anchor, standing so the home camera sees its face, not lying back over the plate.
 TEST_F(CursorTest, EquippedPartsStandTheSameWayHoweverTheyArrived) {
-    ForgeMenu* forge = ForgeMenu::Current();
+    ForgeMenu* forge = QVBehaviour::GAME->menuForge.get();
     ASSERT_NE(forge, nullptr);
     ForgeSlot* canon = forge->slots[size_t(SlotType::canon)].get();
     ForgeSlot* head = forge->slots[size_t(SlotType::head)].get();

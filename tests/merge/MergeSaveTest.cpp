@@ -144,7 +144,8 @@ TEST_F(MergeTest, DamagedRecordsLeaveAnEmptyGrid) {
 // A damaged record is reported once per start, however often the grid loads, and only
 // an excerpt of it; a record over the size limit is refused unread.
 TEST_F(MergeTest, ADamagedRecordIsLoggedOnceAndBriefly) {
-    const std::string huge = "{\"matrixSave\":" + std::string(kMaxGridRecordBytes, ' ') + "x";
+    const std::string huge =
+        "{\"matrixSave\":" + std::string(ADataManager::kMaxRecordBytes, ' ') + "x";
     const std::string bad = std::string(5000, '[') + "oops";
     for (const std::string* text : {&huge, &bad}) {
         Prefs::Current().SetString("MergeGrid01", *text);
@@ -156,7 +157,7 @@ TEST_F(MergeTest, ADamagedRecordIsLoggedOnceAndBriefly) {
         for (const std::string& line : Log::Recent()) EXPECT_LT(line.size(), 400u) << line;
         EXPECT_EQ(Contents(*g), "");
         if (text == &huge) {
-            EXPECT_EQ(Log::CountRecent(LogLevel::Error, "more than a grid record can be"), 1);
+            EXPECT_EQ(Log::CountRecent(LogLevel::Error, "more than a record can be"), 1);
         }
     }
 }

@@ -1,0 +1,32 @@
+#include "foundation/ADataManager.h"
+
+#include <functional>
+#include <set>
+
+namespace Quavel {
+
+std::optional<platform::Json> ADataManager::ParseRecord(const std::string& key,
+                                                        const std::string& text) const {
+    if (text.size() > kMaxRecordBytes) {
+        ReportDamaged(key, text,
+                      std::to_string(text.size()) + " bytes, more than a record can be (" +
+                          std::to_string(kMaxRecordBytes) + ")");
+        return std::nullopt;
+    }
+    std::string error;
+    std::optional<platform::Json> j = platform::ParseJson(text, &error);
+    if (!j) ReportDamaged(key, text, "not valid JSON: " + error);
+    return j;
+}
+
+void ADataManager::ReportDamaged(const std::string& key, const std::string& text,
+                                 const std::string& why) const {
+    // A start may read the same record several times (the grid loads three times).
+    static std::set<std::string> reported;
+    const std::string stored = GetKey(key);
+    if (!reported.insert(stored + "#" + std::to_string(std::hash<std::string>{}(text))).second)
+        return;
+    platform::Log::Error("Save", "stored {} is damaged ({}); using the default", stored, why);
+}
+
+}  // namespace Quavel

@@ -1,0 +1,209 @@
+// The reward chest: the first-launch gift, later starts, the delivery's timings, a
+// battle started during a delivery, a full grid, and the stored queue.
+#include "FlowTestEnv.h"
+#include "platform/anim/Animator.h"
+#include "platform/ui/Text.h"
+
+using namespace platform;
+using namespace Quavel;
+
+namespace {
+
+class ChestTest : public tftest::FlowTest {
+protected:
+    // Fills every free cell with a tier-5 part.
+    void FillGrid() {
+        while (MergeGridSlot* s = grid()->_GetEmptyGridSlot())
+            grid()->Add(MergeFamily::CubeTest, 5, s->cellPos().x, s->cellPos().y);
+    }
+};
+
+TEST_F(ChestTest, FirstLaunchGivesOnePartAndNoBubbleLaterStartsGiveNothing) {
+    Build();
+    Seconds(4.f);
+    EXPECT_EQ(GridTiers(), (std::vector<int>{0}));
+    EXPECT_EQ(GridBubbles(), 0) << "no bubble with the first-launch gift";
+    EXPECT_EQ(Prefs::Current().GetInt("FirstLaunch1", 0), 1);
+    // The next program start, even after a return home: nothing until a battle is played.
+    Restart();
+    Seconds(4.f);
+    EXPECT_EQ(GridTiers(), (std::vector<int>{0}));
+    EXPECT_EQ(GridBubbles(), 0) << "no bubble on a program start";
+    EXPECT_TRUE(QueuedTiers().empty());
+}
+
+// Items leave the chest 0.5 s apart, the first at once, 1.5 s after Home (the chest
+// takes 1 s to arrive and 0.5 s to open); each lands 0.5 s after it leaves. After a
+// win at level 1: parts of tiers 0, 0, 1, then the bubble, at 1.5, 2.0, 2.5, 3.0 s.
+TEST_F(ChestTest, ItemsLeaveHalfASecondApart) {
+    Prefs::Current().SetInt("FirstLaunch1", 1);
+    Build();
+    StartBattle();
+    game()->Win();
+    game()->set_state(Game::States::Home);
+    std::vector<MergeGridObject*> items;
+    for (auto& r : chest()->objectToPopList) items.push_back(r.get());
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_TRUE(IsBubble(items[3])) << "the bubble comes last";
+    Node* box = chest()->chest.get();
+    const vec3 inView = chest()->inViewPos->position();
+
+    Seconds(0.5f);
+    EXPECT_GT(glm::distance(box->position(), inView), 0.05f) << "still arriving";
+    Seconds(0.55f);
+    EXPECT_LT(glm::distance(box->position(), inView), 0.01f) << "arrived after 1 s";
+    EXPECT_EQ(chest()->chestAnim->currentState(), "Open");
+    for (auto* it : items) EXPECT_EQ(it->gridSlot(), nullptr) << "not before it opens";
+
+    Seconds(0.5f);  // 1.55 s
+    for (auto* it : items) EXPECT_NE(it->gridSlot(), nullptr) << "every item has its slot";
+    auto flying = [&](MergeGridObject* it) {
+        return glm::length(it->_visualTransform->localPosition()) > 0.01f;
+    };
+    auto atChest = [&](MergeGridObject* it) {
+        return glm::distance(it->_visualTransform->position(), box->position()) < 0.05f;
+    };
+    EXPECT_FALSE(atChest(items[0])) << "the first leaves at once";
+    EXPECT_TRUE(atChest(items[1]));
+    EXPECT_TRUE(atChest(items[2]));
+    Seconds(0.5f);  // 2.05 s
+    EXPECT_FALSE(flying(items[0])) << "landed after 0.5 s";
+    EXPECT_FALSE(atChest(items[1])) << "the second left at 2.0 s";
+    EXPECT_TRUE(atChest(items[2]));
+    Seconds(0.5f);  // 2.55 s
+    EXPECT_FALSE(atChest(items[2]));
+    EXPECT_TRUE(atChest(items[3]));
+    Seconds(0.5f);  // 3.05 s
+    EXPECT_FALSE(atChest(items[3]));
+    Seconds(0.5f);
+    for (auto* it : items) EXPECT_FALSE(flying(it));
+    EXPECT_EQ(GridTiers(), (std::vector<int>{0, 0, 1}));
+    EXPECT_EQ(GridBubbles(), 1);
+}
+
+TEST_F(ChestTest, ABattleStartedDuringADeliveryKeepsWhatWasPlaced) {
+    Prefs::Current().SetInt("FirstLaunch1", 1);
+    Build();
+    StartBattle();
+    game()->Win();
+    game()->set_state(Game::States::Home);
+    Seconds(1.6f);  // placed; the first is in flight
+    game()->set_state(Game::States::Playing);
+    Frames(1);
+    EXPECT_EQ(GridTiers(), (std::vector<int>{0, 0, 1}));
+    EXPECT_TRUE(QueuedTiers().empty());
+    EXPECT_TRUE(chest()->objectToPopList.empty());
+    // Cancelled flights show their part in its slot, not hanging at the chest.
+    auto& m = grid()->list2DSlots();
+    for (int y = 0; y < m.Count(); ++y)
+        for (int x = 0; x < m[y].Count(); ++x)
+            if (auto* o = m(y, x)->gridObject()) {
+                EXPECT_LT(glm::length(o->_visualTransform->localPosition()), 0.01f);
+            }
+    EXPECT_LT(glm::distance(chest()->chest->position(), chest()->outViewPos->position()), 0.01f);
+}
+
+TEST_F(ChestTest, BackFromABattleStillBringsTheBubble) {
+    Prefs::Current().SetInt("FirstLaunch1", 1);
+    Build();
+    StartBattle();
+    int asked = 0;
+    game()->onStateChange.Subscribe([&](Game::States s) { asked += s == Game::States::Home; });
+    game()->set_state(Game::States::Home);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(QueuedTiers().empty());
+    EXPECT_EQ(QueuedBubbles(), 1);
+    Seconds(3.f);
+    EXPECT_EQ(GridBubbles(), 1);
+}
+
+TEST_F(ChestTest, BubbleTiersFollowTheLevel) {
+    struct Case {
+        int level, lo, hi;
+    } cases[] = {{1, 0, 0}, {2, 0, 1},  {3, 1, 2},  {4, 1, 2},  {5, 0, 3},  {6, 2, 3},
+                 {7, 2, 4}, {8, 3, 5},  {9, 3, 6},  {10, 4, 7}, {11, 3, 7}, {50, 3, 7},
+                 {0, 3, 7}, {-2, 3, 7}};
+    for (const Case& c : cases) {
+        std::vector<bool> hit(size_t(c.hi - c.lo + 1), false);
+        for (int i = 0; i < 300; ++i) {
+            const int t = ChestManager::RandomRewardTier(c.level);
+            ASSERT_GE(t, c.lo) << c.level;
+            ASSERT_LE(t, c.hi) << c.level;
+            hit[size_t(t - c.lo)] = true;
+        }
+        for (size_t k = 0; k < hit.size(); ++k) EXPECT_TRUE(hit[k]) << c.level << " " << k;
+    }
+}
+
+// Parts that find no free slot stay in the chest, shown by its counter, and come out
+// on a later return home; the queue survives a restart.
+TEST_F(ChestTest, AFullGridKeepsThePartsInTheChestUntilThereIsRoom) {
+    Prefs::Current().SetInt("FirstLaunch1", 1);
+    Build();
+    Seconds(2.f);
+    FillGrid();
+    // Two free cells: two parts of three get out.
+    grid()->GetSlot(0, 0, true)->UnsetGridObject(true);
+    grid()->GetSlot(1, 0, true)->UnsetGridObject(true);
+    Frames(1);
+    StartBattle();
+    game()->Win();
+    game()->set_state(Game::States::Home);
+    Seconds(4.f);
+    EXPECT_EQ(QueuedTiers().size(), 1u);
+    EXPECT_EQ(QueuedBubbles(), 1);
+    EXPECT_EQ(chest()->WaitingCount(), 1);
+    ASSERT_TRUE(chest()->waitingCount);
+    EXPECT_TRUE(chest()->waitingCount->node().activeInHierarchy());
+    EXPECT_EQ(chest()->waitingCount->text, "+1");
+    EXPECT_LT(glm::distance(chest()->chest->position(), chest()->inViewPos->position()), 0.01f)
+        << "the chest stays in view while it holds parts";
+
+    // Quit here; the next start restores the part, and it waits for room.
+    Restart();
+    Seconds(3.f);
+    EXPECT_EQ(QueuedTiers().size(), 1u);
+    grid()->GetSlot(3, 3, true)->UnsetGridObject(true);
+    Frames(1);
+    StartBattle();
+    game()->set_state(Game::States::Home);  // back: no reward, but the waiting part
+    Seconds(4.f);
+    EXPECT_TRUE(QueuedTiers().empty());
+    EXPECT_EQ(QueuedBubbles(), 1) << "the part came first; the new bubble found no room";
+    EXPECT_FALSE(grid()->HasFreeSpace());
+    game()->set_state(Game::States::Playing);
+    Frames(1);
+    EXPECT_EQ(QueuedBubbles(), 0) << "a bubble with no room is dropped on leaving";
+}
+
+TEST_F(ChestTest, RewardsOfAResultScreenSurviveAQuit) {
+    Prefs::Current().SetInt("FirstLaunch1", 1);
+    Build();
+    StartBattle();
+    game()->Win();
+    Frames(1);
+    Restart();  // killed on the win screen
+    Seconds(4.f);
+    EXPECT_EQ(GridTiers(), (std::vector<int>{0, 0, 1}));
+    EXPECT_TRUE(QueuedTiers().empty());
+    EXPECT_EQ(Prefs::Current().GetString("ChestQueue1", "?"), "[]");
+}
+
+TEST_F(ChestTest, ADamagedStoredQueueStartsEmptyWithOneLine) {
+    for (const char* bad : {"{not json", "{\"family\":1}", "[{\"tier\":\"x\"}]"}) {
+        SCOPED_TRACE(bad);
+        Prefs::Current().DeleteAll();
+        Prefs::Current().SetInt("FirstLaunch1", 1);
+        Prefs::Current().SetString("ChestQueue1", bad);
+        Log::ClearRecent();
+        Build();
+        Frames(2);
+        EXPECT_TRUE(QueuedTiers().empty());
+        EXPECT_EQ(Log::CountRecent(LogLevel::Error, "chest queue"), 1);
+        EXPECT_EQ(Prefs::Current().GetString("ChestQueue1", "?"), "[]");
+        scene->Quit();
+        scene = std::make_unique<Scene>();
+    }
+}
+
+}  // namespace
