@@ -14,7 +14,6 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/Time.h"
 #include "platform/tween/Tween.h"
-#include "platform/ui/Image.h"
 #include "services/QVManager.h"
 #include "services/SoundManager.h"
 
@@ -85,9 +84,9 @@ void Player::ApplyStats() {
     bulletSpawn = currentTank->spawnBullet;
 }
 
-void Player::SetHealthBar(float fill) {
-    if (!GAME || !GAME->menuGame || !GAME->menuGame->fillLife) return;
-    Tween::ImageFill(GAME->menuGame->fillLife.get(), fill, 0.5f);
+void Player::SetHealthBar() {
+    // The bar eases to currentHealth / maxHealth over 0.5 s.
+    if (GAME && GAME->menuGame) GAME->menuGame->UpdateHPBar(maxHealth, currentHealth);
 }
 
 void Player::SetUpTank() {
@@ -104,7 +103,7 @@ void Player::SetUpTank() {
             .Loops(-1, LoopType::Restart);
     }
     currentHealth = maxHealth;
-    SetHealthBar(1.f);
+    SetHealthBar();
     Map* map = GAME ? GAME->map() : nullptr;
     if (!map || map->spawnPoints.empty()) {
         Log::Error("Player", "the map has no spawn point; the tank stays where it is");
@@ -208,7 +207,7 @@ void Player::ShootEffect() {
 void Player::TakeDamage(float damage, const std::string&) {
     BattleSounds::Play({"ImpactMetal", 0.75f, 0.5f, 0.75f}, {"FailCast", 1.f, 0.5f, 0.75f});
     currentHealth -= damage;
-    SetHealthBar(maxHealth != 0 ? currentHealth / maxHealth : 0.f);
+    SetHealthBar();
     DamageFX();
     if (GAME && GAME->menuGame) GAME->menuGame->BlinkRed();
     if (currentHealth <= 0 && GAME) GAME->Lose();

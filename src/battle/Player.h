@@ -89,7 +89,7 @@ private:
     static float CleanAxis(float v);
     // Puts an assembled tank under the player and links it (TakeTank without BuildTank).
     void _Carry(Tank& tank);
-    void SetHealthBar(float fill);
+    void SetHealthBar();
 };
 
 }  // namespace Quavel

@@ -23,7 +23,16 @@ float Finite(float v) {
 
 void RealisticUI::Start() {
     if (_buttonShoot) baseColorBt = _buttonShoot->material()->color;
-    if (node().childCount() > 0) _realPanel = node().GetChild(0);
+    Node* root = deck ? deck.get() : &node();
+    if (root->childCount() > 0) _realPanel = root->GetChild(0);
+}
+
+void RealisticUI::OnEnable() {
+    if (deck) deck->SetActive(true);
+}
+
+void RealisticUI::OnDisable() {
+    if (deck) deck->SetActive(false);
 }
 
 void RealisticUI::VisualCDButton() {

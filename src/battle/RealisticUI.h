@@ -25,8 +25,13 @@ public:
     platform::vec4 baseColorBt{1.f};            // the button's colour, taken on the first frame
     platform::vec4 baseColorBtIn{1.f};          // scene value; no operation uses it
     Ref<platform::Node> _realPanel;             // first child of the deck's node
+    // The 3D deck's root when it lives apart from this node (under the camera): shown
+    // and hidden with the controls.
+    Ref<platform::Node> deck;
 
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
     // After a shot: button feedback, then the overlay empties over PLAYER.reloadTimer
     // and the fire button is ready again.
     void VisualCDButton();

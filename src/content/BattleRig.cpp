@@ -18,6 +18,7 @@
 #include "foundation/GameLayers.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/TrailRenderer.h"
@@ -64,6 +65,55 @@ void BuildDamageFX(Node& player) {
         n->SetActive(false);
     }
     if (auto* p = player.GetComponent<Player>()) p->damageFX = fx;
+}
+
+Node* DeckPrim(Node* parent, const char* name, PrimitiveShape shape, vec3 pos, vec3 size, vec4 color,
+               float emissive = 0.f) {
+    Node* n = parent->scene().CreateNode(name, parent);
+    n->SetLocalPosition(pos);
+    n->SetLocalScale(size);
+    auto* r = n->AddComponent<MeshRenderer>();
+    r->mesh = shape == PrimitiveShape::RoundedBox ? Mesh::RoundedBoxFor(size, 0.02f)
+                                                  : Mesh::Primitive(shape, 16);
+    r->material()->color = color;
+    r->material()->emissive = emissive;
+    return n;
+}
+
+// The 3D control deck: a small console riding just in front of the battle camera, low
+// in the view between the two sticks: the stick ball on the left, the turret slider in
+// the middle, the fire button on the right. Units: the deck's own (0.1 m).
+void BuildDeck(RealisticUI& ui, Node& camera) {
+    Scene& s = camera.scene();
+    Node* deck = s.CreateNode("RealisticDeck", &camera);
+    deck->SetLocalPosition({0.f, -1.08f, 3.f});
+    deck->SetLocalEulerAngles({-70.f, 0.f, 0.f});  // its top toward the camera
+    deck->SetLocalScale(vec3(0.1f));
+    DeckPrim(deck, "Panel", PrimitiveShape::RoundedBox, {0, 0, 0}, {3.3f, 0.3f, 1.2f},
+             {0.16f, 0.18f, 0.24f, 1});
+    Node* ballBase = s.CreateNode("StickBase", deck);
+    ballBase->SetLocalPosition({-1.1f, 0.15f, 0});  // screen left: the move stick's side
+    DeckPrim(ballBase, "Socket", PrimitiveShape::Cylinder, {0, 0.03f, 0}, {0.8f, 0.06f, 0.8f},
+             {0.08f, 0.09f, 0.12f, 1});
+    Node* ball = s.CreateNode("Ball", ballBase);
+    DeckPrim(ball, "Stem", PrimitiveShape::Cylinder, {0, 0.25f, 0}, {0.14f, 0.5f, 0.14f},
+             {0.5f, 0.52f, 0.58f, 1});
+    DeckPrim(ball, "Knob", PrimitiveShape::Sphere, {0, 0.55f, 0}, vec3(0.38f), {0.95f, 0.62f, 0.16f, 1});
+    Node* track = DeckPrim(deck, "Track", PrimitiveShape::RoundedBox, {0, 0.17f, 0},
+                           {1.2f, 0.06f, 0.16f}, {0.08f, 0.09f, 0.12f, 1});
+    (void)track;
+    Node* slider = s.CreateNode("Slider", deck);
+    slider->SetLocalPosition({0, 0.2f, 0});
+    Node* knob = s.CreateNode("Knob", slider);
+    DeckPrim(knob, "Cap", PrimitiveShape::RoundedBox, {0, 0.08f, 0}, {0.22f, 0.16f, 0.34f},
+             {0.24f, 0.56f, 0.96f, 1});
+    Node* button = DeckPrim(deck, "FireButton", PrimitiveShape::Cylinder, {1.1f, 0.25f, 0},
+                            {0.7f, 0.2f, 0.7f}, {0.9f, 0.22f, 0.18f, 1}, 0.2f);
+    ui._joystickBall = ball;
+    ui._joystickRotate = knob;
+    ui._buttonShoot = button->GetComponent<MeshRenderer>();
+    ui.deck = deck;
+    deck->SetActive(false);  // shown with the controls
 }
 
 }  // namespace
@@ -190,9 +240,11 @@ void BuildBattle(Scene& scene) {
     if (game && game->vfxManager)
         game->vfxManager->prefabs.insert(game->vfxManager->prefabs.begin(),
                                          {"ExplosionImpact", ExplosionAreaTemplate()});
-    if (game && game->menuGame && game->menuGame->controls)
-        game->menuGame->tankController = BuildBattleControls(*game->menuGame->controls);
-    else
+    if (game && game->menuGame && game->menuGame->controls) {
+        TankController* c = BuildBattleControls(*game->menuGame->controls);
+        game->menuGame->tankController = c;
+        if (Camera* cam = Camera::main(); cam && c->realisticUI) BuildDeck(*c->realisticUI, cam->node());
+    } else
         Log::Warn("Battle", "the battle overlay has no controls node; no sticks");
 }
 

@@ -13,18 +13,26 @@ namespace {
 using Table = std::vector<std::shared_ptr<const SO_Stats>>;
 
 std::shared_ptr<Table> LoadTable() {
-    auto table = std::make_shared<Table>();
     const std::string file = std::string("assets/") + SO_Stats::kTablePath + ".json";
     auto json = Resources::LoadJson(SO_Stats::kTablePath);
     if (!json) {
         Log::Error("Forge", "{}: missing or unreadable; parts carry no stats", file);
-        return table;
+        return std::make_shared<Table>();
     }
-    JsonReader root(*json, file);
+    return std::make_shared<Table>(SO_Stats::ParseTable(*json, file));
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<const SO_Stats>> SO_Stats::ParseTable(const Json& json,
+                                                                  const std::string& file) {
+    Table rowsOut;
+    auto* table = &rowsOut;
+    JsonReader root(json, file);
     JsonReader rows = root.Child("stats");
     if (!rows.json().is_array()) {
         root.Fail("stats", "expected an array of rows");
-        return table;
+        return rowsOut;
     }
     for (size_t i = 0; i < rows.Size(); ++i) {
         JsonReader r = rows.Element(i);
@@ -36,10 +44,8 @@ std::shared_ptr<Table> LoadTable() {
                   r.Optional("speedBullet", s.speedBullet) && r.Optional("tier", s.tier);
         if (ok) table->push_back(std::make_shared<const SO_Stats>(std::move(s)));
     }
-    return table;
+    return rowsOut;
 }
-
-}  // namespace
 
 const std::vector<std::shared_ptr<const SO_Stats>>& SO_Stats::All() {
     // Kept for the whole run: the holders of every tank point into it.

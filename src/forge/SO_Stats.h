@@ -6,6 +6,8 @@
 // forge slot is empty). Rows are loaded once and shared.
 #pragma once
 
+#include "platform/json/Json.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,6 +31,10 @@ struct SO_Stats {
     static const std::vector<std::shared_ptr<const SO_Stats>>& All();
 
     static constexpr const char* kTablePath = "Stats/PartStats";
+    // The rows of a stats table's JSON (rows that do not read are logged and left out);
+    // `file` names it in messages.
+    static std::vector<std::shared_ptr<const SO_Stats>> ParseTable(const platform::Json& json,
+                                                                   const std::string& file);
 };
 
 }  // namespace Quavel

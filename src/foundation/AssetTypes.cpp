@@ -36,8 +36,19 @@ void MapAsset::SetValidator(Validator v) {
 }
 
 std::shared_ptr<MapAsset> AssetLoader<MapAsset>::Load(const std::string& path) {
-    auto j = Resources::LoadJson(path);
-    if (!j) return nullptr;
+    auto text = Resources::LoadText(path);
+    if (!text) return nullptr;
+    return Parse(path, *text);
+}
+
+std::shared_ptr<MapAsset> AssetLoader<MapAsset>::Parse(const std::string& path,
+                                                       const std::string& text) {
+    std::string err;
+    auto j = ParseJson(text, &err);
+    if (!j) {
+        Log::Error("Resources", "{}: not valid JSON: {}", path, err);
+        return nullptr;
+    }
     if (!j->is_object()) {
         Log::Error("Resources", "{}: a map must be a JSON object", path);
         return nullptr;

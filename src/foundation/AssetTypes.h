@@ -48,6 +48,8 @@ template <>
 struct AssetLoader<MapAsset> {
     static constexpr const char* kTypeName = "Map";
     static std::shared_ptr<MapAsset> Load(const std::string& path);
+    // A map from its file's text; `path` names it (and gives the map its name).
+    static std::shared_ptr<MapAsset> Parse(const std::string& path, const std::string& text);
 };
 
 }  // namespace Quavel

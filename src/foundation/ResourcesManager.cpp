@@ -26,10 +26,16 @@ AResourcesManager::Asset<MapAsset> ResourcesManager::GetMap() {
 AResourcesManager::Asset<MapAsset> ResourcesManager::_GetMap(int num) {
     int n = std::max(1, numberMaps);
     int idx = ((num % n) + n) % n;
-    auto map = Load<MapAsset>(PATH_MAP + "Map" + std::to_string(idx));
-    // A map that is missing or refused (its loader said why) gives way to Map0, so a
-    // broken arena never stops the game.
-    if (!map && idx != 0) map = Load<MapAsset>(PATH_MAP + "Map0");
+    const std::string path = PATH_MAP + "Map" + std::to_string(idx);
+    auto map = Load<MapAsset>(path);
+    // A map that is missing, unreadable or refused gives way to Map0, so a broken arena
+    // never stops the game. The loader names the fault of one that is there; a missing
+    // one is named here.
+    if (!map && idx != 0) {
+        if (!platform::Resources::Exists(path + ".json"))
+            platform::Log::Error("Resources", "{}.json: missing; Map0 plays instead", path);
+        map = Load<MapAsset>(PATH_MAP + "Map0");
+    }
     if (!map) platform::Log::Error("Resources", "map template {}Map{} is missing", PATH_MAP, idx);
     return map;
 }

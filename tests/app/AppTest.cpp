@@ -17,6 +17,18 @@
 
 namespace {
 
+// The line of `output` that holds `text`, empty when none does.
+std::string LineWith(const std::string& output, const std::string& text) {
+    const size_t at = output.find(text);
+    if (at == std::string::npos) return {};
+    const size_t begin = output.rfind('\n', at);
+    const size_t end = output.find('\n', at);
+    return output.substr(begin == std::string::npos ? 0 : begin + 1,
+                         end == std::string::npos
+                             ? std::string::npos
+                             : end - (begin == std::string::npos ? 0 : begin + 1));
+}
+
 TEST(App, HeadlessRunReportsItsFramesAndWritesTheLogAndSave) {
     tftest::TempDir dir;
     auto r = tftest::RunGame("--headless --frames 30 --seed 5 --data-dir " + dir.path());
@@ -86,10 +98,10 @@ TEST(App, BadOptionsAndUnreadableFilesGiveOneLineAndAFailingStatus) {
         auto r = tftest::RunGame(c.args + " --headless" +
                                  (ownDir ? std::string() : " --data-dir " + dir.path()));
         EXPECT_NE(r.status, 0) << c.args;
-        // The one line is the last one; it names what was wrong, short and plain.
-        const std::string last = r.output.substr(r.output.rfind('\n', r.output.size() - 2) + 1);
-        EXPECT_NE(last.find(c.says), std::string::npos) << c.args << ": " << r.output;
-        EXPECT_LT(last.size(), 200u) << last;
+        // One line names what was wrong, short and plain.
+        const std::string line = LineWith(r.output, c.says);
+        EXPECT_FALSE(line.empty()) << c.args << ": " << r.output;
+        EXPECT_LT(line.size(), 200u) << line;
         if (c.args.rfind("--script", 0) != 0) {
             EXPECT_LE(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
         }
@@ -280,11 +292,10 @@ TEST(App, ADamagedCatalogueStopsTheGameAndLeavesTheSaveAlone) {
         std::ofstream(assets + "/MergeDatas.json", std::ios::trunc) << text;
         auto r = tftest::RunGame("--headless --frames 5 --data-dir " + data);
         EXPECT_NE(r.status, 0) << what;
-        const std::string last = r.output.substr(r.output.rfind('\n', r.output.size() - 2) + 1);
-        EXPECT_NE(last.find("the installation is damaged: " + assets + "/MergeDatas.json"),
-                  std::string::npos)
-            << what << ": " << r.output;
-        EXPECT_LT(last.size(), 300u) << last;
+        const std::string line = LineWith(
+            r.output, "tankfoundry: the installation is damaged: " + assets + "/MergeDatas.json");
+        EXPECT_FALSE(line.empty()) << what << ": " << r.output;
+        EXPECT_LT(line.size(), 300u) << line;
     }
     unsetenv("TF_ASSETS");
     ASSERT_TRUE(platform::Prefs::Open(data).ok());

@@ -21,6 +21,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -214,6 +215,10 @@ TEST_F(KillSaveTest, NoPartIsLostOrDoubledByAKillAtAnyMoment) {
                              std::to_string(total) + ", expected " + std::to_string(start) +
                              " (saved: " + what + ")");
     }
+    std::printf(
+        "kill test: %d of %d runs killed mid-session (session %lld ms), %zu lost or "
+        "doubled parts\n",
+        killed, runs, (long long)(whole.count() / 1000), faults.size());
     EXPECT_GE(killed, 50) << "too few of " << runs << " runs were killed before they ended";
     EXPECT_TRUE(faults.empty()) << faults.size() << " of " << runs
                                 << " runs lost or doubled parts, e.g. " << faults.front()

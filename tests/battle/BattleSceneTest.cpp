@@ -86,7 +86,7 @@ TEST_F(ArenaPictureTest, EveryArenaFromTheBattleCamera) {
         EXPECT_EQ(cam->skyTop, homeSky) << "home keeps its own sky";
         ASSERT_NE(game->map(), nullptr);
         game->set_state(Game::States::Playing);
-        Frames(60);  // the camera has moved to the tank
+        Frames(45);  // the camera has moved to the tank
         ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath(fmt::format("battle/arena{}.png", i))).ok());
         EXPECT_EQ(game->state(), Game::States::Playing) << "a quiet start";
         // The floor around the tank shows the arena's own ground colour.

@@ -2,6 +2,7 @@
 // the engine loop and the battle sounds under the A/B sound samples, leaving the
 // battle while driving, and the mirrored deck's limits.
 #include "BattleTestEnv.h"
+#include "battle/DestroyTree.h"
 #include "battle/RealisticUI.h"
 #include "battle/TankController.h"
 #include "platform/render/MeshRenderer.h"
@@ -123,6 +124,7 @@ struct SampleCase {
     const char* shot;     // song of a shot, or "" for none
     const char* hit;      // song of a hit taken
     bool loops;
+    bool treeFall;        // the spatial fall of a tree (the cartoon set keeps it)
 };
 
 class SoundSampleTest : public ControlsTest, public testing::WithParamInterface<SampleCase> {
@@ -144,14 +146,18 @@ TEST_P(SoundSampleTest, EachSamplePlaysItsSetAndOnlyTheStandardOneRunsTheLoops) 
         bool expected = std::string(song) == c.shot || std::string(song) == c.hit;
         EXPECT_EQ(Plays(song) > 0, expected) << song;
     }
+    Node* tree = scene->CreateNode("Tree");
+    auto* felled = tree->AddComponent<DestroyTree>();
+    felled->TakeDamage(0, "Player");
+    EXPECT_EQ(Plays("TreeFall" + std::to_string(tree->GetInstanceID())) > 0, c.treeFall);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Samples, SoundSampleTest,
-    testing::Values(SampleCase{"control", "BigShot", "ImpactMetal", true},
-                    SampleCase{"ab-CartoonishSound", "Jump1", "FailCast", false},
-                    SampleCase{"ab-OnlyMergeSound", "", "", false},
-                    SampleCase{"ab-NoMotorNoDrive", "BigShot", "ImpactMetal", false}),
+    testing::Values(SampleCase{"control", "BigShot", "ImpactMetal", true, true},
+                    SampleCase{"ab-CartoonishSound", "Jump1", "FailCast", false, true},
+                    SampleCase{"ab-OnlyMergeSound", "", "", false, false},
+                    SampleCase{"ab-NoMotorNoDrive", "BigShot", "ImpactMetal", false, true}),
     [](const testing::TestParamInfo<SampleCase>& i) {
         std::string n = i.param.sample;
         n.erase(std::remove(n.begin(), n.end(), '-'), n.end());

@@ -199,6 +199,20 @@ TEST_F(ArenaTest, ABrokenMapIsRefusedNamingItsFieldAndMapZeroPlaysInstead) {
         EXPECT_NE(l.find("spawnPoints"), std::string::npos) << l;
     }
     EXPECT_EQ(lines, 1);
+
+    // A map that is not there at all (numberMaps counting one too many), or is not
+    // JSON: one line each, and Map0 again.
+    std::ofstream(assets.path() + "/Maps/Map2.json") << "{ not json";
+    rm->numberMaps = 4;
+    for (int i : {2, 3}) {
+        Log::ClearRecent();
+        auto m = rm->_GetMap(i);
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->name, "Map0");
+        int named = 0;
+        for (auto& l : Log::Recent()) named += l.find("Map" + std::to_string(i)) != std::string::npos;
+        EXPECT_EQ(named, 1) << i;
+    }
 }
 
 }  // namespace

@@ -57,6 +57,10 @@ TEST_F(InputLimitsTest, BadInputIsQuotedOnlyAsAnExcerpt) {
     Json parts = Json::array({{{"shape", std::string(1 << 20, 'q')}}});
     EXPECT_EQ(ParseModel(Json{{"parts", parts}}, "Models/Odd.json"), nullptr);
     for (const std::string& line : Log::Recent()) EXPECT_LT(line.size(), 300u);
+    // A number past a double's range is a parse failure, not an exception that ends
+    // the game (found by the grid record's fuzz harness).
+    EXPECT_FALSE(ParseJson("[6666e96666663333332]", &err).has_value());
+    EXPECT_FALSE(ParseJson(R"({"tier":1e999999})", &err).has_value());
     EXPECT_EQ(Excerpt(std::string("ab\ncd"), 40), "ab?cd");
     EXPECT_EQ(Excerpt(std::string(50, 'z'), 4), "zzzz...");
 }

@@ -7,7 +7,9 @@ namespace platform {
 std::optional<Json> ParseJson(const std::string& text, std::string* error) {
     try {
         return Json::parse(text);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // Not only parse errors: a number past the range of a double ("1e999999") is
+        // an out_of_range, which used to end the game.
         if (error) *error = Excerpt(e.what(), 160);
         return std::nullopt;
     }

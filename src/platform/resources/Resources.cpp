@@ -48,8 +48,10 @@ void Resources::SetRoot(std::string root) {
 }
 
 std::optional<std::string> Resources::FindFile(std::string_view path) {
-    // Asset paths never leave the resource folder.
-    if (path.find("..") != std::string_view::npos) return std::nullopt;
+    // Asset paths never leave the resource folder (an absolute path would replace it).
+    if (path.find("..") != std::string_view::npos || path.empty() || path.front() == '/' ||
+        path.find('\0') != std::string_view::npos)
+        return std::nullopt;
     fs::path base = fs::path(Root()) / std::string(path);
     std::error_code ec;
     if (fs::is_regular_file(base, ec)) return base.string();
