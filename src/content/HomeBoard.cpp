@@ -94,6 +94,20 @@ void AttachCameraToGrid(Node& camera, const HomeBoardLayout& layout) {
     fit->Fit();
 }
 
+void AddHeldPartCamera(Camera& main) {
+    const uint32_t held = 1u << GameLayers::kHeldPart;
+    main.cullingMask &= ~held;
+    if (main.node().Find("HeldPartCamera")) return;
+    Node* n = main.scene().CreateNode("HeldPartCamera", &main.node());
+    auto* overlay = n->AddComponent<Camera>();
+    overlay->depth = main.depth + 1;
+    overlay->clearFlags = CameraClear::DepthOnly;
+    overlay->cullingMask = held;
+    overlay->fieldOfView = main.fieldOfView;
+    overlay->nearClipPlane = main.nearClipPlane;
+    overlay->farClipPlane = main.farClipPlane;
+}
+
 Status BuildHomeBoard(Scene& scene, const HomeBoardLayout& layout) {
     SO_MergeDatas::RegisterItemTemplate("ItemMergeable", ItemTemplate());
     RegisterBubbleTemplate();
@@ -112,6 +126,11 @@ Status BuildHomeBoard(Scene& scene, const HomeBoardLayout& layout) {
         sun->SetEulerAngles({55, -35, 0});
         sun->AddComponent<DirectionalLight>();
     }
+
+    // A dragged part is drawn over everything it passes (the display tank, its stand):
+    // its models go on the HeldPart layer, which only an overlay camera riding on the
+    // main one draws, after the scene and on a cleared depth.
+    if (Camera* main = Camera::main()) AddHeldPartCamera(*main);
 
     // The parts' tier numbers, over the 3D view and under the header.
     TierLabel::screenCanvas = ui::CreateCanvas(scene, "PartLabels", 5);
@@ -164,7 +183,7 @@ Status BuildHomeBoard(Scene& scene, const HomeBoardLayout& layout) {
     surface->SetLocalPosition({0, -0.05f, 0});
     auto* surfaceBox = surface->AddComponent<BoxCollider>();
     surfaceBox->SetSize({extent.x + 1.f, 0.1f, extent.y + 1.f});
-    gridNode->AddComponent<MergeGridCursor>();
+    gridNode->AddComponent<MergeGridCursor>()->heldLayer = GameLayers::kHeldPart;
     gridNode->AddComponent<GridManagerExample>();
 
     // The trash bin stands beside the board on the screen's right (world -x), level with

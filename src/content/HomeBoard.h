@@ -10,6 +10,10 @@
 #include "platform/core/Result.h"
 #include "platform/scene/Scene.h"
 
+namespace platform {
+class Camera;
+}
+
 namespace content {
 
 // Tuning of the board, in world units.
@@ -28,6 +32,10 @@ struct HomeBoardLayout {
 // in the scene (the grid loads its save while it wakes). When the scene has no camera
 // yet, makes the main camera on the grid view, and a sun.
 platform::Status BuildHomeBoard(platform::Scene& scene, const HomeBoardLayout& layout = {});
+
+// Adds under `main` the overlay camera that draws a dragged part over everything
+// (the HeldPart layer, which `main` then leaves out).
+void AddHeldPartCamera(platform::Camera& main);
 
 // Puts a camera node on the layout's grid view (what entering the home screen does).
 void AttachCameraToGrid(platform::Node& camera, const HomeBoardLayout& layout = {});

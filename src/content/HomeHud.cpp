@@ -3,6 +3,9 @@
 #include "flow/LevelBadge.h"
 #include "flow/SettingsButton.h"
 #include "flow/StayBetween.h"
+#include "forge/ForgeMenu.h"
+#include "forge/TankStatsReadout.h"
+#include "merge/MergeGridCursor.h"
 #include "platform/ui/Widgets.h"
 #include "services/I18nManager.h"
 
@@ -20,6 +23,10 @@ namespace {
 const vec4 kGold{1.00f, 0.82f, 0.26f, 1.f};
 const vec4 kBrown{0.33f, 0.18f, 0.08f, 0.9f};
 const vec4 kBadge{0.16f, 0.19f, 0.28f, 1.f};
+// The smallest text size of the header, canvas units: 14.7 px on a 540 px wide phone.
+constexpr float kMinReadableSize = 34.f;
+// The hint's own floor: 14.3 px at 540 px.
+constexpr float kMinHintSize = 33.f;
 
 // A picture that never stops a press: the board under it keeps its drags.
 template <class G>
@@ -83,27 +90,89 @@ void BuildSettingsButton(Node* canvas) {
     b->node().AddComponent<SettingsButton>();
 }
 
-void BuildHint(Node* canvas) {
-    // Between the forge and the grid on the portrait screen: laid out there for the
-    // portrait layout, then kept between the forge's front slots and the grid's back row.
-    Image* pill = Pill(canvas, "Hint", RectDef::At({0.5f, 0.f}, {1000, 100}, {0, 1150}),
-                       vec4(0, 0, 0, 0.22f));
-    Scene& scene = canvas->scene();
+// Keeps `widget` in the gap between the forge's front slots and the grid's back row,
+// `offset` canvas units above its middle.
+void KeepInGap(Node& widget, float offset) {
+    Scene& scene = widget.scene();
     Node* backRow = nullptr;
     for (int row = 15; row >= 0 && !backRow; --row)
         backRow = scene.Find("Slot 0," + std::to_string(row));
     if (Node* frontSlot = scene.Find("ForgeSlot body"); frontSlot && backRow) {
-        auto* keep = pill->node().AddComponent<StayBetween>();
+        auto* keep = widget.AddComponent<StayBetween>();
         keep->above = frontSlot;
         keep->below = backRow;
+        keep->offset = offset;
     }
+}
+
+// The gap between the forge and the grid holds the hint, and under it the tank's stats.
+constexpr float kHintHeight = 74.f, kStatsHeight = 112.f, kGapSpacing = 8.f;
+// The pair sits a little below the gap's middle: the forge's plates reach further
+// down than the grid's frame reaches up.
+constexpr float kGapShift = -14.f;
+
+void BuildHint(Node* canvas) {
+    // Room for two lines: the longer languages (French, Spanish) wrap rather than
+    // shrink, and no language goes under 34 canvas units (15 px on a 540 px phone).
+    Image* pill = Pill(canvas, "Hint", RectDef::At({0.5f, 0.f}, {1080, kHintHeight}, {0, 1190}),
+                       vec4(0, 0, 0, 0.22f));
+    KeepInGap(pill->node(), kGapShift + (kStatsHeight + kGapSpacing) / 2.f);
     pill->shadow = false;
-    Text* t = Passive(
-        CreateText(&pill->node(), "Text", RectDef::Stretch(18.f), "home_hint", 50.f, vec4(1.f)));
+    RectDef inside = RectDef::Stretch();
+    inside.size = {-100.f, -6.f};  // clear of the pill's round ends
+    Text* t = Passive(CreateText(&pill->node(), "Text", inside, "home_hint", 36.f, vec4(1.f)));
     t->fontStyle = FontStyle::Bold;
     t->bestFit = true;
-    t->wrap = false;
+    t->wrap = true;
+    t->lineSpacing = 0.9f;
+    t->minSize = kMinHintSize;
     pill->node().Find("Text")->AddComponent<I18nElement>()->_key = "home_hint";
+}
+
+// Four chips under the hint: hp, damage, speed and reload of the display tank, each
+// with the change a hovering part would bring.
+void BuildTankStats(Node* canvas) {
+    Node* strip = CreateUINode(canvas, "TankStats",
+                               RectDef::At({0.5f, 0.f}, {1080, kStatsHeight}, {0, 1050}));
+    KeepInGap(*strip, kGapShift - (kHintHeight + kGapSpacing) / 2.f);
+    auto* readout = strip->AddComponent<TankStatsReadout>();
+    readout->cursor = canvas->scene().FindObjectOfType<MergeGridCursor>(true);
+    readout->forge = canvas->scene().FindObjectOfType<ForgeMenu>(true);
+    const char* keys[TankStatsReadout::kStatCount] = {"stats_hp", "stats_damage", "stats_speed",
+                                                      "stats_reload"};
+    constexpr float kChipWidth = 258.f, kGap = 16.f;
+    for (int i = 0; i < TankStatsReadout::kStatCount; ++i) {
+        const float x = (float(i) - 1.5f) * (kChipWidth + kGap);
+        Image* chip =
+            Passive(CreatePanel(strip, std::string("Stat ") + (keys[i] + 6),
+                                RectDef::At({0.5f, 0.5f}, {kChipWidth, kStatsHeight}, {x, 0}),
+                                vec4(0.07f, 0.08f, 0.12f, 0.62f)));
+        chip->shadow = false;
+        chip->pixelsPerUnitMultiplier = 24.f / 32.f;
+        Text* label = Passive(CreateText(
+            &chip->node(), "Label", RectDef::At({0.f, 1.f}, {kChipWidth - 28, 44}, {16, -6}),
+            keys[i], kMinReadableSize, vec4(0.80f, 0.84f, 0.92f, 1.f), TextAnchor::MiddleLeft));
+        label->wrap = false;
+        label->bestFit = true;
+        label->minSize = kMinReadableSize - 4.f;
+        label->node().AddComponent<I18nElement>()->_key = keys[i];
+        Text* value =
+            Passive(CreateText(&chip->node(), "Value", RectDef::At({0.f, 0.f}, {150, 60}, {16, 6}),
+                               "", 48.f, vec4(1.f), TextAnchor::MiddleLeft));
+        value->fontStyle = FontStyle::Bold;
+        value->wrap = false;
+        value->bestFit = true;
+        value->minSize = kMinReadableSize;
+        Text* delta =
+            Passive(CreateText(&chip->node(), "Delta", RectDef::At({1.f, 0.f}, {110, 60}, {-12, 6}),
+                               "", 40.f, vec4(1.f), TextAnchor::MiddleRight));
+        delta->fontStyle = FontStyle::Bold;
+        delta->wrap = false;
+        delta->bestFit = true;
+        delta->minSize = kMinReadableSize - 6.f;
+        readout->values[size_t(i)] = value;
+        readout->deltas[size_t(i)] = delta;
+    }
 }
 
 }  // namespace
@@ -120,6 +189,7 @@ Node* BuildHomeHud(Scene& scene) {
     BuildLevelBadge(canvas);
     BuildSettingsButton(canvas);
     BuildHint(canvas);
+    BuildTankStats(canvas);
     canvas->SetActive(true);
     return canvas;
 }

@@ -61,9 +61,8 @@ void Cam::AttachToTank() {
 }
 
 void Cam::CamShake(float duration, float amplitude, float frequency) {
-    NoiseChannel* channel = (CamBase && CamBase->node().activeInHierarchy())
-                                ? noiseMainCam.get()
-                                : noiseShootCam.get();
+    NoiseChannel* channel =
+        (CamBase && CamBase->node().activeInHierarchy()) ? noiseMainCam.get() : noiseShootCam.get();
     if (!channel) {
         Log::Warn("Cam", "no noise channel to shake");
         return;

@@ -120,13 +120,14 @@ int ChestManager::WaitingCount() const {
 
 void ChestManager::Start() {
     _started = true;
-    if (GAME) GAME->onStateChange.Subscribe(*this, [this](Game::States s) {
-        // The start-up entry into Home belongs to FirstGameLaunch (below), whichever of
-        // Game and the chest runs its first frame first.
-        if (s == Game::States::Home && GAME && GAME->previousState() == Game::States::None)
-            return;
-        OnStateChange(s);
-    });
+    if (GAME)
+        GAME->onStateChange.Subscribe(*this, [this](Game::States s) {
+            // The start-up entry into Home belongs to FirstGameLaunch (below), whichever of
+            // Game and the chest runs its first frame first.
+            if (s == Game::States::Home && GAME && GAME->previousState() == Game::States::None)
+                return;
+            OnStateChange(s);
+        });
     RestoreQueue();
     FirstGameLaunch();
 }
@@ -183,17 +184,27 @@ int ChestManager::RandomReward() const {
 int ChestManager::RandomRewardTier(int level) {
     // Random::Range is [min, max): each upper bound is one past the table's.
     switch (level) {
-        case 1: return 0;
-        case 2: return Random::Range(0, 2);
+        case 1:
+            return 0;
+        case 2:
+            return Random::Range(0, 2);
         case 3:
-        case 4: return Random::Range(1, 3);
-        case 5: return Random::Range(0, 4);
-        case 6: return Random::Range(2, 4);
-        case 7: return Random::Range(2, 5);
-        case 8: return Random::Range(3, 6);
-        case 9: return Random::Range(3, 7);
-        case 10: return Random::Range(4, 8);
-        default: return Random::Range(3, 8);
+        case 4:
+            return Random::Range(1, 3);
+        case 5:
+            return Random::Range(0, 4);
+        case 6:
+            return Random::Range(2, 4);
+        case 7:
+            return Random::Range(2, 5);
+        case 8:
+            return Random::Range(3, 6);
+        case 9:
+            return Random::Range(3, 7);
+        case 10:
+            return Random::Range(4, 8);
+        default:
+            return Random::Range(3, 8);
     }
 }
 
@@ -281,7 +292,17 @@ void ChestManager::SendItem(MergeGridObject* item, MergeGridSlot*) {
                     break;
                 }
             }
-            if (_inFlight.empty()) _delivering = false;
+            if (_inFlight.empty()) {
+                _delivering = false;
+                // Everything out: the chest leaves the board to the player. With parts
+                // still inside it stays open in view, its counter showing them.
+                if (WaitingCount() == 0 && chest && outViewPos)
+                    Tween::Move(chest.get(), outViewPos->position(), kLeaveSeconds)
+                        .Ease(Ease::InQuad)
+                        .OnComplete([this] {
+                            if (chestAnim) chestAnim->ResetState();
+                        });
+            }
         });
 }
 

@@ -19,7 +19,8 @@ void KeepLayoutWidthInView::Fit() {
         const float halfWidth = std::tan(glm::radians(fieldOfView) / 2.f) * layoutAspect;
         fov = glm::degrees(2.f * std::atan(halfWidth / aspect));
     }
-    cam->fieldOfView = fov;
+    // Cameras under this one (an overlay drawing some layers on top) share its view.
+    for (Camera* c : node().GetComponentsInChildren<Camera>(true)) c->fieldOfView = fov;
 }
 
 }  // namespace Quavel

@@ -1,7 +1,7 @@
 // KeepLayoutWidthInView: keeps a view's width on screens narrower than the portrait
 // layout it was framed for (a taller phone, a window dragged thin): the camera's
 // vertical field of view opens up until the horizontal one matches the layout's;
-// wider screens just gain margin. Sits on the camera's node.
+// wider screens just gain margin. Sits on the camera's node; cameras under it follow.
 #pragma once
 
 #include "platform/scene/Component.h"

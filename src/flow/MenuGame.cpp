@@ -72,7 +72,8 @@ void MenuGame::UpdateHPBar(float maxHp, float currentHP) {
 void MenuGame::BlinkRed() {
     if (!fillLife) return;
     ui::Image* img = fillLife.get();
-    Tween::ImageColor(img, {1.f, 0.f, 0.f, 1.f}, 0.25f).Then(Tween::ImageColor(img, vec4(1.f), 0.1f));
+    Tween::ImageColor(img, {1.f, 0.f, 0.f, 1.f}, 0.25f)
+        .Then(Tween::ImageColor(img, vec4(1.f), 0.1f));
 }
 
 }  // namespace Quavel

@@ -45,8 +45,8 @@ void MenuLose::OnEnable() {
             DATAMANAGER ? DATAMANAGER->GetString(MenuHome::kPlayerNameKey, "") : "";
         IRankingLink* ranking =
             GAME && GAME->menuGame ? LinkOf<IRankingLink>(GAME->menuGame->rankingManager) : nullptr;
-        textLose->text = RankText(ranking ? ranking->RankNames() : std::vector<std::string>{},
-                                  name);
+        textLose->text =
+            RankText(ranking ? ranking->RankNames() : std::vector<std::string>{}, name);
     }
     TrophyRow::Clear(alignTrophies.get());
     TrophyRow::Schedule(*this, alignTrophies.get(), GAME ? GAME->DeadCount() : 0);

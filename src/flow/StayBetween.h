@@ -11,6 +11,9 @@ namespace Quavel {
 class StayBetween : public platform::Component {
 public:
     platform::Ref<platform::Node> above, below;
+    // Shift from the middle of the gap, canvas units (up is positive): two widgets
+    // can share one gap.
+    float offset = 0.f;
 
     void LateUpdate() override;
 };

@@ -81,8 +81,8 @@ void TintStart(Node* root, vec4 color) {
 }
 }  // namespace
 
-void VfxManager::PlayVfxWithColor(const Template& prefab, vec3 position, quat rotation,
-                                  float size, vec4 color, Node* parent) {
+void VfxManager::PlayVfxWithColor(const Template& prefab, vec3 position, quat rotation, float size,
+                                  vec4 color, Node* parent) {
     PlayVfxWithColorGM(prefab, position, rotation, size, color, parent);
 }
 

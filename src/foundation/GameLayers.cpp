@@ -11,6 +11,7 @@ void Register() {
     LayerMask::SetLayerName(kGround, std::string(Ground));
     LayerMask::SetLayerName(kSlotForge, std::string(SlotForge));
     LayerMask::SetLayerName(kPlaneLayer, std::string(PlaneLayer));
+    LayerMask::SetLayerName(kHeldPart, std::string(HeldPart));
 }
 
 }  // namespace Quavel::GameLayers

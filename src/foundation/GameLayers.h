@@ -16,10 +16,12 @@ namespace Quavel::GameLayers {
 inline constexpr int kGround = 8;       // arena floors and obstacles: shots stop on them
 inline constexpr int kSlotForge = 9;    // forge slots' hit volumes: drop targets of the grid
 inline constexpr int kPlaneLayer = 10;  // surfaces the dragged part is projected onto
+inline constexpr int kHeldPart = 11;    // the dragged part's models: drawn over everything
 
 inline constexpr std::string_view Ground = "Ground";
 inline constexpr std::string_view SlotForge = "SlotForge";
 inline constexpr std::string_view PlaneLayer = "PlaneLayer";
+inline constexpr std::string_view HeldPart = "HeldPart";
 
 // Names the layers above in the engine's table (idempotent).
 void Register();

@@ -130,6 +130,7 @@ void MergeGridCursor::OnClick() {
             _isInClickState = true;
             onClick.Raise(_currentHoldedObject.get());
             if (MergeGridObject* held = _currentHoldedObject.get()) {
+                _ShowHeldOnTop(held, true);
                 PlayMergeEffect("Select", 0.7f, 0.7f, 1.2f);
                 held->node().SetLocalRotation(quat(1, 0, 0, 0));
             }
@@ -217,7 +218,23 @@ void MergeGridCursor::_SetHoveredObject(MergeGridObject* objectHovered) {
 
 // ---- release ----
 
+void MergeGridCursor::_ShowHeldOnTop(MergeGridObject* item, bool onTop) {
+    Node* visual = item ? item->_visualTransform.get() : nullptr;
+    if (heldLayer < 0 || !visual) return;
+    if (onTop) _heldOwnLayer = visual->layer;
+    const int layer = onTop ? heldLayer : _heldOwnLayer;
+    std::vector<Node*> stack{visual};
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        n->layer = layer;
+        for (auto& child : n->children()) stack.push_back(child.get());
+    }
+}
+
 void MergeGridCursor::OnReleaseClick() {
+    // Let go: the part is drawn among the others again, wherever it lands.
+    _ShowHeldOnTop(_currentHoldedObject.get(), false);
     onRelease.Raise(_currentHoldedObject.get());
     MergeGrid* grid = currentMergeGrid.get();
     if (!_currentHoldedObject) return;

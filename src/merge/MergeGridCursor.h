@@ -45,6 +45,9 @@ public:
     platform::Event<MergeGridObject*> onClick;
     platform::Event<MergeGridObject*> onRelease;
     bool canTrash = false;  // holding an item over the trash bin
+    // While an item is held, its models (the visual holder and below; not its shadow)
+    // are on this layer, which the scene draws over everything (-1: left as they are).
+    int heldLayer = -1;
 
     MergeGridObject* currentHoldedObject() const { return _currentHoldedObject.get(); }
     bool isHoldingObject() const { return bool(_currentHoldedObject); }
@@ -89,6 +92,9 @@ public:
     static inline std::function<platform::Camera*()> rigCamera;
 
 private:
+    // Puts the held item's models on heldLayer (or back on their own layer).
+    void _ShowHeldOnTop(MergeGridObject* item, bool onTop);
+    int _heldOwnLayer = 0;
     // The pointer's screen position and its ray through the main camera.
     platform::vec2 _PointerPosition() const;
     bool _PointerRay(platform::Ray& ray);

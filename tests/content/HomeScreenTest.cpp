@@ -8,6 +8,8 @@
 #include "flow/Game.h"
 #include "forge/ForgeMenu.h"
 #include "forge/ForgeSlot.h"
+#include "forge/SO_Stats.h"
+#include "forge/TankStatsReadout.h"
 #include "foundation/DataManager.h"
 #include "merge/MergeGrid.h"
 #include "merge/MergeGridObject.h"
@@ -281,6 +283,132 @@ TEST_F(HomeScreenTest, EveryPartShowsItsTierAsALargeNumber) {
     Node* target = part(2, 1)->_visualTransform.get();
     ASSERT_NE(target, nullptr);
     EXPECT_FLOAT_EQ(target->localScale().x, 1.f) << "the last tier lit up as mergeable";
+    Application::ResetQuit();
+}
+
+}  // namespace
+
+namespace {
+
+// The hint between the forge and the grid, in each of the six languages at 540 px:
+// never under 14 px, and every line inside its pill.
+TEST_F(HomeScreenTest, TheHintStaysReadableInEveryLanguage) {
+    auto* i18n = QVBehaviour::QVMANAGER->i18nManager.get();
+    ASSERT_NE(i18n, nullptr);
+    Node* hint = scene->Find("HomeHud/Hint/Text");
+    ASSERT_NE(hint, nullptr);
+    auto* text = hint->GetComponent<ui::Text>();
+    const float scale = screen.x / 1248.f;
+    for (const std::string lang : {"EN", "DE", "ES", "FR", "RU", "ZH"}) {
+        SCOPED_TRACE(lang);
+        for (int i = 0; i < 6 && i18n->GetLanguage() != lang; ++i) i18n->NextLanguages();
+        ASSERT_EQ(i18n->GetLanguage(), lang);
+        Frames(1);
+        ASSERT_TRUE(render->SaveScreenshot("home-pictures/hint-" + lang + ".png").ok());
+        EXPECT_NE(text->text, "home_hint");
+        EXPECT_GE(text->usedSize() * scale, 14.f) << text->text;
+        const vec2 box = text->GetComponent<ui::RectTransform>()->rect().size();
+        EXPECT_LE(text->layout().size.x, box.x + 1.f) << text->text;
+        EXPECT_LE(text->layout().size.y, box.y + 1.f) << text->text;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The stats line under the hint reads the display tank's sums from the stats table,
+// and while a part hovers a forge slot it shows what equipping it would change.
+TEST_F(HomeScreenTest, TheTankStatsShowTheSumsAndWhatAHoveringPartWouldChange) {
+    auto* readout = scene->FindObjectOfType<TankStatsReadout>();
+    ASSERT_NE(readout, nullptr);
+    auto row = [](const char* name) {
+        auto s = SO_Stats::Find(name);
+        EXPECT_TRUE(s) << name;
+        return s ? *s : SO_Stats{};
+    };
+    const SO_Stats canon = row("CanonStarter"), head = row("HeadStarter"),
+                   body = row("BodyStarter"), wheels = row("WheelsStarter"), canon3 = row("Canon3");
+    auto text = [&](int i) { return readout->values[size_t(i)]->text; };
+    auto delta = [&](int i) { return readout->deltas[size_t(i)]->text; };
+    using R = TankStatsReadout;
+    EXPECT_EQ(text(R::kHp), R::Format(R::kHp, canon.hp + head.hp + body.hp + wheels.hp));
+    EXPECT_EQ(text(R::kDamage), R::Format(R::kDamage, canon.bulletDamage + head.bulletDamage +
+                                                          body.bulletDamage + wheels.bulletDamage));
+    EXPECT_EQ(text(R::kSpeed), R::Format(R::kSpeed, canon.tankSpeed + head.tankSpeed +
+                                                        body.tankSpeed + wheels.tankSpeed));
+    EXPECT_EQ(text(R::kReload),
+              R::Format(R::kReload, canon.reloadCanonTimer + head.reloadCanonTimer +
+                                        body.reloadCanonTimer + wheels.reloadCanonTimer));
+    for (int i = 0; i < R::kStatCount; ++i) EXPECT_EQ(delta(i), "") << i;
+
+    // A tier-3 part held over the canon slot: more damage, a shorter reload (both green).
+    MergeGrid* grid = scene->FindObjectOfType<MergeGrid>();
+    grid->Add(MergeFamily::CubeTest, 3, 0, 0);
+    Frames(20);
+    std::string error;
+    auto s = ScriptedInput::Parse("press @\"Slot 0,0\"\nmove @\"ForgeSlot canon\" 0.3\nframes 10\n",
+                                  "test", &error);
+    ASSERT_TRUE(s) << error;
+    ScriptedInput* raw = s.get();
+    scene->GetOrAddSystem<InputSystem>().SetSource(std::move(s));
+    for (int i = 0; i < 120 && !raw->finished() && !raw->failed(); ++i) Frames(1);
+    ASSERT_FALSE(raw->failed()) << raw->error();
+    ASSERT_TRUE(render->SaveScreenshot("home-pictures/stats-preview.png").ok());
+    EXPECT_TRUE(readout->previewing());
+    EXPECT_EQ(delta(R::kDamage),
+              R::FormatDelta(R::kDamage, canon3.bulletDamage - canon.bulletDamage));
+    EXPECT_EQ(delta(R::kReload),
+              R::FormatDelta(R::kReload, canon3.reloadCanonTimer - canon.reloadCanonTimer));
+    EXPECT_EQ(delta(R::kReload).rfind("\u2212", 0), 0u) << delta(R::kReload);
+    EXPECT_EQ(delta(R::kHp), "");
+    for (int i : {int(R::kDamage), int(R::kReload)}) {
+        const vec4 c = readout->deltas[size_t(i)]->color;
+        EXPECT_GT(c.g, c.r) << "an improvement shows green";
+    }
+    // The labels in every language come from the tables.
+    auto* i18n = QVBehaviour::QVMANAGER->i18nManager.get();
+    for (const std::string lang : {"EN", "DE", "ES", "FR", "RU", "ZH"}) {
+        for (int i = 0; i < 6 && i18n->GetLanguage() != lang; ++i) i18n->NextLanguages();
+        for (ui::Text* t : scene->Find("HomeHud/TankStats")->GetComponentsInChildren<ui::Text>()) {
+            if (t->node().name != "Label") continue;
+            EXPECT_EQ(t->text.rfind("stats_", 0), std::string::npos) << lang << " " << t->text;
+            EXPECT_LE(t->layout().size.x, t->GetComponent<ui::RectTransform>()->rect().size().x + 1)
+                << lang << " " << t->text;
+        }
+    }
+    Application::ResetQuit();
+}
+
+}  // namespace
+
+namespace {
+
+// A part dragged over the display tank is drawn over it: where the part is on the
+// screen, its gold shows, not the tank's grey.
+TEST_F(HomeScreenTest, ADraggedPartStaysVisibleOverTheTank) {
+    MergeGrid* grid = scene->FindObjectOfType<MergeGrid>();
+    grid->Add(MergeFamily::CubeTest, 4, 1, 3);  // gold
+    Frames(20);
+    MergeGridObject* part = grid->GetSlot(1, 3, true)->gridObject();
+    std::string error;
+    auto s = ScriptedInput::Parse("press @\"Slot 1,3\"\nmove @tBaseTank 0.4\nframes 20\n", "test",
+                                  &error);
+    ASSERT_TRUE(s) << error;
+    ScriptedInput* raw = s.get();
+    scene->GetOrAddSystem<InputSystem>().SetSource(std::move(s));
+    for (int i = 0; i < 120 && !raw->finished() && !raw->failed(); ++i) Frames(1);
+    ASSERT_FALSE(raw->failed()) << raw->error();
+    ASSERT_TRUE(render->SaveScreenshot("home-pictures/drag-over-tank.png").ok());
+    // The part hangs over the tank's hull on the screen...
+    ui::Rect tank = Footprint(*scene->Find("tBaseTank"));
+    const vec2 at = Screen(part->_visualTransform->position() + vec3(0, 0.25f, 0));
+    ASSERT_TRUE(tank.Contains(at)) << "the drag did not reach the tank";
+    // ...and its gold is what the screen shows there.
+    int gold = 0;
+    for (int dx = -6; dx <= 6; dx += 3)
+        for (int dy = -6; dy <= 6; dy += 3) gold += IsGold(PixelAt(at + vec2(dx, dy)));
+    EXPECT_GE(gold, 10) << "the tank hides the dragged part";
     Application::ResetQuit();
 }
 
