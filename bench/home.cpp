@@ -233,11 +233,12 @@ BENCHMARK(BM_HomeFrameFullGridDragging)
 
 // Switching to Chinese with the settings panel open: the frames right after the
 // switch against the frames before it (every glyph of the tables is prepared at build
-// time, so the switch should not stall). Counters: the median frame before, the
-// slowest of the 10 frames after, and their ratio.
+// time, so the switch should not stall). Each repetition is a fresh game; counters are
+// medians over them: the median frame before, the slowest of the 10 frames after, their
+// ratio, and for scale the slowest of 10 frames before against the median ("noise").
 void BM_SwitchToChineseOnTheSettingsPanel(benchmark::State& state) {
     BenchData data;
-    double worst = 0, normal = 0;
+    std::vector<double> ratios, worsts, normals, noises;
     for (auto _ : state) {
         state.PauseTiming();
         Scene scene;
@@ -257,25 +258,32 @@ void BM_SwitchToChineseOnTheSettingsPanel(benchmark::State& state) {
         hub->i18nManager->SetLanguage("EN");
         hub->settingManager->Show();
         TimeFrames(scene, render, 40);  // the panel's tweens are over
-        normal = Median(TimeFrames(scene, render, 30));
+        const auto before = TimeFrames(scene, render, 30);
+        const double normal = Median(before);
         state.ResumeTiming();
         hub->i18nManager->SetLanguage("ZH");
         auto after = TimeFrames(scene, render, 10);
         state.PauseTiming();
-        worst = *std::max_element(after.begin(), after.end());
+        const double worst = *std::max_element(after.begin(), after.end());
+        const double worstBefore = *std::max_element(before.end() - 10, before.end());
+        normals.push_back(normal);
+        worsts.push_back(worst);
+        ratios.push_back(worst / normal);
+        noises.push_back(worstBefore / normal);
         hub->i18nManager->SetLanguage("EN");
         scene.Quit();
         render.Close();
         state.ResumeTiming();
     }
-    state.counters["normal_ms"] = normal;
-    state.counters["worst_after_ms"] = worst;
-    state.counters["ratio"] = normal > 0 ? worst / normal : 0;
+    state.counters["normal_ms"] = Median(normals);
+    state.counters["worst_after_ms"] = Median(worsts);
+    state.counters["ratio"] = Median(ratios);
+    state.counters["noise"] = Median(noises);
 }
 BENCHMARK(BM_SwitchToChineseOnTheSettingsPanel)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(1);
+    ->Iterations(5);
 
 // In the process: renderer opened, the home scene built, its first frame drawn.
 void BM_StartupToFirstFrameInProcess(benchmark::State& state) {

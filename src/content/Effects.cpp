@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/UIParticles.h"
 #include "platform/ui/Widgets.h"
 
 #include <string>
@@ -15,12 +16,37 @@ using namespace Quavel;
 
 namespace {
 
-// The trophy of the result screens' rows: a cup picture on the screen canvas.
-Template TrophyTemplate() {
-    auto sprite = ui::Sprite::Load("Trophy");
-    return Template{"Trophy", [sprite](Node& root) {
-                        ui::CreateImage(&root, "Cup", ui::RectDef::At({0.5f, 0.5f}, {130, 130}),
-                                        sprite);
+// A screen effect ("space": "ui"): its picture ("sprite", "cupSize") stays with the
+// row it is put in; each system is a burst of sparkles that removes itself.
+Template ScreenEffectTemplate(const std::string& name, const Json& json) {
+    const std::string file = "Effects/" + name;
+    ui::SpritePtr sprite;
+    vec2 cup{130.f, 130.f};
+    if (auto it = json.find("sprite"); it != json.end() && it->is_string())
+        sprite = ui::Sprite::Load(it->get<std::string>());
+    if (auto it = json.find("cupSize"); it != json.end() && it->is_array() && it->size() == 2)
+        cup = {(*it)[0].get<float>(), (*it)[1].get<float>()};
+    std::vector<Json> systems;
+    if (auto it = json.find("systems"); it != json.end() && it->is_array())
+        systems.assign(it->begin(), it->end());
+    return Template{name, [sprite, cup, systems, file](Node& root) {
+                        root.layer = ui::kUILayer;
+                        root.AddComponent<ui::RectTransform>()->Apply(
+                            ui::RectDef::At({0.5f, 0.5f}, cup));
+                        // Sparkles behind and over the cup: the flash first, then the picture.
+                        for (size_t i = 0; i < systems.size(); ++i) {
+                            Node* n = ui::CreateUINode(&root, "Burst" + std::to_string(i),
+                                                       ui::RectDef::At({0.5f, 0.5f}, {10, 10}));
+                            n->AddComponent<ui::UIParticles>()->Read(systems[i], file);
+                            if (i == systems.size() - 1 && sprite)
+                                n->SetSiblingIndex(0);
+                        }
+                        if (sprite) {
+                            ui::Image* img = ui::CreateImage(
+                                &root, "Cup", ui::RectDef::At({0.5f, 0.5f}, cup), sprite);
+                            img->raycastTarget = false;
+                            img->preserveAspect = true;
+                        }
                     }};
 }
 
@@ -30,9 +56,13 @@ VfxManager* BuildEffects(Scene& scene) {
     Node* node = scene.CreateNode("VfxManager");
     auto* vfx = node->AddComponent<VfxManager>();
     for (const std::string& name : Resources::List("Effects", ".json")) {
-        if (Template t = LoadParticleEffect(name)) vfx->prefabs.push_back({name, std::move(t)});
+        auto json = Resources::LoadJson("Effects/" + name);
+        if (!json) continue;
+        Template t = json->value("space", "") == "ui" ? ScreenEffectTemplate(name, *json)
+                                                      : ParticleEffectFromJson(*json, name,
+                                                                               "Effects/" + name);
+        if (t) vfx->prefabs.push_back({name, std::move(t)});
     }
-    vfx->prefabs.insert(vfx->prefabs.begin(), {"Trophy", TrophyTemplate()});
     for (const char* name : kEffectNames) {
         bool found = false;
         for (const auto& d : vfx->prefabs) found = found || d.name == name;

@@ -1,7 +1,8 @@
 // The effects catalogue of the scene: every effect file under assets/Effects/ is a
 // catalogue entry named after its file ("Effects/BigFire.json" -> "BigFire"), the rank
-// badges come from assets/Sprites/Ranks/ (Rank0, Rank1, ... in rank order), and the
-// result screens' trophy is a user-interface effect (its picture and its sparkles).
+// badges come from assets/Sprites/Ranks/ (Rank0, Rank1, ... in rank order). An effect
+// file with "space": "ui" is a screen effect (the result screens' trophy: its cup and
+// its sparkles, in canvas units); the others are particle effects in the world.
 #pragma once
 
 #include "platform/scene/Scene.h"

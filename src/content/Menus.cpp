@@ -27,6 +27,14 @@ const vec4 kBadge{0.16f, 0.19f, 0.28f, 1.f};
 const vec4 kGreen{0.30f, 0.74f, 0.29f, 1.f};
 const vec4 kRed{0.90f, 0.26f, 0.22f, 1.f};
 
+// A rectangle pinned to the parent's top centre whose pivot is its own centre, so it
+// scales and turns about its middle: `centreFromTop` canvas units below the top edge.
+RectDef TopCentred(vec2 size, float centreFromTop) {
+    RectDef d = RectDef::At({0.5f, 1.f}, size, {0.f, -centreFromTop});
+    d.pivot = {0.5f, 0.5f};
+    return d;
+}
+
 template <class G>
 G* Passive(G* g) {
     g->raycastTarget = false;
@@ -96,8 +104,8 @@ Button* RoundButton(Node* parent, const char* name, const RectDef& rect, const s
 // A bar: a dark rounded track with a coloured fill (Filled, from the left).
 Image* FillBar(Node* parent, const char* name, const RectDef& rect, vec4 fill, float amount) {
     Image* track = Pill(parent, name, rect, {0.08f, 0.09f, 0.13f, 0.85f});
-    Image* bar = Passive(CreateImage(&track->node(), "Fill", RectDef::Stretch(10.f),
-                                     Sprite::RoundedRect(32), fill));
+    Image* bar = Passive(CreateImage(&track->node(), "Fill", RectDef::Stretch(rect.size.y * 0.2f),
+                                     Sprite::White(), fill));
     bar->type = ImageType::Filled;
     bar->fillMethod = FillMethod::Horizontal;
     bar->fillOrigin = FillOrigin::Left;
@@ -150,6 +158,11 @@ MenuHome* BuildMenuHome(Node& hud) {
             t->fontSize = 50.f;
         }
     }
+    // A pencil at the field's right end: the name can be changed.
+    Text* pencil = Passive(CreateText(&nameRim->node(), "Pencil",
+                                      RectDef::At({1.f, 0.5f}, {90, 90}, {-20, 0}), "\u270E", 56.f,
+                                      kGold));
+    pencil->wrap = false;
     // The rank badge left of the level pill.
     Image* rank = RankPicture(&hud, "newRank", RectDef::At({0.5f, 1.f}, {190, 190}, {-330, -445}));
     // Play at the bottom, under the grid: big, warm, easy to reach with a thumb.
@@ -205,21 +218,18 @@ MenuWin* BuildMenuWin(Scene& scene) {
     canvas->SetActive(false);
     Node* pop = ResultPopUp(canvas, kGold);
     Node* winMenu = CreateUINode(pop, "winMenu", RectDef::Stretch());
-    Title(winMenu, "Title", RectDef::At({0.5f, 1.f}, {900, 200}, {0, -170}), "win_title", 150.f);
+    Title(winMenu, "Title", TopCentred({900, 200}, 220), "win_title", 150.f);
     // The rank picture over a spinning, pulsing glow, and its pulsing caption.
     Image* glow = Passive(CreateImage(winMenu, "glowBehind",
-                                      RectDef::At({0.5f, 1.f}, {620, 620}, {0, -600}),
+                                      TopCentred({560, 560}, 600),
                                       Sprite::Load("Glow"), {1.f, 0.9f, 0.45f, 0.9f}));
-    Image* rank = RankPicture(winMenu, "newRank", RectDef::At({0.5f, 1.f}, {360, 360}, {0, -600}));
-    Text* caption = Title(winMenu, "textNewRank", RectDef::At({0.5f, 1.f}, {700, 120}, {0, -940}),
-                          "result_rank", 96.f);
-    Label(winMenu, "TrophiesLabel", RectDef::At({0.5f, 1.f}, {860, 80}, {0, -1080}),
-          "win_trophies", 58.f);
-    Node* row = CreateUINode(winMenu, "alignTrophies", RectDef::At({0.5f, 1.f}, {860, 160}, {0, -1220}));
-    Image* loot = FillBar(winMenu, "FillLoot", RectDef::At({0.5f, 1.f}, {760, 56}, {0, -1370}), kGold,
-                          1.f);
+    Image* rank = RankPicture(winMenu, "newRank", TopCentred({340, 340}, 600));
+    Text* caption = Title(winMenu, "textNewRank", TopCentred({700, 120}, 940), "result_rank", 96.f);
+    Label(winMenu, "TrophiesLabel", TopCentred({860, 80}, 1070), "win_trophies", 58.f);
+    Node* row = CreateUINode(winMenu, "alignTrophies", TopCentred({860, 160}, 1200));
+    Image* loot = FillBar(winMenu, "FillLoot", TopCentred({760, 56}, 1328), kGold, 1.f);
     Node* upRank = CreateUINode(winMenu, "upRankMenu", RectDef::Stretch());
-    Button* next = BigButton(winMenu, "bNext", RectDef::At({0.5f, 0.f}, {620, 190}, {0, 170}),
+    Button* next = BigButton(winMenu, "bNext", RectDef::At({0.5f, 0.f}, {620, 190}, {0, 150}),
                              "win_next", kGreen);
 
     auto* menu = canvas->AddComponent<MenuWin>();
@@ -239,23 +249,20 @@ MenuLose* BuildMenuLose(Scene& scene) {
     Node* canvas = CreateCanvas(scene, "MenuLose", 20);
     canvas->SetActive(false);
     Node* pop = ResultPopUp(canvas, {0.72f, 0.74f, 0.8f, 1.f});
-    Text* title = Title(pop, "Title", RectDef::At({0.5f, 1.f}, {900, 200}, {0, -170}), "lose_title",
-                        150.f);
+    Text* title = Title(pop, "Title", TopCentred({900, 200}, 220), "lose_title", 150.f);
     title->color = {0.95f, 0.45f, 0.4f, 1.f};
-    Image* rank = RankPicture(pop, "newRank", RectDef::At({0.5f, 1.f}, {320, 320}, {0, -520}));
-    Text* place = Passive(CreateText(pop, "textLose", RectDef::At({0.5f, 1.f}, {900, 150}, {0, -800}),
-                                     "", 110.f, vec4(1.f)));
+    Image* rank = RankPicture(pop, "newRank", TopCentred({320, 320}, 520));
+    Text* place = Passive(CreateText(pop, "textLose", TopCentred({900, 150}, 795), "", 110.f,
+                                     vec4(1.f)));
     place->fontStyle = FontStyle::Bold;
     place->outlineWidth = 8.f;
     place->outlineColor = kBrown;
     place->bestFit = true;
     place->wrap = false;
-    Label(pop, "TrophiesLabel", RectDef::At({0.5f, 1.f}, {860, 80}, {0, -960}), "win_trophies",
-          58.f);
-    Node* row = CreateUINode(pop, "alignTrophies", RectDef::At({0.5f, 1.f}, {860, 160}, {0, -1100}));
-    Image* loot = FillBar(pop, "FillLoot", RectDef::At({0.5f, 1.f}, {760, 56}, {0, -1260}), kGold,
-                          0.f);
-    Button* retry = BigButton(pop, "bRetry", RectDef::At({0.5f, 0.f}, {620, 190}, {0, 170}),
+    Label(pop, "TrophiesLabel", TopCentred({860, 80}, 940), "win_trophies", 58.f);
+    Node* row = CreateUINode(pop, "alignTrophies", TopCentred({860, 160}, 1080));
+    Image* loot = FillBar(pop, "FillLoot", TopCentred({760, 56}, 1218), kGold, 0.f);
+    Button* retry = BigButton(pop, "bRetry", RectDef::At({0.5f, 0.f}, {620, 190}, {0, 150}),
                               "lose_retry", kRed);
 
     auto* menu = canvas->AddComponent<MenuLose>();

@@ -292,7 +292,17 @@ void ChestManager::SendItem(MergeGridObject* item, MergeGridSlot*) {
                     break;
                 }
             }
-            if (_inFlight.empty()) _delivering = false;
+            if (_inFlight.empty()) {
+                _delivering = false;
+                // Everything out: the chest leaves the board to the player. With parts
+                // still inside it stays open in view, its counter showing them.
+                if (WaitingCount() == 0 && chest && outViewPos)
+                    Tween::Move(chest.get(), outViewPos->position(), kLeaveSeconds)
+                        .Ease(Ease::InQuad)
+                        .OnComplete([this] {
+                            if (chestAnim) chestAnim->ResetState();
+                        });
+            }
         });
 }
 

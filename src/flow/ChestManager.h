@@ -3,7 +3,8 @@
 // on the home screen the chest slides into view (1 s), opens (trigger "Open"), and
 // 0.5 s later puts every queued part into a free grid slot, the parts leaving the
 // chest 0.5 s apart and jumping to their slots (0.5 s, in-out-quad), with the
-// "ChestLoot", "LootChest" (effect) and "Unselect" cues. Every return home after the
+// "ChestLoot", "LootChest" (effect) and "Unselect" cues. Once the last part has landed
+// the emptied chest slides back out of view (0.6 s), so it never hides the board. Every return home after the
 // first launch also adds one bubble whose tier grows with the level.
 //
 // Earned parts are never lost:
@@ -50,6 +51,7 @@ public:
     static constexpr float kOpenSeconds = 0.5f;
     static constexpr float kItemInterval = 0.5f;
     static constexpr float kFlightSeconds = 0.5f;
+    static constexpr float kLeaveSeconds = 0.6f;  // back out of view once emptied
 
     // One queued reward as it is stored.
     struct QueuedReward {

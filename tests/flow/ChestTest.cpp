@@ -79,6 +79,9 @@ TEST_F(ChestTest, ItemsLeaveHalfASecondApart) {
     for (auto* it : items) EXPECT_FALSE(flying(it));
     EXPECT_EQ(GridTiers(), (std::vector<int>{0, 0, 1}));
     EXPECT_EQ(GridBubbles(), 1);
+    Seconds(0.7f);
+    EXPECT_LT(glm::distance(box->position(), chest()->outViewPos->position()), 0.01f)
+        << "emptied, the chest leaves the board";
 }
 
 TEST_F(ChestTest, ABattleStartedDuringADeliveryKeepsWhatWasPlaced) {

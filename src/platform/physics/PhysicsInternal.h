@@ -94,11 +94,21 @@ struct OverlapPair {
 
 namespace platform {
 
+// Bullet's default pools hold 4096 contact manifolds and collision algorithms each
+// (4.4 MB, every page written when the world is made); a game scene has a few dozen
+// touching pairs, and pairs beyond the pool are allocated from the heap as usual.
+inline btDefaultCollisionConstructionInfo SmallCollisionPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+}
+
 struct PhysicsWorld::Impl {
     Impl();
     ~Impl();
 
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{SmallCollisionPools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -1,0 +1,123 @@
+// The four screens as a player sees them on a portrait phone, in English and Chinese:
+// home, the battle overlay, the win screen and the defeat screen. The pictures go to
+// menus-pictures/ in the test's working folder (the build folder under ctest) for a
+// look; the checks read the pixels where each screen's key pieces must be drawn.
+#include "FlowTestEnv.h"
+#include "flow/MenuHome.h"
+#include "flow/MenuLose.h"
+#include "flow/MenuWin.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Widgets.h"
+#include "services/QVManager.h"
+
+#include <fmt/format.h>
+
+using namespace platform;
+using namespace Quavel;
+
+namespace {
+
+class MenusPicture : public tftest::FlowTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        FlowTest::SetUp();
+        render = &scene->GetOrAddSystem<RenderSystem>();
+        if (!render->Open({RenderBackendKind::Offscreen, 540, 1170}).ok() ||
+            render->backend() != RenderBackendKind::Offscreen)
+            GTEST_SKIP() << "no offscreen renderer on this machine";
+        Prefs::Current().SetString("PlayerName1", "Anna");
+        Build();
+        // The player's language, as the settings panel's flag button sets it.
+        QVBehaviour::QVMANAGER->i18nManager->SetLanguage(GetParam());
+        for (auto* e : scene->FindObjectsOfType<GameUtils::I18nElement>(true)) e->UpdateText();
+    }
+    void Shot(const char* what) {
+        scene->RunRender();
+        ASSERT_TRUE(render->SaveScreenshot(fmt::format("menus-pictures/{}-{}.png", what, GetParam())).ok());
+    }
+    vec4 Centre(const Node* n) {
+        auto* rt = n->GetComponent<ui::RectTransform>();
+        vec3 c = rt->worldCenter();
+        return render->ReadPixel(int(c.x), int(c.y));
+    }
+    // A point of a widget's rectangle: fractions across (0 left .. 1 right, 0 bottom .. 1 top).
+    vec4 At(const Node* n, float fx, float fy) {
+        auto c = n->GetComponent<ui::RectTransform>()->GetWorldCorners();
+        const vec3 p = c[0] + (c[1] - c[0]) * fx + (c[3] - c[0]) * fy;
+        return render->ReadPixel(int(p.x), int(p.y));
+    }
+    // A button's face beside its label.
+    vec4 Face(const Node* n) { return At(n, 0.12f, 0.5f); }
+    static bool Near(vec4 a, vec4 b, float tol = 0.12f) {
+        return std::abs(a.r - b.r) < tol && std::abs(a.g - b.g) < tol && std::abs(a.b - b.b) < tol;
+    }
+    std::string TextOf(Node* root, const char* name) {
+        Node* n = root->FindDeep(name);
+        auto* t = n ? n->GetComponent<ui::Text>() : nullptr;
+        return t ? t->text : "";
+    }
+    RenderSystem* render = nullptr;
+};
+
+TEST_P(MenusPicture, HomeBattleWinAndDefeatReadAtAGlance) {
+    const bool zh = std::string(GetParam()) == "ZH";
+    // ---- home, the gift delivered and the play button unlocked
+    Seconds(3.5f);
+    MenuHome* home = game()->menuHome.get();
+    Shot("home");
+    EXPECT_TRUE(home->bPlay->interactable);
+    EXPECT_TRUE(Near(Face(&home->bPlay->node()), ui::Theme::Default().primary, 0.2f))
+        << "the play button is warm orange";
+    EXPECT_EQ(TextOf(&home->bPlay->node(), "Text"), zh ? "开始" : "Play");
+    EXPECT_EQ(home->inputName->text(), "Anna");
+    EXPECT_GT(Centre(&home->newRank->node()).a, 0.5f);
+    EXPECT_FALSE(Near(Centre(&home->newRank->node()), {0.55f, 0.76f, 0.45f, 1}, 0.08f))
+        << "the rank badge is drawn over the grass";
+
+    // ---- battle overlay
+    game()->set_state(Game::States::Playing);
+    Seconds(0.5f);
+    MenuGame* battle = game()->menuGame.get();
+    Shot("battle");
+    EXPECT_TRUE(Near(Centre(&battle->fillLife->node()), {0.30f, 0.74f, 0.29f, 1}, 0.15f))
+        << "the health bar is full and green";
+    EXPECT_TRUE(Near(Face(&battle->bBack->node()), ui::Theme::Default().secondary, 0.25f));
+
+    // ---- win, three tanks destroyed
+    ranking()->deadCount = 3;
+    game()->Win();
+    Seconds(1.5f);
+    MenuWin* win = game()->menuWin.get();
+    Shot("win");
+    EXPECT_EQ(win->alignTrophies->childCount(), 3);
+    EXPECT_EQ(TextOf(&win->node(), "Title"), zh ? "胜利！" : "Victory!");
+    Node* cup = win->alignTrophies->GetChild(1)->Find("Cup");
+    ASSERT_NE(cup, nullptr);
+    const vec4 gold = Centre(cup);
+    EXPECT_GT(gold.r, gold.b + 0.3f) << "a golden cup";
+    EXPECT_TRUE(Near(Face(&win->bNext->node()), {0.30f, 0.74f, 0.29f, 1}, 0.2f));
+
+    // ---- defeat, the player fifth in the ranking
+    game()->set_state(Game::States::Home);
+    Seconds(2.f);
+    game()->set_state(Game::States::Playing);
+    ranking()->deadCount = 2;
+    ranking()->rankNameList = {"Rex", "Kai", "Mo", "Zed", "Anna", "Lu"};
+    game()->Lose();
+    Seconds(1.2f);
+    MenuLose* lose = game()->menuLose.get();
+    Shot("lose");
+    EXPECT_EQ(lose->textLose->text, "你的排名 #5") << "the same text in every language";
+    EXPECT_EQ(lose->alignTrophies->childCount(), 2);
+    EXPECT_TRUE(Near(Face(&lose->bRetry->node()), {0.90f, 0.26f, 0.22f, 1}, 0.2f));
+    EXPECT_NEAR(lose->FillLoot->fillAmount, 0.33f, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MenusPicture, ::testing::Values("EN", "ZH"));
+
+}  // namespace
