@@ -1,6 +1,7 @@
 #include "content/EnemyTankTemplate.h"
 
 #include "battle/EnemyTank.h"
+#include "battle/LookAtCam.h"
 #include "battle/RoamBehaviour.h"
 #include "battle/TargetSelect.h"
 #include "content/ArenaBuilder.h"
@@ -96,10 +97,16 @@ void AddLabel(Node& root, EnemyTank& tank) {
     label->layer = ui::kUILayer;
     label->SetLocalPosition({0, kLabelHeight, 0});
     label->SetLocalScale(vec3(kLabelScale));
-    auto* rt = label->AddComponent<ui::RectTransform>();
+    // The label's forward axis points at the camera; a world canvas reads from behind
+    // its forward axis, so the board inside is turned about.
+    label->AddComponent<LookAtCam>();
+    Node* board = s.CreateNode("Board", label);
+    board->layer = ui::kUILayer;
+    board->SetLocalEulerAngles({0, 180, 0});
+    auto* rt = board->AddComponent<ui::RectTransform>();
     rt->sizeDelta = {320, 130};
-    label->AddComponent<ui::Canvas>()->renderMode = ui::RenderMode::World;
-    ui::Text* name = ui::CreateText(label, "Pseudo", ui::RectDef::At({0.5f, 1.f}, {320, 72}, {0, -36}),
+    board->AddComponent<ui::Canvas>()->renderMode = ui::RenderMode::World;
+    ui::Text* name = ui::CreateText(board, "Pseudo", ui::RectDef::At({0.5f, 1.f}, {320, 72}, {0, -36}),
                                     "", 60.f);
     name->fontStyle = ui::FontStyle::Bold;
     name->outlineWidth = 6.f;
@@ -107,7 +114,7 @@ void AddLabel(Node& root, EnemyTank& tank) {
     name->wrap = false;
     name->bestFit = true;
     name->minSize = 30.f;
-    ui::Image* back = ui::CreateImage(label, "LifeBack", ui::RectDef::At({0.5f, 0.f}, {240, 34}, {0, 26}),
+    ui::Image* back = ui::CreateImage(board, "LifeBack", ui::RectDef::At({0.5f, 0.f}, {240, 34}, {0, 26}),
                                       ui::Sprite::RoundedRect(12), {0.08f, 0.08f, 0.1f, 0.85f});
     back->type = ui::ImageType::Sliced;
     ui::Image* fill = ui::CreateImage(back->node().parent(), "LifeFill",
