@@ -29,6 +29,8 @@ quat Nlerp(quat a, quat b, float t) {
 void RoamBehaviour::Start() {
     _enemy = GetComponent<EnemyTank>();
     wayPoints.clear();
+    aiCurrentTarget = nullptr;
+    _finaleDest = nullptr;
     if (!wayPointsParent) {
         Log::Warn("Battle", "{}: no way points; the tank stands and fights", node().name);
         return;

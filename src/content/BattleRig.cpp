@@ -237,9 +237,11 @@ void BuildBattle(Scene& scene) {
         RigPlayer(*p);
     else
         Log::Warn("Battle", "the scene has no player tank");
-    if (game && game->vfxManager)
+    if (game && game->vfxManager) {
         game->vfxManager->prefabs.insert(game->vfxManager->prefabs.begin(),
                                          {"ExplosionImpact", ExplosionAreaTemplate()});
+        RegisterEnemyShot(*game->vfxManager);
+    }
     if (game && game->menuGame && game->menuGame->controls) {
         TankController* c = BuildBattleControls(*game->menuGame->controls);
         game->menuGame->tankController = c;

@@ -1,11 +1,16 @@
 #include "content/EnemyTankTemplate.h"
 
+#include "battle/EnemyBullet.h"
 #include "battle/EnemyTank.h"
 #include "battle/LookAtCam.h"
 #include "battle/RoamBehaviour.h"
 #include "battle/TargetSelect.h"
 #include "content/ArenaBuilder.h"
 #include "content/TankTemplate.h"
+#include "flow/VfxManager.h"
+#include "foundation/GameLayers.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/core/Log.h"
 #include "platform/json/Json.h"
 #include "platform/physics/Collider.h"
@@ -24,8 +29,9 @@ using namespace Quavel;
 namespace {
 
 constexpr int kDamageEffects = 10;
-constexpr float kLabelHeight = 2.7f;  // metres above the tank's origin
-constexpr float kLabelScale = 0.012f; // metres per canvas unit of the label
+constexpr float kPivotHeight = kHeadPos.y;  // the tank's origin above the ground, metres
+constexpr float kLabelHeight = 2.7f;  // metres above the ground
+constexpr float kLabelScale = 0.017f; // metres per canvas unit of the label
 
 EnemyBase LoadBase() {
     EnemyBase b;
@@ -93,20 +99,19 @@ void AddTrail(Node& parent, float x) {
 // The label: nickname over a life bar, on a world canvas that faces the camera.
 void AddLabel(Node& root, EnemyTank& tank) {
     Scene& s = root.scene();
+    // The label turns its +z toward the camera; its canvas, drawn readable from its
+    // -z side, is a child turned half round.
     Node* label = s.CreateNode("Label", &root);
-    label->layer = ui::kUILayer;
-    label->SetLocalPosition({0, kLabelHeight, 0});
-    label->SetLocalScale(vec3(kLabelScale));
-    // The label's forward axis points at the camera; a world canvas reads from behind
-    // its forward axis, so the board inside is turned about.
+    label->SetLocalPosition({0, kLabelHeight - kPivotHeight, 0});
     label->AddComponent<LookAtCam>();
-    Node* board = s.CreateNode("Board", label);
-    board->layer = ui::kUILayer;
-    board->SetLocalEulerAngles({0, 180, 0});
-    auto* rt = board->AddComponent<ui::RectTransform>();
+    Node* face = s.CreateNode("Face", label);
+    face->layer = ui::kUILayer;
+    face->SetLocalEulerAngles({0, 180, 0});
+    face->SetLocalScale(vec3(kLabelScale));
+    auto* rt = face->AddComponent<ui::RectTransform>();
     rt->sizeDelta = {320, 130};
-    board->AddComponent<ui::Canvas>()->renderMode = ui::RenderMode::World;
-    ui::Text* name = ui::CreateText(board, "Pseudo", ui::RectDef::At({0.5f, 1.f}, {320, 72}, {0, -36}),
+    face->AddComponent<ui::Canvas>()->renderMode = ui::RenderMode::World;
+    ui::Text* name = ui::CreateText(face, "Pseudo", ui::RectDef::At({0.5f, 1.f}, {320, 72}, {0, -36}),
                                     "", 60.f);
     name->fontStyle = ui::FontStyle::Bold;
     name->outlineWidth = 6.f;
@@ -114,7 +119,7 @@ void AddLabel(Node& root, EnemyTank& tank) {
     name->wrap = false;
     name->bestFit = true;
     name->minSize = 30.f;
-    ui::Image* back = ui::CreateImage(board, "LifeBack", ui::RectDef::At({0.5f, 0.f}, {240, 34}, {0, 26}),
+    ui::Image* back = ui::CreateImage(face, "LifeBack", ui::RectDef::At({0.5f, 0.f}, {240, 34}, {0, 26}),
                                       ui::Sprite::RoundedRect(12), {0.08f, 0.08f, 0.1f, 0.85f});
     back->type = ui::ImageType::Sliced;
     ui::Image* fill = ui::CreateImage(back->node().parent(), "LifeFill",
@@ -144,16 +149,24 @@ void BuildEnemyTank(Node& root, Node* route) {
     Scene& s = root.scene();
     const EnemyBase& base = EnemyBaseValues();
     root.tag = "Enemy";
+    // The tank's origin is at turret height (the parts hang below it): an enemy aims
+    // from its origin at the target's ground point lifted to its turret's height, so
+    // this keeps its shots level, at the height of a hull, instead of rising over it.
+    root.SetLocalPosition(root.localPosition() + vec3(0, kPivotHeight, 0));
+    if (route) route->SetLocalPosition(route->localPosition() - vec3(0, kPivotHeight, 0));
+    const vec3 down{0, -kPivotHeight, 0};
     auto* rb = root.AddComponent<Rigidbody>();
     rb->SetMass(5.f);
     rb->SetDrag(1.f);
     rb->SetAngularDrag(5.f);
+    rb->SetSleepThreshold(0.f);  // never asleep: its sensor must notice tanks coming close
     rb->SetConstraints(RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ);
     auto* hull = root.AddComponent<BoxCollider>();
     hull->SetSize({1.5f, 1.5f, 2.f});
-    hull->SetCenter({0, 0.75f, 0});
+    hull->SetCenter(vec3(0, 0.75f, 0) + down);
     hull->SetFriction(0.3f);
-    root.AddComponent<BlobShadow>()->radius = 1.3f;
+    auto* shadow = root.AddComponent<BlobShadow>();
+    shadow->radius = 1.3f;
 
     auto* tank = root.AddComponent<EnemyTank>();
     auto* roam = root.AddComponent<RoamBehaviour>();
@@ -168,15 +181,15 @@ void BuildEnemyTank(Node& root, Node* route) {
     tank->roamBehaviour = roam;
 
     Node* bottom = s.CreateNode("bottom", &root);
-    bottom->SetLocalPosition(kBottomPos);
+    bottom->SetLocalPosition(kBottomPos + down);
     AddPartModels(*bottom, "Body", false);
     Node* wheels = s.CreateNode("wheels", &root);
-    wheels->SetLocalPosition(kWheelsPos);
+    wheels->SetLocalPosition(kWheelsPos + down);
     AddPartModels(*wheels, "Wheels", false);
     // The turret pivot turns; its models sit on a node of their own, beside the canon
     // and the muzzle, so choosing a head model never touches the canon.
     Node* head = s.CreateNode("head", &root);
-    head->SetLocalPosition(kHeadPos);
+    head->SetLocalPosition(kHeadPos + down);
     Node* headModels = s.CreateNode("headModels", head);
     AddPartModels(*headModels, "Head", false);
     Node* canon = s.CreateNode("canon", head);
@@ -191,6 +204,7 @@ void BuildEnemyTank(Node& root, Node* route) {
                    {PartType::card, wheels}};
 
     Node* fx = s.CreateNode("DamageFx", &root);
+    fx->SetLocalPosition(down);
     for (int i = 0; i < kDamageEffects; ++i) AddDamageEffect(*fx, i);
     tank->_parentFXDamage = fx;
     AddTrail(*wheels, 0.55f);
@@ -212,6 +226,39 @@ void BuildEnemyTank(Node& root, Node* route) {
 const Template& EnemyTankTemplate() {
     static const Template t{"EnemyTank", [](Node& root) { BuildEnemyTank(root, nullptr); }};
     return t;
+}
+
+const Template& EnemyShotTemplate() {
+    // Cloned at size 5 by the effects catalogue: lengths here are a fifth of the
+    // world's (a 0.35 m hit sphere, a 0.4 m glowing shell).
+    static const Template t{"BulletEnemy", [](Node& root) {
+        Scene& s = root.scene();
+        root.tag = std::string(Tags::Bullet);
+        auto* rb = root.AddComponent<Rigidbody>();
+        rb->SetIsKinematic(true);  // the firing tank's tween moves it
+        rb->SetUseGravity(false);
+        auto* sphere = root.AddComponent<SphereCollider>();
+        sphere->SetRadius(0.07f);
+        sphere->SetIsTrigger(true);
+        root.AddComponent<EnemyBullet>();
+        Node* look = s.CreateNode("Shell", &root);
+        look->SetLocalScale(vec3(0.08f));
+        auto* r = look->AddComponent<MeshRenderer>();
+        r->mesh = Mesh::Primitive(PrimitiveShape::Sphere, 10);
+        r->material()->color = {1.f, 0.42f, 0.25f, 1.f};
+        r->material()->emissive = 1.f;
+        auto* trail = look->AddComponent<TrailRenderer>();
+        trail->time = 0.2f;
+        trail->startWidth = 0.3f;
+        trail->colorGradient = Gradient::Between({1.f, 0.45f, 0.25f, 0.9f}, {1.f, 0.3f, 0.2f, 0.f});
+        trail->blend = BlendMode::Additive;
+    }};
+    return t;
+}
+
+void RegisterEnemyShot(VfxManager& vfx) {
+    // Ahead of the catalogue's muzzle flash of the same name: the shot carries its own.
+    vfx.prefabs.insert(vfx.prefabs.begin(), {"BulletEnemy", EnemyShotTemplate()});
 }
 
 void InstallEnemyTanks() {

@@ -12,6 +12,10 @@
 
 #include <vector>
 
+namespace Quavel {
+class VfxManager;
+}
+
 namespace content {
 
 // Base values of every enemy (the models' stats are added to these).
@@ -30,6 +34,10 @@ const EnemyBase& EnemyBaseValues();
 void BuildEnemyTank(platform::Node& root, platform::Node* wayPoints);
 // A stand-alone enemy without way points (tests, benchmarks).
 const platform::Template& EnemyTankTemplate();
+// The enemies' shot "BulletEnemy": an EnemyBullet on a small trigger sphere with a
+// glowing shell and a trail, put first in the effects catalogue.
+const platform::Template& EnemyShotTemplate();
+void RegisterEnemyShot(Quavel::VfxManager& vfx);
 // Makes the arenas' enemies these tanks (content/ArenaBuilder.h).
 void InstallEnemyTanks();
 

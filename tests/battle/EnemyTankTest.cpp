@@ -22,7 +22,9 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/Button.h"
 
+#include <functional>
 #include <set>
 
 using namespace platform;
@@ -87,6 +89,8 @@ protected:
         return map()->enemies->GetChild(i)->GetComponent<EnemyTank>();
     }
     Player* player() const { return QVBehaviour::PLAYER.get(); }
+    // A point of the arena (as the arena data gives it) in the world.
+    vec3 World(vec3 p) const { return map()->enemies->TransformPoint(p); }
     void Steps(int n) { Frames(n, Time::kFixedDeltaTime); }
 };
 
@@ -174,6 +178,255 @@ TEST_F(EnemyTankTest, AimsOnlyWithinRangeAndCountsTowardTheShotThen) {
     Steps(300);
     vec3 fwd = near->_topTank->forward();
     EXPECT_LT(fwd.z, -0.99f);
+}
+
+TEST_F(EnemyTankTest, ChargesThenFiresAfterARandomWaitAndPicksANewTarget) {
+    Home({{{0, 0, 20}, {{0, 0, 20}, {4, 0, 20}}}, {{30, 0, 40}, {}}});
+    EnemyTank* e = Enemy(0);
+    Enemy(1)->_randomShoot = 1000;
+    Battle();
+    e->mainTarget = &player()->node();
+    e->_timerCharge = 0;
+    e->_randomShoot = 0.5f;
+    int stepsToCharge = 0;
+    while (e->_active && stepsToCharge < 100) {
+        Steps(1);
+        ++stepsToCharge;
+    }
+    EXPECT_NEAR(stepsToCharge * Time::kFixedDeltaTime, 0.5f, 0.05f);
+    ASSERT_FALSE(e->_active) << "a halting charge stops aiming";
+    EXPECT_FALSE(e->roamBehaviour->canRoam) << "and driving";
+    int stepsToShot = 0;
+    while (!e->_active && stepsToShot < 200) {
+        Steps(1);
+        ++stepsToShot;
+    }
+    float wait = stepsToShot * Time::kFixedDeltaTime;
+    EXPECT_GE(wait, 0.5f - 0.03f);
+    EXPECT_LE(wait, 3.f + 0.03f);
+    EXPECT_TRUE(e->roamBehaviour->canRoam);
+    EXPECT_GE(e->_randomShoot, e->reloadTimer);
+    EXPECT_LE(e->_randomShoot, EnemyTank::kLongestWait);
+    EXPECT_EQ(e->mainTarget.get(), &Enemy(1)->node()) << "the random pick skips the player";
+    // The shot is in the air, armed with this tank's damage.
+    auto shots = game()->bin->GetComponentsInChildren<EnemyBullet>();
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_TRUE(shots[0]->tankBullet);
+    EXPECT_EQ(shots[0]->damage, e->damageBullet);
+    EXPECT_EQ(shots[0]->enemyTank.get(), e);
+}
+
+TEST_F(EnemyTankTest, SensorRetargetsOnlyInBattle) {
+    Home({{{0, 0, 40}, {}}, {{30, 0, 40}, {}}, {{-30, 0, 40}, {}}});
+    EnemyTank* a = Enemy(0);
+    for (int i = 0; i < 3; ++i) Enemy(i)->_randomShoot = 1000;
+    Node* b = &Enemy(1)->node();
+    Node* c = &Enemy(2)->node();
+    auto moveTo = [&](EnemyTank* e, vec3 p) {
+        p = World(p);
+        p.y = e->node().position().y;
+        e->_rb->SetPosition(p);
+        e->_rb->WakeUp();
+        Steps(5);
+    };
+    // At home a tank driven into the sensor changes nothing.
+    a->mainTarget = c;
+    moveTo(Enemy(1), {5, 0, 40});
+    EXPECT_EQ(a->mainTarget.get(), c);
+    moveTo(Enemy(1), {30, 0, 40});
+    Battle();
+    a->mainTarget = c;
+    moveTo(Enemy(1), {5, 0, 40});
+    EXPECT_EQ(a->mainTarget.get(), b);
+    moveTo(Enemy(2), {-5, 0, 40});
+    EXPECT_EQ(a->mainTarget.get(), c) << "the most recent tank in wins";
+    moveTo(Enemy(2), {-30, 0, 40});
+    EXPECT_EQ(a->mainTarget.get(), c) << "leaving changes nothing";
+}
+
+TEST_F(EnemyTankTest, EnemiesFightEachOther) {
+    Home({{{-8, 0, 60}, {}, 90}, {{8, 0, 60}, {}, 270}});
+    Battle();
+    player()->_rbCharacter->SetPosition(World({0, 0, -50}));  // far away
+    EnemyTank* a = Enemy(0);
+    EnemyTank* b = Enemy(1);
+    b->_randomShoot = 1000;
+    a->mainTarget = &b->node();
+    a->_randomShoot = 1.5f;
+    a->roamBehaviour->canRoam = false;
+    float hp = b->currentHp;
+    for (int i = 0; i < 500 && b->currentHp == hp; ++i) Steps(1);
+    EXPECT_LT(b->currentHp, hp);
+    EXPECT_FLOAT_EQ(b->currentHp, hp - a->damageBullet);
+    EXPECT_EQ(a->currentHp, a->maxHp) << "its own shot never hurts it";
+}
+
+TEST_F(EnemyTankTest, DeathSequenceSlowMotionOnlyForThePlayersKill) {
+    Home({{{-10, 0, 30}, {}}, {{10, 0, 30}, {}}, {{0, 0, 45}, {}}});
+    for (int i = 0; i < 3; ++i) Enemy(i)->_randomShoot = 1000;
+    Battle();
+    EnemyTank* byEnemy = Enemy(0);
+    EnemyTank* byPlayer = Enemy(1);
+    vec3 at = byPlayer->node().position();
+
+    byEnemy->TakeDamage(byEnemy->currentHp, "Enemy");  // exactly the health left
+    EXPECT_TRUE(byEnemy->_dead);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.f) << "another enemy's kill: no slow motion";
+    byPlayer->TakeDamage(1e6f, "Player");
+    EXPECT_TRUE(byPlayer->_dead);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0.1f);
+    EXPECT_FALSE(byPlayer->nameGO->activeSelf());
+    EXPECT_TRUE(byPlayer->_rb->isKinematic());
+    EXPECT_FALSE(byPlayer->_collider->enabled());
+    EXPECT_EQ(map()->enemyList.size(), 1u);
+    EXPECT_EQ(byPlayer->fillLife ? 1 : 0, 1);
+    Frames(30);
+    EXPECT_GE(byPlayer->fillLife->fillAmount, 0.f) << "never a negative fill";
+    Frames(120);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.f);
+    // The four parts flew off toward +x, +z, -x and -z.
+    const vec3 dirs[4] = {{1, 0, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 0, -1}};
+    for (size_t i = 0; i < 4; ++i) {
+        Node* part = byPlayer->parts[i].parentPart->GetChild(0);
+        vec3 d = part->position() - at;
+        d.y = 0;
+        EXPECT_GT(glm::dot(d, dirs[i]), 4.f) << i;
+    }
+    // A dead tank takes no more damage; the survivor forgot both.
+    float hp = byPlayer->currentHp;
+    byPlayer->TakeDamage(5, "Player");
+    EXPECT_EQ(byPlayer->currentHp, hp);
+    EXPECT_EQ(Enemy(2)->tankList.size(), 1u);
+    EXPECT_EQ(Enemy(2)->tankList[0].get(), &player()->node());
+}
+
+TEST_F(EnemyTankTest, EnemyWithoutWayPointsStandsAndFights) {
+    Log::SetQuiet(true);
+    Home({{{0, 0, 15}, {}}});
+    EnemyTank* e = Enemy(0);
+    // A tank made without a route (the arenas always give one: its own spot).
+    e->roamBehaviour->wayPointsParent = nullptr;
+    e->roamBehaviour->Start();
+    Log::SetQuiet(false);
+    EXPECT_TRUE(e->roamBehaviour->wayPoints.empty());
+    Battle();
+    vec3 start = e->node().position();
+    e->mainTarget = &player()->node();
+    e->_randomShoot = 0.3f;
+    float hp = player()->currentHealth;
+    for (int i = 0; i < 400 && player()->currentHealth == hp; ++i) Steps(1);
+    EXPECT_LT(player()->currentHealth, hp) << "it still shoots";
+    vec3 now = e->node().position();
+    EXPECT_LT(glm::length(vec3(now.x - start.x, 0, now.z - start.z)), 0.3f) << "and stays put";
+}
+
+TEST_F(EnemyTankTest, RoutesLoopPastTheRoot) {
+    Home({{{0, 0, 30}, {{0, 0, 30}, {6, 0, 30}, {6, 0, 36}, {0, 0, 36}}}});
+    RoamBehaviour* r = Enemy(0)->roamBehaviour.get();
+    ASSERT_EQ(r->wayPoints.size(), 4u);
+    EXPECT_EQ(r->wayPointsParent->parent(), game()->bin.get()) << "moved out of the tank";
+    // The tank starts on the root, so it is on its way to W1 at once; the route then
+    // runs W2, W3 and W1 again: the root comes only once.
+    EXPECT_EQ(r->aiCurrentTarget.get(), r->wayPoints[1].get());
+    std::vector<int> order;
+    auto index = [&] {
+        for (size_t i = 0; i < r->wayPoints.size(); ++i)
+            if (r->wayPoints[i] == r->aiCurrentTarget) return int(i);
+        return -1;
+    };
+    for (int k = 0; k < 6; ++k) {
+        r->node().SetPosition(r->aiCurrentTarget->position() + vec3(0, 3, 0));  // reached, whatever the height
+        Frames(1);
+        order.push_back(index());
+    }
+    EXPECT_EQ(order, (std::vector<int>{2, 3, 1, 2, 3, 1}));
+}
+
+TEST_F(EnemyTankTest, BattleWonAgainstOneWeakEnemyQueuesTheRewards) {
+    Home({{{0, 0, 14}, {}}});
+    Battle();
+    EnemyTank* e = Enemy(0);
+    e->maxHp = e->currentHp = 1;
+    e->_randomShoot = 1000;
+    auto* fire = scene->Find("bShoot")->GetComponent<ui::Button>();
+    for (int i = 0; i < 60 && !e->_dead; ++i) {
+        fire->Press();
+        Frames(30);
+    }
+    ASSERT_TRUE(e->_dead) << "the player's shots destroyed it";
+    EXPECT_EQ(game()->state(), Game::States::Playing);
+    Frames(60 * 4);  // 3 s after the death (longer with the slow motion)
+    EXPECT_EQ(game()->state(), Game::States::Win);
+    EXPECT_EQ(QVBehaviour::DATAMANAGER->GetLevel(), 2);
+    auto queued = game()->chestManager->StoredQueue();
+    int tier0 = 0;
+    for (auto& q : queued) tier0 += q.tier == 0 && !q.bubble;
+    EXPECT_GE(queued.size(), 3u);
+    EXPECT_GE(tier0, 2);
+}
+
+TEST_F(EnemyTankTest, BattleLostAgainstStrongEnemies) {
+    Home({{{-10, 0, 12}, {}}, {{10, 0, 12}, {}}, {{0, 0, 16}, {}}});
+    Battle();
+    const size_t queuedBefore = game()->chestManager->StoredQueue().size();
+    for (int i = 0; i < 3; ++i) {
+        Enemy(i)->damageBullet = 1000;
+        Enemy(i)->_randomShoot = 0.5f;
+        Enemy(i)->mainTarget = &player()->node();
+        Enemy(i)->tankList = {&player()->node()};
+    }
+    for (int i = 0; i < 60 * 15 && game()->state() == Game::States::Playing; ++i) Frames(1);
+    EXPECT_EQ(game()->state(), Game::States::Lose);
+    EXPECT_EQ(QVBehaviour::DATAMANAGER->GetLevel(), 1);
+    const int dead = game()->menuGame->rankingManager->deadCount;
+    EXPECT_EQ(game()->chestManager->StoredQueue().size() - queuedBefore, size_t(Game::LoseRewardCount(dead)))
+        << "the consolation parts";
+}
+
+}  // namespace
+
+namespace {
+
+// Several enemies in front of the player, mid-battle, drawn through the battle camera:
+// names and life bars over them, the ranking on the right. Pictures go to
+// battle-pictures/ under the test's working folder for a look.
+class EnemyPictureTest : public EnemyTankTest {
+protected:
+    void SetUp() override {
+        tftest::SceneTest::SetUp();
+        QVBehaviour::ResetRegistry();
+        Resources::SetRoot(TF_SOURCE_ASSETS);
+        render = &scene->GetOrAddSystem<RenderSystem>();
+        if (!render->Open({RenderBackendKind::Offscreen, 540, 1170}).ok() ||
+            render->backend() != RenderBackendKind::Offscreen)
+            GTEST_SKIP() << "no offscreen renderer on this machine";
+        ASSERT_TRUE(content::BuildGameScene(*scene).ok());
+    }
+    RenderSystem* render = nullptr;
+};
+
+TEST_F(EnemyPictureTest, EnemiesWithNamesAndLifeBarsAndTheRanking) {
+    Home({{{-7, 0, 16}, {{-7, 0, 16}, {-3, 0, 20}}, 200},
+          {{6, 0, 19}, {{6, 0, 19}, {9, 0, 24}}, 160},
+          {{0, 0, 28}, {{0, 0, 28}, {2, 0, 32}}, 180}},
+         4);
+    Battle();
+    Enemy(1)->TakeDamage(Enemy(1)->maxHp * 0.45f, "Enemy");
+    Enemy(2)->TakeDamage(Enemy(2)->maxHp * 2.f, "Player");  // destroyed: flames, parts flying
+    for (int i = 0; i < 2; ++i) Enemy(i)->_randomShoot = 1000;
+    Frames(40);
+    ASSERT_TRUE(render->SaveScreenshot("battle-pictures/enemies.png").ok());
+    Frames(160);  // the ranking has moved the dead tank down (after the slow motion)
+    ASSERT_TRUE(render->SaveScreenshot("battle-pictures/ranking.png").ok());
+    auto* ranking = game()->menuGame->rankingManager.get();
+    ASSERT_NE(ranking, nullptr);
+    EXPECT_EQ(ranking->deadCount, 1);
+    EXPECT_EQ(ranking->rankNameList.back(), Enemy(2)->pseudoText->text);
+    for (int i = 0; i < 3; ++i) {
+        auto* fill = Enemy(i)->fillLife.get();
+        EXPECT_GE(fill->fillAmount, 0.f);
+    }
+    EXPECT_NEAR(Enemy(1)->fillLife->fillAmount, 0.55f, 0.01f);
 }
 
 }  // namespace
