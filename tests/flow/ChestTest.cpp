@@ -194,7 +194,7 @@ TEST_F(ChestTest, RewardsOfAResultScreenSurviveAQuit) {
 
 TEST_F(ChestTest, ADamagedStoredQueueStartsEmptyWithOneLine) {
     const std::string longText = "[\"" + std::string(3000, 'a') + "\n\"]";  // quoted by the parser
-    for (const std::string bad : {std::string("{not json"), std::string("{\"family\":1}"),
+    for (const std::string& bad : {std::string("{not json"), std::string("{\"family\":1}"),
                                   std::string("[{\"tier\":\"x\"}]"),
                                   // numbers that are not 32-bit whole numbers
                                   std::string("[{\"family\":1,\"tier\":1e300}]"),
