@@ -141,10 +141,13 @@ TEST_F(ArenaTest, EveryArenaBuildsWithFloorCoverTreesSpawnsAndMoreEnemiesAsItGoe
         EXPECT_EQ(ground->layer, Quavel::GameLayers::kGround);
         EXPECT_GE(int(root->GetComponentsInChildren<DestroyTree>().size()), 8);
         EXPECT_GE(int(root->GetComponentsInChildren<BoxCollider>().size()), 15) << "cover";
-        // Nothing solid sits on a spawn point.
+        // Nothing solid sits on a spawn point (an enemy's sight sensor, a trigger, may
+        // reach over one once the real enemy tanks are installed).
         for (auto& sp : map->spawnPoints) {
             vec3 p = sp->position();
-            for (auto& c : Physics::OverlapSphere(p + vec3(0, 1, 0), 1.2f, ~(1 << Quavel::GameLayers::kGround)))
+            for (auto& c : Physics::OverlapSphere(p + vec3(0, 1, 0), 1.2f,
+                                                  ~(1 << Quavel::GameLayers::kGround),
+                                                  QueryTriggerInteraction::Ignore))
                 ADD_FAILURE() << sp->name << " blocked by " << c->node().name;
         }
     }
