@@ -141,10 +141,10 @@ TEST_F(ArenaTest, EveryArenaBuildsWithFloorCoverTreesSpawnsAndMoreEnemiesAsItGoe
         EXPECT_EQ(ground->layer, Quavel::GameLayers::kGround);
         EXPECT_GE(int(root->GetComponentsInChildren<DestroyTree>().size()), 8);
         EXPECT_GE(int(root->GetComponentsInChildren<BoxCollider>().size()), 15) << "cover";
-        // Nothing solid sits on a spawn point (an enemy's sight sensor, a trigger, may
-        // reach over one once the real enemy tanks are installed).
+        // Nothing solid sits on a spawn point.
         for (auto& sp : map->spawnPoints) {
             vec3 p = sp->position();
+            // Triggers (an enemy's detection sensor) are not solid.
             for (auto& c : Physics::OverlapSphere(p + vec3(0, 1, 0), 1.2f,
                                                   ~(1 << Quavel::GameLayers::kGround),
                                                   QueryTriggerInteraction::Ignore))

@@ -138,14 +138,13 @@ TEST_F(Foundation, SaveEventOnPauseAndQuitButNotOnResume) {
 }
 
 TEST_F(Foundation, MapChoiceByLevelThenRandomAmongTheLaterOnes) {
+    // These stand-in maps are not arenas: no arena check from an earlier test applies.
+    MapAsset::SetValidator(nullptr);
     Resources::SetRoot(dir.path() + "/assets");
     std::filesystem::create_directories(dir.path() + "/assets/Maps");
-    // Playable arenas: once the game's arena builder is installed (by any earlier game
-    // scene in this process) a map without spawn points or enemies is refused.
     for (int i = 0; i < 5; ++i) {
         std::ofstream(dir.path() + "/assets/Maps/Map" + std::to_string(i) + ".json")
-            << "{\"name\":\"Map" << i
-            << "\",\"spawnPoints\":[{\"position\":[1,2]}],\"enemies\":[]}";
+            << "{\"name\":\"Map" << i << "\"}";
     }
     res->numberMaps = 5;
     res->ignoreFirstMapRandom = 1;
