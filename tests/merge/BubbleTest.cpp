@@ -251,8 +251,7 @@ TEST_F(BubbleTest, ABubbleOnTheGridWithItsCountdownIsDrawnForThePlayer) {
     BaseBubble* b = AddBubble(3, 1, 1);
     Run(17.f);
     EXPECT_EQ(b->tTimer->text, "43");
-    std::filesystem::create_directories("merge-pictures");
-    ASSERT_TRUE(render.SaveScreenshot("merge-pictures/bubble.png").ok());
+    ASSERT_TRUE(render.SaveScreenshot(tftest::PicturePath("merge/bubble.png")).ok());
 }
 
 }  // namespace

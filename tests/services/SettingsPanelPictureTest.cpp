@@ -95,7 +95,7 @@ TEST_F(SettingsPicture, EveryLanguageFitsAndTheSwitchesReadAtAGlance) {
         SCOPED_TRACE(lang);
         while (hub->i18nManager->GetLanguage() != lang) s->bLang->Press();
         Frames(1);
-        ASSERT_TRUE(render.SaveScreenshot("service-pictures/settings-" + lang + ".png").ok());
+        ASSERT_TRUE(render.SaveScreenshot(tftest::PicturePath("services/settings-" + lang + ".png")).ok());
         for (ui::Text* t : s->content->GetComponentsInChildren<ui::Text>()) {
             if (!t->text.empty()) ExpectFits(*t, scale);
         }
