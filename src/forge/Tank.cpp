@@ -7,6 +7,8 @@ namespace Quavel {
 using namespace platform;
 
 void Tank::BuildTank() {
+    // Its own size again: the forge's stand may have shrunk it to fit (DisplayTankFit).
+    node().SetLocalScale(vec3(1.f));
     DestroyInactives(canon.get());
     DestroyInactives(wheels.get());
     DestroyInactives(bottom.get());
