@@ -337,8 +337,9 @@ void BM_HeadlessStartupToFirstFrame(benchmark::State& state) {
         std::filesystem::remove_all(data);
         pid_t pid = fork();
         if (pid == 0) {
-            execl(exe.c_str(), exe.c_str(), "--headless", "--frames", "1", "--data-dir",
-                  data.c_str(), (char*)nullptr);
+            // The first frame drawn, as a player sees it (headless runs otherwise skip it).
+            execl(exe.c_str(), exe.c_str(), "--headless", "--frames", "1", "--draw-every-frame",
+                  "--data-dir", data.c_str(), (char*)nullptr);
             _exit(127);
         }
         int status = 0;
