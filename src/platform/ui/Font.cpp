@@ -157,6 +157,15 @@ bool IsCjk(uint32_t cp) {
 
 Status Font::FindFace(const std::string& family, FontStyle style, const std::string& package,
                       std::string* file, int* index) {
+    // A face found once is not looked up again: the start-up check and the font itself
+    // ask for the same faces.
+    static std::map<std::pair<std::string, FontStyle>, std::pair<std::string, int>> found;
+    const auto key = std::make_pair(family, style);
+    if (auto it = found.find(key); it != found.end()) {
+        if (file) *file = it->second.first;
+        if (index) *index = it->second.second;
+        return Status::Ok();
+    }
     if (!FcInit()) return Status::Error("fontconfig cannot start");
     FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
     if (!pat) return Status::Error("bad font name " + family);
@@ -186,6 +195,7 @@ Status Font::FindFace(const std::string& family, FontStyle style, const std::str
         return Status::Error("font \"" + family + "\" not found: install the Debian package " +
                              package + " (sudo apt-get install " + package + ")");
     }
+    found[key] = {path, idx};
     if (file) *file = path;
     if (index) *index = idx;
     return Status::Ok();
