@@ -249,15 +249,11 @@ struct MeshProgram {
     }
 };
 
-// The shared GPU programs and scratch buffers (made once with the context). The mesh
-// program is linked at start; the others when a frame first needs them (the home
-// screen draws no particles), since each linked program holds about a megabyte of the
-// driver's memory.
+// The shared GPU programs and scratch buffers (made once with the context).
 struct Programs {
     bool ready = false;
     MeshProgram mesh, shadow;
     GLuint dyn = 0, sky = 0;
-    bool shadowFailed = false, dynFailed = false, skyFailed = false;
     GLint dynViewProj = -1, dynShape = -1, dynTex = -1, skyTop = -1, skyBottom = -1, skyInv = -1;
     GLuint instanceVbo = 0, dynamicVbo = 0, dynamicVao = 0, emptyVao = 0;
     GLuint whiteTexture = 0;
@@ -268,8 +264,18 @@ bool MakePrograms(std::string& error) {
     Programs& p = g_programs;
     if (p.ready) return true;
     p.mesh.id = gl::LinkProgram(kMeshVS, kMeshFS, error);
-    if (!p.mesh.id) return false;
+    p.shadow.id = p.mesh.id ? gl::LinkProgram(kMeshVS, kShadowFS, error) : 0;
+    p.dyn = p.shadow.id ? gl::LinkProgram(kDynVS, kDynFS, error) : 0;
+    p.sky = p.dyn ? gl::LinkProgram(kSkyVS, kSkyFS, error) : 0;
+    if (!p.sky) return false;
     p.mesh.Locate();
+    p.shadow.Locate();
+    p.dynViewProj = glGetUniformLocation(p.dyn, "uViewProj");
+    p.dynShape = glGetUniformLocation(p.dyn, "uShape");
+    p.dynTex = glGetUniformLocation(p.dyn, "uTex");
+    p.skyTop = glGetUniformLocation(p.sky, "uTop");
+    p.skyBottom = glGetUniformLocation(p.sky, "uBottom");
+    p.skyInv = glGetUniformLocation(p.sky, "uInvViewProj");
     glGenBuffers(1, &p.instanceVbo);
     glGenBuffers(1, &p.dynamicVbo);
     glGenVertexArrays(1, &p.dynamicVao);
@@ -293,47 +299,6 @@ bool MakePrograms(std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     p.ready = true;
-    return true;
-}
-
-// A program linked on first use; a failure is logged once and what needs it is not
-// drawn.
-bool LinkOnce(GLuint& id, bool& failed, const char* vs, const char* fs, const char* what) {
-    if (id || failed) return id != 0;
-    std::string error;
-    id = gl::LinkProgram(vs, fs, error);
-    if (!id) {
-        failed = true;
-        Log::Error("Render", "the {} shaders do not build: {}", what, error);
-    }
-    return id != 0;
-}
-
-bool ShadowProgram() {
-    Programs& p = g_programs;
-    if (p.shadow.id) return true;
-    if (!LinkOnce(p.shadow.id, p.shadowFailed, kMeshVS, kShadowFS, "blob shadow")) return false;
-    p.shadow.Locate();
-    return true;
-}
-
-bool DynamicProgram() {
-    Programs& p = g_programs;
-    if (p.dyn) return true;
-    if (!LinkOnce(p.dyn, p.dynFailed, kDynVS, kDynFS, "particle")) return false;
-    p.dynViewProj = glGetUniformLocation(p.dyn, "uViewProj");
-    p.dynShape = glGetUniformLocation(p.dyn, "uShape");
-    p.dynTex = glGetUniformLocation(p.dyn, "uTex");
-    return true;
-}
-
-bool SkyProgram() {
-    Programs& p = g_programs;
-    if (p.sky) return true;
-    if (!LinkOnce(p.sky, p.skyFailed, kSkyVS, kSkyFS, "sky")) return false;
-    p.skyTop = glGetUniformLocation(p.sky, "uTop");
-    p.skyBottom = glGetUniformLocation(p.sky, "uBottom");
-    p.skyInv = glGetUniformLocation(p.sky, "uInvViewProj");
     return true;
 }
 
@@ -668,7 +633,7 @@ void GlBackend::Draw(const FrameData& f) {
                 break;
         }
         const glm::mat4 vp = pass.projection * pass.view;
-        if (pass.clear == CameraClear::Sky && SkyProgram()) {
+        if (pass.clear == CameraClear::Sky) {
             glDisable(GL_DEPTH_TEST);
             glDepthMask(GL_FALSE);
             glDisable(GL_BLEND);
@@ -691,7 +656,7 @@ void GlBackend::Draw(const FrameData& f) {
         for (const MeshBatch& b : pass.opaque) DrawMeshBatch(b, p.mesh);
 
         // Blob shadows over the ground, under everything standing on it.
-        if (pass.shadowCount > 0 && ShadowProgram()) {
+        if (pass.shadowCount > 0) {
             glDepthMask(GL_FALSE);
             glEnable(GL_POLYGON_OFFSET_FILL);
             glPolygonOffset(-1.f, -4.f);
@@ -713,7 +678,6 @@ void GlBackend::Draw(const FrameData& f) {
                 DrawMeshBatch(b, p.mesh);
             } else {
                 const DynamicBatch& d = pass.dynamics[it.index];
-                if (!DynamicProgram()) continue;
                 if (current != 1) {
                     glUseProgram(p.dyn);
                     glUniformMatrix4fv(p.dynViewProj, 1, GL_FALSE, &vp[0][0]);
