@@ -1,6 +1,10 @@
 #include "platform/core/Application.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/browser/Page.h"
+#else
 #include "platform/core/SdlEvents.h"
+#endif
 
 #include <csignal>
 
@@ -30,7 +34,9 @@ extern "C" void OnQuitSignal(int signal) {
 void Application::CatchQuitSignals() {
     // Before SDL's event loop starts: it would otherwise turn these signals into a quit
     // event that only the window backend reads.
+#ifndef __EMSCRIPTEN__
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+#endif
     struct sigaction sa {};
     sa.sa_handler = OnQuitSignal;
     sigemptyset(&sa.sa_mask);
@@ -89,7 +95,12 @@ void Application::SetFocused(bool f) {
 }
 
 void Application::PumpEvents() {
+#ifdef __EMSCRIPTEN__
+    // The page: the browser runs between two frames (its events land in the queues).
+    browser::EndFrameAndWait();
+#else
     sdl::PumpEvents();
+#endif
 }
 
 }  // namespace platform
