@@ -67,9 +67,10 @@ set(prejs ${CMAKE_SOURCE_DIR}/src/platform/browser/page.js)
 target_link_options(tankfoundry PRIVATE
   -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=0
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
-  # The game's while loop yields to the browser once a frame (platform/browser/Page.h);
+  # The game's while loop yields to the browser once a frame (platform/core/Page.h);
   # only the direct calls from main down to that wait are made resumable.
-  -sASYNCIFY=1 -sASYNCIFY_IGNORE_INDIRECT=1
+  # The calls that may throw go through invoke_* wrappers, which must be resumable too.
+  -sASYNCIFY=1 -sASYNCIFY_IGNORE_INDIRECT=1 "-sASYNCIFY_IMPORTS=[\"invoke_*\"]"
   -sFORCE_FILESYSTEM=1 -lidbfs.js -lopenal
   -sEXIT_RUNTIME=0 -sMINIFY_HTML=0 -sENVIRONMENT=web
   "SHELL:--shell-file ${shell}" "SHELL:--pre-js ${prejs}"

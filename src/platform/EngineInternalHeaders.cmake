@@ -16,7 +16,7 @@ set(TF_LIBRARY_HEADERS
 
 # The engine's internals.
 set(TF_ENGINE_INTERNAL_HEADERS
-  platform/browser/Page.h
+  platform/core/Page.h
   platform/browser/Probe.h
   platform/core/SdlEvents.h
   platform/input/LiveInput.h

@@ -1,4 +1,4 @@
-#include "platform/browser/Page.h"
+#include "platform/core/Page.h"
 
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"

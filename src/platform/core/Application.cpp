@@ -1,7 +1,7 @@
 #include "platform/core/Application.h"
 
 #ifdef __EMSCRIPTEN__
-#include "platform/browser/Page.h"
+#include "platform/core/Page.h"
 #else
 #include "platform/core/SdlEvents.h"
 #endif

@@ -1,7 +1,7 @@
 #include "platform/prefs/Prefs.h"
 
 #ifdef __EMSCRIPTEN__
-#include "platform/browser/Page.h"
+#include "platform/core/Page.h"
 #endif
 
 #include "platform/core/Log.h"
