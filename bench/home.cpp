@@ -107,11 +107,24 @@ MergedView MergeWhatTheCameraSees(Scene& scene, RenderSystem& render) {
     v.settings.fogStart = cam->fogStart;
     v.settings.fogEnd = cam->fogEnd;
     v.light = render.lighting();
+    // The frame's own culling: bounding spheres against the view's frustum planes.
+    const glm::mat4 t = glm::transpose(cam->projectionMatrix() * cam->viewMatrix());
+    const vec4 planes[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1],
+                            t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    auto visible = [&](vec3 c, float radius) {
+        for (const vec4& p : planes)
+            if (glm::dot(vec3(p), c) + p.w < -radius * glm::length(vec3(p))) return false;
+        return true;
+    };
     scene.ForEachNode([&](Node& n) {
         for (auto& c : n.components()) {
             auto* r = dynamic_cast<MeshRenderer*>(c.get());
             if (!r || !r->mesh || !r->isActiveAndEnabled() || n.layer == 5) continue;
             if (!((cam->cullingMask >> n.layer) & 1u)) continue;
+            vec3 centre;
+            float radius;
+            r->GetWorldBounds(centre, radius);
+            if (!visible(centre, radius)) continue;
             for (auto& m : r->materials)
                 if (m) v.mesh->Append(*r->mesh, n.localToWorld());
         }
@@ -324,8 +337,9 @@ void BM_HeadlessStartupToFirstFrame(benchmark::State& state) {
         std::filesystem::remove_all(data);
         pid_t pid = fork();
         if (pid == 0) {
-            execl(exe.c_str(), exe.c_str(), "--headless", "--frames", "1", "--data-dir",
-                  data.c_str(), (char*)nullptr);
+            // The first frame drawn, as a player sees it (headless runs otherwise skip it).
+            execl(exe.c_str(), exe.c_str(), "--headless", "--frames", "1", "--draw-every-frame",
+                  "--data-dir", data.c_str(), (char*)nullptr);
             _exit(127);
         }
         int status = 0;

@@ -8,7 +8,9 @@
 //   cmake --preset release && cmake --build --preset release
 //   build/release/bench_loop
 // Counters: rss10_MB, rss100_MB, growth_pct (100 vs 10 rounds, to stay within 5 %),
-// toPlaying_ms / toHome_ms (mean) and their _max, per transition.
+// toPlaying_ms / toHome_ms (mean) and their _max, per transition; homeMap_ms and
+// homeForge_ms, the two big steps of entering Home (the arena's clone, the display
+// tank with the saved parts) timed alone.
 #include "content/GameScene.h"
 #include "flow/Game.h"
 #include "platform/core/Application.h"
@@ -83,6 +85,20 @@ void BM_LoopHomePlayingHome(benchmark::State& state) {
             if (r == 10) rss10 = RssMB();
         }
         const double rss100 = RssMB();
+        // The two big steps of entering Home, alone: the arena's clone, the display tank.
+        double reset = 0, forge = 0;
+        for (int i = 0; i < 10; ++i) {
+            auto t0 = Clock::now();
+            game->Reset();
+            reset += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            frames(2);
+            t0 = Clock::now();
+            game->ActivationForge();
+            forge += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            frames(2);
+        }
+        state.counters["homeMap_ms"] = reset / 10;
+        state.counters["homeForge_ms"] = forge / 10;
         state.counters["rss10_MB"] = rss10;
         state.counters["rss100_MB"] = rss100;
         state.counters["growth_pct"] = rss10 > 0 ? (rss100 - rss10) / rss10 * 100.0 : 0.0;

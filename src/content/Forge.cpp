@@ -1,6 +1,7 @@
 #include "content/Forge.h"
 
 #include "content/TankTemplate.h"
+#include "forge/DisplayTankFit.h"
 #include "forge/ForgeMenu.h"
 #include "forge/ForgeSlot.h"
 #include "forge/SlotVisuals.h"
@@ -146,8 +147,13 @@ ForgeMenu* BuildForge(Scene& scene, const ForgeRefs& refs) {
     shadow->radius = 1.25f * kForgeScale * kStandScale * kTankScale;
     shadow->groundY = kForgeCentre.y + 0.315f * kForgeScale * kStandScale;
     base->SetLocalEulerAngles({0, 35, 0});  // three-quarter view, muzzle toward the camera
+    // Big tanks shrink to the stand's top (radius 1.15 here) and stay under the header.
+    auto* fit = base->AddComponent<DisplayTankFit>();
+    fit->maxRadius = 1.25f;
+    fit->maxHeight = 1.45f;
 
     auto* menu = root->AddComponent<ForgeMenu>();
+    fit->forge = menu;
     menu->prefabTankConstruction = TankConstructionTemplate();
     menu->tBaseTank = base;
     menu->mergeGrid = refs.grid;

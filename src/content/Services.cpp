@@ -1,5 +1,6 @@
 #include "content/Services.h"
 
+#include "content/ConsentPanel.h"
 #include "content/ServicePanels.h"
 
 #include "services/QVManager.h"
@@ -31,7 +32,8 @@ Node* BuildServices(Scene& scene) {
                      BuildAdsOverlay(*ads, *ads->AddComponent<AdsManager>());
                      child("AnalyticsManager")->AddComponent<AnalyticsManager>();
                      child("SocialManager")->AddComponent<SocialManager>();
-                     child("GdprManager")->AddComponent<GdprManager>();
+                     Node* gdpr = child("GdprManager");
+                     BuildConsentPanel(*gdpr, *gdpr->AddComponent<GdprManager>());
                      child("I18nManager")->AddComponent<I18nManager>();
                      Node* noNet = child("NoInternetManager");
                      BuildNoInternetPanel(*noNet, *noNet->AddComponent<NoInternetManager>());

@@ -47,9 +47,8 @@ void MenuGame::SoundButton() {
 void MenuGame::ToggleSound() {
     QVManager* hub = QVMANAGER.get();
     // The player tank's loops are keyed by its instance number.
-    const auto& life = PLAYER.LifeRef();
-    const std::string key =
-        life && life->object ? std::to_string(life->object->GetInstanceID()) : "";
+    const platform::Object* player = PLAYER.object();
+    const std::string key = player ? std::to_string(player->GetInstanceID()) : "";
     const bool loops = GAME && GAME->ABSOUND();
     // The switch lasts for this run; "SoundOn" is not written.
     _soundOn = !_soundOn;

@@ -68,7 +68,7 @@ void ForgeMenu::CreateNewPrefab() {
         Log::Error("Forge", "no stand for the display tank");
     } else {
         Node* clone = scene().Instantiate(prefabTankConstruction, tBaseTank->position(),
-                                          tBaseTank->rotation(), tBaseTank);
+                                          tBaseTank->rotation(), tBaseTank.get());
         currentTank = clone->GetComponent<Tank>();
         if (!currentTank) Log::Error("Forge", "the tank construction template has no Tank");
     }

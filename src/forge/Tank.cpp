@@ -7,16 +7,18 @@ namespace Quavel {
 using namespace platform;
 
 void Tank::BuildTank() {
-    DestroyInactives(canon);
-    DestroyInactives(wheels);
-    DestroyInactives(bottom);
-    DestroyInactives(head);
+    // Its own size again: the forge's stand may have shrunk it to fit (DisplayTankFit).
+    node().SetLocalScale(vec3(1.f));
+    DestroyInactives(canon.get());
+    DestroyInactives(wheels.get());
+    DestroyInactives(bottom.get());
+    DestroyInactives(head.get());
 
     // The canon turns with the turret, the wheels go with the hull.
-    if (canon && head) canon->SetParent(head, true);
-    if (wheels && bottom) wheels->SetParent(bottom, true);
+    if (canon && head) canon->SetParent(head.get(), true);
+    if (wheels && bottom) wheels->SetParent(bottom.get(), true);
     // Shots leave from the turret, wherever it turns.
-    if (spawnBullet && head) spawnBullet->SetParent(head, true);
+    if (spawnBullet && head) spawnBullet->SetParent(head.get(), true);
 
     InitStats();
 }

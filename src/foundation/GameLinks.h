@@ -37,8 +37,8 @@ public:
 // The interface I of the object behind a handle whose type the caller does not know.
 template <class I, class T>
 I* LinkOf(const platform::Ref<T>& ref) {
-    const auto& life = ref.LifeRef();
-    return life && life->object ? dynamic_cast<I*>(life->object) : nullptr;
+    platform::Object* o = ref.object();
+    return o ? dynamic_cast<I*>(o) : nullptr;
 }
 
 // GAME as IGameLinks (none without a Game in the scene).

@@ -3,11 +3,14 @@
 #include "merge/MergeGridObject.h"
 #include "merge/SO_MergeDatas.h"
 #include "merge/SO_MergeFamily.h"
+#include "platform/core/Application.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Widgets.h"
+
+#include <algorithm>
 
 namespace Quavel {
 
@@ -76,7 +79,15 @@ void TierLabel::LateUpdate() {
         const vec3 corner = n.position() + (cam->node().right() * 0.27f - forward * 0.36f) * size;
         const vec3 s = cam->WorldToScreenPoint(corner);
         shown = s.z > 0.f;
-        if (shown) pill->SetPosition({s.x, s.y, 0.f});
+        if (shown) {
+            // Kept whole on the screen: a part in the right-hand slots sits near the edge.
+            float x = s.x;
+            if (auto* rt = pill->GetComponent<RectTransform>()) {
+                const float half = rt->sizeDelta.x * pill->lossyScale().x / 2.f;
+                x = std::clamp(x, half, std::max(half, float(Application::screenWidth()) - half));
+            }
+            pill->SetPosition({x, s.y, 0.f});
+        }
     }
     if (pill->activeSelf() != shown) pill->SetActive(shown);
 }

@@ -1,29 +1,51 @@
-// AnalyticsManager: the usage recorder. The hub relays game starts and finishes to
-// it; it keeps the session's games (level, score, status, play time) and named event
-// counters. Posting the session record to the publisher's back end is not wired yet.
+// AnalyticsManager: the usage recorder. It keeps one record per foreground session of
+// the app (AnalyticsData.h): the games started, won and lost with their play times,
+// named event counters, every paid ad impression, load time and frame rates with and
+// without a full-screen ad. The hub relays game starts and finishes to it; the ads
+// service reports its events and impressions.
+//
+// When the app goes to the background or quits, the session is finished, serialised
+// and put in the outbox (AnalyticsOutbox, in the preferences store); records leave
+// the outbox for the back end (RequestManager, "analytics/session") one at a time
+// and go only once the back end has acknowledged them with a 2xx. What waits is sent
+// on the first frame of the next start and after every later session end. On quit
+// the record is stored first and the back end then gets a bounded moment
+// (kQuitDrainSeconds, outside any frame) to acknowledge it; if it does not, the
+// record goes on the next start.
+//
+// Consent: while the player refuses analytics (GDPR_ANALYTICS false) no record is
+// posted or kept, and the outbox is emptied.
 #pragma once
 
+#include "services/AnalyticsData.h"
+#include "services/AnalyticsOutbox.h"
 #include "services/BaseManager.h"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace Quavel::GameUtils {
 
 class AnalyticsManager : public BaseManager {
 public:
-    struct GameData {
-        int level = 0;
-        float score = 0.f;
-        std::optional<std::string> status;  // "WIN", "LOSE", none while open
-        int playtime = 0;                   // milliseconds of game time
-    };
+    static inline bool SHOW_DEBUG = false;  // log the session after each change
+    static constexpr int TIME_LOAD_NB = 10;  // first frames that make up the load time
+    static inline const std::string SESSION_ACTION = "session";
+    // Wall time the quit step waits at most for the back end's acknowledgements.
+    static constexpr double kQuitDrainSeconds = 1.5;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
 
     void OnGameStarted(int level = 1);
     void OnGameFinished(bool win, float score = 0.f);
     void AddEvent(const std::string& key, int amount = 1);
+    // "custom_event_" + key, for keys 0 to 15 only.
     void AddCustomEvent(int key, int amount = 1);
     void InterstitialShow() { AddEvent("interstitial_show"); }
     void InterstitialClick() { AddEvent("interstitial_click"); }
@@ -31,19 +53,52 @@ public:
     void RewardedClick() { AddEvent("rewarded_click"); }
     void BannerShow() { AddEvent("banner_show"); }
     void BannerClick() { AddEvent("banner_click"); }
+    // A paid impression of that kind, into the session's list.
+    void AddImpression(AdKind kind, const AdData& ad);
 
-    const std::vector<GameData>& games() const { return _games; }
-    const std::map<std::string, int>& events() const { return _events; }
-    int nbStart() const { return _nbStart; }
-    int nbWin() const { return _nbWin; }
-    int nbLose() const { return _nbLose; }
+    // The current session, created when there is none.
+    SessionData& GetSession();
+    void SessionStart();
+    // Finishes the session and queues it for the back end; nothing without a session.
+    void SessionEnd();
+    std::string GetAppJson() const;
+    std::string GetSessionJson() const;
+    std::string GetUrlEmpty(const std::string& action) const;
+
+    // Sends the oldest waiting record, unless one is already on its way, there is no
+    // back end, or the player refuses analytics (then the outbox is emptied).
+    void FlushOutbox();
+    // The player's analytics consent changed (the consent panel).
+    void OnAnalyticsConsent(bool consent);
+    bool HasAnalyticsConsent() const;
+
+    const AppData& appData() const { return _appData; }
+    // The current session's parts (created when there is none).
+    const std::map<std::string, int>& events() { return GetSession().events; }
+    const std::vector<GameData>& games() { return GetSession().games; }
+    int nbStart() { return GetSession().nb_start; }
+    int nbWin() { return GetSession().nb_win; }
+    int nbLose() { return GetSession().nb_lose; }
+    bool hasSession() const { return _appData.session.has_value(); }
+    AnalyticsOutbox& outbox() { return _outbox; }
+    bool isSending() const { return _inFlight != 0; }
 
 private:
-    std::vector<GameData> _games;
-    std::optional<size_t> _gameD;  // index of the open game
-    float _gamePlaytime = 0.f;
-    std::map<std::string, int> _events;
-    int _nbStart = 0, _nbWin = 0, _nbLose = 0;
+    void _Changed();
+    void _FillSessionEnd(SessionData& s);
+
+    bool _onStart = false;
+    AppData _appData;
+    std::optional<size_t> _gameD;  // index of the open game in the session's games
+    float _gamePlaytime = 0.f;     // game time at which the open game started
+    float _sessionPlaytime = 0.f;  // game time at which the session started
+    float _timeLoad = 0.f;
+    int _timeNb = 0;
+    float _fpsNoAdsTime = 0.f, _fpsAdsTime = 0.f;  // real seconds
+    int _fpsNoAdsNb = 0, _fpsAdsNb = 0;
+    AnalyticsOutbox _outbox;
+    int64_t _inFlight = 0;  // outbox id of the record on its way
+    bool _warnedNoBackEnd = false;
 };
 
 }  // namespace Quavel::GameUtils

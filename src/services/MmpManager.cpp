@@ -58,6 +58,10 @@ void MmpManager::Init() {
         m->node().SetActive(true);
         m->Init();
     }
+    // The providers start opted in; a player who refused analytics is told to them
+    // before any event goes out.
+    if (auto* hub = qvManager(); hub && hub->dataManager && !hub->dataManager->GetGdprAnalytics())
+        SetConsent(false);
     OnMmpsInit.Raise();
 }
 

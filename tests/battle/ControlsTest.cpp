@@ -6,7 +6,13 @@
 #include "battle/RealisticUI.h"
 #include "battle/TankController.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/core/Keyboard.h"
+#include "platform/input/InputSystem.h"
+#include "platform/ui/UI.h"
 #include "platform/ui/Widgets.h"
+
+#include <cmath>
+#include <functional>
 
 using namespace platform;
 using namespace Quavel;
@@ -116,6 +122,116 @@ TEST_F(ControlsTest, TheDeckTiltsAtMostTenDegreesAndTheKnobSlidesAtMostHalfAUnit
     deck->ResetRotationJoystick();
     EXPECT_EQ(deck->_joystickBall->localEulerAngles(), vec3(0));
     EXPECT_EQ(deck->_joystickRotate->localPosition(), vec3(0));
+}
+
+// Every way a player drives, aims and fires reaches the tank through the battle
+// overlay's own sticks and fire button: fingers or the mouse on the sticks (one
+// pointer each), the keys, the gamepad. (How SDL's events become these feeds is the
+// live input's own test.)
+TEST_F(ControlsTest, TouchMouseKeysAndGamepadEachDriveTurnTheTurretAndFire) {
+    Application::SetScreenSize(540, 1170);
+    auto& ui = scene->GetOrAddSystem<ui::UISystem>();
+    InputSystem& in = scene->GetOrAddSystem<InputSystem>();
+    player->moveSpeed = 200;           // 4 m/s
+    player->topTankrotationSpeed = 2;  // degrees per step at full ramp
+    Play();
+    Step(1);
+    Node& moveNode = controls->moveJoystick->node();
+    Node& turnNode = controls->rotateJoystick->node();
+    Node& fireNode = controls->bShoot->node();
+    const vec2 moveAt = *ui.ScreenPointOf(moveNode), turnAt = *ui.ScreenPointOf(turnNode);
+    const vec2 fireAt = *ui.ScreenPointOf(fireNode);
+    const float r = 60;  // pixels: well inside a stick, beyond its dead zone
+    auto drag = [&](int id, vec2 from, vec2 to) {
+        in.FeedPointerDown(id, from);
+        Step(1);
+        in.FeedPointerMove(id, to);
+    };
+    auto tap = [&](int id, vec2 at) {
+        in.FeedPointerDown(id, at);
+        Step(1);
+        in.FeedPointerUp(id, at);
+    };
+    GamepadState pad;
+    pad.connected = true;
+    struct Path {
+        const char* name;
+        std::function<void()> drive, turn, fire, release;
+    };
+    const Path paths[] = {
+        {"touch: left thumb, right thumb, a third tap",
+         [&] { drag(0, moveAt, moveAt + vec2(0, r)); },
+         [&] { drag(1, turnAt, turnAt + vec2(r, 0)); }, [&] { tap(2, fireAt); },
+         [&] {
+             in.FeedPointerUp(0, moveAt);
+             in.FeedPointerUp(1, turnAt);
+         }},
+        {"mouse: drag the left stick, then the right, click FIRE",
+         [&] { drag(0, moveAt, moveAt + vec2(r, r)); },
+         [&] {
+             in.FeedPointerUp(0, moveAt);
+             Step(1);
+             drag(0, turnAt, turnAt + vec2(-r, 0));
+         },
+         [&] {
+             in.FeedPointerUp(0, turnAt);
+             Step(1);
+             tap(0, fireAt);
+         },
+         [] {}},
+        {"keyboard: W, E, space", [&] { in.FeedHeldKeys({'w'}); },
+         [&] { in.FeedHeldKeys({'w', 'e'}); }, [&] { in.FeedKey(Key::Space); },
+         [&] { in.FeedHeldKeys({}); }},
+        {"keyboard: arrows, Q, space", [&] { in.FeedHeldKeys({Key::Left}); },
+         [&] { in.FeedHeldKeys({Key::Left, 'q'}); }, [&] { in.FeedKey(Key::Space); },
+         [&] { in.FeedHeldKeys({}); }},
+        {"gamepad: left stick, right stick, fire",
+         [&] {
+             pad.leftStick = {0, -1};
+             in.FeedGamepad(pad);
+         },
+         [&] {
+             pad.rightStick = {1, 0};
+             in.FeedGamepad(pad);
+         },
+         [&] {
+             pad.fire = true;
+             in.FeedGamepad(pad);
+             Step(1);
+             pad.fire = false;
+             in.FeedGamepad(pad);
+         },
+         [&] {
+             pad = GamepadState{};
+             pad.connected = true;
+             in.FeedGamepad(pad);
+         }},
+    };
+    auto yaw = [&] {
+        vec3 f = head->forward();
+        return std::atan2(f.x, f.z) * 57.29578f;
+    };
+    for (const Path& p : paths) {
+        SCOPED_TRACE(p.name);
+        player->reloadTimer = 0.1f;
+        const vec3 at = playerNode->position();
+        p.drive();
+        Seconds(0.5f);
+        EXPECT_GT(glm::length(playerNode->position() - at), 0.3f) << "drives";
+        const float turret = yaw();
+        p.turn();
+        Seconds(0.5f);
+        float turned = std::fmod(std::abs(yaw() - turret) + 180.f, 360.f) - 180.f;
+        EXPECT_GT(std::abs(turned), 2.f) << "the turret turns";
+        const int shots = Plays("BigShot");
+        p.fire();
+        Step(2);
+        EXPECT_EQ(Plays("BigShot"), shots + 1) << "fires once";
+        p.release();
+        Seconds(0.5f);
+        EXPECT_EQ(controls->moveJoystick->Direction(), vec2(0.f)) << "let go";
+        EXPECT_EQ(controls->rotateJoystick->Direction(), vec2(0.f));
+    }
 }
 
 // The sound samples: the set each event plays, and whether the loops run.

@@ -144,7 +144,10 @@ TEST_F(ArenaTest, EveryArenaBuildsWithFloorCoverTreesSpawnsAndMoreEnemiesAsItGoe
         // Nothing solid sits on a spawn point.
         for (auto& sp : map->spawnPoints) {
             vec3 p = sp->position();
-            for (auto& c : Physics::OverlapSphere(p + vec3(0, 1, 0), 1.2f, ~(1 << Quavel::GameLayers::kGround)))
+            // Triggers (an enemy's detection sensor) are not solid.
+            for (auto& c : Physics::OverlapSphere(p + vec3(0, 1, 0), 1.2f,
+                                                  ~(1 << Quavel::GameLayers::kGround),
+                                                  QueryTriggerInteraction::Ignore))
                 ADD_FAILURE() << sp->name << " blocked by " << c->node().name;
         }
     }

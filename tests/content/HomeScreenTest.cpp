@@ -9,11 +9,13 @@
 #include "forge/ForgeMenu.h"
 #include "forge/ForgeSlot.h"
 #include "forge/SO_Stats.h"
+#include "forge/Tank.h"
 #include "forge/TankStatsReadout.h"
 #include "foundation/DataManager.h"
 #include "merge/MergeGrid.h"
 #include "merge/MergeGridObject.h"
 #include "merge/MergeGridSlot.h"
+#include "merge/SO_MergeDatas.h"
 #include "merge/TierLabel.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/Camera.h"
@@ -410,6 +412,50 @@ TEST_F(HomeScreenTest, ADraggedPartStaysVisibleOverTheTank) {
         for (int dy = -6; dy <= 6; dy += 3) gold += IsGold(PixelAt(at + vec2(dx, dy)));
     EXPECT_GE(gold, 10) << "the tank hides the dragged part";
     Application::ResetQuit();
+}
+
+}  // namespace
+
+namespace {
+
+bool Overlap(const ui::Rect& a, const ui::Rect& b, float margin = 0.f) {
+    return a.min.x < b.max.x - margin && b.min.x < a.max.x - margin && a.min.y < b.max.y - margin &&
+           b.min.y < a.max.y - margin;
+}
+
+// All four slots filled with tier-5, then tier-9 parts: the display tank stays on its
+// stand, off the slots around it and under the header; a tier-0 tank keeps its size.
+TEST_F(HomeScreenTest, BigTanksStayOnTheirStand) {
+    ForgeMenu* forge = scene->FindObjectOfType<ForgeMenu>();
+    ASSERT_NE(forge, nullptr);
+    auto equipAll = [&](int tier) {
+        for (auto& slot : forge->slots) {
+            slot->UnequipMaterial();
+            slot->EquipMaterial(SO_MergeDatas::CreateGridObject(MergeFamily::CubeTest, tier));
+        }
+        Frames(90);  // the fit eases in
+    };
+    equipAll(0);
+    ASSERT_TRUE(forge->currentTank);
+    EXPECT_FLOAT_EQ(forge->currentTank->node().localScale().x, 1.f) << "a small tank shrank";
+    ui::RectTransform* badge = Widget("HomeHud/LevelBadge");
+    ASSERT_NE(badge, nullptr);
+    for (int tier : {5, 9}) {
+        SCOPED_TRACE(tier);
+        equipAll(tier);
+        ASSERT_TRUE(
+            render->SaveScreenshot(fmt::format("home-pictures/tank-tier{}.png", tier)).ok());
+        const ui::Rect tank = Footprint(forge->currentTank->node());
+        const ui::Rect stand = Footprint(*scene->Find("Forge/TankStand/Plinth"));
+        EXPECT_GE(tank.min.x, stand.min.x - 2.f);
+        EXPECT_LE(tank.max.x, stand.max.x + 2.f);
+        EXPECT_LT(tank.max.y, badge->GetWorldCorners()[0].y) << "into the header";
+        for (auto& slot : forge->slots) {
+            Node& plate = *slot->slotBackground->node().parent();
+            ui::Rect r = Footprint(*plate.Find("Border"));
+            EXPECT_FALSE(Overlap(tank, r, 4.f)) << plate.name;
+        }
+    }
 }
 
 }  // namespace

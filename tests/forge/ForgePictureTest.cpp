@@ -86,7 +86,7 @@ TEST_F(ForgePictureTest, ThreeEquippedPartsOfDifferentTiers) {
     EXPECT_TRUE(LooksFilled(Plate(SlotType::wheels)));
 
     // The turret top is drawn gold: red and green well above blue.
-    Tank* tank = forge->currentTank;
+    Tank* tank = forge->currentTank.get();
     Node* gold = tank->head->GetChild(4 + 1);
     ASSERT_TRUE(gold->activeInHierarchy());
     vec4 top = PixelAt(gold->TransformPoint({0, 0.2f, 0.15f}));

@@ -47,16 +47,16 @@ protected:
 
     ForgeSlot& Slot(SlotType t) { return *forge->slots[size_t(t)]; }
     Node* PartNode(SlotType t) {
-        Tank* tank = forge->currentTank;
+        Tank* tank = forge->currentTank.get();
         switch (t) {
             case SlotType::canon:
-                return tank->canon;
+                return tank->canon.get();
             case SlotType::head:
-                return tank->head;
+                return tank->head.get();
             case SlotType::body:
-                return tank->bottom;
+                return tank->bottom.get();
             case SlotType::wheels:
-                return tank->wheels;
+                return tank->wheels.get();
         }
         return nullptr;
     }
@@ -277,7 +277,7 @@ TEST_F(ForgeTest, BattleStartSavesTiersAndReturningHomeRestoresThem) {
     EnterHome();
     Slot(SlotType::canon).EquipMaterial(AddToGrid(0, 0, 0));
     Slot(SlotType::body).EquipMaterial(AddToGrid(5, 1, 0));
-    Tank* tank = forge->currentTank;
+    Tank* tank = forge->currentTank.get();
     QVBehaviour::PLAYER->TakeTank(*tank);
     forge->SaveForgeInfo();
     EXPECT_EQ(Saved(0), 0);

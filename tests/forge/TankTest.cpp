@@ -94,10 +94,10 @@ TEST_F(TankTest, ModelWithoutHolderAndInactiveHoldersAddNothing) {
 
 TEST_F(TankTest, TakenTankIsAssembledUnderThePlayer) {
     Tank* tank = MakeTank({Stats(1), Stats(1), Stats(1), Stats(1)});
-    Node* head = tank->head;
-    Node* canon = tank->canon;
-    Node* bottom = tank->bottom;
-    Node* wheels = tank->wheels;
+    Node* head = tank->head.get();
+    Node* canon = tank->canon.get();
+    Node* bottom = tank->bottom.get();
+    Node* wheels = tank->wheels.get();
     vec3 canonWorld = canon->position();
     player->TakeTank(*tank);
 

@@ -138,6 +138,8 @@ TEST_F(Foundation, SaveEventOnPauseAndQuitButNotOnResume) {
 }
 
 TEST_F(Foundation, MapChoiceByLevelThenRandomAmongTheLaterOnes) {
+    // These stand-in maps are not arenas: no arena check from an earlier test applies.
+    MapAsset::SetValidator(nullptr);
     Resources::SetRoot(dir.path() + "/assets");
     std::filesystem::create_directories(dir.path() + "/assets/Maps");
     for (int i = 0; i < 5; ++i) {

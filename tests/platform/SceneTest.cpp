@@ -129,6 +129,37 @@ TEST_F(SceneCore, DestructionWaitsForTheEndOfTheFrameAndRefsThenReadNone) {
     EXPECT_EQ(scene->Find("C"), nullptr);
 }
 
+// Handles are plain 16-byte values that never turn into a raw pointer by themselves,
+// and a slot reused by a newer object does not answer to the old handles.
+static_assert(!std::is_convertible_v<Ref<Node>, Node*>, "a Ref must be read with get()");
+static_assert(std::is_trivially_copyable_v<Ref<Node>> && sizeof(Ref<Node>) == 16);
+
+TEST_F(SceneCore, AStaleHandleStaysNoneWhenItsSlotIsReused) {
+    Node* first = scene->CreateNode("First");
+    Ref<Node> old = first;
+    Ref<Component> oldProbe = first->AddComponent<Probe>("p");
+    ObjectHandle untyped = first->Handle();
+    scene->Destroy(first);
+    Frames(1);
+    // Newer objects take the freed slots.
+    std::vector<Ref<Node>> fresh;
+    for (int i = 0; i < 8; ++i) fresh.emplace_back(scene->CreateNode("Fresh"));
+    EXPECT_EQ(old.get(), nullptr);
+    EXPECT_EQ(oldProbe.get(), nullptr);
+    EXPECT_EQ(old.object(), nullptr);
+    EXPECT_EQ(untyped.get(), nullptr);
+    for (const Ref<Node>& f : fresh) {
+        EXPECT_TRUE(f);
+        EXPECT_NE(f, old);
+        EXPECT_EQ(f.object(), static_cast<Object*>(f.get()));
+    }
+    // A copy of a stale handle is stale; one cast to a base type too.
+    Ref<Node> copy = old;
+    Ref<Object> base = old;
+    EXPECT_FALSE(copy);
+    EXPECT_FALSE(base);
+}
+
 TEST_F(SceneCore, ActivationFollowsTheHierarchy) {
     Node* root = scene->CreateNode("Root");
     Node* child = scene->CreateNode("Child", root);

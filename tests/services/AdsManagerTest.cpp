@@ -2,6 +2,9 @@
 // impressions and their small-revenue map, consent and the mended failure paths.
 #include "services/ServicesTestEnv.h"
 
+#include "platform/ui/Button.h"
+#include "platform/ui/Toggle.h"
+
 #include "platform/scene/Time.h"
 #include "platform/sdk/LocalAdPresenter.h"
 #include "platform/ui/Button.h"
@@ -288,6 +291,12 @@ TEST_F(Ads, DataPrivacyOpensThePageOrTheConsentPanelAndHandsTheAnswerOn) {
             EXPECT_TRUE(net->hasUserConsent());
         } else {
             EXPECT_TRUE(openedUrls.empty());
+            // The consent panel is up: the player refuses personalised ads in step 3.
+            auto& gdpr = *hub->gdprManager;
+            ASSERT_TRUE(gdpr.isShown());
+            gdpr.ShowStep3();
+            gdpr.togAds->SetIsOn(false);
+            ASSERT_TRUE(gdpr.bS3Accept->Press());
             EXPECT_FALSE(net->hasUserConsent());  // handed on when the panel closed
             EXPECT_TRUE(net->bannerShown());      // and the banner is back
         }

@@ -1,7 +1,7 @@
 #include "platform/device/Device.h"
+#include "platform/device/SystemInfo.h"
 
 #include "platform/core/Log.h"
-#include "platform/core/Random.h"
 #include "platform/prefs/Prefs.h"
 
 #ifdef __EMSCRIPTEN__
@@ -39,16 +39,10 @@ std::function<void(const std::string&)>& UrlOpener() {
     return f;
 }
 
+// Drawn from the system's entropy, not from the game's seeded random source: making
+// the id on first use must not shift a seeded run's draws.
 std::string NewUuid() {
-    uint64_t hi = Random::NextBits(), lo = Random::NextBits();
-    hi = (hi & ~0xF000ull) | 0x4000ull;                          // version 4
-    lo = (lo & ~0xC000000000000000ull) | 0x8000000000000000ull;  // RFC 4122 variant
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%08llx-%04llx-%04llx-%04llx-%012llx",
-                  (unsigned long long)(hi >> 32), (unsigned long long)((hi >> 16) & 0xFFFF),
-                  (unsigned long long)(hi & 0xFFFF), (unsigned long long)(lo >> 48),
-                  (unsigned long long)(lo & 0xFFFFFFFFFFFFull));
-    return buf;
+    return SystemInfo::NewUuid();
 }
 
 #ifdef __EMSCRIPTEN__

@@ -23,7 +23,7 @@ public:
     SubscriptionId Subscribe(Fn fn) { return Add(std::move(fn), {}); }
     // The callback is dropped by itself once `owner` is destroyed.
     SubscriptionId Subscribe(const Object& owner, Fn fn) {
-        return Add(std::move(fn), owner.Life());
+        return Add(std::move(fn), owner.Handle());
     }
     void Unsubscribe(SubscriptionId id) {
         for (auto& s : slots_) {
@@ -57,22 +57,18 @@ private:
     struct Slot {
         SubscriptionId id;
         Fn fn;
-        std::weak_ptr<ObjectLife> owner;
-        bool hasOwner;
+        ObjectHandle owner;  // empty: no owner
         bool alive = true;
         bool Live() const {
             if (!alive) return false;
-            if (!hasOwner) return true;
-            auto o = owner.lock();
-            return o && o->object;
+            return owner.IsEmpty() || owner.get() != nullptr;
         }
     };
 
-    SubscriptionId Add(Fn fn, std::shared_ptr<ObjectLife> owner) {
+    SubscriptionId Add(Fn fn, ObjectHandle owner) {
         auto s = std::make_shared<Slot>();
         s->id = ++nextId_;
         s->fn = std::move(fn);
-        s->hasOwner = owner != nullptr;
         s->owner = owner;
         slots_.push_back(std::move(s));
         return nextId_;

@@ -33,7 +33,7 @@ Tween AddTo(const char* what, const Object* target, TweenData d) {
         return {};
     }
     d.target = const_cast<Object*>(target);
-    d.life = target->Life();
+    d.life = target->Handle();
     d.duration = CleanDuration(what, d.duration);
     return scene->GetOrAddSystem<TweenSystem>().Add(std::move(d));
 }

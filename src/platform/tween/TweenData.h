@@ -65,7 +65,7 @@ struct TweenData {
 
     Object* target = nullptr;
     Node* node = nullptr;  // the target as a Node, for the node kinds
-    std::shared_ptr<ObjectLife> life;
+    ObjectHandle life;     // the target's: the tween ends quietly once it is gone
 
     // --- kind parameters ---
     vec3 amount{0.f};      // punch vector / shake strength
@@ -87,7 +87,7 @@ struct TweenData {
     std::function<vec4()> get4;
     std::function<void(vec4)> set4;
 
-    bool TargetAlive() const { return life && life->object; }
+    bool TargetAlive() const { return life.get() != nullptr; }
 };
 
 }  // namespace platform

@@ -1,0 +1,127 @@
+#include "content/ConsentPanel.h"
+
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Widgets.h"
+#include "services/QVManager.h"
+
+namespace content {
+
+using namespace platform;
+using namespace platform::ui;
+using namespace Quavel::GameUtils;
+
+namespace {
+
+const vec4 kPanel{0.13f, 0.15f, 0.21f, 1.f};
+const vec4 kDark{0.15f, 0.16f, 0.20f, 1.f};
+
+Text* Label(Node* parent, const char* name, const RectDef& rect, const char* key, float size,
+            vec4 color = Theme::Default().text) {
+    Text* t = CreateText(parent, name, rect, key, size, color);
+    t->bestFit = true;
+    t->minSize = 30.f;
+    t->node().AddComponent<I18nElement>()->_key = key;
+    return t;
+}
+
+Button* Action(Node* parent, const char* name, const RectDef& rect, const char* key,
+               bool primary) {
+    Button* b = CreateButton(parent, name, rect, key,
+                             primary ? Theme::Default().primary : Theme::Default().secondary);
+    if (Node* label = b->node().Find("Label")) {
+        label->AddComponent<I18nElement>()->_key = key;
+        if (auto* t = label->GetComponent<Text>()) {
+            t->wrap = false;
+            t->bestFit = true;
+            t->minSize = 28.f;
+        }
+    }
+    return b;
+}
+
+// A step: its title and text at the top of the panel, its two buttons at the bottom
+// (the main one on the right).
+Node* Step(Node* content, GdprManager& g, const char* name, const char* title, const char* text,
+           float textHeight) {
+    Node* step = CreateUINode(content, name, RectDef::Stretch());
+    Text* t = Label(step, "Title", RectDef::At({0.5f, 1.f}, {900, 150}, {0, -100}), title, 88.f);
+    t->fontStyle = FontStyle::Bold;
+    t->wrap = false;
+    Text* body =
+        Label(step, "Text", RectDef::At({0.5f, 1.f}, {900, textHeight}, {0, -220 - textHeight / 2}),
+              text, 54.f);
+    g.texts.push_back(body);
+    return step;
+}
+
+// A consent switch row: white, its dark label on the left, the check box on the right.
+Toggle* ChoiceRow(Node* parent, const char* name, const char* key, float y) {
+    Image* row = CreatePanel(parent, name, RectDef::At({0.5f, 1.f}, {900, 170}, {0, y}), vec4(1.f));
+    Text* t = Label(&row->node(), "Label", RectDef::At({0.f, 0.5f}, {640, 130}, {50, 0}), key,
+                    60.f, kDark);
+    t->fontStyle = FontStyle::Bold;
+    t->alignment = TextAnchor::MiddleLeft;
+    t->wrap = false;
+    return CreateToggle(&row->node(), "Toggle", RectDef::At({1.f, 0.5f}, {120, 120}, {-90, 0}), "",
+                        true);
+}
+
+}  // namespace
+
+void BuildConsentPanel(Node& node, GdprManager& g) {
+    Node* canvas = g.scene().CreateNode("GdprCanvas", &node);
+    canvas->layer = kUILayer;
+    canvas->AddComponent<RectTransform>();
+    canvas->AddComponent<Canvas>()->sortingOrder = 300;  // above the settings panel
+    CreateImage(canvas, "Backdrop", RectDef::Stretch(), nullptr, vec4(0, 0, 0, 0.6f));
+    Image* panel = CreatePanel(canvas, "Content", RectDef::At({0.5f, 0.5f}, {1040, 1900}), kPanel);
+    Node* content = &panel->node();
+    g.canvas = canvas;
+
+    const RectDef left = RectDef::At({0.5f, 0.f}, {440, 170}, {-235, 90});
+    const RectDef right = RectDef::At({0.5f, 0.f}, {440, 170}, {235, 90});
+
+    Node* s1 = Step(content, g, "Step1", "gdpr_s1_title", "gdpr_s1_text", 560);
+    g.bS1No = Action(s1, "bS1No", left, "gdpr_not_now", false);
+    g.bS1Accept = Action(s1, "bS1Accept", right, "gdpr_accept", true);
+    g.step1 = s1;
+
+    Node* s2 = Step(content, g, "Step2", "gdpr_s2_title", "gdpr_s2_text", 240);
+    g.bS2Next = Action(s2, "bS2Next", left, "gdpr_choose", false);
+    g.bS2Accept = Action(s2, "bS2Accept", right, "gdpr_accept", true);
+    // The partners: three columns of buttons, filled in list order.
+    g.gridPrivacies = CreateUINode(s2, "gridPrivacies",
+                                   RectDef::At({0.5f, 1.f}, {960, 1000}, {0, -540}));
+    g.step2 = s2;
+
+    Node* s3 = Step(content, g, "Step3", "gdpr_s3_title", "gdpr_s1_text", 460);
+    g.togAnalytics = ChoiceRow(s3, "togAnalytics", "gdpr_analytics", -900);
+    g.togAds = ChoiceRow(s3, "togAds", "gdpr_ads", -1110);
+    g.bS3Back = Action(s3, "bS3Back", left, "gdpr_back", false);
+    g.bS3Accept = Action(s3, "bS3Accept", right, "gdpr_confirm", true);
+    g.step3 = s3;
+
+    // One partner button; GdprManager places the clones (InitPrivacies), and each
+    // clone's place in the grid follows its order among the shown partners.
+    auto counter = std::make_shared<int>(0);
+    g.pfBPrivacy = Template{"bPrivacy", [counter](Node& root) {
+                                const int i = (*counter)++;
+                                const int col = i % 3, row = i / 3;
+                                root.layer = kUILayer;
+                                auto* rt = root.AddComponent<RectTransform>();
+                                RectDef d = RectDef::At({0.5f, 1.f}, {300, 120},
+                                                        {float(col - 1) * 320.f,
+                                                         -70.f - float(row) * 140.f});
+                                rt->Apply(d);
+                                Button* b = CreateButton(&root, "Button", RectDef::Stretch(), "",
+                                                         Theme::Default().secondary);
+                                Text* t = CreateText(&b->node(), "Label", RectDef::Stretch(12.f),
+                                                     "", 40.f, vec4(1.f));
+                                t->fontStyle = FontStyle::Bold;
+                                t->bestFit = true;
+                                t->minSize = 24.f;
+                                t->raycastTarget = false;
+                            }};
+}
+
+}  // namespace content

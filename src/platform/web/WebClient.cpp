@@ -1,0 +1,255 @@
+#include "platform/web/WebClient.h"
+
+#include "platform/core/Log.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cctype>
+#include <map>
+
+namespace platform {
+
+namespace {
+
+struct Transfer {
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    std::string body;      // kept alive for curl (POSTFIELDS does not copy)
+    std::string response;
+    size_t maxBytes = 0;
+    bool tooLarge = false;
+    bool finished = false;
+    WebResponse result;
+};
+
+size_t OnData(char* data, size_t size, size_t n, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t bytes = size * n;
+    if (t->response.size() + bytes > t->maxBytes) {
+        t->tooLarge = true;
+        return 0;  // curl stops the transfer with a write error
+    }
+    t->response.append(data, bytes);
+    return bytes;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool IsLoopbackHost(const std::string& rawHost) {
+    const std::string host = Lower(rawHost);
+    if (host == "localhost" || host == "[::1]" || host == "::1") return true;
+    in_addr v4{};
+    if (inet_pton(AF_INET, host.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;  // 127.0.0.0/8
+    return false;
+}
+
+}  // namespace
+
+struct WebClient::Impl {
+    CURLM* multi = nullptr;
+    RequestId next = 1;
+    std::map<RequestId, std::unique_ptr<Transfer>> transfers;
+    std::map<CURL*, RequestId> byHandle;
+
+    void Remove(RequestId id) {
+        auto it = transfers.find(id);
+        if (it == transfers.end()) return;
+        Transfer& t = *it->second;
+        if (t.easy) {
+            curl_multi_remove_handle(multi, t.easy);
+            byHandle.erase(t.easy);
+            curl_easy_cleanup(t.easy);
+        }
+        curl_slist_free_all(t.headers);
+        transfers.erase(it);
+    }
+};
+
+WebClient& WebClient::Get() {
+    static WebClient client;
+    return client;
+}
+
+WebClient::WebClient() : impl_(std::make_unique<Impl>()) {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    impl_->multi = curl_multi_init();
+}
+
+WebClient::~WebClient() {
+    std::vector<RequestId> ids;
+    for (auto& [id, t] : impl_->transfers) ids.push_back(id);
+    for (RequestId id : ids) impl_->Remove(id);
+    if (impl_->multi) curl_multi_cleanup(impl_->multi);
+    curl_global_cleanup();
+}
+
+bool WebClient::IsAllowedUrl(const std::string& url, std::string* why) {
+    auto fail = [why](const char* w) {
+        if (why) *why = w;
+        return false;
+    };
+    if (url.empty()) return fail("no address");
+    for (unsigned char c : url)
+        if (c <= ' ' || c == 0x7f) return fail("spaces or control characters in the address");
+    CURLU* u = curl_url();
+    if (!u) return fail("out of memory");
+    bool ok = false;
+    const char* reason = "not an address";
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char* scheme = nullptr;
+        char* host = nullptr;
+        curl_url_get(u, CURLUPART_SCHEME, &scheme, 0);
+        curl_url_get(u, CURLUPART_HOST, &host, 0);
+        const std::string s = scheme ? Lower(scheme) : "";
+        const std::string h = host ? host : "";
+        if (h.empty()) {
+            reason = "no host in the address";
+        } else if (s == "https") {
+            ok = true;
+        } else if (s == "http") {
+            ok = IsLoopbackHost(h);
+            reason = "plain http is accepted only to a loopback host; use https";
+        } else {
+            reason = "only https (or http to a loopback host) is requested";
+        }
+        curl_free(scheme);
+        curl_free(host);
+    }
+    curl_url_cleanup(u);
+    return ok ? true : fail(reason);
+}
+
+std::string WebClient::UrlEncode(const std::string& value) {
+    static const char* kHex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(value.size());
+    for (unsigned char c : value) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+WebClient::RequestId WebClient::Start(const WebRequestDef& def, std::string* error) {
+    std::string why;
+    if (!IsAllowedUrl(def.url, &why)) {
+        if (error) *error = why;
+        return 0;
+    }
+    if (!impl_->multi) {
+        if (error) *error = "the web client could not start";
+        return 0;
+    }
+    auto t = std::make_unique<Transfer>();
+    t->easy = curl_easy_init();
+    if (!t->easy) {
+        if (error) *error = "the web client could not start a request";
+        return 0;
+    }
+    t->maxBytes = def.maxResponseBytes;
+    t->body = def.body;
+    CURL* e = t->easy;
+    curl_easy_setopt(e, CURLOPT_URL, def.url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, def.connectTimeoutMs);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, def.timeoutMs);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnData);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_USERAGENT, "TankFoundry/" TF_VERSION);
+    if (def.method == WebMethod::Post) {
+        curl_easy_setopt(e, CURLOPT_POST, 1L);
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->body.c_str());
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t->body.size()));
+        // No "Expect: 100-continue" round trip for bodies over 1 kB.
+        t->headers = curl_slist_append(t->headers, "Expect:");
+    }
+    for (const auto& [name, value] : def.headers)
+        t->headers = curl_slist_append(t->headers, (name + ": " + value).c_str());
+    if (t->headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+    if (curl_multi_add_handle(impl_->multi, e) != CURLM_OK) {
+        curl_slist_free_all(t->headers);
+        curl_easy_cleanup(e);
+        if (error) *error = "the web client could not queue the request";
+        return 0;
+    }
+    const RequestId id = impl_->next++;
+    impl_->byHandle[e] = id;
+    impl_->transfers[id] = std::move(t);
+    return id;
+}
+
+void WebClient::Poll(int waitMs) {
+    if (!impl_->multi || impl_->byHandle.empty()) return;
+    int running = 0;
+    if (waitMs > 0) {
+        curl_multi_perform(impl_->multi, &running);
+        curl_multi_poll(impl_->multi, nullptr, 0, waitMs, nullptr);
+    }
+    curl_multi_perform(impl_->multi, &running);
+    int left = 0;
+    while (CURLMsg* m = curl_multi_info_read(impl_->multi, &left)) {
+        if (m->msg != CURLMSG_DONE) continue;
+        auto h = impl_->byHandle.find(m->easy_handle);
+        if (h == impl_->byHandle.end()) continue;
+        Transfer& t = *impl_->transfers.at(h->second);
+        long status = 0;
+        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        t.result.status = status;
+        t.result.body = std::move(t.response);
+        const CURLcode code = m->data.result;
+        if (t.tooLarge) {
+            t.result.error = "answer larger than " + std::to_string(t.maxBytes) + " bytes";
+        } else if (code != CURLE_OK) {
+            t.result.error = curl_easy_strerror(code);
+        } else if (status < 200 || status > 299) {
+            t.result.error = "HTTP status " + std::to_string(status);
+        } else {
+            t.result.ok = true;
+        }
+        if (t.tooLarge) t.result.body.clear();
+        t.finished = true;
+        // Done with the connection: the handle goes now, the result stays until taken.
+        curl_multi_remove_handle(impl_->multi, t.easy);
+        impl_->byHandle.erase(h);
+        curl_easy_cleanup(t.easy);
+        t.easy = nullptr;
+    }
+}
+
+bool WebClient::IsFinished(RequestId id) const {
+    auto it = impl_->transfers.find(id);
+    return it != impl_->transfers.end() && it->second->finished;
+}
+
+std::optional<WebResponse> WebClient::Take(RequestId id) {
+    auto it = impl_->transfers.find(id);
+    if (it == impl_->transfers.end() || !it->second->finished) return std::nullopt;
+    WebResponse r = std::move(it->second->result);
+    impl_->Remove(id);
+    return r;
+}
+
+void WebClient::Cancel(RequestId id) {
+    impl_->Remove(id);
+}
+
+size_t WebClient::inFlight() const {
+    return impl_->byHandle.size();
+}
+
+}  // namespace platform

@@ -1,0 +1,143 @@
+#include "services/GdprManager.h"
+
+#include "platform/core/Log.h"
+#include "platform/device/Device.h"
+#include "platform/resources/Resources.h"
+#include "platform/sdk/ServiceSettings.h"
+#include "platform/ui/Widgets.h"
+#include "services/QVManager.h"
+
+namespace Quavel::GameUtils {
+
+using namespace platform;
+using namespace platform::ui;
+
+std::vector<GdprManager::Privacy> GdprManager::LoadPrivacies() {
+    std::vector<Privacy> out;
+    std::optional<Json> j = Resources::LoadJson(PARTNERS_ASSET);
+    if (!j || !j->is_object() || !j->contains("partners") || !(*j)["partners"].is_array()) {
+        Log::Error("GameUtils", "[GameUtils] {}: missing or not a partner list", PARTNERS_ASSET);
+        return out;
+    }
+    for (const Json& p : (*j)["partners"]) {
+        if (!p.is_object() || !p.contains("label") || !p["label"].is_string()) {
+            Log::Error("GameUtils", "[GameUtils] {}: a partner without a label is skipped",
+                       PARTNERS_ASSET);
+            continue;
+        }
+        Privacy v;
+        v.label = p["label"].get<std::string>();
+        if (p.contains("setting") && p["setting"].is_string())
+            v.setting = p["setting"].get<std::string>();
+        if (p.contains("display") && p["display"].is_boolean())
+            v.display = p["display"].get<bool>();
+        if (!v.setting.empty()) v.link = sdk::ServiceSettings::Get(v.setting);
+        out.push_back(std::move(v));
+    }
+    return out;
+}
+
+void GdprManager::Awake() {
+    BaseManager::Awake();
+    if (privacies.empty()) privacies = LoadPrivacies();
+    InitPrivacies();
+    HideAllSteps();
+    _FillGameName();
+    if (bS1Accept) bS1Accept->onClick.Subscribe(*this, [this] { Accept(); });
+    if (bS2Accept) bS2Accept->onClick.Subscribe(*this, [this] { Accept(); });
+    if (bS1No) bS1No->onClick.Subscribe(*this, [this] { ShowStep2(); });
+    if (bS2Next) bS2Next->onClick.Subscribe(*this, [this] { ShowStep3(); });
+    if (bS3Back) bS3Back->onClick.Subscribe(*this, [this] { ShowStep2(); });
+    if (bS3Accept)
+        bS3Accept->onClick.Subscribe(*this, [this] {
+            _Store(togAnalytics ? togAnalytics->isOn() : true, togAds ? togAds->isOn() : true);
+            HideAllSteps();
+            if (auto a = std::move(_action)) a();
+        });
+}
+
+void GdprManager::_FillGameName() {
+    const std::string game = Device::ProductName();
+    for (auto& t : texts) {
+        if (!t) continue;
+        std::string s = t->text;
+        for (size_t at = s.find("[GAME]"); at != std::string::npos; at = s.find("[GAME]", at)) {
+            s.replace(at, 6, game);
+            at += game.size();
+        }
+        t->text = s;
+    }
+}
+
+void GdprManager::InitPrivacies() {
+    if (!gridPrivacies || !pfBPrivacy) return;
+    for (const Privacy& p : privacies) {
+        if (!p.display) continue;
+        Node* clone = scene().Instantiate(pfBPrivacy, gridPrivacies.get());
+        clone->SetActive(true);
+        auto* b = clone->GetComponentInChildren<Button>();
+        if (!b) continue;
+        if (auto* t = b->node().GetComponentInChildren<Text>(true)) t->text = p.label;
+        const std::string link = p.link, setting = p.setting, name = p.label;
+        b->onClick.Subscribe(*this, [link, setting, name] {
+            if (link.empty()) {
+                QVConfig::LogWarning("[GDPR] no privacy page set for " + name + " (setting " +
+                                     setting + ")");
+                return;
+            }
+            Device::OpenURL(link);  // http(s) only, no shell
+        });
+        _buttons.push_back(b);
+    }
+}
+
+void GdprManager::Show(std::function<void()> action) {
+    _action = std::move(action);
+    auto* hub = qvManager();
+    const bool analytics = hub && hub->dataManager ? hub->dataManager->GetGdprAnalytics() : true;
+    const bool ads = hub && hub->dataManager ? hub->dataManager->GetGdprAds() : true;
+    if (togAnalytics) togAnalytics->SetIsOnWithoutNotify(analytics);
+    if (togAds) togAds->SetIsOnWithoutNotify(ads);
+    if (!canvas || !step1) {  // no panel built: nothing to ask, the caller goes on
+        if (auto a = std::move(_action)) a();
+        return;
+    }
+    ShowStep(step1.get());
+}
+
+void GdprManager::Accept() {
+    _Store(true, true);
+    HideAllSteps();
+    if (auto a = std::move(_action)) a();
+}
+
+void GdprManager::_Store(bool analytics, bool ads) {
+    auto* hub = qvManager();
+    if (!hub) return;
+    if (hub->dataManager) {
+        hub->dataManager->SetGdprAnalytics(analytics);
+        hub->dataManager->SetGdprAds(ads);
+    }
+    if (hub->analyticsManager) hub->analyticsManager->OnAnalyticsConsent(analytics);
+    if (hub->mmpManager) hub->mmpManager->SetConsent(analytics);
+}
+
+void GdprManager::ShowStep(Node* step) {
+    HideAllSteps();
+    if (canvas) canvas->SetActive(true);
+    if (step) step->SetActive(true);
+    // A step's texts wake (and take their language's text) as it first shows.
+    _FillGameName();
+}
+
+void GdprManager::HideAllSteps() {
+    if (canvas) canvas->SetActive(false);
+    for (auto* s : {step1.get(), step2.get(), step3.get()})
+        if (s) s->SetActive(false);
+}
+
+bool GdprManager::isShown() const {
+    return canvas && canvas->activeSelf();
+}
+
+}  // namespace Quavel::GameUtils

@@ -1,0 +1,288 @@
+// The usage recorder: the session record's lifecycle, counters and frame rates, the
+// record's exact field order, the outbox (quit, offline start, damaged entries) and
+// the analytics consent, posting to a real tankfoundry-collector on a free port.
+#include "services/ServicesTestEnv.h"
+#include "tools/CollectorProcess.h"
+
+#include "platform/scene/Time.h"
+#include "platform/web/WebClient.h"
+
+using namespace platform;
+using namespace Quavel::GameUtils;
+using nlohmann::json;
+using platform::sdk::ServiceSettings;
+
+namespace {
+
+class AnalyticsTest : public tftest::ServicesTest {
+protected:
+    AnalyticsManager& am() { return *hub->analyticsManager; }
+    // Frames until the recorder's post was answered (or a bound on real time).
+    void UntilSent() {
+        for (int i = 0; i < 600 && (am().isSending() || hub->requestManager->pending() > 0); ++i) {
+            Frames(1);
+            usleep(5000);
+        }
+    }
+    // The last record the outbox holds, as JSON.
+    json LastQueued() {
+        auto& e = am().outbox().entries();
+        return e.empty() ? json() : json::parse(e.back().record);
+    }
+};
+
+TEST_F(AnalyticsTest, HelloSessionRecord) {
+    Launch();
+    Frames(1);  // first frame: the app record and a session
+    ASSERT_TRUE(am().hasSession());
+    const std::string key = am().GetSession().key;
+    EXPECT_EQ(key.size(), 36u);
+    EXPECT_EQ(key[14], '4');  // version 4
+    hub->OnGameStarted(3);
+    Frames(30);
+    hub->OnGameFinished(true);
+    scene->Pause(true);  // to the background: finished and queued (no back end set)
+    EXPECT_FALSE(am().hasSession());
+    json r = LastQueued();
+    EXPECT_EQ(r["session"]["key"], key);
+    EXPECT_EQ(r["session"]["nb_win"], 1);
+    EXPECT_EQ(r["sdk_version"], "1.35.0");
+    EXPECT_EQ(r["device_platform"], 2);
+    scene->Pause(false);  // back: a new session, a new key
+    EXPECT_NE(am().GetSession().key, key);
+}
+
+// Start, finish (won), start, background: one abandoned game counted in nb_start.
+TEST_F(AnalyticsTest, AnOpenGameAtSessionEndKeepsItsPlayTimeAndNoStatus) {
+    Launch();
+    Frames(1);
+    hub->OnGameStarted(1);
+    Frames(60);
+    hub->OnGameFinished(true, 0.f);
+    hub->OnGameStarted(2);
+    Frames(30);
+    scene->Pause(true);
+    json s = LastQueued()["session"];
+    EXPECT_EQ(s["nb_start"], 1);
+    EXPECT_EQ(s["nb_win"], 1);
+    EXPECT_EQ(s["nb_lose"], 0);
+    ASSERT_EQ(s["games"].size(), 2u);
+    EXPECT_EQ(s["games"][0]["status"], "WIN");
+    EXPECT_EQ(s["games"][0]["level"], 1);
+    EXPECT_NEAR(s["games"][0]["playtime"].get<int>(), 1000, 20);
+    EXPECT_TRUE(s["games"][1]["status"].is_null());
+    EXPECT_NEAR(s["games"][1]["playtime"].get<int>(), 500, 20);
+    EXPECT_GT(s["playtime"].get<int>(), 1400);
+}
+
+TEST_F(AnalyticsTest, BackgroundTwicePostsOnceAndEventsCount) {
+    Launch();
+    Frames(1);
+    for (int i = 0; i < 3; ++i) am().InterstitialShow();
+    am().AddCustomEvent(16);     // outside 0..15: nothing
+    am().AddCustomEvent(-1);
+    am().AddCustomEvent(3, 2);
+    scene->Pause(true);
+    scene->Pause(true);  // no resume in between: nothing more
+    ASSERT_EQ(am().outbox().size(), 1u);
+    json ev = LastQueued()["session"]["events"];
+    EXPECT_EQ(ev, json({{"custom_event_3", 2}, {"interstitial_show", 3}}));
+}
+
+// Frames of 0.1 s with a full-screen ad up for 20 of 120: both rates are 10.
+TEST_F(AnalyticsTest, FrameRatesWithAndWithoutAFullScreenAd) {
+    auto& net = sdk::LocalAdNetwork::Reset();
+    net.options.loadLatency = 0.f;
+    net.options.fillRate = 1.f;
+    net.options.countryCode = "US";
+    ServiceSettings::Set("AndroidRewarded", "local-rewarded");
+    Launch();
+    for (int i = 0; i < 100; ++i) Frames(1, 0.1f);
+    // A real rewarded ad from the local network, held up for 20 frames.
+    AdsManager& ads = *hub->adsManager;
+    int adFrames = 0;
+    bool shown = false;
+    for (int i = 0; i < 600 && adFrames < 20; ++i) {
+        if (!shown && ads.IsRewardBasedVideo()) shown = ads.ShowRewarded([](bool) {});
+        Frames(1, 0.1f);
+        if (ads.IsInterstitialOrRewardedVisible()) ++adFrames;
+    }
+    ASSERT_EQ(adFrames, 20) << "the local ad network showed no rewarded ad";
+    scene->Pause(true);
+    json s = LastQueued()["session"];
+    EXPECT_EQ(s["fps_ads"], 10);
+    EXPECT_EQ(s["fps_no_ads"], 10);
+    EXPECT_EQ(s["fps"], 10);
+    EXPECT_EQ(s["time_load"], 1);  // the first 10 frames
+    EXPECT_EQ(s["time_ads"], 2);
+}
+
+// Every field, in order, under its name; texts never set are null.
+TEST_F(AnalyticsTest, TheRecordHasEveryFieldInOrder) {
+    Launch();
+    Frames(1);
+    hub->OnGameStarted(4);
+    hub->OnGameFinished(false, 2.5f);
+    AdData ad;
+    ad.revenue = 0.25f;
+    ad.network_name = "local";
+    am().AddImpression(AdKind::Interstitial, ad);
+    scene->Pause(true);
+    const std::string text = am().outbox().entries().back().record;
+    auto j = OrderedJson::parse(text);
+    auto keys = [](const OrderedJson& o) {
+        std::vector<std::string> k;
+        for (auto it = o.begin(); it != o.end(); ++it) k.push_back(it.key());
+        return k;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(keys(j), (V{"device_key", "device_platform", "device_advertising_id", "device_model",
+                          "device_os_version", "device_memory_size", "device_processor_count",
+                          "device_processor_frequency", "device_processor_type", "game_key",
+                          "game_version", "game_ab_testing", "sdk_version", "session"}));
+    const OrderedJson& s = j["session"];
+    EXPECT_EQ(keys(s),
+              (V{"key", "is_first", "is_consent_flow_shown", "consent_flow_status", "nb_start",
+                 "nb_win", "nb_lose", "playtime", "time_load", "time_no_ads", "time_ads", "fps",
+                 "fps_no_ads", "fps_ads", "app_tracking_status", "push_notif_status",
+                 "attribution_secondary", "bundleID", "mmp", "mediation", "installerName",
+                 "events", "games", "ads_interstitial", "ads_rewarded", "ads_banner"}));
+    EXPECT_EQ(keys(s["attribution_secondary"]),
+              (V{"is_init", "advertising_id", "ad_network", "campaign_id", "campaign_name",
+                 "site_id", "referrer", "deferred_deeplink_url", "is_clicked",
+                 "is_first_session"}));
+    EXPECT_TRUE(s["attribution_secondary"]["campaign_id"].is_null());
+    EXPECT_EQ(keys(s["games"][0]), (V{"level", "score", "status", "playtime"}));
+    EXPECT_EQ(s["games"][0]["status"], "LOSE");
+    EXPECT_EQ(keys(s["ads_interstitial"][0]),
+              (V{"revenue", "country_code", "network_name", "ad_unit_id", "network_placement",
+                 "placement", "creative_id"}));
+    EXPECT_TRUE(s["events"].is_object());
+    EXPECT_TRUE(s["ads_banner"].is_array());
+    EXPECT_EQ(s["is_first"], true);  // first launch of this data folder
+    EXPECT_EQ(s["bundleID"], Device::PackageId());
+}
+
+TEST_F(AnalyticsTest, GetUrlEncodesEveryValue) {
+    Launch();
+    ServiceSettings::Set("URL_PROD", "https://collector.example/v");
+    hub->qvConfig->gameQvId = "tank foundry&x=1";
+    hub->dataManager->SetAdvertisingId("a/b?c");
+    RequestManager& r = *hub->requestManager;
+    EXPECT_EQ(r.GetUrlEmpty("analytics/session"), "https://collector.example/v6/analytics/session");
+    const std::string url = r.GetUrl("ping", "&x=1");
+    EXPECT_EQ(url.rfind("https://collector.example/v6/ping?&game_key=tank%20foundry%26x%3D1"
+                        "&game_version=",
+                        0),
+              0u)
+        << url;
+    EXPECT_NE(url.find("&device_platform=2&device_key="), std::string::npos);
+    EXPECT_NE(url.find("&device_advertising_id=a%2Fb%3Fc&x=1"), std::string::npos) << url;
+    EXPECT_EQ(WebClient::UrlEncode("é~-._ "), "%C3%A9~-._%20");
+}
+
+// Posted to a real collector: the stored record is the one sent, and acknowledged
+// records leave the outbox.
+TEST_F(AnalyticsTest, PostsToTheCollectorAndTheStoredRecordIsTheOneSent) {
+    tftest::CollectorProcess collector(dir.path());
+    ASSERT_GT(collector.port(), 0);
+    ServiceSettings::Set("URL_PROD", collector.base());
+    Launch();
+    Frames(1);
+    hub->OnGameStarted(2);
+    Frames(10);
+    hub->OnGameFinished(true);
+    scene->Pause(true);
+    ASSERT_EQ(am().outbox().size(), 1u);
+    const std::string sent = am().outbox().entries().front().record;
+    UntilSent();
+    EXPECT_EQ(am().outbox().size(), 0u);
+    const std::string key = json::parse(sent)["session"]["key"];
+    EXPECT_EQ(collector.RecordOf(key), sent);
+    json sum = collector.Summary();
+    EXPECT_EQ(sum["sessions"], 1);
+    EXPECT_EQ(sum["games"], 1);
+    EXPECT_EQ(sum["wins"], 1);
+    EXPECT_EQ(sum["losses"], 0);
+}
+
+// Offline: the record waits in the save; the next start with a back end sends it once.
+TEST_F(AnalyticsTest, AnOfflineSessionIsSentOnTheNextStartAndOnlyOnce) {
+    ServiceSettings::Set("URL_PROD", "http://127.0.0.1:1/v");  // nothing listens there
+    Launch();
+    hub->requestManager->connectTimeoutMs = 500;
+    Frames(1);
+    hub->OnGameStarted(1);
+    hub->OnGameFinished(false);
+    scene->Pause(true);
+    UntilSent();  // refused
+    EXPECT_EQ(am().outbox().size(), 1u);
+    Relaunch();  // in the background when it quit: no second session
+    EXPECT_EQ(Prefs::Current().HasKey(AnalyticsOutbox::KEY), true);
+
+    tftest::CollectorProcess collector(dir.path());
+    ASSERT_GT(collector.port(), 0);
+    ServiceSettings::Set("URL_PROD", collector.base());
+    Frames(1);  // first frame: what waits goes out
+    UntilSent();
+    EXPECT_EQ(am().outbox().size(), 0u);
+    json sum = collector.Summary();
+    EXPECT_EQ(sum["sessions"], 1);
+    EXPECT_EQ(sum["losses"], 1);
+    // Quitting: this run's session is stored, then taken by the collector in the quit
+    // step; the next start has nothing to resend.
+    Relaunch();
+    EXPECT_FALSE(Prefs::Current().HasKey(AnalyticsOutbox::KEY));
+    Frames(1);
+    UntilSent();
+    EXPECT_EQ(collector.Summary()["sessions"], 2);
+}
+
+TEST_F(AnalyticsTest, RefusedConsentPostsNothingAndEmptiesTheOutbox) {
+    Launch();
+    Frames(1);
+    scene->Pause(true);
+    scene->Pause(false);
+    ASSERT_EQ(am().outbox().size(), 1u);
+    hub->dataManager->SetGdprAnalytics(false);
+    am().OnAnalyticsConsent(false);
+    EXPECT_EQ(am().outbox().size(), 0u);
+    EXPECT_FALSE(Prefs::Current().HasKey(AnalyticsOutbox::KEY));
+    scene->Pause(true);
+    EXPECT_EQ(am().outbox().size(), 0u);
+}
+
+// The stored outbox comes from the save: damage is dropped with one line, never sent.
+TEST_F(AnalyticsTest, DamagedOutboxEntriesAreDroppedWithOneLogLine) {
+    const std::string good = R"({"session":{"key":"x"}})";
+    json box = {{"next_id", 9},
+                {"records",
+                 {{{"id", 1}, {"record", good}},
+                  {{"id", 2}, {"record", "{not json"}},
+                  {{"id", "3"}, {"record", good}},
+                  7}}};
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t kept;
+    };
+    for (const Case& c : {Case{"entries", box.dump(), 1u}, Case{"whole", "[[[", 0u}}) {
+        Prefs::Current().SetString(AnalyticsOutbox::KEY, c.text);
+        Log::ClearRecent();
+        AnalyticsOutbox o;
+        EXPECT_EQ(o.size(), c.kept) << c.name;
+        EXPECT_EQ(Log::CountRecent(LogLevel::Warn, "analytics outbox"), 1) << c.name;
+    }
+}
+
+TEST_F(AnalyticsTest, TheOutboxIsCappedOldestFirst) {
+    AnalyticsOutbox o;
+    for (size_t i = 0; i < AnalyticsOutbox::kMaxRecords + 3; ++i)
+        o.Push("{\"n\":" + std::to_string(i) + "}");
+    EXPECT_EQ(o.size(), AnalyticsOutbox::kMaxRecords);
+    EXPECT_EQ(o.entries().front().record, "{\"n\":3}");
+    AnalyticsOutbox reread;  // as the next start reads it
+    EXPECT_EQ(reread.size(), AnalyticsOutbox::kMaxRecords);
+}
+
+}  // namespace

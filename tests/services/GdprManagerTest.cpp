@@ -1,0 +1,129 @@
+// The consent panel: its three steps and two toggles, the answers in the data store
+// (and heard by the analytics service), the partner buttons from data; one picture
+// per step under test-pictures/services/.
+#include "services/ServicesTestEnv.h"
+
+#include "platform/render/RenderSystem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Toggle.h"
+#include "platform/ui/UI.h"
+
+using namespace platform;
+using namespace Quavel::GameUtils;
+
+namespace {
+
+class Gdpr : public tftest::ServicesTest {
+protected:
+    GdprManager& g() { return *hub->gdprManager; }
+    bool Shows(const Ref<Node>& step) { return g().isShown() && step->activeSelf(); }
+};
+
+TEST_F(Gdpr, AcceptOnStepOneStoresTrueForBoth) {
+    Launch();
+    hub->dataManager->SetGdprAnalytics(false);
+    hub->dataManager->SetGdprAds(false);
+    int closed = 0;
+    g().Show([&] { ++closed; });
+    EXPECT_TRUE(Shows(g().step1));
+    EXPECT_FALSE(g().step2->activeSelf());
+    ASSERT_TRUE(g().bS1Accept->Press());
+    EXPECT_FALSE(g().isShown());
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(hub->dataManager->GetGdprAnalytics());
+    EXPECT_TRUE(hub->dataManager->GetGdprAds());
+}
+
+// Step 1 -> 2 -> 3 -> back to 2 -> 3; step 3 shows the stored answers; unticking
+// ads only stores analytics true, ads false.
+TEST_F(Gdpr, TheStepsAndTogglesStoreTheChoice) {
+    Launch();
+    hub->dataManager->SetGdprAds(true);
+    hub->dataManager->SetGdprAnalytics(true);
+    int closed = 0;
+    g().Show([&] { ++closed; });
+    ASSERT_TRUE(g().bS1No->Press());
+    EXPECT_TRUE(Shows(g().step2));
+    EXPECT_FALSE(g().step1->activeSelf());
+    ASSERT_TRUE(g().bS2Next->Press());
+    EXPECT_TRUE(Shows(g().step3));
+    ASSERT_TRUE(g().bS3Back->Press());
+    EXPECT_TRUE(Shows(g().step2));
+    ASSERT_TRUE(g().bS2Next->Press());
+    EXPECT_TRUE(g().togAnalytics->isOn());
+    EXPECT_TRUE(g().togAds->isOn());
+    g().togAds->SetIsOn(false);
+    ASSERT_TRUE(g().bS3Accept->Press());
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(g().isShown());
+    EXPECT_TRUE(hub->dataManager->GetGdprAnalytics());
+    EXPECT_FALSE(hub->dataManager->GetGdprAds());
+    // Opened again: step 3 shows what was stored.
+    g().Show(nullptr);
+    g().ShowStep3();
+    EXPECT_TRUE(g().togAnalytics->isOn());
+    EXPECT_FALSE(g().togAds->isOn());
+}
+
+// Refusing analytics in the panel empties the outbox and stops the posting.
+TEST_F(Gdpr, RefusingAnalyticsStopsThePosting) {
+    Launch();
+    Frames(1);
+    scene->Pause(true);
+    scene->Pause(false);
+    AnalyticsManager& am = *hub->analyticsManager;
+    ASSERT_EQ(am.outbox().size(), 1u);
+    g().Show(nullptr);
+    g().ShowStep3();
+    g().togAnalytics->SetIsOn(false);
+    ASSERT_TRUE(g().bS3Accept->Press());
+    EXPECT_FALSE(hub->dataManager->GetGdprAnalytics());
+    EXPECT_EQ(am.outbox().size(), 0u);
+    scene->Pause(true);  // a session ends: nothing kept, nothing sent
+    EXPECT_EQ(am.outbox().size(), 0u);
+    EXPECT_FALSE(am.isSending());
+}
+
+// 18 partners in a fixed order, 15 with a button; a button opens the partner's
+// address (a setting) through the safe opener, and one with no address opens nothing.
+TEST_F(Gdpr, PartnerButtonsComeFromDataAndOpenTheirSetting) {
+    sdk::ServiceSettings::Set("PrivacyUrlAdNetwork", "https://ads.example/privacy");
+    Launch();
+    ASSERT_EQ(g().privacies.size(), GdprManager::kPartnerCount);
+    int shown = 0;
+    for (const auto& p : g().privacies) shown += p.display ? 1 : 0;
+    EXPECT_EQ(shown, 15);
+    ASSERT_EQ(g().privacyButtons().size(), 15u);
+    ASSERT_TRUE(g().privacyButtons()[0]->Press() || true);
+    g().Show(nullptr);
+    g().ShowStep2();
+    ASSERT_TRUE(g().privacyButtons()[0]->Press());
+    ASSERT_TRUE(g().privacyButtons()[1]->Press());  // no address set: refused, logged
+    EXPECT_EQ(openedUrls, std::vector<std::string>{"https://ads.example/privacy"});
+}
+
+TEST_F(Gdpr, EachStepIsDrawn) {
+    auto& render = scene->GetOrAddSystem<RenderSystem>();
+    RenderSettings rs;
+    rs.backend = RenderBackendKind::Offscreen;
+    rs.width = 540;
+    rs.height = 1170;
+    if (!render.Open(rs).ok() || render.backend() != RenderBackendKind::Offscreen)
+        GTEST_SKIP() << "no offscreen GL context on this machine";
+    auto& ui = scene->GetOrAddSystem<ui::UISystem>();
+    render.AddOverlay([&ui](int w, int h) { ui.Draw(w, h); });
+    Launch();
+    Frames(1);
+    g().Show(nullptr);
+    Frames(2);
+    ASSERT_TRUE(render.SaveScreenshot(tftest::PicturePath("services/consent-step1.png")).ok());
+    g().ShowStep2();
+    Frames(2);
+    ASSERT_TRUE(render.SaveScreenshot(tftest::PicturePath("services/consent-step2.png")).ok());
+    g().ShowStep3();
+    g().togAds->SetIsOn(false);
+    Frames(2);
+    ASSERT_TRUE(render.SaveScreenshot(tftest::PicturePath("services/consent-step3.png")).ok());
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// A tankfoundry-collector of the test's own: started on a free port (--port 0; it
+// prints the port it took) with a database in the given folder, stopped with SIGTERM
+// when the object goes. Summary() runs its --summary --json.
+#pragma once
+
+#include "TestEnv.h"
+
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tftest {
+
+class CollectorProcess {
+public:
+    explicit CollectorProcess(const std::string& dir) : db_(dir + "/collector.sqlite3") {
+        int out[2];
+        if (pipe(out) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(out[1], 1);
+            close(out[0]);
+            close(out[1]);
+            execl(TF_COLLECTOR_BINARY, TF_COLLECTOR_BINARY, "--port", "0", "--db", db_.c_str(),
+                  (char*)nullptr);
+            _exit(127);
+        }
+        close(out[1]);
+        FILE* f = fdopen(out[0], "r");
+        char line[128] = {};
+        if (f && fgets(line, sizeof line, f)) {
+            int p = 0;
+            if (std::sscanf(line, "listening on 127.0.0.1:%d", &p) == 1) port_ = p;
+        }
+        if (f) fclose(f);
+    }
+    ~CollectorProcess() { Stop(); }
+    void Stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        int st = 0;
+        waitpid(pid_, &st, 0);
+        pid_ = -1;
+    }
+    int port() const { return port_; }
+    const std::string& db() const { return db_; }
+    // The base address to give the game (URL_PROD).
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/v"; }
+    std::string sessionUrl() const { return base() + "6/analytics/session"; }
+
+    nlohmann::json Summary() const {
+        std::string cmd = std::string(TF_COLLECTOR_BINARY) + " --db '" + db_ + "' --summary --json";
+        FILE* p = popen(cmd.c_str(), "r");
+        std::string out;
+        char buf[4096];
+        while (p && fgets(buf, sizeof buf, p)) out += buf;
+        if (p) pclose(p);
+        return nlohmann::json::parse(out, nullptr, false);
+    }
+    std::string RecordOf(const std::string& key) const {
+        std::string cmd = std::string(TF_COLLECTOR_BINARY) + " --db '" + db_ + "' --record " + key;
+        FILE* p = popen(cmd.c_str(), "r");
+        std::string out;
+        char buf[4096];
+        while (p && fgets(buf, sizeof buf, p)) out += buf;
+        if (p) pclose(p);
+        if (!out.empty() && out.back() == '\n') out.pop_back();
+        return out;
+    }
+
+private:
+    std::string db_;
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+}  // namespace tftest

@@ -1,0 +1,24 @@
+// SessionRecord: one usage record as the game posts it to /v6/analytics/session,
+// checked and reduced to the numbers the collector sums. The record's whole text is
+// kept as well (it is stored as received).
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace collector {
+
+struct SessionRecord {
+    std::string sessionKey;  // the session's UUID: one stored record per key
+    std::string deviceKey, gameKey, gameVersion;
+    long long playtimeMs = 0;
+    int games = 0, wins = 0, losses = 0;
+    int adImpressions = 0;
+    double adRevenue = 0.0;  // US dollars
+};
+
+// The record in `body`, or none with `error` saying what is wrong with it (short,
+// never quoting the input).
+std::optional<SessionRecord> ParseSessionRecord(const std::string& body, std::string* error);
+
+}  // namespace collector
