@@ -70,7 +70,7 @@ target_link_options(tankfoundry PRIVATE
   # The game's while loop yields to the browser once a frame (platform/core/Page.h);
   # only the direct calls from main down to that wait are made resumable.
   # The calls that may throw go through invoke_* wrappers, which must be resumable too.
-  -sASYNCIFY=1 -sASYNCIFY_IGNORE_INDIRECT=1 "-sASYNCIFY_IMPORTS=[\"invoke_*\"]"
+  -sASYNCIFY=1
   -sFORCE_FILESYSTEM=1 -lidbfs.js -lopenal
   -sEXIT_RUNTIME=0 -sMINIFY_HTML=0 -sENVIRONMENT=web
   "SHELL:--shell-file ${shell}" "SHELL:--pre-js ${prejs}"
