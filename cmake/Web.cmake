@@ -64,17 +64,27 @@ tf_game_boundary(tankfoundry)
 set_target_properties(tankfoundry PROPERTIES SUFFIX ".html")
 set(shell ${CMAKE_SOURCE_DIR}/src/platform/browser/shell.html)
 set(prejs ${CMAKE_SOURCE_DIR}/src/platform/browser/page.js)
+set(jslib ${CMAKE_SOURCE_DIR}/src/platform/browser/library.js)
+set(asyncify_stack ${CMAKE_SOURCE_DIR}/src/platform/browser/asyncify-stack.txt)
 target_link_options(tankfoundry PRIVATE
   -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=0
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
-  # The game's while loop yields to the browser once a frame (platform/core/Page.h);
-  # only the direct calls from main down to that wait are made resumable.
-  # The calls that may throw go through invoke_* wrappers, which must be resumable too.
-  -sASYNCIFY=1
+  # The game's while loop yields to the browser once a frame (platform/core/Page.h).
+  # Asyncify makes resumable only the functions on the stack at that wait, listed in
+  # browser/asyncify-stack.txt; between them the calls pass through the exception
+  # wrappers invoke_* (plain table calls from JavaScript). Nothing else may sleep:
+  # browser/library.js replaces Emscripten's fsync, which would (from inside SQLite).
+  # Rejected: letting Asyncify instrument all that an indirect call may reach (the wasm
+  # grows from 3.5 to 5.8 MB, and every call pays); ASYNCIFY_ADD with the two callers
+  # of the wrappers (their calls to invoke_* are then not resumable points).
+  # scripts/build-web fails when a listed name no longer exists.
+  -sASYNCIFY=1 "-sASYNCIFY_ONLY=@${asyncify_stack}"
+  "SHELL:--js-library ${jslib}"
+  -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
   -sFORCE_FILESYSTEM=1 -lidbfs.js -lopenal
   -sEXIT_RUNTIME=0 -sMINIFY_HTML=0 -sENVIRONMENT=web
   "SHELL:--shell-file ${shell}" "SHELL:--pre-js ${prejs}"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${TF_WEB_DATA}/fonts@/fonts"
   "SHELL:--exclude-file *.md" ${TF_WEB_LINK_EXTRA})
-set_property(TARGET tankfoundry APPEND PROPERTY LINK_DEPENDS ${shell} ${prejs})
+set_property(TARGET tankfoundry APPEND PROPERTY LINK_DEPENDS ${shell} ${prejs} ${jslib} ${asyncify_stack})

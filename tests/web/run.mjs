@@ -106,7 +106,7 @@ async function openPage(query = '', before = null) {
   page.log = [];
   page.on('console', (m) => page.log.push(m.text()));
   page.on('pageerror', (e) => {
-    page.log.push('PAGE ERROR: ' + e.message);
+    page.log.push('PAGE ERROR: ' + e.message + (process.env.TF_WEB_STACKS ? '\n' + e.stack : ''));
     page.evaluate((m) => { window.tfAborted = window.tfAborted || m; }, e.message).catch(() => {});
   });
   if (before) await page.evaluateOnNewDocument(before);
@@ -126,10 +126,10 @@ async function waitFrames(page, n, what) {
   }
 }
 async function probe(page, name) {
-  return JSON.parse(await page.evaluate((n) => Module.ccall('tf_probe_node', 'string', ['string'], [n]), name));
+  return JSON.parse(await page.evaluate((n) => Module.tfProbe('tf_probe_node', n), name));
 }
 async function pref(page, key) {
-  return page.evaluate((k) => Module.ccall('tf_probe_pref', 'string', ['string'], [k]), key);
+  return page.evaluate((k) => Module.tfProbe('tf_probe_pref', k), key);
 }
 // A node's place in the page's CSS pixels (for touches).
 async function at(page, name) {
@@ -137,6 +137,17 @@ async function at(page, name) {
   if (!n.found || n.x === undefined) throw new Error(`no node "${name}" on the screen: ${JSON.stringify(n)}`);
   const r = await page.evaluate(() => { const b = Module.canvas.getBoundingClientRect(); return [b.left, b.top, b.width, b.height]; });
   return { x: r[0] + n.x * r[2], y: r[1] + n.y * r[3] };
+}
+// The saved grid once it has not changed for a second of frames (a chest delivering).
+async function settledGrid(page) {
+  let last = null, same = 0;
+  for (let i = 0; i < 100 && same < 6; i++) {
+    await waitFrames(page, 10, 'grid');
+    const g = JSON.stringify(savedGrid(await pref(page, 'MergeGrid01')));
+    same = g === last ? same + 1 : 0;
+    last = g;
+  }
+  return JSON.parse(last);
 }
 function savedGrid(json) {
   const j = JSON.parse(json || '{}');
@@ -187,11 +198,15 @@ async function homeScreen() {
 async function dragMergeAndReload() {
   const page = await openPage('?dev');
   await waitFrames(page, 20, 'home');
-  // Two first-tier parts (the test build's key c), as the desktop's scripted test.
+  // Two first-tier parts (the test build's key c), as the desktop's scripted test. The
+  // first launch's gift may land meanwhile: the grid is read once it has settled.
   for (let i = 0; i < 2; i++) { await page.keyboard.press('c'); await waitFrames(page, 3, 'key c'); }
-  await waitFrames(page, 10, 'parts');
-  const from = await at(page, 'Slot 1,0'), to = await at(page, 'Slot 0,0');
-  const before = savedGrid(await pref(page, 'MergeGrid01'));
+  const before = await settledGrid(page);
+  const cells = [];
+  before.forEach((row, y) => row.forEach((t, x) => { if (t === 0) cells.push({ x, y }); }));
+  expect(cells.length >= 2, `no two first-tier parts on the grid: ${JSON.stringify(before)}`);
+  const [a, b] = cells;
+  const from = await at(page, `Slot ${b.x},${b.y}`), to = await at(page, `Slot ${a.x},${a.y}`);
   const steps = 12;
   await page.touchscreen.touchStart(from.x, from.y);
   await waitFrames(page, 2, 'touch');
@@ -200,17 +215,17 @@ async function dragMergeAndReload() {
     await waitFrames(page, 1, 'drag');
   }
   await page.touchscreen.touchEnd();
-  await waitFrames(page, 30, 'merge');
-  const grid = savedGrid(await pref(page, 'MergeGrid01'));
-  const items = grid.flat().filter((t) => t >= 0).length;
+  const grid = await settledGrid(page);
+  const count = (g) => g.flat().filter((t) => t >= 0).length;
   console.log(`web test: grid before ${JSON.stringify(before)} after ${JSON.stringify(grid)}`);
-  expect(grid.length > 0 && grid[0][0] === 1 && items === 1, `the drag did not merge: ${JSON.stringify(grid)}`);
+  expect(grid[a.y][a.x] === 1 && grid[b.y][b.x] === -1 && count(grid) === count(before) - 1,
+    `the drag of (${b.x},${b.y}) onto (${a.x},${a.y}) did not merge: ${JSON.stringify(grid)}`);
   // The save reaches the browser's storage after the frame that wrote it.
   await page.waitForFunction(() => Module.tfSaveSyncs > 0, { timeout: WAIT_MS });
   await page.reload({ waitUntil: 'load', timeout: WAIT_MS });
   await waitFrames(page, 20, 'reloaded home');
   const kept = savedGrid(await pref(page, 'MergeGrid01'));
-  expect(kept.length > 0 && kept[0][0] === 1, `the reload lost the merge: ${JSON.stringify(kept)}`);
+  expect(JSON.stringify(kept) === JSON.stringify(grid), `the reload lost the merge: ${JSON.stringify(kept)}`);
   fs.writeFileSync(path.join(OUT, 'after-reload.png'), await page.screenshot({ type: 'png' }));
   await page.close();
 }
@@ -218,10 +233,13 @@ async function dragMergeAndReload() {
 async function battleTouch() {
   const page = await openPage();
   await waitFrames(page, 20, 'home');
+  // On a first launch the button waits for the chest's gift.
+  await page.waitForFunction(() => JSON.parse(Module.tfProbe('tf_probe_node', 'bPlay')).interactable,
+    { timeout: WAIT_MS, polling: 100 });
   const play = await at(page, 'bPlay');
   await page.touchscreen.tap(play.x, play.y);
   await page.waitForFunction(() => {
-    const n = JSON.parse(Module.ccall('tf_probe_node', 'string', ['string'], ['moveJoystick']));
+    const n = JSON.parse(Module.tfProbe('tf_probe_node', 'moveJoystick'));
     return n.found && n.active && n.x !== undefined;
   }, { timeout: WAIT_MS, polling: 200 });
   await waitFrames(page, 30, 'battle');

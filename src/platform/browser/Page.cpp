@@ -56,13 +56,20 @@ bool storageKept() {
     return BrowserKeepsStorage() != 0;
 }
 
-void EndFrameAndWait() {
-    Start();
-    if (g_saveWritten) {
-        g_saveWritten = false;
-        SyncSaveToBrowser();
+}  // namespace platform::browser
+
+namespace platform {
+
+// Ends a frame: syncs the save if it was written, then waits for the browser's next
+// animation frame (the events of the wait reach the input queues meanwhile). On the
+// stack at the wait, by name: browser/asyncify-stack.txt.
+void Application::PumpEvents() {
+    browser::Start();
+    if (browser::g_saveWritten) {
+        browser::g_saveWritten = false;
+        browser::SyncSaveToBrowser();
     }
-    WaitAnimationFrame();
+    browser::WaitAnimationFrame();
 }
 
-}  // namespace platform::browser
+}  // namespace platform

@@ -98,3 +98,16 @@ Module.preRun.push(function () {
     window.addEventListener(t, resume, { capture: true, passive: true });
   });
 })();
+
+// The browser tests' reading of the game (platform/browser/Probe.cpp): an exported
+// function of one text argument that answers a text. Not ccall: while the game waits
+// for its next frame (Asyncify), ccall answers with a promise that never settles.
+Module.tfProbe = function (fn, arg) {
+  var n = lengthBytesUTF8(arg) + 1, p = _malloc(n);
+  stringToUTF8(arg, p, n);
+  try {
+    return UTF8ToString(Module['_' + fn](p));
+  } finally {
+    _free(p);
+  }
+};

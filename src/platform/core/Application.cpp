@@ -1,8 +1,6 @@
 #include "platform/core/Application.h"
 
-#ifdef __EMSCRIPTEN__
-#include "platform/core/Page.h"
-#else
+#ifndef __EMSCRIPTEN__
 #include "platform/core/SdlEvents.h"
 #endif
 
@@ -94,13 +92,12 @@ void Application::SetFocused(bool f) {
     S().focused = f;
 }
 
+#ifndef __EMSCRIPTEN__
+// The page's own, which hands the page back to the browser until the next animation
+// frame, is in platform/browser/Page.cpp.
 void Application::PumpEvents() {
-#ifdef __EMSCRIPTEN__
-    // The page: the browser runs between two frames (its events land in the queues).
-    browser::EndFrameAndWait();
-#else
     sdl::PumpEvents();
-#endif
 }
+#endif
 
 }  // namespace platform
