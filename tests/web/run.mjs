@@ -83,7 +83,7 @@ function decodePng(buf) {
 }
 
 // ---------------------------------------------------------------- browser
-let browser, origin, refused = [];
+let browser, origin, refused = [], missing = [];
 async function launch() {
   const args = ['--headless=new', '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
     '--no-first-run', '--disable-quic', '--disable-background-networking', '--disable-component-update',
@@ -105,6 +105,8 @@ async function openPage(query = '', before = null) {
   });
   page.log = [];
   page.on('console', (m) => page.log.push(m.text()));
+  page.on('requestfailed', (r) => page.log.push('REQUEST FAILED: ' + r.url()));
+  page.on('response', (r) => { if (r.status() >= 400) missing.push(r.url() + ' ' + r.status()); });
   page.on('pageerror', (e) => {
     page.log.push('PAGE ERROR: ' + e.message + (process.env.TF_WEB_STACKS ? '\n' + e.stack : ''));
     page.evaluate((m) => { window.tfAborted = window.tfAborted || m; }, e.message).catch(() => {});
@@ -292,6 +294,7 @@ async function storageRefused() {
   await waitFrames(page, 20, 'home without storage');
   const note = await page.evaluate(() => [getComputedStyle(document.getElementById('storage')).display, Module.tfStorageKept]);
   expect(note[0] !== 'none' && note[1] === false, 'no word that progress will not be kept');
+  fs.writeFileSync(path.join(OUT, 'storage-refused.png'), await page.screenshot({ type: 'png' }));
   await page.close();
 }
 
@@ -350,6 +353,11 @@ if (refused.length) {
   console.log('web test: FAIL the page asked for things outside this machine:\n' + refused.join('\n'));
   process.exit(1);
 }
+if (missing.length) {
+  console.log('web test: FAIL the page asked for files it does not ship:\n' + missing.join('\n'));
+  process.exit(1);
+}
 const failed = results.filter((r) => !r[1]);
-console.log(failed.length ? 'web test: FAILED: ' + failed.map((r) => r[0]).join('; ') : 'web test: all passed');
+if (failed.length) console.log('web test: FAILED: ' + failed.map((r) => r[0]).join('; '));
+if (results.length) console.log(`web: ${results.length - failed.length} passed, ${failed.length} failed`);
 process.exit(failed.length ? 1 : 0);
