@@ -32,6 +32,26 @@ const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
 function serve() {
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://x');
+    // The web requests' test back end (webRequests).
+    if (url.pathname === '/collect' && req.method === 'POST') {
+      const parts = [];
+      req.on('data', (c) => parts.push(c));
+      req.on('end', () => {
+        res.writeHead(200, { 'Content-Type': 'application/json' });
+        res.end(JSON.stringify({ type: req.headers['content-type'], body: Buffer.concat(parts).toString() }));
+      });
+      return;
+    }
+    if (url.pathname === '/huge') {
+      res.writeHead(200, { 'Content-Type': 'text/plain' });
+      res.end('x'.repeat(1 << 20));
+      return;
+    }
+    if (url.pathname === '/redirect') {
+      res.writeHead(302, { Location: '/huge' });
+      res.end();
+      return;
+    }
     let file = path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, '');
     if (file === '/' || file === '') file = '/index.html';
     const full = path.join(PAGE_DIR, file);
@@ -106,7 +126,9 @@ async function openPage(query = '', before = null) {
   page.log = [];
   page.on('console', (m) => page.log.push(m.text()));
   page.on('requestfailed', (r) => page.log.push('REQUEST FAILED: ' + r.url()));
-  page.on('response', (r) => { if (r.status() >= 400) missing.push(r.url() + ' ' + r.status()); });
+  page.on('response', (r) => {
+    if (r.status() >= 400 && r.request().resourceType() !== 'fetch') missing.push(r.url() + ' ' + r.status());
+  });
   page.on('pageerror', (e) => {
     page.log.push('PAGE ERROR: ' + e.message + (process.env.TF_WEB_STACKS ? '\n' + e.stack : ''));
     page.evaluate((m) => { window.tfAborted = window.tfAborted || m; }, e.message).catch(() => {});
@@ -313,6 +335,46 @@ async function damagedSave() {
   await page.close();
 }
 
+async function webRequests() {
+  // The service layer's requests go through the browser's fetch, polled once a frame
+  // like the desktop's curl client, with the same address rules.
+  const page = await openPage();
+  await waitFrames(page, 5, 'home');
+  const send = (q) => page.evaluate((q) => JSON.parse(Module.tfProbe('tf_probe_request', JSON.stringify(q))), q);
+  const answer = async (id) => {
+    for (let i = 0; i < 300; i++) {
+      const r = await page.evaluate((id) => JSON.parse(Module.tfProbe('tf_probe_response', String(id))), id);
+      if (r.finished) return r;
+      await waitFrames(page, 1, 'request');
+    }
+    throw new Error(`request ${id} never finished`);
+  };
+  const post = await send({ method: 'POST', url: origin + '/collect', body: '{"session":1}',
+    headers: { 'Content-Type': 'application/json' } });
+  expect(post.id > 0, `the post was refused: ${JSON.stringify(post)}`);
+  const got = await answer(post.id);
+  expect(got.ok && got.status === 200, `the post failed: ${JSON.stringify(got)}`);
+  const echo = JSON.parse(got.body);
+  expect(echo.body === '{"session":1}' && echo.type === 'application/json', `the back end got ${got.body}`);
+  const cases = [
+    { q: { url: origin + '/missing' }, status: 404, error: 'HTTP status 404' },
+    { q: { url: origin + '/huge' }, status: 200, error: 'larger than' },
+    { q: { url: origin + '/redirect' }, status: 0, error: 'redirect' },
+  ];
+  for (const c of cases) {
+    const s = await send(c.q);
+    const r = await answer(s.id);
+    expect(!r.ok && r.status === c.status && r.error.includes(c.error) && r.body.length < 300000,
+      `${c.q.url}: ${JSON.stringify({ ...r, body: r.body.length })}`);
+  }
+  // Refused before any request leaves the page: the desktop's rules.
+  for (const url of ['http://collector.example/v6', 'http://127.0.0.1\\@collector.example/', 'ftp://127.0.0.1/', 'http://127.1/']) {
+    const s = await send({ url });
+    expect(s.id === 0 && s.error, `${url} was not refused: ${JSON.stringify(s)}`);
+  }
+  await page.close();
+}
+
 async function bench() {
   const page = await openPage();
   await waitFrames(page, 120, 'home');
@@ -334,7 +396,7 @@ origin = `http://127.0.0.1:${server.address().port}`;
 await launch();
 try {
   if (process.env.TF_WEB_ONLY) {
-    const fns = { homeScreen, dragMergeAndReload, battleTouch, noWebGL2, storageRefused, damagedSave, bench };
+    const fns = { homeScreen, dragMergeAndReload, battleTouch, noWebGL2, storageRefused, damagedSave, webRequests, bench };
     for (const n of process.env.TF_WEB_ONLY.split(',')) await test(n, fns[n]);
   } else if (BENCH) await bench();
   else {
@@ -344,6 +406,7 @@ try {
     await test('a browser without WebGL2 is told so', noWebGL2);
     await test('storage refused: the game plays and says so', storageRefused);
     await test('a damaged stored save is moved aside', damagedSave);
+    await test("web requests use the browser's fetch with the desktop's rules", webRequests);
   }
 } finally {
   await browser.close();

@@ -11,10 +11,12 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/UI.h"
+#include "platform/web/WebClient.h"
 
 #include <emscripten/emscripten.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <string>
 
 namespace platform::browser {
@@ -90,5 +92,42 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tf_probe_pref(const char* key) {
         default:
             break;
     }
+    return browser::g_answer.c_str();
+}
+
+// A web request as the services start one (WebClient, the page's fetch):
+// {"method": "GET"|"POST", "url", "body", "headers": {name: value}}. Answers {"id"}, or
+// {"id": 0, "error"} when the address is refused.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tf_probe_request(const char* request) {
+    const nlohmann::json q = nlohmann::json::parse(request, nullptr, false);
+    WebRequestDef def;
+    if (q.is_object()) {
+        def.method = q.value("method", "GET") == "POST" ? WebMethod::Post : WebMethod::Get;
+        def.url = q.value("url", "");
+        def.body = q.value("body", "");
+        if (auto h = q.find("headers"); h != q.end() && h->is_object())
+            for (auto& [k, v] : h->items()) def.headers.emplace_back(k, v.get<std::string>());
+    }
+    std::string error;
+    const WebClient::RequestId id = WebClient::Get().Start(def, &error);
+    nlohmann::json j{{"id", id}};
+    if (id == 0) j["error"] = error;
+    browser::g_answer = j.dump();
+    return browser::g_answer.c_str();
+}
+
+// The request's end: {"finished": false} while it runs, then what WebClient answers.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tf_probe_response(const char* id) {
+    const WebClient::RequestId n = std::strtoull(id, nullptr, 10);
+    WebClient& web = WebClient::Get();
+    web.Poll();
+    nlohmann::json j{{"finished", web.IsFinished(n)}};
+    if (std::optional<WebResponse> r = web.Take(n)) {
+        j["ok"] = r->ok;
+        j["status"] = r->status;
+        j["body"] = r->body;
+        j["error"] = r->error;
+    }
+    browser::g_answer = j.dump();
     return browser::g_answer.c_str();
 }
