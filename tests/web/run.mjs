@@ -11,6 +11,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
+import { spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
@@ -375,20 +376,63 @@ async function webRequests() {
   await page.close();
 }
 
+const median = (a) => [...a].sort((x, y) => x - y)[a.length >> 1];
+const p90 = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length * 0.9)];
+
+// The desktop's headless home frame on this machine, drawing every frame (the release
+// build): (600 frames - 60 frames) / 540, so start-up drops out. null without it.
+function nativeHomeFrameMs() {
+  const bin = path.join(ROOT, 'build/release/tankfoundry');
+  if (!fs.existsSync(bin)) return null;
+  const run = (frames) => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tf-native-'));
+    const r = spawnSync(bin, ['--headless', '--draw-every-frame', '--frames', String(frames), '--seed', '1',
+      '--data-dir', dir], { encoding: 'utf8', env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', ALSOFT_DRIVERS: 'null' } });
+    fs.rmSync(dir, { recursive: true, force: true });
+    const m = /in (\d+) ms/.exec(r.stdout || '');
+    if (!m) throw new Error('native run: ' + (r.stderr || r.stdout));
+    return Number(m[1]);
+  };
+  const per = [];
+  for (let i = 0; i < 3; i++) per.push((run(600) - run(60)) / 540);
+  return median(per);
+}
+
 async function bench() {
-  const page = await openPage();
-  await waitFrames(page, 120, 'home');
-  const t = await page.evaluate(() => ({ first: Module.tfFirstFrameAt, ms: Module.tfFrameMs.slice(-100) }));
-  const sorted = [...t.ms].sort((a, b) => a - b);
+  const navigations = [], frameMs = [], intervalMs = [], wholeMs = [];
+  for (let i = 0; i < 3; i++) {
+    const page = await openPage();
+    await waitFrames(page, 200, 'home');
+    const t = await page.evaluate(() => ({ first: Module.tfFirstFrameAt, ms: Module.tfFrameMs.slice(-150),
+      iv: Module.tfIntervalMs.slice(-150) }));
+    navigations.push(t.first);
+    frameMs.push(...t.ms);
+    intervalMs.push(...t.iv);
+    // Then the whole frame: the game's code, and the browser's renderer done drawing it.
+    await page.evaluate(() => { window.tfFinishEachFrame = true; });
+    await waitFrames(page, 160, 'home, finishing each frame');
+    wholeMs.push(...(await page.evaluate(() => Module.tfFrameMs.slice(-150))));
+    await page.close();
+  }
   const bytes = ['tankfoundry.js', 'tankfoundry.wasm', 'tankfoundry.data', 'index.html']
     .map((f) => fs.statSync(path.join(PAGE_DIR, f)).size);
-  const line = `web bench: download ${(bytes.reduce((a, b) => a + b, 0) / 1e6).toFixed(2)} MB ` +
-    `(js ${(bytes[0] / 1e6).toFixed(2)}, wasm ${(bytes[1] / 1e6).toFixed(2)}, data ${(bytes[2] / 1e6).toFixed(2)}); ` +
-    `navigation to first home frame ${(t.first / 1000).toFixed(2)} s; home frame median ` +
-    `${sorted[sorted.length >> 1].toFixed(1)} ms (game code + GL calls, p90 ${sorted[Math.floor(sorted.length * 0.9)].toFixed(1)} ms)`;
-  console.log(line);
-  fs.writeFileSync(path.join(OUT, 'bench.txt'), line + '\n');
-  await page.close();
+  const native = nativeHomeFrameMs();
+  const lines = [
+    `web bench: download ${(bytes.reduce((a, b) => a + b, 0) / 1e6).toFixed(2)} MB uncompressed (budget 8) ` +
+      `= js ${(bytes[0] / 1e6).toFixed(2)} + wasm ${(bytes[1] / 1e6).toFixed(2)} + data ${(bytes[2] / 1e6).toFixed(2)} + html`,
+    `web bench: navigation to the first drawn home frame ${(median(navigations) / 1000).toFixed(2)} s ` +
+      `(median of 3, budget 3 s; each: ${navigations.map((n) => (n / 1000).toFixed(2)).join(', ')})`,
+    `web bench: home frame in the page ${median(frameMs).toFixed(1)} ms median, p90 ${p90(frameMs).toFixed(1)} ms ` +
+      '(the game\'s code and GL calls between two animation frames)',
+    `web bench: animation frame interval ${median(intervalMs).toFixed(1)} ms median, p90 ${p90(intervalMs).toFixed(1)} ms`,
+    `web bench: whole home frame in the page (code + GL + the renderer finished) ${median(wholeMs).toFixed(1)} ms ` +
+      `median, p90 ${p90(wholeMs).toFixed(1)} ms`,
+    native === null ? 'web bench: no build/release/tankfoundry: no native figure (cmake --build --preset release)'
+      : `web bench: native headless home frame ${native.toFixed(1)} ms (release, drawing every frame); ` +
+        `whole page frame / native = ${(median(wholeMs) / native).toFixed(2)} (budget 1.5)`,
+  ];
+  for (const l of lines) console.log(l);
+  fs.writeFileSync(path.join(OUT, 'bench.txt'), lines.join('\n') + '\n');
 }
 
 const server = await serve();

@@ -8,6 +8,7 @@ Module.tfStorageKept = false;
 Module.tfSaveSyncs = 0;
 Module.tfFrames = 0;
 Module.tfFrameMs = [];       // the game's own time per frame, the last 600
+Module.tfIntervalMs = [];    // from one animation frame the game ran to the next
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   // A display exists: the game runs its window loop in real time, not headless.
@@ -69,6 +70,15 @@ Module.preRun.push(function () {
 (function () {
   var resumedAt = 0;
   Module.tfBeforeWait = function () {
+    // The benchmark's whole frame: the browser's renderer finishes what the frame drew
+    // before the clock stops (tests/web --bench sets window.tfFinishEachFrame). Reading
+    // a pixel waits for that; Chromium's finish() does not.
+    if (window.tfFinishEachFrame && typeof GLctx !== 'undefined' && GLctx) {
+      var gl = GLctx, prev = gl.getParameter(gl.READ_FRAMEBUFFER_BINDING);
+      gl.bindFramebuffer(gl.READ_FRAMEBUFFER, null);
+      gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4));
+      gl.bindFramebuffer(gl.READ_FRAMEBUFFER, prev);
+    }
     if (resumedAt) {
       Module.tfFrameMs.push(performance.now() - resumedAt);
       if (Module.tfFrameMs.length > 600) Module.tfFrameMs.shift();
@@ -77,7 +87,12 @@ Module.preRun.push(function () {
   };
   Module.tfOnFrame = function () {
     Module.tfFrames++;
-    resumedAt = performance.now();
+    var now = performance.now();
+    if (resumedAt) {
+      Module.tfIntervalMs.push(now - resumedAt);
+      if (Module.tfIntervalMs.length > 600) Module.tfIntervalMs.shift();
+    }
+    resumedAt = now;
   };
 })();
 
