@@ -19,6 +19,7 @@
 #include "battle/TankController.h"
 #include "content/ArenaBuilder.h"
 #include "content/BattleRig.h"
+#include "content/EnemyTankTemplate.h"
 #include "content/TankTemplate.h"
 #include "flow/Game.h"
 #include "flow/VfxManager.h"
@@ -101,7 +102,9 @@ public:
 struct Battle {
     Scene scene;
     Player* player = nullptr;
-    explicit Battle(int tanks) {
+    // ai: the other tanks are real enemy tanks (set-up, roaming a square route, aiming,
+    // sensors, charging and firing at the player) instead of circle drivers.
+    explicit Battle(int tanks, bool ai = false) {
         Random::Seed(77);
         QVBehaviour::ResetRegistry();
         GameLayers::Register();
@@ -110,6 +113,7 @@ struct Battle {
         game->bin = scene.CreateNode("Bin", g);
         auto* vfx = scene.CreateNode("Vfx")->AddComponent<VfxManager>();
         vfx->prefabs.push_back({"ExplosionImpact", content::ExplosionAreaTemplate()});
+        content::RegisterEnemyShot(*vfx);
         game->vfxManager = vfx;
 
         Node* floor = scene.CreateNode("Ground");
@@ -138,7 +142,16 @@ struct Battle {
         controls->moveJoystick->Hold({0.7f, 0.7f});
         controls->rotateJoystick->Hold({1, 0});
 
-        for (int i = 1; i < tanks; ++i) {
+        for (int i = 1; i < tanks && ai; ++i) {
+            Node* t = scene.CreateNode("Enemy " + std::to_string(i));
+            t->SetPosition(TankStart(i));
+            Node* route = scene.CreateNode("WayPoints", t);
+            route->SetLocalPosition({0, 0, 0});
+            const vec3 corners[3] = {{4, 0, 0}, {4, 0, 4}, {0, 0, 4}};
+            for (const vec3& c : corners) scene.CreateNode("WayPoint", route)->SetLocalPosition(c);
+            content::BuildEnemyTank(*t, route);
+        }
+        for (int i = 1; i < tanks && !ai; ++i) {
             Node* t = scene.CreateNode("Enemy");
             t->tag = std::string(Quavel::Tags::Enemy);
             t->SetPosition(TankStart(i));
@@ -173,6 +186,16 @@ void BM_BattleFrame(benchmark::State& state) {
     state.counters["bodies"] = double(PhysicsWorld::Current()->BodyCount());
 }
 BENCHMARK(BM_BattleFrame)->ArgName("tanks")->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// The same frame with the AI on: the other tanks are enemy tanks that set themselves
+// up, roam, aim and fire. Budgets as above, against the bare step of the same count.
+void BM_BattleFrameAI(benchmark::State& state) {
+    Log::SetQuiet(true);
+    Battle b(int(state.range(0)), true);
+    for (auto _ : state) b.scene.Frame(kDt);
+    state.counters["bodies"] = double(PhysicsWorld::Current()->BodyCount());
+}
+BENCHMARK(BM_BattleFrameAI)->ArgName("tanks")->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 // The same bodies in a bare Bullet world, moved the same way.
 void BM_BareBulletStep(benchmark::State& state) {

@@ -10,7 +10,8 @@
 // Counters: rss10_MB, rss100_MB, growth_pct (100 vs 10 rounds, to stay within 5 %),
 // toPlaying_ms / toHome_ms (mean) and their _max, per transition; homeMap_ms and
 // homeForge_ms, the two big steps of entering Home (the arena's clone, the display
-// tank with the saved parts) timed alone.
+// tank with the saved parts) timed alone. Goals: each transition at most 5 ms and the
+// growth within 5 %; scripts/bench prints these figures against them.
 #include "content/GameScene.h"
 #include "flow/Game.h"
 #include "platform/core/Application.h"

@@ -5,8 +5,12 @@
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/input/InputSystem.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/scene/Scene.h"
+#include "platform/script/ScriptedInput.h"
+#include "platform/ui/UI.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +19,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace tftest {
@@ -62,6 +67,29 @@ inline GameRun RunGame(const std::string& args, const std::string& workDir = "")
     return {WIFEXITED(st) ? WEXITSTATUS(st) : 128, out};
 }
 
+// Fixture: the game binary run headless (test build, seed 3) with a script, in a
+// fresh data folder whose save the test then reads.
+class GameRunTest : public ::testing::Test {
+protected:
+    // The run's exit status; its output is kept in `output`.
+    int Play(const std::string& script) {
+        std::ofstream(dir.path() + "/run.txt") << script;
+        auto r = RunGame("--headless --dev --seed 3 --data-dir " + dir.path() + " --script " +
+                         dir.path() + "/run.txt");
+        output = r.output;
+        return r.status;
+    }
+    // A whole number the run left in its save, -99 when it left none.
+    int Stored(const std::string& key) {
+        EXPECT_TRUE(platform::Prefs::Open(dir.path()).ok());
+        int v = platform::Prefs::Current().GetInt(key, -99);
+        platform::Prefs::Close();
+        return v;
+    }
+    TempDir dir;
+    std::string output;
+};
+
 // Fixture: temp data folder, its prefs store open, seed fixed, a scene.
 class SceneTest : public ::testing::Test {
 protected:
@@ -78,6 +106,35 @@ protected:
         scene.reset();
         platform::Prefs::Close();
     }
+    // The scene's renderer drawing offscreen at a phone's size (540 x 1170 unless
+    // said), with the interface drawn over it when `withUi`; nullptr where this machine
+    // has no offscreen GL context (the caller skips: GTEST_SKIP() << kNoOffscreen).
+    platform::RenderSystem* OpenPhoneScreen(bool withUi = false, int w = 540, int h = 1170) {
+        auto& render = scene->GetOrAddSystem<platform::RenderSystem>();
+        if (!render.Open({platform::RenderBackendKind::Offscreen, w, h}).ok() ||
+            render.backend() != platform::RenderBackendKind::Offscreen)
+            return nullptr;
+        if (withUi) {
+            auto& ui = scene->GetOrAddSystem<platform::ui::UISystem>();
+            render.AddOverlay([&ui](int width, int height) { ui.Draw(width, height); });
+        }
+        return &render;
+    }
+    static constexpr const char* kNoOffscreen = "no offscreen renderer on this machine";
+
+    // Feeds `script` to the scene's input as a player's actions and runs frames until it
+    // has finished (600 at most), then ten more for removals and the save.
+    void PlayScript(const std::string& script) {
+        std::string error;
+        auto s = platform::ScriptedInput::Parse(script, "test", &error);
+        ASSERT_TRUE(s) << error;
+        platform::ScriptedInput* raw = s.get();
+        scene->GetSystem<platform::InputSystem>()->SetSource(std::move(s));
+        for (int i = 0; i < 600 && !raw->finished() && !raw->failed(); ++i) Frames(1);
+        ASSERT_FALSE(raw->failed()) << raw->error();
+        Frames(10);
+    }
+
     // Runs n frames of 1/60 s real time.
     void Frames(int n, float dt = 1.f / 60.f) {
         for (int i = 0; i < n; ++i) scene->Frame(dt);

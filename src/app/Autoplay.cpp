@@ -74,6 +74,13 @@ void Autoplay::Update(InputSystem& input, float realDt) {
     }
     if (p != phase_) _EnterPhase(p, scene);
     phaseTime_ += realDt;
+    // A full-screen ad (an interstitial between screens) is closed as soon as it lets
+    // itself be closed; the game waits behind it.
+    adWait_ -= realDt;
+    if (adWait_ <= 0) {
+        adWait_ = 0.25f;
+        if (_Press(scene, "bCloseAd")) return;
+    }
     switch (phase_) {
     case Phase::Home: _Home(input, realDt); break;
     case Phase::Playing: _Battle(scene, realDt); break;

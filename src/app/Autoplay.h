@@ -11,6 +11,7 @@
 //             fires while it points at it, and keeps moving: closer when far, away
 //             when too close, sideways in between, and a new way out when stuck.
 //   Win/Lose  presses next or retry after a short look at the result.
+//   Ads       a full-screen ad is closed with its close button once it allows it.
 //
 // Each finished battle is logged in one line (tag "Autoplay") and printed on stdout:
 //   autoplay: battle 3 level 2 won 54.2 s destroyed 4/4 hp 12/31
@@ -66,6 +67,7 @@ private:
     std::mt19937_64 rng_;
     Phase phase_ = Phase::Other;
     float phaseTime_ = 0;  // seconds of real time in this phase
+    float adWait_ = 0;     // seconds until the next look for an ad's close button
     int battles_ = 0, wins_ = 0;
 
     // home

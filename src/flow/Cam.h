@@ -46,6 +46,7 @@ public:
     float fightFieldOfView = 50.f;
 
     void Awake() override;
+    void OnDestroy() override;
 
     void AttachToGrid();
     void AttachToTank();

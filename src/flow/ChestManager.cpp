@@ -6,6 +6,7 @@
 #include "merge/MergeGrid.h"
 #include "merge/MergeGridObject.h"
 #include "merge/MergeGridSlot.h"
+#include "merge/MergeSave.h"
 #include "merge/SO_MergeDatas.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
@@ -96,14 +97,15 @@ void ChestManager::RestoreQueue() {
         if (!arr.is_array()) throw std::runtime_error("not a list");
         for (const Json& e : arr) {
             QueuedReward r;
-            r.family = MergeFamily(e.at("family").get<int>());
-            r.tier = e.at("tier").get<int>();
+            // Whole numbers in 32 bits, like the grid record (a float or 2^40 is damage).
+            r.family = MergeFamily(ReadInt32(e, "family"));
+            r.tier = ReadInt32(e, "tier");
             r.bubble = e.value("bubble", false);
             rewards.push_back(r);
         }
     } catch (const std::exception& e) {
         Log::Error("Chest", "stored chest queue {} is damaged ({}); the chest starts empty",
-                   DATAMANAGER->GetKey(kQueueKey), e.what());
+                   DATAMANAGER->GetKey(kQueueKey), Excerpt(e.what(), 160));
         DATAMANAGER->SetString(kQueueKey, "[]");
         return;
     }

@@ -389,17 +389,15 @@ namespace {
 
 // Several enemies in front of the player, mid-battle, drawn through the battle camera:
 // names and life bars over them, the ranking on the right. Pictures go to
-// battle-pictures/ under the test's working folder for a look.
+// test-pictures/battle/ in the build folder for a look.
 class EnemyPictureTest : public EnemyTankTest {
 protected:
     void SetUp() override {
         tftest::SceneTest::SetUp();
         QVBehaviour::ResetRegistry();
         Resources::SetRoot(TF_SOURCE_ASSETS);
-        render = &scene->GetOrAddSystem<RenderSystem>();
-        if (!render->Open({RenderBackendKind::Offscreen, 540, 1170}).ok() ||
-            render->backend() != RenderBackendKind::Offscreen)
-            GTEST_SKIP() << "no offscreen renderer on this machine";
+        render = OpenPhoneScreen();
+        if (!render) GTEST_SKIP() << kNoOffscreen;
         ASSERT_TRUE(content::BuildGameScene(*scene).ok());
     }
     RenderSystem* render = nullptr;
@@ -415,9 +413,9 @@ TEST_F(EnemyPictureTest, EnemiesWithNamesAndLifeBarsAndTheRanking) {
     Enemy(2)->TakeDamage(Enemy(2)->maxHp * 2.f, "Player");  // destroyed: flames, parts flying
     for (int i = 0; i < 2; ++i) Enemy(i)->_randomShoot = 1000;
     Frames(40);
-    ASSERT_TRUE(render->SaveScreenshot("battle-pictures/enemies.png").ok());
+    ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath("battle/enemies.png")).ok());
     Frames(160);  // the ranking has moved the dead tank down (after the slow motion)
-    ASSERT_TRUE(render->SaveScreenshot("battle-pictures/ranking.png").ok());
+    ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath("battle/ranking.png")).ok());
     auto* ranking = game()->menuGame->rankingManager.get();
     ASSERT_NE(ranking, nullptr);
     EXPECT_EQ(ranking->deadCount, 1);

@@ -44,10 +44,8 @@ protected:
     vec2 screen{540, 1170};  // the portrait layout the home view is framed for
     void SetUp() override {
         SceneTest::SetUp();
-        render = &scene->GetOrAddSystem<RenderSystem>();
-        if (!render->Open({RenderBackendKind::Offscreen, int(screen.x), int(screen.y)}).ok() ||
-            render->backend() != RenderBackendKind::Offscreen)
-            GTEST_SKIP() << "no offscreen renderer on this machine";
+        render = OpenPhoneScreen(false, int(screen.x), int(screen.y));
+        if (!render) GTEST_SKIP() << kNoOffscreen;
         Resources::SetRoot(TF_SOURCE_ASSETS);
         ASSERT_TRUE(content::BuildGameScene(*scene).ok());
         Frames(60);  // the home entry, the gauges' fill and the parts' pop are over
@@ -243,7 +241,7 @@ TEST_F(HomeScreenTest, EveryPartShowsItsTierAsALargeNumber) {
                           {8, 0, 1, "9"}, {9, 1, 1, "MAX"}, {9, 2, 1, "MAX"}};
     for (const Case& c : cases) grid->Add(MergeFamily::CubeTest, c.tier, c.x, c.y);
     Frames(40);
-    ASSERT_TRUE(render->SaveScreenshot("home-pictures/tiers.png").ok());
+    ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath("home/tiers.png")).ok());
     auto part = [&](int x, int y) { return grid->GetSlot(x, y, true)->gridObject(); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -306,7 +304,7 @@ TEST_F(HomeScreenTest, TheHintStaysReadableInEveryLanguage) {
         for (int i = 0; i < 6 && i18n->GetLanguage() != lang; ++i) i18n->NextLanguages();
         ASSERT_EQ(i18n->GetLanguage(), lang);
         Frames(1);
-        ASSERT_TRUE(render->SaveScreenshot("home-pictures/hint-" + lang + ".png").ok());
+        ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath("home/hint-" + lang + ".png")).ok());
         EXPECT_NE(text->text, "home_hint");
         EXPECT_GE(text->usedSize() * scale, 14.f) << text->text;
         const vec2 box = text->GetComponent<ui::RectTransform>()->rect().size();
@@ -356,7 +354,7 @@ TEST_F(HomeScreenTest, TheTankStatsShowTheSumsAndWhatAHoveringPartWouldChange) {
     scene->GetOrAddSystem<InputSystem>().SetSource(std::move(s));
     for (int i = 0; i < 120 && !raw->finished() && !raw->failed(); ++i) Frames(1);
     ASSERT_FALSE(raw->failed()) << raw->error();
-    ASSERT_TRUE(render->SaveScreenshot("home-pictures/stats-preview.png").ok());
+    ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath("home/stats-preview.png")).ok());
     EXPECT_TRUE(readout->previewing());
     EXPECT_EQ(delta(R::kDamage),
               R::FormatDelta(R::kDamage, canon3.bulletDamage - canon.bulletDamage));
@@ -401,7 +399,7 @@ TEST_F(HomeScreenTest, ADraggedPartStaysVisibleOverTheTank) {
     scene->GetOrAddSystem<InputSystem>().SetSource(std::move(s));
     for (int i = 0; i < 120 && !raw->finished() && !raw->failed(); ++i) Frames(1);
     ASSERT_FALSE(raw->failed()) << raw->error();
-    ASSERT_TRUE(render->SaveScreenshot("home-pictures/drag-over-tank.png").ok());
+    ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath("home/drag-over-tank.png")).ok());
     // The part hangs over the tank's hull on the screen...
     ui::Rect tank = Footprint(*scene->Find("tBaseTank"));
     const vec2 at = Screen(part->_visualTransform->position() + vec3(0, 0.25f, 0));
@@ -444,7 +442,8 @@ TEST_F(HomeScreenTest, BigTanksStayOnTheirStand) {
         SCOPED_TRACE(tier);
         equipAll(tier);
         ASSERT_TRUE(
-            render->SaveScreenshot(fmt::format("home-pictures/tank-tier{}.png", tier)).ok());
+            render->SaveScreenshot(tftest::PicturePath(fmt::format("home/tank-tier{}.png", tier)))
+                .ok());
         const ui::Rect tank = Footprint(forge->currentTank->node());
         const ui::Rect stand = Footprint(*scene->Find("Forge/TankStand/Plinth"));
         EXPECT_GE(tank.min.x, stand.min.x - 2.f);

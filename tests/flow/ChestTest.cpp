@@ -193,8 +193,16 @@ TEST_F(ChestTest, RewardsOfAResultScreenSurviveAQuit) {
 }
 
 TEST_F(ChestTest, ADamagedStoredQueueStartsEmptyWithOneLine) {
-    for (const char* bad : {"{not json", "{\"family\":1}", "[{\"tier\":\"x\"}]"}) {
-        SCOPED_TRACE(bad);
+    const std::string longText = "[\"" + std::string(3000, 'a') + "\n\"]";  // quoted by the parser
+    for (const std::string& bad : {std::string("{not json"), std::string("{\"family\":1}"),
+                                  std::string("[{\"tier\":\"x\"}]"),
+                                  // numbers that are not 32-bit whole numbers
+                                  std::string("[{\"family\":1,\"tier\":1e300}]"),
+                                  std::string("[{\"family\":1,\"tier\":2.5}]"),
+                                  std::string("[{\"family\":1099511627776,\"tier\":0}]"),
+                                  std::string("[{\"family\":1,\"tier\":-3000000000}]"),
+                                  longText}) {
+        SCOPED_TRACE(bad.substr(0, 60));
         Prefs::Current().DeleteAll();
         Prefs::Current().SetInt("FirstLaunch1", 1);
         Prefs::Current().SetString("ChestQueue1", bad);
@@ -203,6 +211,8 @@ TEST_F(ChestTest, ADamagedStoredQueueStartsEmptyWithOneLine) {
         Frames(2);
         EXPECT_TRUE(QueuedTiers().empty());
         EXPECT_EQ(Log::CountRecent(LogLevel::Error, "chest queue"), 1);
+        for (const std::string& line : Log::Recent())
+            EXPECT_LT(line.size(), 400u) << "the damaged text is echoed whole";
         EXPECT_EQ(Prefs::Current().GetString("ChestQueue1", "?"), "[]");
         scene->Quit();
         scene = std::make_unique<Scene>();

@@ -8,6 +8,7 @@
 #include "forge/Tank.h"
 #include "battle/Player.h"
 #include "platform/core/Random.h"
+#include "platform/render/Model.h"
 #include "services/QVManager.h"
 
 using namespace platform;
@@ -191,6 +192,31 @@ TEST_F(GameTest, TheTanksPartsShowAgainATenthOfASecondIn) {
     EXPECT_EQ(QVBehaviour::PLAYER->_topTank.get(), tank->head.get());
     Frames(4);  // past 0.1 s
     EXPECT_TRUE(model->activeSelf());
+}
+
+// Going round the loop reads no tank model again: the sweep of unused assets after
+// each return home keeps the models the arena's enemies and the display tank are
+// built from, so every clone reuses the cached ones.
+TEST_F(GameTest, GoingRoundTheLoopReusesTheCachedTankModels) {
+    Prefs::Current().SetInt("FirstLaunch1", 1);
+    Build();
+    Seconds(1.f);
+    std::vector<std::pair<std::string, std::weak_ptr<const Model>>> models;
+    for (const char* part : {"Body", "Wheels", "Head", "Canon"}) {
+        for (const char* tier : {"Starter", "0", "9"}) {
+            const std::string path = std::string("Models/") + part + tier;
+            models.emplace_back(path, LoadModel(path));
+            ASSERT_FALSE(models.back().second.expired()) << path;
+        }
+    }
+    for (int round = 0; round < 2; ++round) {
+        StartBattle();
+        Frames(30);
+        game()->set_state(Game::States::Home);
+        Seconds(1.f);  // the sweep runs on a frame after the request
+    }
+    for (auto& [path, cached] : models)
+        EXPECT_EQ(LoadModel(path), cached.lock()) << path << " was read again";
 }
 
 // Done when: a win at level 1 leaves LEVEL1 = 2, and the next Home brings three new

@@ -1,7 +1,7 @@
 // The four screens as a player sees them on a portrait phone, in English and Chinese:
 // home, the battle overlay, the win screen and the defeat screen. The pictures go to
-// menus-pictures/ in the test's working folder (the build folder under ctest) for a
-// look; the checks read the pixels where each screen's key pieces must be drawn.
+// test-pictures/menus/ in the build folder for a look; the checks read the pixels
+// where each screen's key pieces must be drawn.
 #include "FlowTestEnv.h"
 #include "flow/MenuHome.h"
 #include "flow/MenuLose.h"
@@ -26,10 +26,8 @@ class MenusPicture : public tftest::FlowTest, public ::testing::WithParamInterfa
 protected:
     void SetUp() override {
         FlowTest::SetUp();
-        render = &scene->GetOrAddSystem<RenderSystem>();
-        if (!render->Open({RenderBackendKind::Offscreen, 540, 1170}).ok() ||
-            render->backend() != RenderBackendKind::Offscreen)
-            GTEST_SKIP() << "no offscreen renderer on this machine";
+        render = OpenPhoneScreen();
+        if (!render) GTEST_SKIP() << kNoOffscreen;
         Prefs::Current().SetString("PlayerName1", "Anna");
         Build();
         // The player's language, as the settings panel's flag button sets it.
@@ -38,7 +36,7 @@ protected:
     }
     void Shot(const char* what) {
         scene->RunRender();
-        ASSERT_TRUE(render->SaveScreenshot(fmt::format("menus-pictures/{}-{}.png", what, GetParam())).ok());
+        ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath(fmt::format("menus/{}-{}.png", what, GetParam()))).ok());
     }
     vec4 Centre(const Node* n) {
         auto* rt = n->GetComponent<ui::RectTransform>();

@@ -1,6 +1,7 @@
 // The cursor's camera: the main camera, or the camera rig's, found whenever it
 // appears (a rig may make its camera after the grid's cursor woke).
 #include "MergeTestUtil.h"
+#include "flow/Cam.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
@@ -62,6 +63,25 @@ TEST_F(CursorCameraTest, WithoutAMainCameraTheRigsCameraIsUsed) {
     Frames(2);
     MergeGridCursor::rigCamera = [rig] { return rig; };
     EXPECT_TRUE(PressPicksThePart(*rig));
+}
+
+// The game's camera rig is what fills the fallback: its camera (given after the rig
+// woke, as the scene builder does) is found, and the rig's end leaves no fallback.
+TEST_F(CursorCameraTest, TheCameraRigOffersItsCameraUntilItIsDestroyed) {
+    Camera* rigCamera = MakeCamera("RigCamera");
+    rigCamera->SetEnabled(false);
+    ASSERT_EQ(Camera::main(), nullptr);
+    Node* rigNode = scene->CreateNode("Cam");
+    Cam* rig = rigNode->AddComponent<Cam>();
+    rig->qvCamera = rigCamera;
+    Frames(2);
+    ASSERT_TRUE(MergeGridCursor::rigCamera);
+    EXPECT_EQ(MergeGridCursor::rigCamera(), rigCamera);
+    EXPECT_TRUE(PressPicksThePart(*rigCamera));
+
+    scene->Destroy(rigNode);
+    Frames(1);
+    EXPECT_FALSE(MergeGridCursor::rigCamera);
 }
 
 }  // namespace

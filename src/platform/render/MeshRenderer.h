@@ -19,6 +19,8 @@
 
 namespace platform {
 
+struct Model;
+
 class MeshRenderer : public Component {
 public:
     MeshRenderer();
@@ -26,6 +28,10 @@ public:
     std::shared_ptr<const Mesh> mesh;
     // Never empty after construction: one white material is made for a new renderer.
     std::vector<std::shared_ptr<Material>> materials;
+    // The cached model this part was built from (AttachModel), if any: held so that the
+    // cache's sweep of unused assets keeps a model while anything built from it is
+    // alive, and the next clone reuses it instead of reading and parsing it again.
+    std::shared_ptr<const Model> model;
 
     // The first material (made on demand when the list was emptied).
     Material* material();

@@ -93,7 +93,9 @@ std::shared_ptr<const Model> LoadModel(std::string_view path) {
         });
 }
 
-bool AttachModel(Node& node, const Model& model) {
+namespace {
+
+void BuildParts(Node& node, const Model& model, const std::shared_ptr<const Model>& cached) {
     Scene& scene = node.scene();
     for (size_t i = 0; i < model.parts.size(); ++i) {
         const ModelPart& p = model.parts[i];
@@ -106,18 +108,26 @@ bool AttachModel(Node& node, const Model& model) {
         child->SetLocalScale(p.scale);
         auto* r = child->AddComponent<MeshRenderer>();
         r->mesh = p.mesh;
+        r->model = cached;
         Material* m = r->material();
         m->color = p.color;
         m->emissive = p.emissive;
         m->name = name;
     }
+}
+
+}  // namespace
+
+bool AttachModel(Node& node, const Model& model) {
+    BuildParts(node, model, nullptr);
     return true;
 }
 
 bool AttachModel(Node& node, std::string_view path) {
     auto model = LoadModel(path);
     if (!model) return false;
-    return AttachModel(node, *model);
+    BuildParts(node, *model, model);
+    return true;
 }
 
 }  // namespace platform

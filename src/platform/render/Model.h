@@ -58,7 +58,10 @@ inline constexpr size_t kMaxModelParts = 1024;
 
 // Builds the model under `node`: one child node per part (named after the part, or
 // its shape and index), each with a MeshRenderer and its own material. Returns false
-// (and builds nothing) when the model cannot be loaded.
+// (and builds nothing) when the model cannot be loaded. Clones share the model's
+// meshes but never its materials: recolouring one clone leaves the others as they are.
+// Built from a path, the parts hold the cached model, so it stays cached (through
+// AssetCache::UnloadUnused) while any of them is alive.
 bool AttachModel(Node& node, std::string_view path);
 bool AttachModel(Node& node, const Model& model);
 

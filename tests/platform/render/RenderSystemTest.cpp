@@ -158,6 +158,42 @@ TEST_F(RenderTest, ModelFilesBuildOneRendererPerPart) {
     Log::SetQuiet(false);
 }
 
+// Clones of one model file share its meshes but each has materials of its own, so a
+// recolour of one leaves the other as it was. The parts hold the cached model: the
+// sweep of unused assets keeps it while a clone is alive (the next clone reuses it
+// rather than reading the file again) and lets it go with the last one.
+TEST_F(RenderTest, ModelClonesShareMeshesNotMaterialsAndKeepTheModelCached) {
+    const std::string path = "Models/Canon3";
+    Node* a = scene->CreateNode("A");
+    Node* b = scene->CreateNode("B");
+    ASSERT_TRUE(AttachModel(*a, path));
+    ASSERT_TRUE(AttachModel(*b, path));
+    ASSERT_GT(a->childCount(), 0);
+    ASSERT_EQ(a->childCount(), b->childCount());
+    for (int i = 0; i < a->childCount(); ++i) {
+        auto* ra = a->GetChild(i)->GetComponent<MeshRenderer>();
+        auto* rb = b->GetChild(i)->GetComponent<MeshRenderer>();
+        ASSERT_TRUE(ra && rb);
+        EXPECT_EQ(ra->mesh, rb->mesh) << "part " << i;
+        EXPECT_NE(ra->material(), rb->material()) << "part " << i;
+        const vec4 was = rb->material()->color;
+        ra->material()->color = {0.1f, 0.2f, 0.3f, 1.f};
+        EXPECT_EQ(rb->material()->color, was) << "part " << i;
+    }
+    std::weak_ptr<const Model> cached = LoadModel(path);
+    ASSERT_FALSE(cached.expired());
+    AssetCache::Get().UnloadUnused();
+    EXPECT_EQ(LoadModel(path), cached.lock()) << "swept while two clones show it";
+    scene->Destroy(a);
+    Frames(1);
+    AssetCache::Get().UnloadUnused();
+    EXPECT_EQ(LoadModel(path), cached.lock()) << "swept while one clone shows it";
+    scene->Destroy(b);
+    Frames(1);
+    AssetCache::Get().UnloadUnused();
+    EXPECT_TRUE(cached.expired()) << "kept after its last clone went";
+}
+
 // Texture offsets: a two-colour texture on a plane shows its left half on the left;
 // shifted by half a texture width, the colours swap.
 TEST_F(RenderTest, TextureOffsetScrollsTheTexture) {
