@@ -3,12 +3,11 @@
 #include "platform/render/GpuRelease.h"
 
 #include <GLES3/gl3.h>
-#include <SDL.h>
 
 namespace platform::gl {
 
 unsigned TextureName(const Texture& t, Mipmaps mipmaps) {
-    void* ctx = SDL_GL_GetCurrentContext();
+    void* ctx = gl::CurrentContext();
     if (t.gpuHandle && t.gpuContext != ctx) t.gpuHandle = 0;  // made on another context
     const bool rgba = t.channels != 1;
     const bool wantMipmaps = mipmaps == Mipmaps::Yes && rgba && t.smooth;
@@ -41,7 +40,7 @@ unsigned TextureName(const Texture& t, Mipmaps mipmaps) {
 }
 
 void ReleaseFreedTextures() {
-    void* ctx = SDL_GL_GetCurrentContext();
+    void* ctx = gl::CurrentContext();
     if (!ctx) return;
     auto& freed = gpu::Pending().textures;
     for (const gpu::FreedTexture& f : freed) {

@@ -7,6 +7,10 @@
 
 namespace platform::gl {
 
+// The current GL context (a token to compare; null when there is none): the SDL
+// context on the desktop, the WebGL2 context in the page.
+void* CurrentContext();
+
 // Whether the caller samples the texture minified through mipmaps. The scene does
 // (a sprite far away); the UI does not (it draws at about the picture's own size, with
 // its own sampler), so a texture only the UI shows never gets them.

@@ -39,11 +39,6 @@ struct Api {
     decltype(&curl_multi_info_read) multi_info_read = nullptr;
     decltype(&curl_slist_append) slist_append = nullptr;
     decltype(&curl_slist_free_all) slist_free_all = nullptr;
-    decltype(&curl_free) free = nullptr;
-    decltype(&curl_url) url = nullptr;
-    decltype(&curl_url_cleanup) url_cleanup = nullptr;
-    decltype(&curl_url_set) url_set = nullptr;
-    decltype(&curl_url_get) url_get = nullptr;
 };
 
 template <class F>
@@ -77,10 +72,7 @@ const Api& Curl() {
                Find(lib, "curl_multi_poll", a.multi_poll) &&
                Find(lib, "curl_multi_info_read", a.multi_info_read) &&
                Find(lib, "curl_slist_append", a.slist_append) &&
-               Find(lib, "curl_slist_free_all", a.slist_free_all) &&
-               Find(lib, "curl_free", a.free) && Find(lib, "curl_url", a.url) &&
-               Find(lib, "curl_url_cleanup", a.url_cleanup) &&
-               Find(lib, "curl_url_set", a.url_set) && Find(lib, "curl_url_get", a.url_get);
+               Find(lib, "curl_slist_free_all", a.slist_free_all);
         if (!a.ok) {
             platform::Log::Warn("Web", "libcurl.so.4 lacks a function the game needs: no web "
                                        "requests");
@@ -173,23 +165,6 @@ struct curl_slist* curl_slist_append(struct curl_slist* list, const char* text) 
 }
 void curl_slist_free_all(struct curl_slist* list) {
     if (Curl().ok) Curl().slist_free_all(list);
-}
-void curl_free(void* p) {
-    if (Curl().ok) Curl().free(p);
-}
-
-CURLU* curl_url(void) {
-    return Curl().ok ? Curl().url() : nullptr;
-}
-void curl_url_cleanup(CURLU* u) {
-    if (Curl().ok) Curl().url_cleanup(u);
-}
-CURLUcode curl_url_set(CURLU* u, CURLUPart part, const char* content, unsigned int flags) {
-    return Curl().ok ? Curl().url_set(u, part, content, flags) : CURLUE_OUT_OF_MEMORY;
-}
-CURLUcode curl_url_get(CURLU* u, CURLUPart part, char** out, unsigned int flags) {
-    if (out) *out = nullptr;
-    return Curl().ok ? Curl().url_get(u, part, out, flags) : CURLUE_OUT_OF_MEMORY;
 }
 
 }  // extern "C"
