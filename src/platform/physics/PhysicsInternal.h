@@ -120,6 +120,7 @@ struct PhysicsWorld::Impl {
     std::unordered_map<const Node*, detail::BodyEntry*> bodyByNode;
     std::vector<detail::OverlapPair> overlaps;  // sorted
     std::vector<detail::OverlapPair> scratch;
+    std::vector<detail::ColliderEntry*> boundsScratch;  // OverlapSphereBounds
     std::vector<std::unique_ptr<btCollisionShape>> retired;  // freed after rebuilds
     uint64_t nextSerial = 1;
     uint64_t steps = 0;

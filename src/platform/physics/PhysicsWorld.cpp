@@ -48,6 +48,17 @@ bool NearlyEqual(const btTransform& a, const btTransform& b) {
            std::fabs(std::fabs(a.getRotation().dot(b.getRotation())) - 1.f) < 1e-7f;
 }
 
+// Every broadphase object whose box meets the query box, handed to `visit`.
+template <class F>
+struct AabbVisitor : btBroadphaseAabbCallback {
+    explicit AabbVisitor(F& f) : visit(f) {}
+    F& visit;
+    bool process(const btBroadphaseProxy* proxy) override {
+        visit(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- pair rules
@@ -74,6 +85,10 @@ bool detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0,
 PhysicsWorld::Impl::Impl() {
     world.setGravity(ToBt(gravity));
     world.getPairCache()->setOverlapFilterCallback(&filter);
+    // Bullet refreshes the box of every object on every step, resting ones too; here
+    // a static or sleeping object's box changes only when its node is moved, and the
+    // push of node moves refreshes it then (trees and walls cost nothing per step).
+    world.setForceUpdateAllAabbs(false);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -762,7 +777,9 @@ std::vector<Ref<Collider>> PhysicsWorld::OverlapSphere(vec3 centre, float radius
             if (!info) return false;
             if (info->kind == ObjKind::Trigger && !hitTriggers) return false;
             if (info->kind != ObjKind::Trigger && !info->solid) return false;
-            return true;
+            // Objects of one collider are judged by its layer before any narrow phase
+            // (a sensor's sweep skips the floor); compounds part by part below.
+            return info->compound || (info->collider && LayerMask::Contains(mask, info->collider->node->layer));
         }
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int,
                                  int index0, const btCollisionObjectWrapper* w1, int,
@@ -789,6 +806,58 @@ std::vector<Ref<Collider>> PhysicsWorld::OverlapSphere(vec3 centre, float radius
     out.reserve(cb.found.size());
     for (ColliderEntry* c : cb.found) out.emplace_back(c->collider);
     return out;
+}
+
+void PhysicsWorld::OverlapSphereBounds(vec3 centre, float radius, int layerMask,
+                                       QueryTriggerInteraction triggers,
+                                       std::vector<Ref<Collider>>& out) {
+    out.clear();
+    if (!(radius > 0.f) || !std::isfinite(radius) || !std::isfinite(centre.x) ||
+        !std::isfinite(centre.y) || !std::isfinite(centre.z))
+        return;
+    impl_->Sync();
+    const bool hitTriggers =
+        triggers == QueryTriggerInteraction::Collide ||
+        (triggers == QueryTriggerInteraction::UseGlobal && queriesHitTriggers_);
+    const btVector3 c = ToBt(centre);
+    const btScalar r2 = btScalar(radius) * radius;
+    // Squared distance from the centre to a box: zero inside it.
+    auto touches = [&](const btVector3& lo, const btVector3& hi) {
+        btScalar d2 = 0;
+        for (int i = 0; i < 3; ++i) {
+            btScalar v = c[i] < lo[i] ? lo[i] - c[i] : c[i] > hi[i] ? c[i] - hi[i] : btScalar(0);
+            d2 += v * v;
+        }
+        return d2 <= r2;
+    };
+    std::vector<ColliderEntry*>& found = impl_->boundsScratch;
+    found.clear();
+    auto visit = [&](const btCollisionObject& o) {
+        const ObjInfo* info = InfoOf(&o);
+        if (!info) return;
+        if (info->kind == ObjKind::Trigger && !hitTriggers) return;
+        if (info->kind != ObjKind::Trigger && !info->solid) return;
+        btVector3 lo, hi;
+        if (!info->compound) {
+            ColliderEntry* e = info->collider;
+            if (!e || !LayerMask::Contains(layerMask, e->node->layer)) return;
+            o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+            if (touches(lo, hi)) found.push_back(e);
+            return;
+        }
+        for (ColliderEntry* e : info->body->solids) {
+            if (!e->shape || !LayerMask::Contains(layerMask, e->node->layer)) continue;
+            e->shape->getAabb(o.getWorldTransform() * e->childPose, lo, hi);
+            if (touches(lo, hi)) found.push_back(e);
+        }
+    };
+    AabbVisitor<decltype(visit)> cb(visit);
+    impl_->broadphase.aabbTest(c - btVector3(radius, radius, radius),
+                               c + btVector3(radius, radius, radius), cb);
+    std::sort(found.begin(), found.end(),
+              [](const ColliderEntry* a, const ColliderEntry* b) { return a->serial < b->serial; });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    for (ColliderEntry* e : found) out.emplace_back(e->collider);
 }
 
 vec3 PhysicsWorld::gravity() const {
