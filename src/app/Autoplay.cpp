@@ -38,6 +38,7 @@ constexpr float kBetweenDrags = 0.45f;  // s after a drag before the next is pla
 constexpr float kResultLook = 2.f;      // s on a result screen before next / retry
 constexpr int kTopTier = 9;             // the last tier merges no further
 constexpr float kNear = 13.f, kFar = 30.f;  // m: the distance band the bot keeps
+constexpr float kShotSpeed = 20.f;          // m/s of the player's shots
 
 Game* TheGame() { return QVBehaviour::GAME.get(); }
 
@@ -103,10 +104,11 @@ void Autoplay::_EnterPhase(Phase p, Scene& scene) {
     resultPressed_ = false;
     drag_.active = false;
     if (p == Phase::Playing) {
-        battleTime_ = 0;
+        battleTime_ = blindTime_ = 0;
         stuckFor_ = escapeFor_ = sideFor_ = fireWait_ = 0;
         Game* g = TheGame();
         enemiesAtStart_ = g && g->map() ? int(g->map()->enemyList.size()) : 0;
+        enemiesLeft_ = enemiesAtStart_;
         battleLevel_ = QVBehaviour::DATAMANAGER ? QVBehaviour::DATAMANAGER->GetLevel() : 1;
         if (QVBehaviour::PLAYER) lastPos_ = QVBehaviour::PLAYER->node().position();
     }
@@ -121,9 +123,9 @@ void Autoplay::_BattleOver(bool won) {
     Player* pl = QVBehaviour::PLAYER.get();
     float hp = pl ? std::max(0.f, pl->currentHealth) : 0.f;
     float maxHp = pl ? pl->maxHealth : 0.f;
-    std::string line = fmt::format("battle {} level {} {} {:.1f} s destroyed {}/{} hp {:.0f}/{:.0f}",
+    std::string line = fmt::format("battle {} level {} {} {:.1f} s destroyed {}/{} hp {:.0f}/{:.0f} blind {:.0f} s",
                                    battles_, battleLevel_, won ? "won" : "lost", battleTime_, destroyed,
-                                   enemiesAtStart_, hp, maxHp);
+                                   enemiesAtStart_, hp, maxHp, blindTime_);
     Log::Info("Autoplay", "{}", line);
     std::printf("autoplay: %s\n", line.c_str());
     std::fflush(stdout);
@@ -268,8 +270,13 @@ void Autoplay::_Battle(Scene& scene, float dt) {
     auto* move = FindComponent<ui::Joystick>(scene, "moveJoystick");
     auto* turn = FindComponent<ui::Joystick>(scene, "rotateJoystick");
     if (!g || !pl || !g->map() || !move || !turn) return;
-    battleTime_ += dt * scene.clock().timeScale;
+    const float gameDt = dt * scene.clock().timeScale;
+    battleTime_ += gameDt;
     const vec3 me = pl->node().position();
+    if (int left = int(g->map()->enemyList.size()); left != enemiesLeft_) {
+        enemiesLeft_ = left;
+        Log::Info("Autoplay", "{:.1f} s: an enemy is destroyed, {} left", battleTime_, left);
+    }
 
     // The target: the nearest living enemy in sight, else the nearest one.
     Node* target = nullptr;
@@ -298,11 +305,19 @@ void Autoplay::_Battle(Scene& scene, float dt) {
         }
     }
 
+    if (!inSight) blindTime_ += gameDt;
+
     // Turret: toward the target, released when on it (the turn ramps up again from slow,
     // which keeps the last degrees precise).
     float aimError = 180.f;
     if (target && pl->_topTank) {
-        vec3 to = target->position() - me;
+        // Leads a moving target: aims where it will be when the shot gets there.
+        vec3 aimAt = target->position();
+        if (auto* rb = target->GetComponent<Rigidbody>()) {
+            vec3 v = rb->velocity();
+            aimAt += vec3(v.x, 0, v.z) * (glm::length((aimAt - me) * vec3(1, 0, 1)) / kShotSpeed);
+        }
+        vec3 to = aimAt - me;
         aimError = DeltaAngle(pl->_topTank->eulerAngles().y, Yaw(to));
         if (aimError > 2.5f)
             turn->Hold({1, 0});

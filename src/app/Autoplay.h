@@ -14,7 +14,8 @@
 //   Ads       a full-screen ad is closed with its close button once it allows it.
 //
 // Each finished battle is logged in one line (tag "Autoplay") and printed on stdout:
-//   autoplay: battle 3 level 2 won 54.2 s destroyed 4/4 hp 12/31
+//   autoplay: battle 3 level 2 won 54.2 s destroyed 4/4 hp 12/31 blind 6 s
+// ("blind": seconds with no enemy in sight), and each destruction is logged as it happens.
 // After `battles` battles (0: no limit) the game quits as a player would.
 #pragma once
 
@@ -84,6 +85,8 @@ private:
     int battleLevel_ = 1;
     int enemiesAtStart_ = 0;
     float battleTime_ = 0;  // seconds of game time
+    float blindTime_ = 0;   // seconds of game time with no enemy in sight
+    int enemiesLeft_ = 0;
     platform::vec3 lastPos_{0.f};
     float stuckFor_ = 0, escapeFor_ = 0, sideFor_ = 0, fireWait_ = 0;
     platform::vec3 escapeDir_{0.f};
