@@ -2,7 +2,7 @@
 // the outbox in the save) and a frame of the service hub with a request in flight
 // against the same frame with none. The request goes to a loopback socket that takes
 // the connection and never answers, so it stays in flight for the whole run.
-#include "content/Services.h"
+#include "ServicesHub.h"
 #include "platform/core/Application.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/Scene.h"
@@ -21,26 +21,6 @@ using namespace platform;
 using namespace Quavel::GameUtils;
 
 namespace {
-
-struct Hub {
-    std::string dir;
-    Scene scene;
-    QVManager* hub = nullptr;
-    Hub() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "tf-bench-XXXXXX").string();
-        dir = mkdtemp(tmpl.data());
-        Application::SetDataDir(dir);
-        (void)Prefs::Open(dir);
-        Quavel::QVBehaviour::ResetRegistry();
-        hub = content::BuildServices(scene)->GetComponent<QVManager>();
-        scene.Frame(1.f / 60.f);
-    }
-    ~Hub() {
-        scene.Quit();
-        Prefs::Close();
-        std::filesystem::remove_all(dir);
-    }
-};
 
 // A listening loopback socket that never accepts: connections complete in the
 // kernel's backlog and then wait.
@@ -62,7 +42,7 @@ struct SilentPort {
 
 // A session of three games, some events and impressions, finished and queued.
 void BM_SessionEndBuildsAndQueuesTheRecord(benchmark::State& state) {
-    Hub h;
+    tfbench::ServicesHub h;
     AnalyticsManager& am = *h.hub->analyticsManager;
     AdData ad;
     ad.revenue = 0.01f;
@@ -87,7 +67,7 @@ BENCHMARK(BM_SessionEndBuildsAndQueuesTheRecord)->Unit(benchmark::kMicrosecond);
 // One frame of the hub; with range(0) = 1 a post is in flight the whole time.
 void BM_HubFrame(benchmark::State& state) {
     SilentPort silent;
-    Hub h;
+    tfbench::ServicesHub h;
     RequestManager& r = *h.hub->requestManager;
     r.timeoutMs = 3600 * 1000;
     if (state.range(0) == 1)

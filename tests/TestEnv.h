@@ -6,7 +6,9 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/scene/Scene.h"
+#include "platform/ui/UI.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +80,22 @@ protected:
         scene.reset();
         platform::Prefs::Close();
     }
+    // The scene's renderer drawing offscreen at a phone's size (540 x 1170 unless
+    // said), with the interface drawn over it when `withUi`; nullptr where this machine
+    // has no offscreen GL context (the caller skips: GTEST_SKIP() << kNoOffscreen).
+    platform::RenderSystem* OpenPhoneScreen(bool withUi = false, int w = 540, int h = 1170) {
+        auto& render = scene->GetOrAddSystem<platform::RenderSystem>();
+        if (!render.Open({platform::RenderBackendKind::Offscreen, w, h}).ok() ||
+            render.backend() != platform::RenderBackendKind::Offscreen)
+            return nullptr;
+        if (withUi) {
+            auto& ui = scene->GetOrAddSystem<platform::ui::UISystem>();
+            render.AddOverlay([&ui](int width, int height) { ui.Draw(width, height); });
+        }
+        return &render;
+    }
+    static constexpr const char* kNoOffscreen = "no offscreen renderer on this machine";
+
     // Runs n frames of 1/60 s real time.
     void Frames(int n, float dt = 1.f / 60.f) {
         for (int i = 0; i < n; ++i) scene->Frame(dt);

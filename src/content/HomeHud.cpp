@@ -6,6 +6,7 @@
 #include "forge/ForgeMenu.h"
 #include "forge/TankStatsReadout.h"
 #include "merge/MergeGridCursor.h"
+#include "content/HudStyle.h"
 #include "platform/ui/Widgets.h"
 #include "services/I18nManager.h"
 
@@ -16,24 +17,15 @@ namespace content {
 using namespace platform;
 using namespace platform::ui;
 using namespace Quavel;
+using namespace content::hud;
 using namespace Quavel::GameUtils;
 
 namespace {
 
-const vec4 kGold{1.00f, 0.82f, 0.26f, 1.f};
-const vec4 kBrown{0.33f, 0.18f, 0.08f, 0.9f};
-const vec4 kBadge{0.16f, 0.19f, 0.28f, 1.f};
 // The smallest text size of the header, canvas units: 14.7 px on a 540 px wide phone.
 constexpr float kMinReadableSize = 34.f;
 // The hint's own floor: 14.3 px at 540 px.
 constexpr float kMinHintSize = 33.f;
-
-// A picture that never stops a press: the board under it keeps its drags.
-template <class G>
-G* Passive(G* g) {
-    g->raycastTarget = false;
-    return g;
-}
 
 Text* Title(Node* parent, const char* name, const RectDef& rect, const std::string& s, float size,
             vec4 color) {
@@ -44,14 +36,6 @@ Text* Title(Node* parent, const char* name, const RectDef& rect, const std::stri
     t->wrap = false;
     t->bestFit = true;
     return t;
-}
-
-// A round-ended pill: the rectangle's height is its corner's diameter.
-Image* Pill(Node* parent, const char* name, const RectDef& rect, vec4 color) {
-    Image* img = Passive(CreatePanel(parent, name, rect, color));
-    img->pixelsPerUnitMultiplier = rect.size.y / 2.f / 32.f;
-    img->shadowRadius = rect.size.y / 2.f;
-    return img;
 }
 
 void BuildLevelBadge(Node* canvas) {

@@ -6,6 +6,7 @@
 #include "flow/MenuHome.h"
 #include "flow/MenuLose.h"
 #include "flow/MenuWin.h"
+#include "content/HudStyle.h"
 #include "platform/ui/Widgets.h"
 #include "services/I18nManager.h"
 
@@ -16,14 +17,11 @@ namespace content {
 using namespace platform;
 using namespace platform::ui;
 using namespace Quavel;
+using namespace content::hud;
 using Quavel::GameUtils::I18nElement;
 
 namespace {
 
-// The home header's palette.
-const vec4 kGold{1.00f, 0.82f, 0.26f, 1.f};
-const vec4 kBrown{0.33f, 0.18f, 0.08f, 0.9f};
-const vec4 kBadge{0.16f, 0.19f, 0.28f, 1.f};
 const vec4 kGreen{0.30f, 0.74f, 0.29f, 1.f};
 const vec4 kRed{0.90f, 0.26f, 0.22f, 1.f};
 
@@ -33,12 +31,6 @@ RectDef TopCentred(vec2 size, float centreFromTop) {
     RectDef d = RectDef::At({0.5f, 1.f}, size, {0.f, -centreFromTop});
     d.pivot = {0.5f, 0.5f};
     return d;
-}
-
-template <class G>
-G* Passive(G* g) {
-    g->raycastTarget = false;
-    return g;
 }
 
 // A localised text: the key's text in the player's language, following changes.
@@ -61,22 +53,11 @@ Text* Title(Node* parent, const char* name, const RectDef& rect, const std::stri
     return t;
 }
 
-// A round-ended pill.
-Image* Pill(Node* parent, const char* name, const RectDef& rect, vec4 color) {
-    Image* img = Passive(CreatePanel(parent, name, rect, color));
-    img->pixelsPerUnitMultiplier = rect.size.y / 2.f / 32.f;
-    img->shadowRadius = rect.size.y / 2.f;
-    return img;
-}
-
 // A big pill button with a localised bold label.
 Button* BigButton(Node* parent, const char* name, const RectDef& rect, const std::string& key,
                   vec4 color) {
     Button* b = CreateButton(parent, name, rect, "", color);
-    if (auto* img = b->GetComponent<Image>()) {
-        img->pixelsPerUnitMultiplier = rect.size.y / 2.f / 32.f;
-        img->shadowRadius = rect.size.y / 2.f;
-    }
+    if (auto* img = b->GetComponent<Image>()) RoundEnds(img, rect.size.y);
     if (Node* old = b->node().Find("Label")) old->SetActive(false);
     Text* t = Label(&b->node(), "Text", RectDef::Stretch(24.f), key, rect.size.y * 0.42f);
     t->outlineWidth = 8.f;

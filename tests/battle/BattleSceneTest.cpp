@@ -55,10 +55,8 @@ class ArenaPictureTest : public tftest::SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        render = &scene->GetOrAddSystem<RenderSystem>();
-        if (!render->Open({RenderBackendKind::Offscreen, 540, 1170}).ok() ||
-            render->backend() != RenderBackendKind::Offscreen)
-            GTEST_SKIP() << "no offscreen renderer on this machine";
+        render = OpenPhoneScreen();
+        if (!render) GTEST_SKIP() << kNoOffscreen;
         Resources::SetRoot(TF_SOURCE_ASSETS);
         ASSERT_TRUE(content::BuildGameScene(*scene).ok());
         Frames(10);

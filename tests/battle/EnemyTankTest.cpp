@@ -396,10 +396,8 @@ protected:
         tftest::SceneTest::SetUp();
         QVBehaviour::ResetRegistry();
         Resources::SetRoot(TF_SOURCE_ASSETS);
-        render = &scene->GetOrAddSystem<RenderSystem>();
-        if (!render->Open({RenderBackendKind::Offscreen, 540, 1170}).ok() ||
-            render->backend() != RenderBackendKind::Offscreen)
-            GTEST_SKIP() << "no offscreen renderer on this machine";
+        render = OpenPhoneScreen();
+        if (!render) GTEST_SKIP() << kNoOffscreen;
         ASSERT_TRUE(content::BuildGameScene(*scene).ok());
     }
     RenderSystem* render = nullptr;

@@ -44,10 +44,8 @@ protected:
     vec2 screen{540, 1170};  // the portrait layout the home view is framed for
     void SetUp() override {
         SceneTest::SetUp();
-        render = &scene->GetOrAddSystem<RenderSystem>();
-        if (!render->Open({RenderBackendKind::Offscreen, int(screen.x), int(screen.y)}).ok() ||
-            render->backend() != RenderBackendKind::Offscreen)
-            GTEST_SKIP() << "no offscreen renderer on this machine";
+        render = OpenPhoneScreen(false, int(screen.x), int(screen.y));
+        if (!render) GTEST_SKIP() << kNoOffscreen;
         Resources::SetRoot(TF_SOURCE_ASSETS);
         ASSERT_TRUE(content::BuildGameScene(*scene).ok());
         Frames(60);  // the home entry, the gauges' fill and the parts' pop are over

@@ -26,10 +26,8 @@ class MenusPicture : public tftest::FlowTest, public ::testing::WithParamInterfa
 protected:
     void SetUp() override {
         FlowTest::SetUp();
-        render = &scene->GetOrAddSystem<RenderSystem>();
-        if (!render->Open({RenderBackendKind::Offscreen, 540, 1170}).ok() ||
-            render->backend() != RenderBackendKind::Offscreen)
-            GTEST_SKIP() << "no offscreen renderer on this machine";
+        render = OpenPhoneScreen();
+        if (!render) GTEST_SKIP() << kNoOffscreen;
         Prefs::Current().SetString("PlayerName1", "Anna");
         Build();
         // The player's language, as the settings panel's flag button sets it.

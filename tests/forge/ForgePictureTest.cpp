@@ -21,9 +21,8 @@ class ForgePictureTest : public tftest::SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        render = &scene->GetOrAddSystem<RenderSystem>();
-        if (!render->Open({RenderBackendKind::Offscreen, 540, 1170}).ok())
-            GTEST_SKIP() << "no offscreen renderer on this machine";
+        render = OpenPhoneScreen();
+        if (!render) GTEST_SKIP() << kNoOffscreen;
     }
 
     // The game's home scene, seen by a camera framing the forge.

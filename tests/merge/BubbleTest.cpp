@@ -241,10 +241,9 @@ TEST_F(BubbleTest, TheGridRecordKeepsABubbleAsATakenCellWithNoPartAndLoadsItEmpt
 }
 
 TEST_F(BubbleTest, ABubbleOnTheGridWithItsCountdownIsDrawnForThePlayer) {
-    auto& render = scene->GetOrAddSystem<RenderSystem>();
-    if (!render.Open({RenderBackendKind::Offscreen, 540, 1170}).ok() ||
-        render.backend() != RenderBackendKind::Offscreen)
-        GTEST_SKIP() << "no offscreen renderer on this machine";
+    RenderSystem* screen = OpenPhoneScreen();
+    if (!screen) GTEST_SKIP() << kNoOffscreen;
+    auto& render = *screen;
     Build();
     grid->Add(Cube, 1, 0, 0);
     grid->Add(Cube, 2, 2, 1);

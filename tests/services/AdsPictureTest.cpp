@@ -18,15 +18,9 @@ namespace {
 class AdsPicture : public tftest::ServicesTest {};
 
 TEST_F(AdsPicture, AnInterstitialARewardedAdAndTheBannerAreDrawnFullSized) {
-    auto& render = scene->GetOrAddSystem<RenderSystem>();
-    RenderSettings rs;
-    rs.backend = RenderBackendKind::Offscreen;
-    rs.width = 540;
-    rs.height = 1170;
-    if (!render.Open(rs).ok() || render.backend() != RenderBackendKind::Offscreen)
-        GTEST_SKIP() << "no offscreen GL context on this machine";
-    auto& ui = scene->GetOrAddSystem<ui::UISystem>();
-    render.AddOverlay([&ui](int w, int h) { ui.Draw(w, h); });
+    RenderSystem* screen = OpenPhoneScreen(true);
+    if (!screen) GTEST_SKIP() << kNoOffscreen;
+    auto& render = *screen;
 
     auto& net = sdk::LocalAdNetwork::Reset();
     net.options.loadLatency = 0.f;

@@ -103,15 +103,9 @@ TEST_F(Gdpr, PartnerButtonsComeFromDataAndOpenTheirSetting) {
 }
 
 TEST_F(Gdpr, EachStepIsDrawn) {
-    auto& render = scene->GetOrAddSystem<RenderSystem>();
-    RenderSettings rs;
-    rs.backend = RenderBackendKind::Offscreen;
-    rs.width = 540;
-    rs.height = 1170;
-    if (!render.Open(rs).ok() || render.backend() != RenderBackendKind::Offscreen)
-        GTEST_SKIP() << "no offscreen GL context on this machine";
-    auto& ui = scene->GetOrAddSystem<ui::UISystem>();
-    render.AddOverlay([&ui](int w, int h) { ui.Draw(w, h); });
+    RenderSystem* screen = OpenPhoneScreen(true);
+    if (!screen) GTEST_SKIP() << kNoOffscreen;
+    auto& render = *screen;
     Launch();
     Frames(1);
     g().Show(nullptr);

@@ -15,15 +15,9 @@ namespace {
 class SettingsPicture : public tftest::ServicesTest {};
 
 TEST_F(SettingsPicture, ThePanelIsDrawnWithItsButtonsTintsFlagAndVersion) {
-    auto& render = scene->GetOrAddSystem<RenderSystem>();
-    RenderSettings rs;
-    rs.backend = RenderBackendKind::Offscreen;
-    rs.width = 540;
-    rs.height = 1170;
-    if (!render.Open(rs).ok() || render.backend() != RenderBackendKind::Offscreen)
-        GTEST_SKIP() << "no offscreen GL context on this machine";
-    auto& ui = scene->GetOrAddSystem<ui::UISystem>();
-    render.AddOverlay([&ui](int w, int h) { ui.Draw(w, h); });
+    RenderSystem* screen = OpenPhoneScreen(true);
+    if (!screen) GTEST_SKIP() << kNoOffscreen;
+    auto& render = *screen;
 
     Launch();
     hub->qvConfig->SoundMusic = true;        // show all three switches
@@ -65,15 +59,9 @@ void ExpectFits(ui::Text& t, float canvasScale) {
 // state as a switch and a word, every title and label fits its box, and the flag is
 // there from the frame the panel opens.
 TEST_F(SettingsPicture, EveryLanguageFitsAndTheSwitchesReadAtAGlance) {
-    auto& render = scene->GetOrAddSystem<RenderSystem>();
-    RenderSettings rs;
-    rs.backend = RenderBackendKind::Offscreen;
-    rs.width = 540;
-    rs.height = 1170;
-    if (!render.Open(rs).ok() || render.backend() != RenderBackendKind::Offscreen)
-        GTEST_SKIP() << "no offscreen GL context on this machine";
-    auto& ui = scene->GetOrAddSystem<ui::UISystem>();
-    render.AddOverlay([&ui](int w, int h) { ui.Draw(w, h); });
+    RenderSystem* screen = OpenPhoneScreen(true);
+    if (!screen) GTEST_SKIP() << kNoOffscreen;
+    auto& render = *screen;
     Launch();
     SettingManager* s = hub->settingManager.get();
     hub->dataManager->SetVibration(false);  // sound on, vibration off
