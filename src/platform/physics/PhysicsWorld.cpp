@@ -400,7 +400,11 @@ void PhysicsWorld::Impl::PushTransforms() {
             world.updateSingleAabb(&body);
         }
         if (b.info.compound) {
-            const btTransform inv = b.body->getWorldTransform().inverse();
+            // Parts are placed relative to the body's node, not to where Bullet has the
+            // body now: a body moved through its Rigidbody (SetPosition) is ahead of its
+            // node until the step writes it back, and measuring from there would shift
+            // every part by the move.
+            const btTransform inv = NodePose(*b.node).inverse();
             for (ColliderEntry* s : b.solids) {
                 const uint32_t sv = s->node->transformVersion();
                 if (sv == s->seenVersion) continue;

@@ -627,6 +627,26 @@ TEST_F(PhysicsTest, OverlapSphereFindsWhatTouchesItInTheOrderItWasMade) {
     (void)edge;
 }
 
+// A body whose shape sits off its origin (a compound inside) moved through its
+// Rigidbody is ahead of its node until the next step: a query in between must find the
+// shape where the body now is, not shifted back by the move.
+TEST_F(PhysicsTest, BodyWithAnOffsetShapeMovedThroughItsRigidbodyIsQueriedWhereItIs) {
+    Node* tank = Body<BoxCollider>("Tank", {0, 1, 0}, false);
+    tank->GetComponent<BoxCollider>()->SetCenter({0, -0.5f, 0});
+    Steps(1);
+    auto hitsAt = [](float x) {
+        RaycastHit hit;
+        return Physics::Raycast(Ray{{x, 10, 0}, {0, -1, 0}}, hit, 20.f) && hit.node->name == "Tank";
+    };
+    tank->GetComponent<Rigidbody>()->SetPosition({10, 1, 0});
+    EXPECT_TRUE(hitsAt(10));
+    EXPECT_FALSE(hitsAt(0));
+    Steps(1);
+    EXPECT_TRUE(hitsAt(10));
+    EXPECT_FALSE(hitsAt(0));
+    EXPECT_NEAR(tank->position().x, 10.f, 1e-4f);
+}
+
 // The sensors' cheap reach: bounding boxes against the sphere, the same answers as
 // above where boxes are not turned, parts of a body one by one.
 TEST_F(PhysicsTest, OverlapSphereBoundsFindsBoxesWithinReach) {
