@@ -128,10 +128,12 @@ struct PhysicsWorld::Impl {
     bool shapesDirty = false;
     vec3 gravity{0.f, -9.81f, 0.f};
 
-    void Sync();
+    // Takes in node moves and collider changes. beforeStep: a step follows at once, and
+    // its own box refresh covers every awake object (see PushTransforms).
+    void Sync(bool beforeStep = false);
     void ResolveTopology();
     void RebuildDirty();
-    void PushTransforms();
+    void PushTransforms(bool beforeStep);
     void PrepareBodies();
     void WriteBack();
     void CollectOverlaps(std::vector<detail::OverlapPair>& begun);

@@ -381,7 +381,11 @@ void PhysicsWorld::Impl::RebuildDirty() {
     retired.clear();
 }
 
-void PhysicsWorld::Impl::PushTransforms() {
+// Before a step, the boxes of objects that are awake (dynamic bodies just moved and
+// woken, kinematic bodies and the triggers riding on bodies, which never sleep) are
+// left to the step's own refresh instead of being refreshed twice; static colliders
+// moved by their node are refreshed here, as they are before any query.
+void PhysicsWorld::Impl::PushTransforms(bool beforeStep) {
     for (auto& up : bodies) {
         BodyEntry& b = *up;
         if (!b.inWorld) continue;
@@ -397,7 +401,7 @@ void PhysicsWorld::Impl::PushTransforms() {
                 body.setInterpolationWorldTransform(t);
                 body.activate(true);
             }
-            world.updateSingleAabb(&body);
+            if (!beforeStep) world.updateSingleAabb(&body);
         }
         if (b.info.compound) {
             // Parts are placed relative to the body's node, not to where Bullet has the
@@ -444,14 +448,14 @@ void PhysicsWorld::Impl::PushTransforms() {
             shapesDirty = true;
         }
         e.object->setWorldTransform(ShapePose(e));
-        world.updateSingleAabb(e.object.get());
+        if (!beforeStep || !e.body) world.updateSingleAabb(e.object.get());
     }
 }
 
-void PhysicsWorld::Impl::Sync() {
+void PhysicsWorld::Impl::Sync(bool beforeStep) {
     if (topologyDirty) ResolveTopology();
     if (shapesDirty) RebuildDirty();
-    PushTransforms();
+    PushTransforms(beforeStep);
     // Reparenting and scale changes are noticed while pushing.
     if (topologyDirty) ResolveTopology();
     if (shapesDirty) RebuildDirty();
@@ -645,7 +649,7 @@ void PhysicsWorld::SyncTransforms() {
 
 void PhysicsWorld::FixedStep(float dt) {
     Impl& w = *impl_;
-    w.Sync();
+    w.Sync(true);
     w.PrepareBodies();
     w.world.stepSimulation(dt, 0, dt);
     ++w.steps;
@@ -819,7 +823,8 @@ void PhysicsWorld::OverlapSphereBounds(vec3 centre, float radius, int layerMask,
     if (!(radius > 0.f) || !std::isfinite(radius) || !std::isfinite(centre.x) ||
         !std::isfinite(centre.y) || !std::isfinite(centre.z))
         return;
-    impl_->Sync();
+    // No sync: the world as the last step left it, as trigger events see it (a sweep
+    // per sensor must not walk every body to take in node moves).
     const bool hitTriggers =
         triggers == QueryTriggerInteraction::Collide ||
         (triggers == QueryTriggerInteraction::UseGlobal && queriesHitTriggers_);

@@ -688,8 +688,12 @@ TEST_F(PhysicsTest, OverlapSphereBoundsFindsBoxesWithinReach) {
               (std::vector<std::string>{"Near", "Body", "Trigger", "Edge", "Tank"}));
     EXPECT_EQ(names(12.f, noFloor, QueryTriggerInteraction::Ignore),
               (std::vector<std::string>{"Near", "Body", "Far", "Edge", "Tank", "Corner"}));
+    // A collider switched off is gone at once; a node moved counts from the next step.
     far->SetPosition({5, 1, 0});
     nearBox->GetComponent<BoxCollider>()->SetEnabled(false);
+    EXPECT_EQ(names(6.f, noFloor, QueryTriggerInteraction::UseGlobal),
+              (std::vector<std::string>{"Body", "Trigger"}));
+    Steps(1);
     EXPECT_EQ(names(6.f, noFloor, QueryTriggerInteraction::UseGlobal),
               (std::vector<std::string>{"Body", "Far", "Trigger"}));
     EXPECT_TRUE(names(-1.f, noFloor, QueryTriggerInteraction::Ignore).empty());
