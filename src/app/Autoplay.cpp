@@ -38,6 +38,10 @@ constexpr float kBetweenDrags = 0.45f;  // s after a drag before the next is pla
 constexpr float kResultLook = 2.f;      // s on a result screen before next / retry
 constexpr int kTopTier = 9;             // the last tier merges no further
 constexpr float kNear = 13.f, kFar = 30.f;  // m: the distance band the bot keeps
+// Against the last enemy the band closes in: nothing else can take a shot at the bot,
+// and from afar both sides miss a tank that keeps moving (shots fly 20 and 30 m/s),
+// which drew a lone survivor's duel out over a minute.
+constexpr float kLastNear = 6.f, kLastFar = 14.f;
 constexpr float kShotSpeed = 20.f;          // m/s of the player's shots
 
 Game* TheGame() { return QVBehaviour::GAME.get(); }
@@ -342,12 +346,14 @@ void Autoplay::_Battle(Scene& scene, float dt) {
     if (target) {
         vec3 toT = Flat(target->position() - me);
         vec3 side = vec3(-toT.z, 0, toT.x) * side_;
-        if (dist > kFar)
+        const bool last = g->map()->enemyList.size() <= 1;
+        const float nearest = last ? kLastNear : kNear, farthest = last ? kLastFar : kFar;
+        if (dist > farthest)
             want = toT + side * 0.35f;
-        else if (dist < kNear)
+        else if (dist < nearest)
             want = -toT + side * 0.6f;
         else
-            want = side + toT * ((dist - (kNear + kFar) / 2) / (kFar - kNear));
+            want = side + toT * ((dist - (nearest + farthest) / 2) / (farthest - nearest));
         sideFor_ -= dt;
         if (sideFor_ <= 0) {
             side_ = std::uniform_int_distribution<int>(0, 1)(rng_) ? 1.f : -1.f;
