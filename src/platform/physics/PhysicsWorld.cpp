@@ -506,6 +506,9 @@ void PhysicsWorld::Impl::WriteBack() {
         b.node->SetPositionAndRotation(ToGlm(t.getOrigin()),
                                        glm::normalize(ToGlm(t.getRotation())));
         b.seenVersion = b.node->transformVersion();
+        // The parts moved with the body, as one: nothing to re-measure at the next push.
+        if (b.info.compound)
+            for (ColliderEntry* s : b.solids) s->seenVersion = s->node->transformVersion();
     }
 }
 
