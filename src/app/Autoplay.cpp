@@ -8,6 +8,7 @@
 #include "forge/ForgeMenu.h"
 #include "forge/ForgeSlot.h"
 #include "foundation/DataManager.h"
+#include "foundation/GameLayers.h"
 #include "merge/BaseBubble.h"
 #include "merge/GridManagerExample.h"
 #include "merge/MergeGrid.h"
@@ -53,6 +54,32 @@ T* FindComponent(Scene& scene, const char* nodeName) {
 }
 
 float Yaw(vec3 d) { return glm::degrees(std::atan2(d.x, d.z)); }
+
+// Nothing but tanks between two ground points, `height` metres up (1.2: a shot's
+// path over low rocks; 0.4: a hull's, which those rocks stop).
+bool SightBetween(vec3 a, vec3 b, float height = 1.2f) {
+    const vec3 up(0, height, 0);
+    vec3 d = (b + up) - (a + up);
+    float len = glm::length(d);
+    if (len < 1e-3f) return true;
+    RaycastHit hit;
+    if (!Physics::Raycast(a + up, d / len, hit, len, LayerMask::kDefaultRaycastLayers,
+                          QueryTriggerInteraction::Ignore))
+        return true;
+    Node* n = hit.rigidbody ? &hit.rigidbody->node() : hit.node.get();
+    return n && (n->CompareTag(Quavel::Tags::Tank) || n->CompareTag(Quavel::Tags::Enemy));
+}
+
+// A hull's width of free ground from a to b: the middle and both sides clear.
+bool PathBetween(vec3 a, vec3 b) {
+    vec3 f = b - a;
+    f.y = 0;
+    float len = glm::length(f);
+    if (len < 1e-3f) return true;
+    vec3 side = vec3(-f.z, 0, f.x) / len * 0.9f;
+    return SightBetween(a, b, 0.4f) && SightBetween(a + side, b + side, 0.4f) &&
+           SightBetween(a - side, b - side, 0.4f);
+}
 
 vec3 Flat(vec3 v) {
     v.y = 0;
@@ -113,6 +140,8 @@ void Autoplay::_EnterPhase(Phase p, Scene& scene) {
         Game* g = TheGame();
         enemiesAtStart_ = g && g->map() ? int(g->map()->enemyList.size()) : 0;
         enemiesLeft_ = enemiesAtStart_;
+        Log::Info("Autoplay", "battle {} starts at level {}: {} enemies", battles_ + 1,
+                  QVBehaviour::DATAMANAGER ? QVBehaviour::DATAMANAGER->GetLevel() : 1, enemiesAtStart_);
         battleLevel_ = QVBehaviour::DATAMANAGER ? QVBehaviour::DATAMANAGER->GetLevel() : 1;
         if (QVBehaviour::PLAYER) lastPos_ = QVBehaviour::PLAYER->node().position();
     }
@@ -360,6 +389,15 @@ void Autoplay::_Battle(Scene& scene, float dt) {
             sideFor_ = std::uniform_real_distribution<float>(2.5f, 5.f)(rng_);
         }
     }
+    // Out of sight for a while: a way round whatever is in between, to a spot that sees
+    // the target and that the bot can drive to straight (a wall of ruins between it and
+    // the last enemy otherwise kept it pushing at the wall for minutes).
+    blindFor_ = target && !inSight ? blindFor_ + dt : 0.f;
+    detourFor_ -= dt;
+    if (!target || inSight || glm::length((detour_ - me) * vec3(1, 0, 1)) < 1.5f) detourFor_ = 0;
+    if (target && blindFor_ > 0.5f && detourFor_ <= 0) _PlanDetour(me, target->position());
+    if (detourFor_ > 0 && escapeFor_ <= 0) want = Flat(detour_ - me);
+
     if (escapeFor_ > 0) {
         escapeFor_ -= dt;
         want = escapeDir_;
@@ -371,6 +409,7 @@ void Autoplay::_Battle(Scene& scene, float dt) {
             escapeDir_ = {std::cos(a), 0, std::sin(a)};
             escapeFor_ = 1.2f;
             stuckFor_ = 0;
+            detourFor_ = 0;  // that way is blocked after all: a new one from where the escape ends
         }
     }
     want = Flat(want);
@@ -384,6 +423,41 @@ void Autoplay::_Battle(Scene& scene, float dt) {
         forward = Flat(cam->GetCamForward());
     }
     move->Hold({glm::dot(want, right), glm::dot(want, forward)});
+}
+
+void Autoplay::_PlanDetour(vec3 me, vec3 target) {
+    // Spots round the target that see it; the nearest one reachable straight wins, else
+    // a step to the free spot round the bot that brings it closest to the target.
+    vec3 best{0.f};
+    float bestScore = 1e9f;
+    for (float radius : {9.f, 15.f}) {
+        for (int i = 0; i < 16; ++i) {
+            float a = float(i) * 6.2831f / 16.f;
+            vec3 p = target + vec3(std::cos(a), 0, std::sin(a)) * radius;
+            p.y = me.y;
+            if (!SightBetween(p, target) || !PathBetween(me, p)) continue;
+            float score = glm::length((p - me) * vec3(1, 0, 1));
+            if (score < bestScore) {
+                bestScore = score;
+                best = p;
+            }
+        }
+    }
+    if (bestScore >= 1e9f) {
+        for (int i = 0; i < 16; ++i) {
+            float a = float(i) * 6.2831f / 16.f;
+            vec3 p = me + vec3(std::cos(a), 0, std::sin(a)) * 7.f;
+            if (!PathBetween(me, p)) continue;
+            float score = glm::length((target - p) * vec3(1, 0, 1));
+            if (score < bestScore) {
+                bestScore = score;
+                best = p;
+            }
+        }
+    }
+    if (bestScore >= 1e9f) return;  // boxed in: the stuck escape takes over
+    detour_ = best;
+    detourFor_ = 4.f;
 }
 
 }  // namespace app

@@ -236,7 +236,7 @@ const Template& EnemyShotTemplate() {
         rb->SetIsKinematic(true);  // the firing tank's tween moves it
         rb->SetUseGravity(false);
         auto* sphere = root.AddComponent<SphereCollider>();
-        sphere->SetRadius(0.07f);
+        sphere->SetRadius(0.12f);
         sphere->SetIsTrigger(true);
         root.AddComponent<EnemyBullet>();
         Node* look = s.CreateNode("Shell", &root);

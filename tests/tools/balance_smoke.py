@@ -37,10 +37,10 @@ def main():
     md = open(md_path).read()
     if "2 battles (0 failed runs), seeds 1000..1001" not in md:
         fail("the report does not count two finished battles:\n" + md)
-    if "| loadout | level | battles | win rate |" not in md:
+    if "| loadout | level | battles | win rate | battle s (mean, min-max) | destroyed / enemies | unfinished |" not in md:
         fail("the report has no table header:\n" + md)
     rows = [l for l in md.splitlines() if l.startswith("| ") and not l.startswith("| loadout")]
-    row = re.fullmatch(r"\| starter \| 1 \| 2 \| (\d+) % \| (\d+) \((\d+)-(\d+)\) \| ([\d.]+) / 2\.0 \| (\d+) \|",
+    row = re.fullmatch(r"\| starter \| 1 \| 2 \| (\d+) % \| (\d+) \((\d+)-(\d+)\) \| ([\d.]+) / 2\.0 \| 0 \| (\d+) \|",
                        rows[0]) if len(rows) == 1 else None
     if not row:
         fail("expected one row for starter, level 1, 2 battles:\n" + md)
