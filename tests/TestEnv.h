@@ -5,9 +5,11 @@
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/input/InputSystem.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/scene/Scene.h"
+#include "platform/script/ScriptedInput.h"
 #include "platform/ui/UI.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace tftest {
@@ -64,6 +67,29 @@ inline GameRun RunGame(const std::string& args, const std::string& workDir = "")
     return {WIFEXITED(st) ? WEXITSTATUS(st) : 128, out};
 }
 
+// Fixture: the game binary run headless (test build, seed 3) with a script, in a
+// fresh data folder whose save the test then reads.
+class GameRunTest : public ::testing::Test {
+protected:
+    // The run's exit status; its output is kept in `output`.
+    int Play(const std::string& script) {
+        std::ofstream(dir.path() + "/run.txt") << script;
+        auto r = RunGame("--headless --dev --seed 3 --data-dir " + dir.path() + " --script " +
+                         dir.path() + "/run.txt");
+        output = r.output;
+        return r.status;
+    }
+    // A whole number the run left in its save, -99 when it left none.
+    int Stored(const std::string& key) {
+        EXPECT_TRUE(platform::Prefs::Open(dir.path()).ok());
+        int v = platform::Prefs::Current().GetInt(key, -99);
+        platform::Prefs::Close();
+        return v;
+    }
+    TempDir dir;
+    std::string output;
+};
+
 // Fixture: temp data folder, its prefs store open, seed fixed, a scene.
 class SceneTest : public ::testing::Test {
 protected:
@@ -95,6 +121,19 @@ protected:
         return &render;
     }
     static constexpr const char* kNoOffscreen = "no offscreen renderer on this machine";
+
+    // Feeds `script` to the scene's input as a player's actions and runs frames until it
+    // has finished (600 at most), then ten more for removals and the save.
+    void PlayScript(const std::string& script) {
+        std::string error;
+        auto s = platform::ScriptedInput::Parse(script, "test", &error);
+        ASSERT_TRUE(s) << error;
+        platform::ScriptedInput* raw = s.get();
+        scene->GetSystem<platform::InputSystem>()->SetSource(std::move(s));
+        for (int i = 0; i < 600 && !raw->finished() && !raw->failed(); ++i) Frames(1);
+        ASSERT_FALSE(raw->failed()) << raw->error();
+        Frames(10);
+    }
 
     // Runs n frames of 1/60 s real time.
     void Frames(int n, float dt = 1.f / 60.f) {

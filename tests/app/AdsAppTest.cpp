@@ -10,21 +10,8 @@
 
 namespace {
 
-class ShippedAds : public ::testing::Test {
+class ShippedAds : public tftest::GameRunTest {
 protected:
-    int Play(const std::string& script) {
-        std::ofstream(dir.path() + "/run.txt") << script;
-        auto r = tftest::RunGame("--headless --dev --seed 3 --data-dir " + dir.path() +
-                                 " --script " + dir.path() + "/run.txt");
-        output = r.output;
-        return r.status;
-    }
-    int Stored(const std::string& key) {
-        EXPECT_TRUE(platform::Prefs::Open(dir.path()).ok());
-        int v = platform::Prefs::Current().GetInt(key, -99);
-        platform::Prefs::Close();
-        return v;
-    }
     std::string Log() const {
         std::ifstream in(dir.path() + "/tankfoundry.log");
         std::stringstream ss;
@@ -32,8 +19,6 @@ protected:
         return ss.str();
     }
     void TearDown() override { unsetenv("TF_AD_NETWORK"); }
-    tftest::TempDir dir;
-    std::string output;
 };
 
 // Play, back home, and play again once the interval is over: the first press only

@@ -113,15 +113,8 @@ TEST(App, BadOptionsAndUnreadableFilesGiveOneLineAndAFailingStatus) {
 namespace {
 
 // Runs the game headless with a script in a fresh data folder and reopens its save.
-class ScriptedRun : public ::testing::Test {
+class ScriptedRun : public tftest::GameRunTest {
 protected:
-    int Play(const std::string& script) {
-        std::ofstream(dir.path() + "/run.txt") << script;
-        auto r = tftest::RunGame("--headless --dev --seed 3 --data-dir " + dir.path() +
-                                 " --script " + dir.path() + "/run.txt");
-        output = r.output;
-        return r.status;
-    }
     // Tier per cell of the saved grid record, -1 for an empty cell; [row][column].
     std::vector<std::vector<int>> SavedGrid() {
         EXPECT_TRUE(platform::Prefs::Open(dir.path()).ok());
@@ -136,14 +129,6 @@ protected:
         }
         return rows;
     }
-    int Stored(const std::string& key) {
-        EXPECT_TRUE(platform::Prefs::Open(dir.path()).ok());
-        int v = platform::Prefs::Current().GetInt(key, -99);
-        platform::Prefs::Close();
-        return v;
-    }
-    tftest::TempDir dir;
-    std::string output;
 };
 
 TEST_F(ScriptedRun, TwoDevPartsDraggedTogetherLeaveOneTierOnePartInTheFirstCell) {

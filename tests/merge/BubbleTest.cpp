@@ -77,16 +77,6 @@ protected:
         return dynamic_cast<BaseBubble*>(s->gridObject()) ? 100 + s->gridObject()->tier()
                                                           : s->gridObject()->tier();
     }
-    void Play(const std::string& script) {
-        std::string error;
-        auto s = ScriptedInput::Parse(script, "test", &error);
-        ASSERT_TRUE(s) << error;
-        ScriptedInput* raw = s.get();
-        scene->GetSystem<InputSystem>()->SetSource(std::move(s));
-        for (int i = 0; i < 600 && !raw->finished() && !raw->failed(); ++i) Frames(1);
-        ASSERT_FALSE(raw->failed()) << raw->error();
-        Frames(10);
-    }
 
     sdk::LocalAdNetwork* net = nullptr;
     GridManagerExample* host = nullptr;
@@ -166,7 +156,7 @@ TEST_F(BubbleTest, AWatchedRewardedAdPopsTheBubbleIntoAPartOfItsTier) {
     ASSERT_TRUE(ads->IsRewardBasedVideo());
 
     // Closed early: the ad gives nothing and the bubble keeps counting.
-    Play(R"(tap @"Slot 2,1")");
+    PlayScript(R"(tap @"Slot 2,1")");
     ASSERT_TRUE(ads->rewardedVisible());
     const float lived = b->_totalTimePast;
     Run(6.f);
@@ -178,7 +168,7 @@ TEST_F(BubbleTest, AWatchedRewardedAdPopsTheBubbleIntoAPartOfItsTier) {
     EXPECT_GT(b->_totalTimePast, lived);
 
     // Watched to the end: the bubble pops into a tier-4 part in the first empty slot.
-    Play(R"(tap @"Slot 2,1")");
+    PlayScript(R"(tap @"Slot 2,1")");
     ASSERT_TRUE(ads->rewardedVisible());
     Run(10.f);
     ASSERT_TRUE(net->presenter()->closeButton()->Press());
@@ -199,7 +189,7 @@ TEST_F(BubbleTest, WithNoAdReadyATapChangesNothing) {
     sdk::ServiceSettings::Set("AndroidRewarded", "");
     Build();
     BaseBubble* b = AddBubble(1, 0, 0);
-    Play(R"(tap @"Slot 0,0")");
+    PlayScript(R"(tap @"Slot 0,0")");
     EXPECT_EQ(TierAt(0, 0), 101);
     EXPECT_GT(b->_totalTimePast, 0.f);
 }
@@ -211,14 +201,14 @@ TEST_F(BubbleTest, ABubbleNeverMergesButMovesLikeAnyItem) {
     AddBubble(2, 2, 0);
     // An equal part dropped on a bubble, and a bubble dropped on an equal part or an
     // equal bubble: all spring back.
-    Play(R"(drag @"Slot 1,0" @"Slot 0,0")");
-    Play(R"(drag @"Slot 0,0" @"Slot 1,0")");
-    Play(R"(drag @"Slot 2,0" @"Slot 0,0")");
+    PlayScript(R"(drag @"Slot 1,0" @"Slot 0,0")");
+    PlayScript(R"(drag @"Slot 0,0" @"Slot 1,0")");
+    PlayScript(R"(drag @"Slot 2,0" @"Slot 0,0")");
     EXPECT_EQ(TierAt(0, 0), 102);
     EXPECT_EQ(TierAt(1, 0), 2);
     EXPECT_EQ(TierAt(2, 0), 102);
     // Onto an empty cell it moves.
-    Play(R"(drag @"Slot 2,0" @"Slot 3,2")");
+    PlayScript(R"(drag @"Slot 2,0" @"Slot 3,2")");
     EXPECT_EQ(TierAt(2, 0), -1);
     EXPECT_EQ(TierAt(3, 2), 102);
     EXPECT_EQ(grid->CountItems(), 3);

@@ -49,17 +49,6 @@ protected:
         Log::SetQuiet(false);
     }
 
-    // Plays the script to its end, then a few frames for removals and the save.
-    void Play(const std::string& script) {
-        std::string error;
-        auto s = ScriptedInput::Parse(script, "test", &error);
-        ASSERT_TRUE(s) << error;
-        ScriptedInput* raw = s.get();
-        scene->GetSystem<InputSystem>()->SetSource(std::move(s));
-        for (int i = 0; i < 600 && !raw->finished() && !raw->failed(); ++i) Frames(1);
-        ASSERT_FALSE(raw->failed()) << raw->error();
-        Frames(10);
-    }
 
     int TierAt(int x, int y) {
         MergeGridSlot* s = grid->GetSlot(x, y, true);
@@ -74,7 +63,7 @@ protected:
 TEST_F(CursorTest, DragOntoAnEqualPartMergesIntoTheNextTier) {
     grid->Add(Cube, 1, 0, 0);
     grid->Add(Cube, 1, 1, 0);
-    Play(R"(drag @"Slot 1,0" @"Slot 0,0")");
+    PlayScript(R"(drag @"Slot 1,0" @"Slot 0,0")");
     EXPECT_EQ(TierAt(0, 0), 2);
     EXPECT_EQ(TierAt(1, 0), -1);
     EXPECT_EQ(grid->CountItems(), 1);
@@ -102,7 +91,7 @@ TEST_F(CursorTest, DropsOnTheBoard) {
         Frames(1);
         if (c.targetTier >= 0) grid->Add(Cube, c.targetTier, 0, 0);
         MergeGridObject* dragged = grid->Add(Cube, 1, 1, 0);
-        Play(c.script);
+        PlayScript(c.script);
         EXPECT_EQ(TierAt(1, 0), c.tierAtSource);
         EXPECT_EQ(TierAt(0, 0), c.tierAtTarget);
         ASSERT_TRUE(dragged->gridSlot());
@@ -116,7 +105,7 @@ TEST_F(CursorTest, TapStaysATap) {
     int taps = 0, releases = 0;
     item->onReleaseClick.Subscribe([&] { ++taps; });
     item->onReleaseHold.Subscribe([&] { ++releases; });
-    Play(R"(tap @"Slot 2,1")");
+    PlayScript(R"(tap @"Slot 2,1")");
     EXPECT_EQ(taps, 1);
     EXPECT_EQ(releases, 1);
     EXPECT_EQ(TierAt(2, 1), 3);
@@ -127,7 +116,7 @@ TEST_F(CursorTest, PressOnAnEmptyCellHoldsNothing) {
     std::vector<MergeGridObject*> clicked, released;
     cursor->onClick.Subscribe([&](MergeGridObject* o) { clicked.push_back(o); });
     cursor->onRelease.Subscribe([&](MergeGridObject* o) { released.push_back(o); });
-    Play(R"(drag @"Slot 2,2" @"Slot 0,0")");
+    PlayScript(R"(drag @"Slot 2,2" @"Slot 0,0")");
     ASSERT_EQ(clicked.size(), 1u);
     EXPECT_EQ(clicked[0], nullptr);
     ASSERT_EQ(released.size(), 1u);
@@ -137,7 +126,7 @@ TEST_F(CursorTest, PressOnAnEmptyCellHoldsNothing) {
 
 TEST_F(CursorTest, DragOntoTheTrashDestroysThePart) {
     Ref<MergeGridObject> item = grid->Add(Cube, 4, 3, 0);
-    Play(R"(drag @"Slot 3,0" @TrashBin)");
+    PlayScript(R"(drag @"Slot 3,0" @TrashBin)");
     EXPECT_FALSE(item);
     EXPECT_EQ(TierAt(3, 0), -1);
     ForgeMenu* forge = QVBehaviour::GAME->menuForge.get();
@@ -151,20 +140,20 @@ TEST_F(CursorTest, DragOntoAFreeForgeSlotEquipsIt) {
     ForgeSlot* canon = forge->slots[0].get();
     ASSERT_TRUE(canon->IsEmpty());
     MergeGridObject* item = grid->Add(Cube, 2, 0, 0);
-    Play("drag @\"Slot 0,0\" @\"" + canon->node().name + "\"");
+    PlayScript("drag @\"Slot 0,0\" @\"" + canon->node().name + "\"");
     EXPECT_EQ(canon->currentHeldObject.get(), item);
     EXPECT_EQ(TierAt(0, 0), -1);
     EXPECT_EQ(item->forgeSlot.get(), canon);
 
     // And out again onto an empty cell: the forge link is cleared.
-    Play("drag @\"" + canon->node().name + "\" @\"Slot 3,3\"");
+    PlayScript("drag @\"" + canon->node().name + "\" @\"Slot 3,3\"");
     EXPECT_TRUE(canon->IsEmpty());
     EXPECT_EQ(TierAt(3, 3), 2);
     EXPECT_EQ(item->forgeSlot.get(), nullptr);
 }
 
 TEST_F(CursorTest, DevKeysAndScriptedDragLeaveOneTierOnePart) {
-    Play("key c\nframes 2\nkey c\nframes 2\ndrag @\"Slot 1,0\" @\"Slot 0,0\"");
+    PlayScript("key c\nframes 2\nkey c\nframes 2\ndrag @\"Slot 1,0\" @\"Slot 0,0\"");
     EXPECT_EQ(TierAt(0, 0), 1);
     EXPECT_EQ(grid->CountItems(), 1);
 }
@@ -205,7 +194,7 @@ TEST_F(CursorTest, AFastFlingRightAfterAMergeTrashesOnlyTheDraggedPart) {
         grid->Load("none");  // an empty board
         for (int x = 0; x < 4; ++x) grid->Add(Cube, 0, x, 0);
         Frames(20);
-        Play(std::string("drag @\"Slot 1,0\" @\"Slot 2,0\" 0.3\n"
+        PlayScript(std::string("drag @\"Slot 1,0\" @\"Slot 2,0\" 0.3\n"
                          "drag @\"Slot 0,0\" @TrashBin ") +
              glide + "\nwait 0.5\n");
         EXPECT_EQ(TierAt(0, 0), -1);
@@ -232,7 +221,7 @@ TEST_F(CursorTest, EquippedPartsStandTheSameWayHoweverTheyArrived) {
     grid->Add(Cube, 0, 0, 0);
     grid->Add(Cube, 1, 1, 0);
     grid->Add(Cube, 1, 2, 0);
-    Play(
+    PlayScript(
         "drag @\"Slot 0,0\" @\"ForgeSlot canon\" 0.3\n"   // dropped
         "drag @\"Slot 1,0\" @\"ForgeSlot head\" 0.3\n"    // dropped, then
         "drag @\"Slot 2,0\" @\"ForgeSlot head\" 0.3\n");  // merged in the slot
