@@ -16,6 +16,8 @@ set(TF_LIBRARY_HEADERS
 
 # The engine's internals.
 set(TF_ENGINE_INTERNAL_HEADERS
+  platform/core/Page.h
+  platform/browser/Probe.h
   platform/core/SdlEvents.h
   platform/input/LiveInput.h
   platform/physics/PhysicsInternal.h

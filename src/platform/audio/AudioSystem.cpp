@@ -11,6 +11,9 @@
 #endif
 #ifndef ALC_SOFT_pause_device
 // Builds whose OpenAL headers lack the extension's declarations (the browser's).
+#ifndef ALC_APIENTRY
+#define ALC_APIENTRY
+#endif
 typedef void(ALC_APIENTRY* LPALCDEVICEPAUSESOFT)(ALCdevice* device);
 typedef void(ALC_APIENTRY* LPALCDEVICERESUMESOFT)(ALCdevice* device);
 #endif

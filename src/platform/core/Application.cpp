@@ -1,6 +1,8 @@
 #include "platform/core/Application.h"
 
+#ifndef __EMSCRIPTEN__
 #include "platform/core/SdlEvents.h"
+#endif
 
 #include <csignal>
 
@@ -30,7 +32,9 @@ extern "C" void OnQuitSignal(int signal) {
 void Application::CatchQuitSignals() {
     // Before SDL's event loop starts: it would otherwise turn these signals into a quit
     // event that only the window backend reads.
+#ifndef __EMSCRIPTEN__
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+#endif
     struct sigaction sa {};
     sa.sa_handler = OnQuitSignal;
     sigemptyset(&sa.sa_mask);
@@ -88,8 +92,12 @@ void Application::SetFocused(bool f) {
     S().focused = f;
 }
 
+#ifndef __EMSCRIPTEN__
+// The page's own, which hands the page back to the browser until the next animation
+// frame, is in platform/browser/Page.cpp.
 void Application::PumpEvents() {
     sdl::PumpEvents();
 }
+#endif
 
 }  // namespace platform

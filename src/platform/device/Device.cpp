@@ -4,10 +4,15 @@
 #include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
 
+#ifdef __EMSCRIPTEN__
+// The page: the browser's language, online state and new tabs.
+#include <emscripten/emscripten.h>
+#else
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -40,6 +45,20 @@ std::string NewUuid() {
     return SystemInfo::NewUuid();
 }
 
+#ifdef __EMSCRIPTEN__
+EM_JS(char*, BrowserLanguage, (), {
+    return stringToNewUTF8((navigator.language || '').replace('-', '_'));
+});
+EM_JS(int, BrowserOnline, (), { return navigator.onLine ? 1 : 0; });
+EM_JS(int, BrowserOpenTab, (const char* url), {
+    try {
+        window.open(UTF8ToString(url), '_blank', 'noopener');
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
+#else
 // Children started for the browser are reaped on later calls, so none stays a zombie.
 std::vector<pid_t>& Children() {
     static std::vector<pid_t> c;
@@ -54,6 +73,7 @@ void ReapChildren() {
                            }),
             c.end());
 }
+#endif
 
 }  // namespace
 
@@ -138,6 +158,13 @@ SystemLanguage Device::Language() {
         const char* v = std::getenv(var);
         if (v && *v) return LanguageFromLocale(v);
     }
+#ifdef __EMSCRIPTEN__
+    if (char* lang = BrowserLanguage()) {
+        const std::string locale = lang;
+        std::free(lang);
+        if (!locale.empty()) return LanguageFromLocale(locale);
+    }
+#endif
     return SystemLanguage::Unknown;
 }
 
@@ -160,6 +187,9 @@ bool Device::IsNetworkReachable() {
 }
 
 bool Device::ReadInterfacesUp() {
+#ifdef __EMSCRIPTEN__
+    return BrowserOnline() != 0;
+#else
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return false;
     bool up = false;
@@ -172,6 +202,7 @@ bool Device::ReadInterfacesUp() {
     }
     freeifaddrs(list);
     return up;
+#endif
 }
 
 void Device::OverrideNetworkReachable(std::optional<bool> reachable) {
@@ -204,6 +235,14 @@ bool Device::OpenURL(const std::string& url) {
         UrlOpener()(url);
         return true;
     }
+#ifdef __EMSCRIPTEN__
+    if (!BrowserOpenTab(url.c_str())) {
+        Log::Warn("Device", "the browser did not open {}", url);
+        return false;
+    }
+    Log::Info("Device", "opening {} in a new tab", url);
+    return true;
+#else
     ReapChildren();
     // argv is passed as is: the address is one argument and no shell sees it.
     std::string prog = "xdg-open";
@@ -217,6 +256,7 @@ bool Device::OpenURL(const std::string& url) {
     Children().push_back(pid);
     Log::Info("Device", "opening {} in the browser", url);
     return true;
+#endif
 }
 
 void Device::OverrideUrlOpener(std::function<void(const std::string&)> opener) {

@@ -1,5 +1,9 @@
 #include "platform/prefs/Prefs.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/core/Page.h"
+#endif
+
 #include "platform/core/Log.h"
 
 #include <fcntl.h>
@@ -448,6 +452,9 @@ void Prefs::Commit() {
     if (ok && Exec(m.db, "COMMIT", &err)) {
         m.pending.clear();
         m.wipe = false;
+#ifdef __EMSCRIPTEN__
+        browser::SaveWritten();
+#endif
     } else {
         Log::Error(kTag, "cannot write save {}: {}", m.path, err);
         Exec(m.db, "ROLLBACK");

@@ -1,20 +1,28 @@
 // The GL backends: an SDL2 window, or SDL's offscreen video driver (EGL on Mesa's
 // software renderer) when there is no display. Both draw every frame into one
 // framebuffer object of the picture's size (which screenshots read back); the window
-// then copies it onto its drawable and swaps.
+// then copies it onto its drawable and swaps. In the browser build the window is the
+// page's canvas with a WebGL2 context (the same shaders: WebGL2 is GLES 3.0), sized
+// to the canvas's place on the page times the device's pixel ratio.
 //
 // One GL context serves the whole process (meshes and textures keep their GPU copies
 // across scenes and tests); it is made on first use and never torn down, since the
 // driver releases it with the process.
 #include "platform/core/Log.h"
+#ifndef __EMSCRIPTEN__
 #include "platform/core/SdlEvents.h"
+#endif
 #include "platform/render/GlProgram.h"
 #include "platform/render/GlTexture.h"
 #include "platform/render/GpuRelease.h"
 #include "platform/render/RenderBackend.h"
 
 #include <GLES3/gl3.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#else
 #include <SDL.h>
+#endif
 
 #include <unistd.h>
 #include <cstdlib>
@@ -27,6 +35,56 @@ namespace {
 
 // ---- the process-wide context ----
 
+#ifdef __EMSCRIPTEN__
+constexpr const char* kCanvas = "#canvas";
+struct Device {
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+    RenderBackendKind kind = RenderBackendKind::Null;
+    bool inUse = false;
+};
+Device g_device;
+
+// The canvas's size on the page in device pixels.
+void CanvasDrawableSize(int& w, int& h) {
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+    const double ratio = emscripten_get_device_pixel_ratio();
+    w = int(cssW * ratio + 0.5);
+    h = int(cssH * ratio + 0.5);
+}
+
+bool OpenDevice(const RenderSettings& s, std::string& error) {
+    if (g_device.context) {
+        emscripten_webgl_make_context_current(g_device.context);
+        return true;
+    }
+    EmscriptenWebGLContextAttributes a;
+    emscripten_webgl_init_context_attributes(&a);
+    a.majorVersion = 2;
+    a.minorVersion = 0;
+    a.alpha = false;
+    a.depth = false;  // we draw into our own framebuffer
+    a.stencil = false;
+    a.antialias = false;
+    a.preserveDrawingBuffer = false;
+    a.powerPreference = EM_WEBGL_POWER_PREFERENCE_DEFAULT;
+    g_device.context = emscripten_webgl_create_context(kCanvas, &a);
+    if (g_device.context <= 0) {
+        g_device.context = 0;
+        error = "this browser has no WebGL2";
+        return false;
+    }
+    emscripten_webgl_make_context_current(g_device.context);
+    int w = 0, h = 0;
+    CanvasDrawableSize(w, h);
+    if (w > 0 && h > 0) emscripten_set_canvas_element_size(kCanvas, w, h);
+    g_device.kind = s.backend;
+    Log::Info("Render", "page renderer: {} ({})",
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    return true;
+}
+#else
 struct Device {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
@@ -92,6 +150,7 @@ bool OpenDevice(const RenderSettings& s, std::string& error) {
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)), SDL_GetCurrentVideoDriver());
     return true;
 }
+#endif
 
 // ---- shaders ----
 
@@ -368,15 +427,27 @@ public:
         samples_ = std::max(1, std::min(samples, int(maxSamples)));
         if (kind_ == RenderBackendKind::Window) {
             int dw = 0, dh = 0;
+#ifdef __EMSCRIPTEN__
+            CanvasDrawableSize(dw, dh);
+            emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false,
+                                           &GlBackend::OnPageResize);
+#else
             SDL_GL_GetDrawableSize(g_device.window, &dw, &dh);
-            if (dw > 0 && dh > 0) w_ = dw, h_ = dh;
             listener_ = sdl::AddEventListener([this](const SDL_Event& e) { OnEvent(e); });
+#endif
+            if (dw > 0 && dh > 0) w_ = dw, h_ = dh;
         }
         MakeTarget();
     }
     ~GlBackend() override {
+#ifdef __EMSCRIPTEN__
+        if (kind_ == RenderBackendKind::Window)
+            emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, nullptr);
+        MakeCurrent();
+#else
         if (listener_) sdl::RemoveEventListener(listener_);
         SDL_GL_MakeCurrent(g_device.window, g_device.context);
+#endif
         glDeleteFramebuffers(1, &fbo_);
         glDeleteRenderbuffers(1, &color_);
         glDeleteRenderbuffers(1, &depth_);
@@ -416,11 +487,19 @@ public:
             return;
         }
         int dw = 0, dh = 0;
+#ifdef __EMSCRIPTEN__
+        // The page shows the canvas when this frame's callback returns.
+        CheckResize();
+        emscripten_get_canvas_element_size(kCanvas, &dw, &dh);
+#else
         SDL_GL_GetDrawableSize(g_device.window, &dw, &dh);
+#endif
         glBindFramebuffer(GL_READ_FRAMEBUFFER, Resolve());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, w_, h_, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+#ifndef __EMSCRIPTEN__
         SDL_GL_SwapWindow(g_device.window);
+#endif
     }
     void SkipFrame() override {
         MakeCurrent();
@@ -453,6 +532,26 @@ public:
 
 private:
     // Other code (tests' own contexts) may have made another context current.
+#ifdef __EMSCRIPTEN__
+    static void MakeCurrent() {
+        if (emscripten_webgl_get_current_context() != g_device.context)
+            emscripten_webgl_make_context_current(g_device.context);
+    }
+    static EM_BOOL OnPageResize(int, const EmscriptenUiEvent*, void* self) {
+        static_cast<GlBackend*>(self)->CheckResize();
+        return false;
+    }
+    void CheckResize() {
+        int dw = 0, dh = 0;
+        CanvasDrawableSize(dw, dh);
+        if (dw <= 0 || dh <= 0 || (dw == w_ && dh == h_)) return;
+        emscripten_set_canvas_element_size(kCanvas, dw, dh);
+        w_ = dw;
+        h_ = dh;
+        MakeTarget();
+        if (callbacks_.onResize) callbacks_.onResize(w_, h_);
+    }
+#else
     static void MakeCurrent() {
         if (SDL_GL_GetCurrentContext() != g_device.context)
             SDL_GL_MakeCurrent(g_device.window, g_device.context);
@@ -485,6 +584,7 @@ private:
         MakeTarget();
         if (callbacks_.onResize) callbacks_.onResize(w_, h_);
     }
+#endif
     void MakeTarget() {
         auto storage = [](GLuint rb, int samples, GLenum format, int w, int h) {
             glBindRenderbuffer(GL_RENDERBUFFER, rb);
@@ -700,6 +800,16 @@ void GlBackend::Draw(const FrameData& f) {
 }
 
 }  // namespace
+
+namespace gl {
+void* CurrentContext() {
+#ifdef __EMSCRIPTEN__
+    return reinterpret_cast<void*>(emscripten_webgl_get_current_context());
+#else
+    return SDL_GL_GetCurrentContext();
+#endif
+}
+}  // namespace gl
 
 std::unique_ptr<RenderBackend> CreateGlBackend(const RenderSettings& s,
                                                const WindowCallbacks& callbacks,

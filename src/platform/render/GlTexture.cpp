@@ -3,12 +3,11 @@
 #include "platform/render/GpuRelease.h"
 
 #include <GLES3/gl3.h>
-#include <SDL.h>
 
 namespace platform::gl {
 
 unsigned TextureName(const Texture& t) {
-    void* ctx = SDL_GL_GetCurrentContext();
+    void* ctx = gl::CurrentContext();
     if (t.gpuHandle && t.gpuContext != ctx) t.gpuHandle = 0;  // made on another context
     if (t.gpuHandle && t.gpuVersion == t.version) return t.gpuHandle;
     if (!t.gpuHandle) glGenTextures(1, &t.gpuHandle);
@@ -33,7 +32,7 @@ unsigned TextureName(const Texture& t) {
 }
 
 void ReleaseFreedTextures() {
-    void* ctx = SDL_GL_GetCurrentContext();
+    void* ctx = gl::CurrentContext();
     if (!ctx) return;
     auto& freed = gpu::Pending().textures;
     for (const gpu::FreedTexture& f : freed) {

@@ -7,6 +7,10 @@
 
 namespace platform::gl {
 
+// The current GL context (a token to compare; null when there is none): the SDL
+// context on the desktop, the WebGL2 context in the page.
+void* CurrentContext();
+
 // The texture's GL name on the current context, uploaded first when needed. RGBA
 // textures get mipmaps and the texture's wrap mode; one-channel ones neither.
 unsigned TextureName(const Texture& t);

@@ -3,6 +3,7 @@
 #include "platform/render/GpuRelease.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>

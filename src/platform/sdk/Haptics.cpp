@@ -2,7 +2,15 @@
 
 #include "platform/core/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+using Uint16 = uint16_t;
+using Uint32 = uint32_t;
+#else
 #include <SDL.h>
+#endif
 
 namespace platform::sdk {
 
@@ -43,6 +51,16 @@ Rumble RumbleOf(HapticPattern p) {
     return {0, 0, 0};
 }
 
+#ifdef __EMSCRIPTEN__
+// In the page a phone vibrates through the browser (where it lets a page do so).
+EM_JS(int, VibrateMs, (int ms), {
+    try {
+        return navigator.vibrate && navigator.vibrate(ms) ? 1 : 0;
+    } catch (e) {
+        return 0;
+    }
+});
+#else
 // The game controller subsystem is started on first use only, so a game that never
 // vibrates never opens the joystick devices.
 SDL_GameController* FirstRumbler() {
@@ -67,16 +85,21 @@ SDL_GameController* FirstRumbler() {
     }
     return open;
 }
+#endif
 
 }  // namespace
 
 void Haptics::Play(HapticPattern pattern) {
     Reqs().push_back(pattern);
     g_lastRumbled = false;
+#ifdef __EMSCRIPTEN__
+    g_lastRumbled = VibrateMs(int(RumbleOf(pattern).ms)) != 0;
+#else
     if (SDL_GameController* c = FirstRumbler()) {
         const Rumble r = RumbleOf(pattern);
         g_lastRumbled = SDL_GameControllerRumble(c, r.low, r.high, r.ms) == 0;
     }
+#endif
 }
 
 const std::vector<HapticPattern>& Haptics::Requests() {

@@ -2,7 +2,9 @@
 
 #include "platform/core/Log.h"
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -155,6 +157,25 @@ bool IsCjk(uint32_t cp) {
 
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+// The page has no fontconfig: its data carries the faces, cut down to the glyphs the
+// game's texts use (scripts/web-fonts), under /fonts.
+Status Font::FindFace(const std::string& family, FontStyle style, const std::string& package,
+                      std::string* file, int* index) {
+    std::string path;
+    if (family == kLatin.family)
+        path = style == FontStyle::Bold ? "/fonts/DejaVuSans-Bold.ttf" : "/fonts/DejaVuSans.ttf";
+    else if (family == kCjk.family)
+        path = "/fonts/WenQuanYiMicroHei.ttf";
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(path, ec))
+        return Status::Error("font \"" + family + "\" is not in the page's data (" + package +
+                             ", see scripts/web-fonts)");
+    if (file) *file = path;
+    if (index) *index = 0;
+    return Status::Ok();
+}
+#else
 Status Font::FindFace(const std::string& family, FontStyle style, const std::string& package,
                       std::string* file, int* index) {
     if (!FcInit()) return Status::Error("fontconfig cannot start");
@@ -190,6 +211,7 @@ Status Font::FindFace(const std::string& family, FontStyle style, const std::str
     if (index) *index = idx;
     return Status::Ok();
 }
+#endif
 
 Status Font::CheckFonts() {
     for (const FaceName& f : {kLatin, kCjk}) {

@@ -6,7 +6,6 @@
 #include "platform/ui/Font.h"
 
 #include <GLES3/gl3.h>
-#include <SDL.h>
 
 #include <cstddef>
 
@@ -71,7 +70,7 @@ void main() {
 UIRenderer::UIRenderer() = default;
 
 UIRenderer::~UIRenderer() {
-    if (context_ && SDL_GL_GetCurrentContext() == context_) {
+    if (context_ && gl::CurrentContext() == context_) {
         if (program_) glDeleteProgram(program_);
         if (vbo_) glDeleteBuffers(1, &vbo_);
         if (ibo_) glDeleteBuffers(1, &ibo_);
@@ -121,13 +120,13 @@ bool UIRenderer::Init() {
         glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
-    context_ = SDL_GL_GetCurrentContext();
+    context_ = gl::CurrentContext();
     return true;
 }
 
 bool UIRenderer::Prepare() {
-    if (!SDL_GL_GetCurrentContext()) return false;
-    if (context_ && SDL_GL_GetCurrentContext() != context_) {
+    if (!gl::CurrentContext()) return false;
+    if (context_ && gl::CurrentContext() != context_) {
         program_ = vao_ = vbo_ = ibo_ = 0;
         context_ = nullptr;
     }
@@ -139,8 +138,8 @@ void UIRenderer::ReleasePending() {
 }
 
 void UIRenderer::Draw(const DrawList& list, int w, int h) {
-    if (!SDL_GL_GetCurrentContext()) return;
-    if (context_ && SDL_GL_GetCurrentContext() != context_) {
+    if (!gl::CurrentContext()) return;
+    if (context_ && gl::CurrentContext() != context_) {
         // A new context (tests make several): the old objects went with the old one.
         program_ = vao_ = vbo_ = ibo_ = 0;
         samplers_[0] = samplers_[1] = 0;

@@ -5,8 +5,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <arpa/inet.h>
-#include <cctype>
 #include <map>
 
 namespace platform {
@@ -33,20 +31,6 @@ size_t OnData(char* data, size_t size, size_t n, void* user) {
     }
     t->response.append(data, bytes);
     return bytes;
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool IsLoopbackHost(const std::string& rawHost) {
-    const std::string host = Lower(rawHost);
-    if (host == "localhost" || host == "[::1]" || host == "::1") return true;
-    in_addr v4{};
-    if (inet_pton(AF_INET, host.c_str(), &v4) == 1)
-        return (ntohl(v4.s_addr) >> 24) == 127;  // 127.0.0.0/8
-    return false;
 }
 
 }  // namespace
@@ -87,58 +71,6 @@ WebClient::~WebClient() {
     for (RequestId id : ids) impl_->Remove(id);
     if (impl_->multi) curl_multi_cleanup(impl_->multi);
     curl_global_cleanup();
-}
-
-bool WebClient::IsAllowedUrl(const std::string& url, std::string* why) {
-    auto fail = [why](const char* w) {
-        if (why) *why = w;
-        return false;
-    };
-    if (url.empty()) return fail("no address");
-    for (unsigned char c : url)
-        if (c <= ' ' || c == 0x7f) return fail("spaces or control characters in the address");
-    CURLU* u = curl_url();
-    if (!u) return fail("out of memory");
-    bool ok = false;
-    const char* reason = "not an address";
-    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
-        char* scheme = nullptr;
-        char* host = nullptr;
-        curl_url_get(u, CURLUPART_SCHEME, &scheme, 0);
-        curl_url_get(u, CURLUPART_HOST, &host, 0);
-        const std::string s = scheme ? Lower(scheme) : "";
-        const std::string h = host ? host : "";
-        if (h.empty()) {
-            reason = "no host in the address";
-        } else if (s == "https") {
-            ok = true;
-        } else if (s == "http") {
-            ok = IsLoopbackHost(h);
-            reason = "plain http is accepted only to a loopback host; use https";
-        } else {
-            reason = "only https (or http to a loopback host) is requested";
-        }
-        curl_free(scheme);
-        curl_free(host);
-    }
-    curl_url_cleanup(u);
-    return ok ? true : fail(reason);
-}
-
-std::string WebClient::UrlEncode(const std::string& value) {
-    static const char* kHex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(value.size());
-    for (unsigned char c : value) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += char(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
 }
 
 WebClient::RequestId WebClient::Start(const WebRequestDef& def, std::string* error) {

@@ -147,6 +147,16 @@ TEST(WebClient, OnlyHttpsOrLoopbackHttpIsRequested) {
         {"https://a b/", false},
         {"", false},
         {"6/analytics/session", false},
+        // Where two URL parsers (curl's, the browser's) could read a different host:
+        // refused outright, so the desktop and the page allow the same peers.
+        {"http://127.0.0.1\\@collector.example/", false},
+        {"http://127.0.0.1@collector.example/", false},
+        {"https://user@collector.example/", false},
+        {"http://127.1/", false},
+        {"http://localhost:99999/", false},
+        {"http://[::1/", false},
+        {"HTTP://LOCALHOST/x", true},
+        {"https://collector.example:8443/v6?x=1#f", true},
     };
     for (const Case& c : cases) {
         std::string why;

@@ -1,0 +1,75 @@
+#include "platform/core/Page.h"
+
+#include "platform/core/Application.h"
+#include "platform/core/Log.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+namespace platform::browser {
+
+namespace {
+
+bool g_saveWritten = false;
+bool g_started = false;
+
+// Copies the in-memory save folder to IndexedDB (the shell's tfSyncSave, which never
+// runs two syncs at once and runs one more when asked during a sync).
+EM_JS(void, SyncSaveToBrowser, (), {
+    if (Module.tfSyncSave) Module.tfSyncSave();
+});
+
+EM_JS(int, BrowserKeepsStorage, (), { return Module.tfStorageKept ? 1 : 0; });
+
+// Resolves on the browser's next animation frame; a hidden page gets none, so the game
+// waits there until it is shown again.
+EM_ASYNC_JS(void, WaitAnimationFrame, (), {
+    if (Module.tfBeforeWait) Module.tfBeforeWait();
+    await new Promise(function(resolve) { requestAnimationFrame(function() { resolve(); }); });
+    if (Module.tfOnFrame) Module.tfOnFrame();
+});
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    const bool shown = !e->hidden;
+    Application::SetFocused(shown);
+    // A phone may close a hidden tab without asking: what was saved goes out now.
+    if (!shown) SyncSaveToBrowser();
+    Log::Info("Page", "page {}", shown ? "shown: the game goes on" : "hidden: the game pauses");
+    return false;
+}
+
+void Start() {
+    if (g_started) return;
+    g_started = true;
+    emscripten_set_visibilitychange_callback(nullptr, false, &OnVisibility);
+    if (!BrowserKeepsStorage())
+        Log::Warn("Page", "the browser refused storage: progress will not be kept");
+}
+
+}  // namespace
+
+void SaveWritten() {
+    g_saveWritten = true;
+}
+
+bool storageKept() {
+    return BrowserKeepsStorage() != 0;
+}
+
+}  // namespace platform::browser
+
+namespace platform {
+
+// Ends a frame: syncs the save if it was written, then waits for the browser's next
+// animation frame (the events of the wait reach the input queues meanwhile). On the
+// stack at the wait, by name: browser/asyncify-stack.txt.
+void Application::PumpEvents() {
+    browser::Start();
+    if (browser::g_saveWritten) {
+        browser::g_saveWritten = false;
+        browser::SyncSaveToBrowser();
+    }
+    browser::WaitAnimationFrame();
+}
+
+}  // namespace platform
