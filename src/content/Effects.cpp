@@ -71,7 +71,7 @@ VfxManager* BuildEffects(Scene& scene) {
     for (int i = 0;; ++i) {
         const std::string path = "Ranks/Rank" + std::to_string(i);
         if (!Resources::Exists("Sprites/" + path + ".png")) break;
-        vfx->ranks.push_back({"Rank" + std::to_string(i), ui::Sprite::Load(path), {}});
+        vfx->ranks.push_back({"Rank" + std::to_string(i), nullptr, {}, path});
     }
     if (vfx->ranks.empty()) Log::Error("Effects", "no rank pictures in assets/Sprites/Ranks");
     return vfx;

@@ -34,9 +34,11 @@ ui::SpritePtr VfxManager::GetSpriteRank(int rank) const {
         Log::Error("Vfx", "no rank pictures");
         return nullptr;
     }
-    if (rank >= int(ranks.size()) - 1) return ranks.back().sprite;
-    if (rank < 0) return ranks.front().sprite;
-    return ranks[size_t(rank)].sprite;
+    const RankDictionary& r = rank >= int(ranks.size()) - 1 ? ranks.back()
+                              : rank < 0                    ? ranks.front()
+                                                            : ranks[size_t(rank)];
+    if (!r.sprite && !r.spritePath.empty()) r.sprite = ui::Sprite::Load(r.spritePath);
+    return r.sprite;
 }
 
 Template VfxManager::GetPrefabRank(int rank) const {

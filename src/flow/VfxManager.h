@@ -35,8 +35,11 @@ public:
     };
     struct RankDictionary {
         std::string name;
-        platform::ui::SpritePtr sprite;
+        // The picture, or none until it is first asked for: then it is loaded from
+        // `spritePath` (under assets/Sprites/). A home screen shows one rank of ten.
+        mutable platform::ui::SpritePtr sprite;
         platform::Template animRank;
+        std::string spritePath;
     };
     struct ColorDictionary {
         std::string name;

@@ -23,6 +23,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/resources/Resources.h"
 #include "platform/script/ScriptedInput.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UI.h"
@@ -42,11 +43,13 @@ namespace {
 class HomeScreenTest : public tftest::SceneTest {
 protected:
     vec2 screen{540, 1170};  // the portrait layout the home view is framed for
+    int glyphsBefore = 0;    // glyphs the font had made itself before the scene was built
     void SetUp() override {
         SceneTest::SetUp();
         render = OpenPhoneScreen(false, int(screen.x), int(screen.y));
         if (!render) GTEST_SKIP() << kNoOffscreen;
         Resources::SetRoot(TF_SOURCE_ASSETS);
+        glyphsBefore = ui::Font::Default().rasterisedGlyphs();
         ASSERT_TRUE(content::BuildGameScene(*scene).ok());
         Frames(60);  // the home entry, the gauges' fill and the parts' pop are over
         camera = Camera::main();
@@ -137,6 +140,13 @@ TEST_F(HomeScreenTest, TheHeaderIsDrawnOverTheBoardAndTheForge) {
 
 // The header sits above the forge, the forge above the grid, and neither the forge, the
 // board nor the trash bin runs off the screen's sides or bottom.
+// Every character the home screen shows, symbols drawn from code included
+// (assets/Texts/Symbols.txt), is in the prepared glyph atlas: a new glyph costs
+// milliseconds of the first frame.
+TEST_F(HomeScreenTest, ItsTextsNeedNoGlyphMadeAtRunTime) {
+    EXPECT_EQ(ui::Font::Default().rasterisedGlyphs(), glyphsBefore);
+}
+
 TEST_F(HomeScreenTest, PiecesAreStackedAndInsideTheScreen) {
     const float w = screen.x;
     ui::Rect forge = Footprint(*scene->Find("Forge"));

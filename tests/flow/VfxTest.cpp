@@ -99,6 +99,12 @@ TEST_F(VfxTest, RecolouringKeepsWhiteStartsAndAlphas) {
 TEST_F(VfxTest, TheGamesEffectsPlayAndCleanUp) {
     VfxManager* built = content::BuildEffects(*scene);
     EXPECT_GE(built->ranks.size(), 10u);
+    // Rank pictures load when first asked for, each its own.
+    for (int rank = 0; rank < int(built->ranks.size()); ++rank) {
+        ui::SpritePtr picture = built->GetSpriteRank(rank);
+        ASSERT_NE(picture, nullptr) << "rank " << rank;
+        EXPECT_EQ(picture->name, "Sprites/Ranks/Rank" + std::to_string(rank));
+    }
     for (const char* name : content::kEffectNames) {
         SCOPED_TRACE(name);
         Node* fx = built->GetNPlayVfxCustomParent(name, vec3(0.f), quat(1, 0, 0, 0), nullptr);

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 namespace platform {
 
@@ -105,8 +104,14 @@ std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& filePath) {
         c->name_ = StemOf(filePath);
         return c;
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
+    // In one read: a byte at a time through the stream costs a millisecond or two
+    // over the sound folder at every start.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    std::vector<unsigned char> bytes(size > 0 ? size_t(size) : 0);
+    if (!bytes.empty()) in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size));
+    if (!in) bytes.clear();
     return FromWav(StemOf(filePath), bytes, filePath);
 }
 

@@ -403,7 +403,7 @@ void Upload(const Mesh& m) {
 
 GLuint TextureHandle(const Texture* t) {
     if (!t || !t->IsComplete() || t->channels != 4) return g_programs.whiteTexture;
-    return gl::TextureName(*t);
+    return gl::TextureName(*t, gl::Mipmaps::Yes);
 }
 
 void SetBlend(BlendMode b) {

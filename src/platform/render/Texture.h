@@ -46,6 +46,7 @@ public:
     // GPU side, owned by the engine's GL code (0: not uploaded yet).
     mutable unsigned gpuHandle = 0;
     mutable uint32_t gpuVersion = 0;
+    mutable bool gpuMipmaps = false;     // the GPU copy has its mipmaps
     mutable void* gpuContext = nullptr;  // the GL context the handle belongs to
 };
 

@@ -178,6 +178,15 @@ Status Font::FindFace(const std::string& family, FontStyle style, const std::str
 #else
 Status Font::FindFace(const std::string& family, FontStyle style, const std::string& package,
                       std::string* file, int* index) {
+    // A face found once is not looked up again: the start-up check and the font itself
+    // ask for the same faces.
+    static std::map<std::pair<std::string, FontStyle>, std::pair<std::string, int>> found;
+    const auto key = std::make_pair(family, style);
+    if (auto it = found.find(key); it != found.end()) {
+        if (file) *file = it->second.first;
+        if (index) *index = it->second.second;
+        return Status::Ok();
+    }
     if (!FcInit()) return Status::Error("fontconfig cannot start");
     FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
     if (!pat) return Status::Error("bad font name " + family);
@@ -207,6 +216,7 @@ Status Font::FindFace(const std::string& family, FontStyle style, const std::str
         return Status::Error("font \"" + family + "\" not found: install the Debian package " +
                              package + " (sudo apt-get install " + package + ")");
     }
+    found[key] = {path, idx};
     if (file) *file = path;
     if (index) *index = idx;
     return Status::Ok();
@@ -227,7 +237,7 @@ struct Font::Impl {
     // faces[style]: primary, then fallback
     std::vector<Face> faces[2];
     bool ok = false;
-    Texture atlas{kAtlasSize, kAtlasSize, 1};
+    Texture atlas{kAtlasWidth, kAtlasRowStep, 1};
     int shelfX = 1, shelfY = 1, shelfH = 0;
     bool atlasFullLogged = false;
 
@@ -309,10 +319,10 @@ struct Font::Impl {
             put(key);
             put(g);
         }
-        const int rows = std::min(kAtlasSize, shelfY + shelfH + 1);
+        const int rows = std::min(atlas.height, shelfY + shelfH + 1);
         put(int32_t(rows));
         out.write(reinterpret_cast<const char*>(atlas.pixels.data()),
-                  std::streamsize(size_t(rows) * kAtlasSize));
+                  std::streamsize(size_t(rows) * kAtlasWidth));
         return out ? Status::Ok() : Status::Error("cannot write " + path);
     }
 
@@ -350,9 +360,10 @@ struct Font::Impl {
             loaded.emplace(key, g);
         }
         get(rows);
-        if (!in || rows < 0 || rows > kAtlasSize) return false;
+        if (!in || rows < 0 || rows > kAtlasMaxHeight) return false;
+        Grow(rows);
         in.read(reinterpret_cast<char*>(atlas.pixels.data()),
-                std::streamsize(size_t(rows) * kAtlasSize));
+                std::streamsize(size_t(rows) * kAtlasWidth));
         if (!in) {
             std::fill(atlas.pixels.begin(), atlas.pixels.end(), uint8_t(0));
             return false;
@@ -406,7 +417,7 @@ struct Font::Impl {
                     for (int row = 0; row < h; ++row) {
                         std::copy(sdf + size_t(row) * w, sdf + size_t(row + 1) * w,
                                   atlas.pixels.begin() +
-                                      ptrdiff_t(size_t(g.y + row) * kAtlasSize + size_t(g.x)));
+                                      ptrdiff_t(size_t(g.y + row) * kAtlasWidth + size_t(g.x)));
                     }
                     atlas.version++;
                     g.hasBitmap = true;
@@ -421,13 +432,26 @@ struct Font::Impl {
         return glyphs.emplace(key, g).first->second;
     }
 
+    // Makes the atlas at least `rows` tall (rounded up to a row step; never shrinks).
+    // The rows already there keep their place, so glyph rectangles stay valid.
+    bool Grow(int rows) {
+        if (rows <= atlas.height) return true;
+        if (rows > kAtlasMaxHeight) return false;
+        const int height =
+            std::min(kAtlasMaxHeight, (rows + kAtlasRowStep - 1) / kAtlasRowStep * kAtlasRowStep);
+        atlas.pixels.resize(size_t(kAtlasWidth) * size_t(height), 0);
+        atlas.height = height;
+        atlas.version++;
+        return true;
+    }
+
     bool Place(int w, int h, int* x, int* y) {
-        if (shelfX + w + 1 > kAtlasSize) {
+        if (shelfX + w + 1 > kAtlasWidth) {
             shelfX = 1;
             shelfY += shelfH + 1;
             shelfH = 0;
         }
-        if (shelfY + h + 1 > kAtlasSize) {
+        if (!Grow(shelfY + h + 1)) {
             if (!atlasFullLogged) Log::Warn("UI", "glyph atlas full; further glyphs are not drawn");
             atlasFullLogged = true;
             return false;
@@ -585,9 +609,8 @@ TextLayout Font::Layout(std::string_view utf8, const LayoutSettings& s) {
             LaidGlyph lg;
             lg.min = {p.x + g.xoff * k, baseline - (g.yoff + float(g.h)) * k};
             lg.max = {p.x + (g.xoff + float(g.w)) * k, baseline - g.yoff * k};
-            const float inv = 1.f / float(kAtlasSize);
-            lg.uv0 = {float(g.x) * inv, float(g.y + g.h) * inv};
-            lg.uv1 = {float(g.x + g.w) * inv, float(g.y) * inv};
+            lg.uv0 = {float(g.x), float(g.y + g.h)};
+            lg.uv1 = {float(g.x + g.w), float(g.y)};
             lg.line = int(li);
             lg.codepoint = p.cp;
             lg.fakeBold = g.fakeBold;

@@ -6,9 +6,11 @@
 // with stb_truetype. A missing face is an error that names the package to install.
 //
 // Glyphs are signed distance fields (48 px em, 8 px of distance on each side) in one
-// 2048 × 2048 single-channel atlas, so one glyph serves every size, outlines and bold
+// single-channel atlas 2048 px wide, so one glyph serves every size, outlines and bold
 // come from the same picture, and text stays crisp when a menu is scaled by a tween.
-// Layout works on the CPU alone (tests measure text without a GPU).
+// The atlas is only as tall as its glyphs need (in steps of 256 rows, up to 2048): the
+// game's prepared glyphs fill about 750 rows, so it starts at 768 and grows when new
+// glyphs come. Layout works on the CPU alone (tests measure text without a GPU).
 //
 // Prepared glyphs: a new glyph costs milliseconds (a CJK one over 2 ms), so the build
 // rasterises every character of the game's texts ahead (scripts/make_glyph_atlas.cpp:
@@ -49,7 +51,9 @@ enum class TextAnchor {
 
 struct LaidGlyph {
     vec2 min, max;  // quad in text units relative to the box's top-left, y up (so y <= 0)
-    vec2 uv0, uv1;  // atlas coordinates
+    // Atlas pixels (x right, y down the atlas's rows), not 0..1: the atlas may grow
+    // taller after the layout was made. The UI's shader divides by the atlas's size.
+    vec2 uv0, uv1;
     int line = 0;
     uint32_t codepoint = 0;
     bool fakeBold = false;  // thicken when drawn (a face without a bold cut)
@@ -72,7 +76,9 @@ struct LayoutSettings {
 
 class Font {
 public:
-    static constexpr int kAtlasSize = 2048;
+    static constexpr int kAtlasWidth = 2048;
+    static constexpr int kAtlasMaxHeight = 2048;
+    static constexpr int kAtlasRowStep = 256;  // the atlas grows by this many rows
     static constexpr float kBaseSize = 48.f;  // em size of the atlas glyphs, px
     static constexpr int kPadding = 8;        // distance range each side, px
 

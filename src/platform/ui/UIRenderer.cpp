@@ -3,7 +3,6 @@
 #include "platform/core/Log.h"
 #include "platform/render/GlProgram.h"
 #include "platform/render/GlTexture.h"
-#include "platform/ui/Font.h"
 
 #include <GLES3/gl3.h>
 
@@ -20,12 +19,14 @@ layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aOutline;
 layout(location = 4) in vec4 aParams;
 uniform vec2 uScreen;
+uniform vec2 uTexSize;
 out vec2 vUV;
 out vec4 vColor;
 out vec4 vOutline;
 out vec4 vParams;
 void main() {
-    vUV = aUV;
+    // Glyphs come in atlas pixels (the atlas grows taller), pictures in 0..1.
+    vUV = aParams.x > 0.5 ? aUV / uTexSize : aUV;
     vColor = aColor;
     vOutline = aOutline;
     vParams = aParams;
@@ -38,7 +39,7 @@ void main() {
 const char* kFragment = R"(#version 300 es
 precision highp float;
 uniform sampler2D uTex;
-uniform float uAtlasSize;
+uniform vec2 uTexSize;
 in vec2 vUV;
 in vec4 vColor;
 in vec4 vOutline;
@@ -51,7 +52,7 @@ void main() {
     }
     float s = texture(uTex, vUV).r * 255.0;
     float d = (s - 128.0) / 16.0 + vParams.z;
-    float atlasPerPixel = max(length(fwidth(vUV * uAtlasSize)) * 0.70710678, 1e-4);
+    float atlasPerPixel = max(length(fwidth(vUV * uTexSize)) * 0.70710678, 1e-4);
     float ds = d / atlasPerPixel;
     float fill = clamp(ds + 0.5, 0.0, 1.0);
     if (vParams.y > 0.0) {
@@ -91,7 +92,7 @@ bool UIRenderer::Init() {
     }
     uScreen_ = glGetUniformLocation(program_, "uScreen");
     uTex_ = glGetUniformLocation(program_, "uTex");
-    uAtlas_ = glGetUniformLocation(program_, "uAtlasSize");
+    uTexSize_ = glGetUniformLocation(program_, "uTexSize");
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ibo_);
@@ -161,7 +162,6 @@ void UIRenderer::Draw(const DrawList& list, int w, int h) {
     glUseProgram(program_);
     glUniform2f(uScreen_, float(w), float(h));
     glUniform1i(uTex_, 0);
-    glUniform1f(uAtlas_, float(Font::kAtlasSize));
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -172,8 +172,9 @@ void UIRenderer::Draw(const DrawList& list, int w, int h) {
                  list.indices().data(), GL_STREAM_DRAW);
     for (const DrawBatch& b : list.batches()) {
         if (!b.texture || b.indexCount == 0) continue;
-        glBindTexture(GL_TEXTURE_2D, gl::TextureName(*b.texture));
+        glBindTexture(GL_TEXTURE_2D, gl::TextureName(*b.texture, gl::Mipmaps::No));
         glBindSampler(0, samplers_[b.texture->smooth ? 0 : 1]);
+        glUniform2f(uTexSize_, float(b.texture->width), float(b.texture->height));
         glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
                        (void*)(size_t(b.firstIndex) * sizeof(uint32_t)));
     }

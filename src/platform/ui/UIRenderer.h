@@ -23,7 +23,7 @@ private:
     bool Init();
     unsigned program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
     unsigned samplers_[2] = {0, 0};
-    int uScreen_ = -1, uTex_ = -1, uAtlas_ = -1;
+    int uScreen_ = -1, uTex_ = -1, uTexSize_ = -1;
     bool failed_ = false;
     void* context_ = nullptr;  // the GL context the objects belong to
 };

@@ -122,3 +122,53 @@ TEST(Font, TheLanguageTablesGlyphsArePreparedAndARareOneIsMadeOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The atlas is as tall as its glyphs need and grows when new ones come: a layout made
+// before it grew still points at its own glyph's pixels (coordinates are atlas pixels),
+// and the picture below them is unchanged.
+TEST(Font, TheAtlasGrowsAndEarlierLayoutsStillPointAtTheirGlyphs) {
+    Font& f = Font::Default();
+    ASSERT_TRUE(f.ok());
+    const Texture& atlas = f.atlas();
+    EXPECT_EQ(atlas.width, Font::kAtlasWidth);
+    EXPECT_LT(atlas.height, Font::kAtlasMaxHeight) << "the prepared glyphs fit in fewer rows";
+    EXPECT_EQ(atlas.height % Font::kAtlasRowStep, 0);
+
+    const TextLayout before = f.Layout("Tank", {});
+    ASSERT_EQ(before.glyphs.size(), 4u);
+    auto pixels = [&](const LaidGlyph& g) {
+        const int x0 = int(g.uv0.x), y0 = int(g.uv1.y), x1 = int(g.uv1.x), y1 = int(g.uv0.y);
+        EXPECT_TRUE(x0 >= 0 && x1 <= atlas.width && y0 >= 0 && y1 <= atlas.height && x0 < x1 &&
+                    y0 < y1);
+        std::vector<uint8_t> out;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) out.push_back(atlas.pixels[size_t(y) * atlas.width + x]);
+        return out;
+    };
+    std::vector<std::vector<uint8_t>> was;
+    for (const LaidGlyph& g : before.glyphs) was.push_back(pixels(g));
+
+    // Characters in no table (a run of rare CJK ideographs) until the atlas grows.
+    const int height = atlas.height;
+    const uint32_t version = atlas.version;
+    for (uint32_t cp = 0x9F00; atlas.height == height && cp < 0x9F80; ++cp) {
+        char utf8[4] = {char(0xE0 | (cp >> 12)), char(0x80 | ((cp >> 6) & 0x3F)),
+                        char(0x80 | (cp & 0x3F)), 0};
+        f.Prepare(utf8);
+    }
+    ASSERT_GT(atlas.height, height) << "new glyphs made the atlas taller";
+    EXPECT_EQ(atlas.height % Font::kAtlasRowStep, 0);
+    EXPECT_NE(atlas.version, version) << "the GPU copy is made again";
+
+    const TextLayout after = f.Layout("Tank", {});
+    ASSERT_EQ(after.glyphs.size(), before.glyphs.size());
+    for (size_t i = 0; i < before.glyphs.size(); ++i) {
+        EXPECT_EQ(after.glyphs[i].uv0, before.glyphs[i].uv0);
+        EXPECT_EQ(after.glyphs[i].uv1, before.glyphs[i].uv1);
+        EXPECT_EQ(pixels(before.glyphs[i]), was[i]) << "glyph " << i << " moved in the atlas";
+    }
+}
+
+}  // namespace
