@@ -255,8 +255,8 @@ async function dragMergeAndReload() {
   await page.close();
 }
 
-async function battleTouch() {
-  const page = await openPage();
+// Play touched on the home screen; returns once the battle's sticks are up.
+async function startBattle(page) {
   await waitFrames(page, 20, 'home');
   // On a first launch the button waits for the chest's gift.
   await page.waitForFunction(() => JSON.parse(Module.tfProbe('tf_probe_node', 'bPlay')).interactable,
@@ -267,6 +267,33 @@ async function battleTouch() {
     const n = JSON.parse(Module.tfProbe('tf_probe_node', 'moveJoystick'));
     return n.found && n.active && n.x !== undefined;
   }, { timeout: WAIT_MS, polling: 200 });
+}
+
+async function hiddenPagePauses() {
+  // A phone switching apps hides the page: no frames, the game's pause (it saves), and
+  // the save copied to the browser's storage at once (the tab may be closed unasked).
+  const page = await openPage();
+  await waitFrames(page, 30, 'home');
+  const before = await page.evaluate(() => [Module.tfFrames, Module.tfSaveSyncs]);
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: WAIT_MS });
+  await page.waitForFunction((s) => Module.tfSaveSyncs > s, { timeout: WAIT_MS }, before[1]);
+  const hidden = await page.evaluate(() => Module.tfFrames);
+  await new Promise((r) => setTimeout(r, 700));
+  const later = await page.evaluate(() => Module.tfFrames);
+  expect(later - hidden <= 1, `the hidden page ran ${later - hidden} frames`);
+  expect(page.log.some((l) => l.includes('hidden: the game pauses')), 'no pause when hidden');
+  await other.close();
+  await page.bringToFront();
+  await waitFrames(page, 10, 'shown again');
+  expect(page.log.some((l) => l.includes('shown: the game goes on')), 'no resume when shown');
+  await page.close();
+}
+
+async function battleTouch() {
+  const page = await openPage();
+  await startBattle(page);
   await waitFrames(page, 30, 'battle');
   const move = await at(page, 'moveJoystick'), aim = await at(page, 'rotateJoystick'), fire = await at(page, 'bShoot');
   // Two fingers at once through the DevTools protocol (one per stick), then a third on fire.
@@ -318,6 +345,8 @@ async function storageRefused() {
   const note = await page.evaluate(() => [getComputedStyle(document.getElementById('storage')).display, Module.tfStorageKept]);
   expect(note[0] !== 'none' && note[1] === false, 'no word that progress will not be kept');
   fs.writeFileSync(path.join(OUT, 'storage-refused.png'), await page.screenshot({ type: 'png' }));
+  // The game plays: a touch on play (under the note, if it is still there) starts a battle.
+  await startBattle(page);
   await page.close();
 }
 
@@ -440,13 +469,14 @@ origin = `http://127.0.0.1:${server.address().port}`;
 await launch();
 try {
   if (process.env.TF_WEB_ONLY) {
-    const fns = { homeScreen, dragMergeAndReload, battleTouch, noWebGL2, storageRefused, damagedSave, webRequests, bench };
+    const fns = { homeScreen, dragMergeAndReload, battleTouch, hiddenPagePauses, noWebGL2, storageRefused, damagedSave, webRequests, bench };
     for (const n of process.env.TF_WEB_ONLY.split(',')) await test(n, fns[n]);
   } else if (BENCH) await bench();
   else {
     await test('home screen renders on a phone', homeScreen);
     await test('a touch drag merges two parts; the save survives a reload', dragMergeAndReload);
     await test('a battle starts; both sticks and fire follow touches', battleTouch);
+    await test('a hidden page pauses the game and keeps its save', hiddenPagePauses);
     await test('a browser without WebGL2 is told so', noWebGL2);
     await test('storage refused: the game plays and says so', storageRefused);
     await test('a damaged stored save is moved aside', damagedSave);

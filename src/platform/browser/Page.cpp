@@ -6,6 +6,8 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <functional>
+
 namespace platform::browser {
 
 namespace {
@@ -29,12 +31,22 @@ EM_ASYNC_JS(void, WaitAnimationFrame, (), {
     if (Module.tfOnFrame) Module.tfOnFrame();
 });
 
+std::function<void(bool)> g_visibility;
+
+// Between two frames (the game waits for the next one): the renderer's focus callback
+// pauses or resumes the scene, as a window's focus does on the desktop.
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     const bool shown = !e->hidden;
-    Application::SetFocused(shown);
-    // A phone may close a hidden tab without asking: what was saved goes out now.
-    if (!shown) SyncSaveToBrowser();
     Log::Info("Page", "page {}", shown ? "shown: the game goes on" : "hidden: the game pauses");
+    if (g_visibility)
+        g_visibility(shown);
+    else
+        Application::SetFocused(shown);
+    // A phone may close a hidden tab without asking: what the pause saved goes out now.
+    if (!shown) {
+        g_saveWritten = false;
+        SyncSaveToBrowser();
+    }
     return false;
 }
 
@@ -47,6 +59,10 @@ void Start() {
 }
 
 }  // namespace
+
+void SetVisibilityListener(std::function<void(bool shown)> listener) {
+    g_visibility = std::move(listener);
+}
 
 void SaveWritten() {
     g_saveWritten = true;

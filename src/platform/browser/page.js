@@ -19,7 +19,11 @@ Module.preRun.push(function () {
     Module.tfStorageKept = false;
     console.warn('storage refused (' + why + '): progress will not be kept');
     var n = document.getElementById('storage');
-    if (n) n.style.display = 'block';
+    if (n) {
+      n.style.display = 'block';
+      setTimeout(function () { n.style.opacity = '0'; }, 8000);
+      setTimeout(function () { n.style.display = 'none'; }, 9000);
+    }
   };
   try {
     if (typeof indexedDB === 'undefined' || !indexedDB) throw new Error('no IndexedDB');

@@ -7,7 +7,13 @@
 // shell before main); a frame that wrote the save syncs it, and so does hiding the page.
 #pragma once
 
+#include <functional>
+
 namespace platform::browser {
+
+// Told when the page is hidden (false) or shown again (true): the page renderer passes
+// it on as the window's focus, which pauses and resumes the scene. None: focus only.
+void SetVisibilityListener(std::function<void(bool shown)> listener);
 
 // A save commit landed in the data folder: it is copied to the browser's storage at
 // the end of this frame.

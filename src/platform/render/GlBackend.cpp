@@ -9,7 +9,9 @@
 // across scenes and tests); it is made on first use and never torn down, since the
 // driver releases it with the process.
 #include "platform/core/Log.h"
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+#include "platform/core/Page.h"
+#else
 #include "platform/core/SdlEvents.h"
 #endif
 #include "platform/render/GlProgram.h"
@@ -431,6 +433,10 @@ public:
             CanvasDrawableSize(dw, dh);
             emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false,
                                            &GlBackend::OnPageResize);
+            // A hidden page is a window without focus.
+            browser::SetVisibilityListener([this](bool shown) {
+                if (callbacks_.onFocus) callbacks_.onFocus(shown);
+            });
 #else
             SDL_GL_GetDrawableSize(g_device.window, &dw, &dh);
             listener_ = sdl::AddEventListener([this](const SDL_Event& e) { OnEvent(e); });
@@ -441,8 +447,10 @@ public:
     }
     ~GlBackend() override {
 #ifdef __EMSCRIPTEN__
-        if (kind_ == RenderBackendKind::Window)
+        if (kind_ == RenderBackendKind::Window) {
             emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, nullptr);
+            browser::SetVisibilityListener(nullptr);
+        }
         MakeCurrent();
 #else
         if (listener_) sdl::RemoveEventListener(listener_);
