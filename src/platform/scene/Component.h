@@ -5,6 +5,12 @@
 
 #include "platform/scene/Object.h"
 
+#include <cstddef>
+#include <limits>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
+
 namespace platform {
 
 class Node;
@@ -54,5 +60,41 @@ private:
     int dispatchIndex_ = -1;
     int taskCount_ = 0;
 };
+
+// ComponentCast<T>(c): dynamic_cast<T*>(c), remembered per concrete component class.
+// A component's class never changes, nor where its T part sits inside it, so the
+// first cast from each class is a real dynamic_cast and later ones are a look-up by
+// the class's type_info (one pointer read from its vtable). GetComponent and the
+// interface's walks cast every component they pass; a dynamic_cast that misses
+// compares class names as strings all the way up the hierarchy.
+namespace detail {
+struct CastEntry {
+    const std::type_info* type;
+    std::ptrdiff_t offset;  // of the T part from the Component part; kNotA when none
+};
+inline constexpr std::ptrdiff_t kNotA = std::numeric_limits<std::ptrdiff_t>::min();
+}  // namespace detail
+
+template <class T>
+T* ComponentCast(Component* c) {
+    if (!c) return nullptr;
+    if constexpr (std::is_same_v<std::remove_cv_t<T>, Component>) {
+        return c;
+    } else {
+        const std::type_info* type = &typeid(*c);
+        // Per thread: scenes live on one thread, but tests may run another elsewhere.
+        thread_local std::vector<detail::CastEntry> seen;
+        for (const detail::CastEntry& e : seen) {
+            if (e.type != type) continue;
+            if (e.offset == detail::kNotA) return nullptr;
+            return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + e.offset);
+        }
+        T* t = dynamic_cast<T*>(c);
+        seen.push_back({type, t ? reinterpret_cast<char*>(const_cast<std::remove_cv_t<T>*>(t)) -
+                                      reinterpret_cast<char*>(c)
+                                : detail::kNotA});
+        return t;
+    }
+}
 
 }  // namespace platform

@@ -137,7 +137,7 @@ template <class T>
 T* Node::GetComponent() const {
     for (auto& c : components_) {
         if (c->IsPendingDestroy()) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = ComponentCast<T>(c.get())) return t;
     }
     return nullptr;
 }
@@ -165,7 +165,7 @@ void Node::CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;
     for (auto& c : components_) {
         if (c->IsPendingDestroy()) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
     }
     for (auto& ch : children_) ch->CollectInChildren(out, includeInactive);
 }

@@ -194,7 +194,7 @@ std::vector<RaycastResult> UISystem::RaycastAll(vec2 p) {
             ++depth;
             if (!raycasts) return;
             for (auto& comp : n.components()) {
-                auto* g = dynamic_cast<Graphic*>(comp.get());
+                auto* g = ComponentCast<Graphic>(comp.get());
                 if (!g || !g->enabled() || !g->raycastTarget || g->IsPendingDestroy()) continue;
                 RectTransform* rt = g->rectTransform();
                 if (!rt) continue;
@@ -233,7 +233,7 @@ Component* HandlerFrom(Node* n) {
     for (; n; n = n->parent()) {
         for (auto& c : n->components()) {
             if (c->IsPendingDestroy() || !c->enabled()) continue;
-            if (dynamic_cast<PointerHandler*>(c.get())) return c.get();
+            if (ComponentCast<PointerHandler>(c.get())) return c.get();
         }
     }
     return nullptr;
@@ -271,10 +271,10 @@ void UISystem::PreUpdate() {
             for (auto& comp : n.components()) {
                 if (comp->IsPendingDestroy()) continue;
                 // Every widget sought here takes the pointer: one look tells the rest apart.
-                if (!dynamic_cast<PointerHandler*>(comp.get())) continue;
-                if (auto* f = dynamic_cast<InputField*>(comp.get())) fields.push_back(f);
-                if (auto* j = dynamic_cast<Joystick*>(comp.get())) sticks.push_back(j);
-                if (auto* b = dynamic_cast<Button*>(comp.get())) buttons.push_back(b);
+                if (!ComponentCast<PointerHandler>(comp.get())) continue;
+                if (auto* f = ComponentCast<InputField>(comp.get())) fields.push_back(f);
+                if (auto* j = ComponentCast<Joystick>(comp.get())) sticks.push_back(j);
+                if (auto* b = ComponentCast<Button>(comp.get())) buttons.push_back(b);
             }
         });
     }
@@ -306,7 +306,7 @@ void UISystem::PreUpdate() {
             if (handler) {
                 impl_->captures.push_back({p.id, Ref<Component>(handler), p.position});
                 PointerEventData e{p.id, p.position, p.position, true};
-                dynamic_cast<PointerHandler*>(handler)->OnPointerDown(e);
+                ComponentCast<PointerHandler>(handler)->OnPointerDown(e);
             }
             if (p.up) continue;
         }
@@ -316,7 +316,7 @@ void UISystem::PreUpdate() {
             Component* h = cap.handler.get();
             if (!h) continue;
             PointerEventData e{p.id, p.position, cap.pressPosition, isOver(h, p.position)};
-            auto* ph = dynamic_cast<PointerHandler*>(h);
+            auto* ph = ComponentCast<PointerHandler>(h);
             if (p.up) {
                 ph->OnPointerUp(e);
             } else if (!p.down) {
@@ -355,11 +355,11 @@ void UISystem::BuildDrawList(DrawList& out, int w, int h) {
             if (alpha <= 0.f) return;
             for (auto& comp : n.components()) {
                 if (comp->IsPendingDestroy() || !comp->enabled()) continue;
-                if (auto* s = dynamic_cast<Selectable*>(comp.get())) s->UpdateLook();
+                if (auto* s = ComponentCast<Selectable>(comp.get())) s->UpdateLook();
             }
             for (auto& comp : n.components()) {
                 if (comp->IsPendingDestroy() || !comp->enabled()) continue;
-                if (auto* g = dynamic_cast<Graphic*>(comp.get())) {
+                if (auto* g = ComponentCast<Graphic>(comp.get())) {
                     DrawContext local = ctx;
                     local.alpha *= alpha;
                     g->Populate(out, local);
