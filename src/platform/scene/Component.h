@@ -59,7 +59,21 @@ private:
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
     int dispatchIndex_ = -1;
     int taskCount_ = 0;
+    // Which of the per-frame hooks the class overrides (kFixedHook | kUpdateHook |
+    // kLateHook): the scene calls each hook only on the components that have it.
+    unsigned char hooks_ = 0xff;
 };
+
+enum : unsigned char { kFixedHook = 1, kUpdateHook = 2, kLateHook = 4 };
+
+// The per-frame hooks that T overrides (a member found in Component itself is not one).
+template <class T>
+constexpr unsigned char OverriddenHooks() {
+    using Hook = void (Component::*)();
+    return (std::is_same_v<decltype(&T::FixedUpdate), Hook> ? 0 : kFixedHook) |
+           (std::is_same_v<decltype(&T::Update), Hook> ? 0 : kUpdateHook) |
+           (std::is_same_v<decltype(&T::LateUpdate), Hook> ? 0 : kLateHook);
+}
 
 // ComponentCast<T>(c): dynamic_cast<T*>(c), remembered per concrete component class.
 // A component's class never changes, nor where its T part sits inside it, so the

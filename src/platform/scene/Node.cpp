@@ -33,9 +33,10 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && node_ && node_->activeInHierarchy();
 }
 
-Component* Node::AttachComponent(std::unique_ptr<Component> c) {
+Component* Node::AttachComponent(std::unique_ptr<Component> c, unsigned char hooks) {
     Component* raw = c.get();
     raw->node_ = this;
+    raw->hooks_ = hooks;
     components_.push_back(std::move(c));
     scene_->RegisterComponent(raw);
     if (activeInHierarchy_ && scene_->building_ == 0) scene_->ActivateComponent(raw);

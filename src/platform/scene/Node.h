@@ -103,7 +103,7 @@ public:
 private:
     friend class Scene;
     explicit Node(Scene& scene, std::string name);
-    Component* AttachComponent(std::unique_ptr<Component> c);
+    Component* AttachComponent(std::unique_ptr<Component> c, unsigned char hooks);
     void MarkTransformDirty();
     void RefreshActive(bool parentActive);
     template <class T>
@@ -130,7 +130,8 @@ private:
 template <class T, class... A>
 T* Node::AddComponent(A&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
-    return static_cast<T*>(AttachComponent(std::make_unique<T>(std::forward<A>(args)...)));
+    return static_cast<T*>(
+        AttachComponent(std::make_unique<T>(std::forward<A>(args)...), OverriddenHooks<T>()));
 }
 
 template <class T>

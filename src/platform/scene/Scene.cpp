@@ -137,8 +137,13 @@ size_t Scene::ComponentCount() const {
 // ---------------------------------------------------------------- components
 
 void Scene::RegisterComponent(Component* c) {
-    c->dispatchIndex_ = int(dispatch_.size());
+    const int at = int(dispatch_.size());
+    c->dispatchIndex_ = at;
     dispatch_.push_back(c);
+    if (c->hooks_ & kFixedHook) fixedHooks_.push_back(at);
+    if (c->hooks_ & kUpdateHook) updateHooks_.push_back(at);
+    if (c->hooks_ & kLateHook) lateHooks_.push_back(at);
+    unstarted_.push_back(at);
 }
 
 void Scene::ActivateComponent(Component* c) {
@@ -174,10 +179,11 @@ void Scene::OnNodeActiveChanged(Node& n) {
 }
 
 template <class F>
-void Scene::ForEachLive(F&& f) {
-    const size_t n = dispatch_.size();
+void Scene::ForEachLive(const std::vector<int>& list, F&& f) {
+    // Components added during the walk wait for the next one.
+    const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = dispatch_[i];
+        Component* c = dispatch_[size_t(list[i])];
         if (c && c->enabled_ && c->started_ && c->node_->activeInHierarchy_) f(c);
     }
 }
@@ -202,7 +208,7 @@ void Scene::Frame(float realDt) {
     while (clock_.fixedAccumulator >= double(Time::kFixedDeltaTime) - 1e-7) {
         clock_.fixedAccumulator -= Time::kFixedDeltaTime;
         clock_.inFixedStep = true;
-        ForEachLive([](Component* c) { c->FixedUpdate(); });
+        ForEachLive(fixedHooks_, [](Component* c) { c->FixedUpdate(); });
         for (size_t i = 0; i < systems_.size(); ++i)
             systems_[i].second->FixedStep(Time::kFixedDeltaTime);
         clock_.inFixedStep = false;
@@ -215,13 +221,13 @@ void Scene::Frame(float realDt) {
     // 3. input
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->PreUpdate();
     // 4. Update
-    ForEachLive([](Component* c) { c->Update(); });
+    ForEachLive(updateHooks_, [](Component* c) { c->Update(); });
     // 5. tasks
     RunTasks();
     // 6. tweens
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->PostTasks(clock_.deltaTime);
     // 7. LateUpdate
-    ForEachLive([](Component* c) { c->LateUpdate(); });
+    ForEachLive(lateHooks_, [](Component* c) { c->LateUpdate(); });
     // 8. destruction
     FlushDestroyed();
     onFrameEnd.Raise();
@@ -233,14 +239,21 @@ void Scene::Frame(float realDt) {
 }
 
 void Scene::RunStarts() {
-    const size_t n = dispatch_.size();
+    // Components added by a Start wait for the next pass, as they are after the end.
+    const size_t n = unstarted_.size();
+    bool dropped = false;
     for (size_t i = 0; i < n; ++i) {
-        Component* c = dispatch_[i];
-        if (c && !c->started_ && c->awoken_ && c->enabled_ && c->node_->activeInHierarchy_) {
+        Component* c = dispatch_[size_t(unstarted_[i])];
+        if (c && !c->started_ && !(c->awoken_ && c->enabled_ && c->node_->activeInHierarchy_))
+            continue;  // not yet
+        unstarted_[i] = -1;
+        dropped = true;
+        if (c && !c->started_) {
             c->started_ = true;
             c->Start();
         }
     }
+    if (dropped) std::erase(unstarted_, -1);
 }
 
 void Scene::RunRender() {
@@ -457,6 +470,17 @@ void Scene::CompactDispatch() {
     }
     dispatch_.swap(packed);
     dispatchHoles_ = 0;
+    fixedHooks_.clear();
+    updateHooks_.clear();
+    lateHooks_.clear();
+    unstarted_.clear();
+    for (Component* c : dispatch_) {
+        const int at = c->dispatchIndex_;
+        if (c->hooks_ & kFixedHook) fixedHooks_.push_back(at);
+        if (c->hooks_ & kUpdateHook) updateHooks_.push_back(at);
+        if (c->hooks_ & kLateHook) lateHooks_.push_back(at);
+        if (!c->started_) unstarted_.push_back(at);
+    }
 }
 
 // ---------------------------------------------------------------- Time

@@ -145,12 +145,16 @@ private:
     void DestroyComponentNow(Component* c);
     void CompactDispatch();
     template <class F>
-    void ForEachLive(F&& f);
+    void ForEachLive(const std::vector<int>& list, F&& f);
 
     Clock clock_;
     std::vector<std::unique_ptr<Node>> roots_;
     std::vector<Component*> dispatch_;  // creation order; null where removed
     size_t dispatchHoles_ = 0;
+    // Places in dispatch_, in creation order, of the components that override each
+    // per-frame hook, and of those not yet started: a frame visits only these.
+    std::vector<int> fixedHooks_, updateHooks_, lateHooks_;
+    std::vector<int> unstarted_;
     std::vector<Ref<Node>> pendingNodes_;
     std::vector<Ref<Component>> pendingComponents_;
     std::vector<std::unique_ptr<Task>> tasks_;
