@@ -62,13 +62,32 @@ struct ColliderEntry {
     bool standalone() const { return placed && (placedTrigger || !body); }
 };
 
+// The shape of a body without solid colliders: it gives the body its mass and
+// inertia (as a ball of that radius) but touches nothing, so it needs no place in the
+// broadphase. Its box is parked at one far point, whatever the body's pose: the
+// broadphase never has to move it or look for what it now meets (a shot's trigger,
+// which does meet things, is an object of its own).
+class ParkedSphere : public btSphereShape {
+public:
+    using btSphereShape::btSphereShape;
+    void getAabb(const btTransform&, btVector3& aabbMin, btVector3& aabbMax) const override {
+        const btVector3 at(0, -1e5f, 0), half(0.5f, 0.5f, 0.5f);
+        aabbMin = at - half;
+        aabbMax = at + half;
+    }
+    void getBoundingSphere(btVector3& center, btScalar& radius) const override {
+        center.setZero();
+        radius = getRadius();
+    }
+};
+
 struct BodyEntry {
     Rigidbody* rb = nullptr;
     Node* node = nullptr;
     uint64_t serial = 0;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btSphereShape> placeholder;
+    std::unique_ptr<ParkedSphere> placeholder;
     std::vector<ColliderEntry*> solids;  // by serial
     ObjInfo info;
     bool shapeDirty = true;

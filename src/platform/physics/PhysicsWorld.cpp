@@ -14,6 +14,7 @@ using detail::ColliderEntry;
 using detail::ObjInfo;
 using detail::ObjKind;
 using detail::OverlapPair;
+using detail::ParkedSphere;
 using detail::ToBt;
 using detail::ToGlm;
 
@@ -246,7 +247,7 @@ void PhysicsWorld::Impl::BuildBody(BodyEntry& b) {
     const btTransform bodyPose = NodePose(*b.node);
     btCollisionShape* shape = nullptr;
     if (b.solids.empty()) {
-        if (!b.placeholder) b.placeholder = std::make_unique<btSphereShape>(0.5f);
+        if (!b.placeholder) b.placeholder = std::make_unique<ParkedSphere>(0.5f);
         shape = b.placeholder.get();
     } else if (b.solids.size() == 1 && b.solids[0]->node == b.node &&
                b.solids[0]->collider->center() == vec3(0.f)) {
