@@ -345,8 +345,21 @@ async function battleTouch() {
   await waitFrames(page, 3, 'release');
   const m2 = await probe(page, 'moveJoystick');
   expect(!m2.touched && m2.stick[0] === 0, `the move stick did not let go: ${JSON.stringify(m2)}`);
-  fs.writeFileSync(path.join(OUT, 'battle.png'), await page.screenshot({ type: 'png' }));
+  const shot = await page.screenshot({ type: 'png' });
+  fs.writeFileSync(path.join(OUT, 'battle.png'), shot);
   await expectAllGlyphs(page, 'battle (the tanks\' nicknames)');
+  // The sound button's note (a symbol the code draws, not a text of the tables): white
+  // strokes in the middle of the green button, as on the desktop.
+  const note = await probe(page, 'bSound'), { width, height, px } = decodePng(shot);
+  let white = 0;
+  const cx = Math.round(note.x * width), cy = Math.round(note.y * height), half = 25;
+  for (let y = cy - half; y <= cy + half; y++)
+    for (let x = cx - half; x <= cx + half; x++) {
+      const i = (y * width + x) * 4;
+      if (px[i] > 200 && px[i + 1] > 200 && px[i + 2] > 200) white++;
+    }
+  console.log(`web test: sound button note: ${white} white pixels at (${cx}, ${cy})`);
+  expect(white > 40, `no note on the sound button at (${cx}, ${cy}): ${white} white pixels`);
   await page.close();
 }
 
