@@ -43,6 +43,7 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -58,12 +59,25 @@ constexpr int kShots = 20;
 constexpr int kTrees = 30;
 constexpr int kWarmUp = 50;
 
-vec3 TankStart(int i) {
-    return {float(i % 10) * 6.f - 27.f, 0.f, float(i / 10) * 6.f - 27.f};
+// Tanks stand as thinly as in an arena (seven tanks on 56 x 56 m: about 20 m apart),
+// on a square grid that grows with their number, so the field grows with the count
+// instead of the crowd getting denser (a battle of 100 is a bigger arena, not 100
+// tanks on one).
+constexpr float kTankSpacing = 20.f;  // m
+int GridColumns(int tanks) {
+    return std::max(1, int(std::ceil(std::sqrt(float(tanks)))));
 }
-vec3 TreeAt(int i) {
-    return {40.f + float(i % 6) * 3.f, 0.f, float(i / 6) * 3.f - 6.f};
+vec3 TankStart(int i, int tanks) {
+    const int cols = GridColumns(tanks);
+    const float mid = float(cols - 1) * 0.5f;
+    return {(float(i % cols) - mid) * kTankSpacing, 0.f, (float(i / cols) - mid) * kTankSpacing};
 }
+// A wood beside the field, clear of the tanks' circles.
+vec3 TreeAt(int i, int tanks) {
+    const float edge = float(GridColumns(tanks) - 1) * 0.5f * kTankSpacing + 12.f;
+    return {edge + float(i % 6) * 3.f, 0.f, float(i / 6) * 3.f - 6.f};
+}
+constexpr float kFloor = 300.f;  // m, edge of the square floor
 // Shots cross the open middle of the field in lanes above the tanks' roofs.
 vec3 ShotStart(int i) {
     return {-30.f, 2.5f, float(i) * 1.5f - 15.f};
@@ -120,12 +134,12 @@ struct Battle {
         floor->tag = std::string(Quavel::Tags::Ground);
         floor->layer = GameLayers::kGround;
         floor->SetPosition({0, -0.5f, 0});
-        floor->AddComponent<BoxCollider>()->SetSize({200, 1, 200});
+        floor->AddComponent<BoxCollider>()->SetSize({kFloor, 1, kFloor});
 
         Node* pn = scene.CreateNode("Player");
         player = pn->AddComponent<Player>();
         content::RigPlayer(*player);
-        pn->SetPosition(TankStart(0));
+        pn->SetPosition(TankStart(0, tanks));
         Node* head = scene.CreateNode("head", pn);
         head->SetLocalPosition({0, 0.85f, 0});
         Node* muzzle = scene.CreateNode("spawnBullet", head);
@@ -144,7 +158,7 @@ struct Battle {
 
         for (int i = 1; i < tanks && ai; ++i) {
             Node* t = scene.CreateNode("Enemy " + std::to_string(i));
-            t->SetPosition(TankStart(i));
+            t->SetPosition(TankStart(i, tanks));
             Node* route = scene.CreateNode("WayPoints", t);
             route->SetLocalPosition({0, 0, 0});
             const vec3 corners[3] = {{4, 0, 0}, {4, 0, 4}, {0, 0, 4}};
@@ -154,7 +168,7 @@ struct Battle {
         for (int i = 1; i < tanks && !ai; ++i) {
             Node* t = scene.CreateNode("Enemy");
             t->tag = std::string(Quavel::Tags::Enemy);
-            t->SetPosition(TankStart(i));
+            t->SetPosition(TankStart(i, tanks));
             auto* rb = t->AddComponent<Rigidbody>();
             rb->SetMass(20);
             rb->SetConstraints(RigidbodyConstraints::FreezeRotation);
@@ -166,7 +180,7 @@ struct Battle {
         }
         for (int i = 0; i < kTrees; ++i) {
             Node* t = scene.CreateNode("Tree");
-            t->SetPosition(TreeAt(i));
+            t->SetPosition(TreeAt(i, tanks));
             auto* box = t->AddComponent<BoxCollider>();
             box->SetSize({1.3f, 4.2f, 1.3f});
             box->SetCenter({0, 2.1f, 0});
@@ -220,10 +234,10 @@ void BM_BareBulletStep(benchmark::State& state) {
         bodies.push_back(std::move(body));
         return bodies.back().get();
     };
-    add(std::make_unique<btBoxShape>(btVector3(100, 0.5f, 100)), 0, btVector3(0, -0.5f, 0));
+    add(std::make_unique<btBoxShape>(btVector3(kFloor / 2, 0.5f, kFloor / 2)), 0, btVector3(0, -0.5f, 0));
     std::vector<btRigidBody*> tankBodies, shotBodies;
     for (int i = 0; i < tanks; ++i) {
-        vec3 p = TankStart(i);
+        vec3 p = TankStart(i, tanks);
         btRigidBody* b = add(std::make_unique<btBoxShape>(btVector3(0.75f, 0.6f, 0.95f)), 20,
                              btVector3(p.x, 0.6f, p.z));
         b->setAngularFactor(btVector3(0, 0, 0));
@@ -238,7 +252,7 @@ void BM_BareBulletStep(benchmark::State& state) {
         shotBodies.push_back(b);
     }
     for (int i = 0; i < kTrees; ++i) {
-        vec3 p = TreeAt(i);
+        vec3 p = TreeAt(i, tanks);
         add(std::make_unique<btBoxShape>(btVector3(0.65f, 2.1f, 0.65f)), 0,
             btVector3(p.x, 2.1f, p.z));
     }

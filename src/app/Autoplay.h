@@ -8,13 +8,17 @@
 //             the best grid part onto an empty forge slot, or a weaker equipped part
 //             back to the grid to make room; when nothing is left to improve, play.
 //   Playing   turns the turret toward the nearest enemy in sight (else the nearest),
-//             fires while it points at it, and keeps moving: closer when far, away
-//             when too close, sideways in between, and a new way out when stuck.
+//             fires while it points at it (leading it), and keeps moving: closer
+//             when far, away when too close, sideways in between (closer in against
+//             the last enemy), round obstacles to a spot that sees the target when it
+//             is out of sight, and a new way out when stuck.
 //   Win/Lose  presses next or retry after a short look at the result.
 //   Ads       a full-screen ad is closed with its close button once it allows it.
 //
 // Each finished battle is logged in one line (tag "Autoplay") and printed on stdout:
-//   autoplay: battle 3 level 2 won 54.2 s destroyed 4/4 hp 12/31
+//   autoplay: battle 3 level 2 won 54.2 s destroyed 4/4 hp 12/31 blind 6 s
+// ("blind": seconds with no enemy in sight); the start of each battle and each
+// destruction are logged as they happen.
 // After `battles` battles (0: no limit) the game quits as a player would.
 #pragma once
 
@@ -62,6 +66,8 @@ private:
     bool _StartDrag(platform::InputSystem& input, platform::Node* from, platform::Node* to);
     void _StepDrag(platform::InputSystem& input, float dt);
     bool _PlanHomeMove(platform::InputSystem& input);
+    // Picks a spot to drive to that sees `target` (ground points, metres).
+    void _PlanDetour(platform::vec3 me, platform::vec3 target);
 
     Settings settings_;
     std::mt19937_64 rng_;
@@ -84,9 +90,13 @@ private:
     int battleLevel_ = 1;
     int enemiesAtStart_ = 0;
     float battleTime_ = 0;  // seconds of game time
+    float blindTime_ = 0;   // seconds of game time with no enemy in sight
+    int enemiesLeft_ = 0;
     platform::vec3 lastPos_{0.f};
     float stuckFor_ = 0, escapeFor_ = 0, sideFor_ = 0, fireWait_ = 0;
     platform::vec3 escapeDir_{0.f};
+    platform::vec3 detour_{0.f};  // a spot that sees the target, driven to while blind
+    float detourFor_ = 0, blindFor_ = 0;
     float side_ = 1;
     bool resultPressed_ = false;
     std::vector<int> pendingParts_;  // tiers still to hand over (rewards loadout)

@@ -4,6 +4,8 @@
 #include "flow/Game.h"
 #include "platform/core/Log.h"
 
+#include <cmath>
+
 namespace Quavel {
 
 using namespace platform;
@@ -76,7 +78,10 @@ void RoamBehaviour::FixedUpdate() {
         vec3 from = aiSteer->position();
         if (glm::length(wp - from) > 1e-4f) aiSteer->LookAt(wp);
         Rigidbody* rb = _enemy->_rb.get();
-        rb->SetRotation(Nlerp(rb->rotation(), aiSteer->rotation(), Clamp01(lerpValue * Time::fixedDeltaTime())));
+        const quat now = rb->rotation(), want = aiSteer->rotation();
+        // Already facing it: setting the same rotation again would only wake the body.
+        if (std::fabs(glm::dot(now, want)) < 1.f - 1e-7f)
+            rb->SetRotation(Nlerp(now, want, Clamp01(lerpValue * Time::fixedDeltaTime())));
     }
 }
 

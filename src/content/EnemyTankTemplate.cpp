@@ -159,7 +159,6 @@ void BuildEnemyTank(Node& root, Node* route) {
     rb->SetMass(5.f);
     rb->SetDrag(1.f);
     rb->SetAngularDrag(5.f);
-    rb->SetSleepThreshold(0.f);  // never asleep: its sensor must notice tanks coming close
     rb->SetConstraints(RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ);
     auto* hull = root.AddComponent<BoxCollider>();
     hull->SetSize({1.5f, 1.5f, 2.f});
@@ -210,11 +209,10 @@ void BuildEnemyTank(Node& root, Node* route) {
     AddTrail(*wheels, 0.55f);
     AddTrail(*wheels, -0.55f);
 
+    // The sensor is a sphere query round this node (battle/TargetSelect.h), not a
+    // trigger body: it costs nothing between its looks, however crowded the field.
     Node* sensor = s.CreateNode("Sensor", &root);
-    auto* sphere = sensor->AddComponent<SphereCollider>();
-    sphere->SetIsTrigger(true);
-    sphere->SetRadius(base.sensorRadius);
-    sensor->AddComponent<TargetSelect>();
+    sensor->AddComponent<TargetSelect>()->radius = base.sensorRadius;
 
     Node* steer = s.CreateNode("aiSteer", &root);
     roam->aiSteer = steer;
@@ -238,7 +236,7 @@ const Template& EnemyShotTemplate() {
         rb->SetIsKinematic(true);  // the firing tank's tween moves it
         rb->SetUseGravity(false);
         auto* sphere = root.AddComponent<SphereCollider>();
-        sphere->SetRadius(0.07f);
+        sphere->SetRadius(0.12f);
         sphere->SetIsTrigger(true);
         root.AddComponent<EnemyBullet>();
         Node* look = s.CreateNode("Shell", &root);

@@ -28,6 +28,13 @@ std::vector<Ref<Collider>> Physics::OverlapSphere(vec3 centre, float radius, int
     return w->OverlapSphere(centre, radius, layerMask, triggers);
 }
 
+void Physics::OverlapSphereBounds(vec3 centre, float radius, std::vector<Ref<Collider>>& out,
+                                  int layerMask, QueryTriggerInteraction triggers) {
+    out.clear();
+    if (PhysicsWorld* w = PhysicsWorld::Current())
+        w->OverlapSphereBounds(centre, radius, layerMask, triggers, out);
+}
+
 vec3 Physics::gravity() {
     PhysicsWorld* w = PhysicsWorld::Current();
     return w ? w->gravity() : vec3(0.f, -9.81f, 0.f);

@@ -120,6 +120,7 @@ struct PhysicsWorld::Impl {
     std::unordered_map<const Node*, detail::BodyEntry*> bodyByNode;
     std::vector<detail::OverlapPair> overlaps;  // sorted
     std::vector<detail::OverlapPair> scratch;
+    std::vector<detail::ColliderEntry*> boundsScratch;  // OverlapSphereBounds
     std::vector<std::unique_ptr<btCollisionShape>> retired;  // freed after rebuilds
     uint64_t nextSerial = 1;
     uint64_t steps = 0;
@@ -127,10 +128,12 @@ struct PhysicsWorld::Impl {
     bool shapesDirty = false;
     vec3 gravity{0.f, -9.81f, 0.f};
 
-    void Sync();
+    // Takes in node moves and collider changes. beforeStep: a step follows at once, and
+    // its own box refresh covers every awake object (see PushTransforms).
+    void Sync(bool beforeStep = false);
     void ResolveTopology();
     void RebuildDirty();
-    void PushTransforms();
+    void PushTransforms(bool beforeStep);
     void PrepareBodies();
     void WriteBack();
     void CollectOverlaps(std::vector<detail::OverlapPair>& begun);

@@ -48,6 +48,17 @@ bool NearlyEqual(const btTransform& a, const btTransform& b) {
            std::fabs(std::fabs(a.getRotation().dot(b.getRotation())) - 1.f) < 1e-7f;
 }
 
+// Every broadphase object whose box meets the query box, handed to `visit`.
+template <class F>
+struct AabbVisitor : btBroadphaseAabbCallback {
+    explicit AabbVisitor(F& f) : visit(f) {}
+    F& visit;
+    bool process(const btBroadphaseProxy* proxy) override {
+        visit(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- pair rules
@@ -74,6 +85,10 @@ bool detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0,
 PhysicsWorld::Impl::Impl() {
     world.setGravity(ToBt(gravity));
     world.getPairCache()->setOverlapFilterCallback(&filter);
+    // Bullet refreshes the box of every object on every step, resting ones too; here
+    // a static or sleeping object's box changes only when its node is moved, and the
+    // push of node moves refreshes it then (trees and walls cost nothing per step).
+    world.setForceUpdateAllAabbs(false);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -366,7 +381,11 @@ void PhysicsWorld::Impl::RebuildDirty() {
     retired.clear();
 }
 
-void PhysicsWorld::Impl::PushTransforms() {
+// Before a step, the boxes of objects that are awake (dynamic bodies just moved and
+// woken, kinematic bodies and the triggers riding on bodies, which never sleep) are
+// left to the step's own refresh instead of being refreshed twice; static colliders
+// moved by their node are refreshed here, as they are before any query.
+void PhysicsWorld::Impl::PushTransforms(bool beforeStep) {
     for (auto& up : bodies) {
         BodyEntry& b = *up;
         if (!b.inWorld) continue;
@@ -382,10 +401,14 @@ void PhysicsWorld::Impl::PushTransforms() {
                 body.setInterpolationWorldTransform(t);
                 body.activate(true);
             }
-            world.updateSingleAabb(&body);
+            if (!beforeStep) world.updateSingleAabb(&body);
         }
         if (b.info.compound) {
-            const btTransform inv = b.body->getWorldTransform().inverse();
+            // Parts are placed relative to the body's node, not to where Bullet has the
+            // body now: a body moved through its Rigidbody (SetPosition) is ahead of its
+            // node until the step writes it back, and measuring from there would shift
+            // every part by the move.
+            const btTransform inv = NodePose(*b.node).inverse();
             for (ColliderEntry* s : b.solids) {
                 const uint32_t sv = s->node->transformVersion();
                 if (sv == s->seenVersion) continue;
@@ -425,14 +448,14 @@ void PhysicsWorld::Impl::PushTransforms() {
             shapesDirty = true;
         }
         e.object->setWorldTransform(ShapePose(e));
-        world.updateSingleAabb(e.object.get());
+        if (!beforeStep || !e.body) world.updateSingleAabb(e.object.get());
     }
 }
 
-void PhysicsWorld::Impl::Sync() {
+void PhysicsWorld::Impl::Sync(bool beforeStep) {
     if (topologyDirty) ResolveTopology();
     if (shapesDirty) RebuildDirty();
-    PushTransforms();
+    PushTransforms(beforeStep);
     // Reparenting and scale changes are noticed while pushing.
     if (topologyDirty) ResolveTopology();
     if (shapesDirty) RebuildDirty();
@@ -483,6 +506,9 @@ void PhysicsWorld::Impl::WriteBack() {
         b.node->SetPositionAndRotation(ToGlm(t.getOrigin()),
                                        glm::normalize(ToGlm(t.getRotation())));
         b.seenVersion = b.node->transformVersion();
+        // The parts moved with the body, as one: nothing to re-measure at the next push.
+        if (b.info.compound)
+            for (ColliderEntry* s : b.solids) s->seenVersion = s->node->transformVersion();
     }
 }
 
@@ -626,7 +652,7 @@ void PhysicsWorld::SyncTransforms() {
 
 void PhysicsWorld::FixedStep(float dt) {
     Impl& w = *impl_;
-    w.Sync();
+    w.Sync(true);
     w.PrepareBodies();
     w.world.stepSimulation(dt, 0, dt);
     ++w.steps;
@@ -762,7 +788,9 @@ std::vector<Ref<Collider>> PhysicsWorld::OverlapSphere(vec3 centre, float radius
             if (!info) return false;
             if (info->kind == ObjKind::Trigger && !hitTriggers) return false;
             if (info->kind != ObjKind::Trigger && !info->solid) return false;
-            return true;
+            // Objects of one collider are judged by its layer before any narrow phase
+            // (a sensor's sweep skips the floor); compounds part by part below.
+            return info->compound || (info->collider && LayerMask::Contains(mask, info->collider->node->layer));
         }
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int,
                                  int index0, const btCollisionObjectWrapper* w1, int,
@@ -789,6 +817,59 @@ std::vector<Ref<Collider>> PhysicsWorld::OverlapSphere(vec3 centre, float radius
     out.reserve(cb.found.size());
     for (ColliderEntry* c : cb.found) out.emplace_back(c->collider);
     return out;
+}
+
+void PhysicsWorld::OverlapSphereBounds(vec3 centre, float radius, int layerMask,
+                                       QueryTriggerInteraction triggers,
+                                       std::vector<Ref<Collider>>& out) {
+    out.clear();
+    if (!(radius > 0.f) || !std::isfinite(radius) || !std::isfinite(centre.x) ||
+        !std::isfinite(centre.y) || !std::isfinite(centre.z))
+        return;
+    // No sync: the world as the last step left it, as trigger events see it (a sweep
+    // per sensor must not walk every body to take in node moves).
+    const bool hitTriggers =
+        triggers == QueryTriggerInteraction::Collide ||
+        (triggers == QueryTriggerInteraction::UseGlobal && queriesHitTriggers_);
+    const btVector3 c = ToBt(centre);
+    const btScalar r2 = btScalar(radius) * radius;
+    // Squared distance from the centre to a box: zero inside it.
+    auto touches = [&](const btVector3& lo, const btVector3& hi) {
+        btScalar d2 = 0;
+        for (int i = 0; i < 3; ++i) {
+            btScalar v = c[i] < lo[i] ? lo[i] - c[i] : c[i] > hi[i] ? c[i] - hi[i] : btScalar(0);
+            d2 += v * v;
+        }
+        return d2 <= r2;
+    };
+    std::vector<ColliderEntry*>& found = impl_->boundsScratch;
+    found.clear();
+    auto visit = [&](const btCollisionObject& o) {
+        const ObjInfo* info = InfoOf(&o);
+        if (!info) return;
+        if (info->kind == ObjKind::Trigger && !hitTriggers) return;
+        if (info->kind != ObjKind::Trigger && !info->solid) return;
+        btVector3 lo, hi;
+        if (!info->compound) {
+            ColliderEntry* e = info->collider;
+            if (!e || !LayerMask::Contains(layerMask, e->node->layer)) return;
+            o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+            if (touches(lo, hi)) found.push_back(e);
+            return;
+        }
+        for (ColliderEntry* e : info->body->solids) {
+            if (!e->shape || !LayerMask::Contains(layerMask, e->node->layer)) continue;
+            e->shape->getAabb(o.getWorldTransform() * e->childPose, lo, hi);
+            if (touches(lo, hi)) found.push_back(e);
+        }
+    };
+    AabbVisitor<decltype(visit)> cb(visit);
+    impl_->broadphase.aabbTest(c - btVector3(radius, radius, radius),
+                               c + btVector3(radius, radius, radius), cb);
+    std::sort(found.begin(), found.end(),
+              [](const ColliderEntry* a, const ColliderEntry* b) { return a->serial < b->serial; });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    for (ColliderEntry* e : found) out.emplace_back(e->collider);
 }
 
 vec3 PhysicsWorld::gravity() const {

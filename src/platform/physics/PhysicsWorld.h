@@ -38,6 +38,14 @@ public:
     // registration order, each once.
     std::vector<Ref<Collider>> OverlapSphere(vec3 centre, float radius, int layerMask,
                                              QueryTriggerInteraction triggers);
+    // Colliders whose world bounding boxes touch a sphere, into `out` (cleared first),
+    // in registration order, each once: the broadphase alone, no contact points. A
+    // little generous for turned boxes, and far cheaper than OverlapSphere against a
+    // sphere that swallows whole bodies (a tank's sensor). Sees the world as the last
+    // step left it, as trigger events do, plus bodies moved through their Rigidbody and
+    // colliders switched off since; node moves are taken in by the next step.
+    void OverlapSphereBounds(vec3 centre, float radius, int layerMask,
+                             QueryTriggerInteraction triggers, std::vector<Ref<Collider>>& out);
     vec3 gravity() const;
     void SetGravity(vec3 g);
     bool queriesHitTriggers() const { return queriesHitTriggers_; }

@@ -243,7 +243,13 @@ Component* HandlerFrom(Node* n) {
 
 void UISystem::PreUpdate() {
     AttachToRenderer();  // a renderer made after the user interface
-    LayoutAll();
+    // The roots once for the layout and the widget walk: finding them looks up every
+    // canvas's ancestors (a label's canvas hangs deep below its tank).
+    const std::vector<Canvas*> roots = impl_->Roots();
+    {
+        const int w = Application::screenWidth(), h = Application::screenHeight();
+        for (Canvas* c : roots) c->Layout(w, h);
+    }
     InputSystem* in = scene_.GetSystem<InputSystem>();
     if (!in) return;
 
@@ -260,10 +266,12 @@ void UISystem::PreUpdate() {
     std::vector<InputField*> fields;
     std::vector<Joystick*> sticks;
     std::vector<Button*> buttons;
-    for (Canvas* c : impl_->Roots()) {
+    for (Canvas* c : roots) {
         Walk(c->node(), 1.f, true, [&](Node& n, float, bool) {
             for (auto& comp : n.components()) {
                 if (comp->IsPendingDestroy()) continue;
+                // Every widget sought here takes the pointer: one look tells the rest apart.
+                if (!dynamic_cast<PointerHandler*>(comp.get())) continue;
                 if (auto* f = dynamic_cast<InputField*>(comp.get())) fields.push_back(f);
                 if (auto* j = dynamic_cast<Joystick*>(comp.get())) sticks.push_back(j);
                 if (auto* b = dynamic_cast<Button*>(comp.get())) buttons.push_back(b);

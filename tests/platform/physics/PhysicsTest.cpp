@@ -627,4 +627,78 @@ TEST_F(PhysicsTest, OverlapSphereFindsWhatTouchesItInTheOrderItWasMade) {
     (void)edge;
 }
 
+// A body whose shape sits off its origin (a compound inside) moved through its
+// Rigidbody is ahead of its node until the next step: a query in between must find the
+// shape where the body now is, not shifted back by the move.
+TEST_F(PhysicsTest, BodyWithAnOffsetShapeMovedThroughItsRigidbodyIsQueriedWhereItIs) {
+    Node* tank = Body<BoxCollider>("Tank", {0, 1, 0}, false);
+    tank->GetComponent<BoxCollider>()->SetCenter({0, -0.5f, 0});
+    Steps(1);
+    auto hitsAt = [](float x) {
+        RaycastHit hit;
+        return Physics::Raycast(Ray{{x, 10, 0}, {0, -1, 0}}, hit, 20.f) && hit.node->name == "Tank";
+    };
+    tank->GetComponent<Rigidbody>()->SetPosition({10, 1, 0});
+    EXPECT_TRUE(hitsAt(10));
+    EXPECT_FALSE(hitsAt(0));
+    Steps(1);
+    EXPECT_TRUE(hitsAt(10));
+    EXPECT_FALSE(hitsAt(0));
+    EXPECT_NEAR(tank->position().x, 10.f, 1e-4f);
+}
+
+// The sensors' cheap reach: bounding boxes against the sphere, the same answers as
+// above where boxes are not turned, parts of a body one by one.
+TEST_F(PhysicsTest, OverlapSphereBoundsFindsBoxesWithinReach) {
+    Ground();
+    Node* nearBox = scene->CreateNode("Near");
+    nearBox->SetPosition({3, 1, 0});
+    nearBox->AddComponent<BoxCollider>();
+    Body("Body", {-4, 1, 0}, false);
+    Node* far = scene->CreateNode("Far");
+    far->SetPosition({12, 1, 0});
+    far->AddComponent<BoxCollider>();
+    TriggerBox("Trigger", {0, 1, 4}, {1, 1, 1});
+    Node* edge = scene->CreateNode("Edge");
+    edge->SetPosition({0, 1, -9});
+    edge->AddComponent<BoxCollider>();
+    // A body of two parts, one within reach (a hull below its origin), one not.
+    Node* tank = Body<BoxCollider>("Tank", {0, 1, 20}, false);
+    tank->GetComponent<BoxCollider>()->SetCenter({0, -0.5f, -12});
+    Node* turret = scene->CreateNode("Turret", tank);
+    turret->AddComponent<BoxCollider>();
+    // Out of reach of 9 m although the planes of two of its faces are within it: its
+    // nearest point is a corner, 9.2 m away.
+    Node* corner = scene->CreateNode("Corner");
+    corner->SetPosition({7, 1, 7});
+    corner->AddComponent<BoxCollider>();
+    Steps(1);
+
+    std::vector<Ref<Collider>> found;
+    auto names = [&](float r, int mask, QueryTriggerInteraction q) {
+        Physics::OverlapSphereBounds({0, 1, 0}, r, found, mask, q);
+        std::vector<std::string> out;
+        for (auto& c : found) out.push_back(c->node().name);
+        return out;
+    };
+    const int noFloor = ~LayerMask::GetMask({"TestFloor"});
+    EXPECT_EQ(names(9.f, LayerMask::kAllLayers, QueryTriggerInteraction::Ignore),
+              (std::vector<std::string>{"Ground", "Near", "Body", "Edge", "Tank"}));
+    EXPECT_EQ(names(9.f, noFloor, QueryTriggerInteraction::Collide),
+              (std::vector<std::string>{"Near", "Body", "Trigger", "Edge", "Tank"}));
+    EXPECT_EQ(names(12.f, noFloor, QueryTriggerInteraction::Ignore),
+              (std::vector<std::string>{"Near", "Body", "Far", "Edge", "Tank", "Corner"}));
+    // A collider switched off is gone at once; a node moved counts from the next step.
+    far->SetPosition({5, 1, 0});
+    nearBox->GetComponent<BoxCollider>()->SetEnabled(false);
+    EXPECT_EQ(names(6.f, noFloor, QueryTriggerInteraction::UseGlobal),
+              (std::vector<std::string>{"Body", "Trigger"}));
+    Steps(1);
+    EXPECT_EQ(names(6.f, noFloor, QueryTriggerInteraction::UseGlobal),
+              (std::vector<std::string>{"Body", "Far", "Trigger"}));
+    EXPECT_TRUE(names(-1.f, noFloor, QueryTriggerInteraction::Ignore).empty());
+    Physics::OverlapSphereBounds({std::nanf(""), 0, 0}, 3.f, found);
+    EXPECT_TRUE(found.empty());
+}
+
 }  // namespace
