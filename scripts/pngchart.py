@@ -74,7 +74,7 @@ class Chart:
         for k, (name, levels, series, values, top, fmt) in enumerate(self.panels):
             y0 = 70 + k * ph
             left, right, bottom = 70, self.w - 20, y0 + ph - 40
-            ptop = y0 + 24
+            ptop = y0 + 44  # room for the panel name and a full bar's value above it
             self.text(left, y0 + 4, name)
             for q in range(5):
                 y = bottom - (bottom - ptop) * q / 4

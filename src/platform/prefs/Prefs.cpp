@@ -157,6 +157,10 @@ OpenFailure OpenAndRead(const std::string& path, sqlite3** out,
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyWaitMs);
+    // Closing does not fold the journal back into the file (a checkpoint: two more
+    // syncs at every quit). Every commit is already durable in the journal, which the
+    // next open reads, and SQLite checkpoints by itself as the journal grows.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     auto fail = [&](int code) {
         if (err.empty()) err = sqlite3_errmsg(db);
         sqlite3_close(db);

@@ -5,7 +5,9 @@
 // Reads and writes go to an in-memory copy, so a write is visible at once. Writes are
 // committed in one transaction at the end of the frame in which they happened (WAL
 // journal, synchronous=FULL), on Save(), on pause and on quit: a crash loses at most
-// the writes of its frame and never leaves a half-written save.
+// the writes of its frame and never leaves a half-written save. The journal
+// (prefs.sqlite3-wal) stays beside the file between runs: SQLite folds it in as it
+// grows, not at every close.
 // A damaged database (not a database, malformed) is moved aside with a time stamp in
 // its name and the store starts fresh. A database that another program holds locked
 // is retried for a few seconds and then refused: it is not damaged, and starting
