@@ -116,8 +116,13 @@ async function launch() {
     headless: true, args, protocolTimeout: WAIT_MS });
 }
 
+// Each test's page in a browser context of its own: its own storage, so every test
+// starts as a first launch whatever ran before it.
 async function openPage(query = '', before = null) {
-  const page = await browser.newPage();
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const closePage = page.close.bind(page);
+  page.close = async () => { await closePage(); await context.close(); };
   await page.emulate({ viewport: PHONE, userAgent: PHONE_UA });
   await page.setRequestInterception(true);
   page.on('request', (r) => {
@@ -217,6 +222,29 @@ async function homeScreen() {
   expect(bg < n * 0.2, 'the canvas does not fill the phone');
   const canvas = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
   expect(canvas[0] === 540 && canvas[1] === 1170, `canvas ${canvas} is not the page's size times the pixel ratio`);
+  await expectAllGlyphs(page, 'home');
+  await page.close();
+}
+
+// Every character on the screen is in the page's fonts (cut to the game's texts).
+async function expectAllGlyphs(page, what) {
+  const t = JSON.parse(await page.evaluate(() => Module.tfProbe('tf_probe_texts', '')));
+  expect(t.texts.length > 5, `${what}: no texts on the screen: ${JSON.stringify(t)}`);
+  expect(t.missing === 0, `${what}: ${t.missing} characters have no glyph in the page's fonts: ${JSON.stringify(t.texts)}`);
+  return t.texts;
+}
+
+async function chinesePhone() {
+  // A phone set to Chinese: the game speaks Chinese, in the subset CJK face.
+  const page = await openPage('', () => {
+    Object.defineProperty(navigator, 'language', { get: () => 'zh-CN' });
+    Object.defineProperty(navigator, 'languages', { get: () => ['zh-CN', 'zh'] });
+  });
+  await waitFrames(page, 30, 'home in Chinese');
+  fs.writeFileSync(path.join(OUT, 'home-zh.png'), await page.screenshot({ type: 'png' }));
+  const texts = await expectAllGlyphs(page, 'home in Chinese');
+  const han = texts.join('').split('').filter((c) => c >= '\u4e00' && c <= '\u9fff').length;
+  expect(han >= 10, `hardly any Chinese on the screen (${han} characters): ${JSON.stringify(texts)}`);
   await page.close();
 }
 
@@ -275,7 +303,7 @@ async function hiddenPagePauses() {
   const page = await openPage();
   await waitFrames(page, 30, 'home');
   const before = await page.evaluate(() => [Module.tfFrames, Module.tfSaveSyncs]);
-  const other = await browser.newPage();
+  const other = await page.browserContext().newPage();
   await other.bringToFront();
   await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: WAIT_MS });
   await page.waitForFunction((s) => Module.tfSaveSyncs > s, { timeout: WAIT_MS }, before[1]);
@@ -317,7 +345,21 @@ async function battleTouch() {
   await waitFrames(page, 3, 'release');
   const m2 = await probe(page, 'moveJoystick');
   expect(!m2.touched && m2.stick[0] === 0, `the move stick did not let go: ${JSON.stringify(m2)}`);
-  fs.writeFileSync(path.join(OUT, 'battle.png'), await page.screenshot({ type: 'png' }));
+  const shot = await page.screenshot({ type: 'png' });
+  fs.writeFileSync(path.join(OUT, 'battle.png'), shot);
+  await expectAllGlyphs(page, 'battle (the tanks\' nicknames)');
+  // The sound button's note (a symbol the code draws, not a text of the tables): white
+  // strokes in the middle of the green button, as on the desktop.
+  const note = await probe(page, 'bSound'), { width, height, px } = decodePng(shot);
+  let white = 0;
+  const cx = Math.round(note.x * width), cy = Math.round(note.y * height), half = 25;
+  for (let y = cy - half; y <= cy + half; y++)
+    for (let x = cx - half; x <= cx + half; x++) {
+      const i = (y * width + x) * 4;
+      if (px[i] > 200 && px[i + 1] > 200 && px[i + 2] > 200) white++;
+    }
+  console.log(`web test: sound button note: ${white} white pixels at (${cx}, ${cy})`);
+  expect(white > 40, `no note on the sound button at (${cx}, ${cy}): ${white} white pixels`);
   await page.close();
 }
 
@@ -469,11 +511,12 @@ origin = `http://127.0.0.1:${server.address().port}`;
 await launch();
 try {
   if (process.env.TF_WEB_ONLY) {
-    const fns = { homeScreen, dragMergeAndReload, battleTouch, hiddenPagePauses, noWebGL2, storageRefused, damagedSave, webRequests, bench };
+    const fns = { homeScreen, chinesePhone, dragMergeAndReload, battleTouch, hiddenPagePauses, noWebGL2, storageRefused, damagedSave, webRequests, bench };
     for (const n of process.env.TF_WEB_ONLY.split(',')) await test(n, fns[n]);
   } else if (BENCH) await bench();
   else {
     await test('home screen renders on a phone', homeScreen);
+    await test('a Chinese phone gets Chinese in the page\'s fonts', chinesePhone);
     await test('a touch drag merges two parts; the save survives a reload', dragMergeAndReload);
     await test('a battle starts; both sticks and fire follow touches', battleTouch);
     await test('a hidden page pauses the game and keeps its save', hiddenPagePauses);

@@ -10,6 +10,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Joystick.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UI.h"
 #include "platform/web/WebClient.h"
 
@@ -127,6 +128,25 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tf_probe_response(const char* id) {
         j["status"] = r->status;
         j["body"] = r->body;
         j["error"] = r->error;
+    }
+    browser::g_answer = j.dump();
+    return browser::g_answer.c_str();
+}
+
+// The texts on the screen (active text widgets) and how many of their characters no
+// font of the page has (drawn as nothing): {"texts": [...], "missing": n}.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tf_probe_texts(const char*) {
+    nlohmann::json j{{"texts", nlohmann::json::array()}, {"missing", 0}};
+    if (browser::g_input) {
+        int missing = 0;
+        browser::g_input->scene().ForEachNode([&](Node& n) {
+            if (!n.activeInHierarchy()) return;
+            auto* t = n.GetComponent<ui::Text>();
+            if (!t || t->text.empty()) return;
+            j["texts"].push_back(t->text);
+            missing += t->layout().missingGlyphs;
+        });
+        j["missing"] = missing;
     }
     browser::g_answer = j.dump();
     return browser::g_answer.c_str();

@@ -283,12 +283,15 @@ void main() {
 
 const char* kSkyFS = R"(#version 300 es
 precision mediump float;
-in vec3 vDir;
+// The direction spans the whole view volume (hundreds of metres): its length squared
+// would overflow a half float, so it is normalised at full precision.
+in highp vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uBottom;
 out vec4 oColor;
 void main() {
-    float t = smoothstep(-0.05, 0.6, normalize(vDir).y);
+    highp vec3 d = normalize(vDir);
+    float t = smoothstep(-0.05, 0.6, d.y);
     oColor = vec4(mix(uBottom, uTop, t), 1.0);
 }
 )";
