@@ -195,8 +195,10 @@ void Node::SetRotation(quat q) {
 }
 
 void Node::SetPositionAndRotation(vec3 p, quat q) {
-    SetRotation(q);
-    SetPosition(p);
+    // As SetRotation then SetPosition, with the subtree marked moved once, not twice.
+    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    MarkTransformDirty();
 }
 
 void Node::LookAt(vec3 worldTarget, vec3 worldUp) {

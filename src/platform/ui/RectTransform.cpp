@@ -47,8 +47,18 @@ Rect RectTransform::rect() const {
     return {-pivot * size, (vec2(1.f) - pivot) * size};
 }
 
-vec2 RectTransform::ParentReferencePoint() const {
-    Rect pr = ParentRect();
+Rect RectTransform::RectWithin(const Rect& parentRect) const {
+    vec2 size;
+    auto* c = node().GetComponent<Canvas>();
+    if (c && c->renderMode == RenderMode::Screen) {
+        size = c->size();
+    } else {
+        size = (anchorMax - anchorMin) * parentRect.size() + sizeDelta;
+    }
+    return {-pivot * size, (vec2(1.f) - pivot) * size};
+}
+
+vec2 RectTransform::ReferencePointWithin(const Rect& pr) const {
     vec2 ps = pr.size();
     vec2 boxMin = pr.min + anchorMin * ps;
     vec2 boxMax = pr.min + anchorMax * ps;
@@ -72,11 +82,33 @@ void RectTransform::SetSizeWithCurrentAnchors(vec2 size) {
 }
 
 void RectTransform::Layout() {
+    LayoutWithin(ParentRect());
+}
+
+void RectTransform::LayoutTree(Node& root) {
+    Rect parentRect{};
+    if (Node* p = root.parent()) {
+        if (auto* prt = p->GetComponent<RectTransform>()) parentRect = prt->rect();
+    }
+    LayoutTree(root, parentRect);
+}
+
+void RectTransform::LayoutTree(Node& n, const Rect& parentRect) {
+    if (!n.activeInHierarchy()) return;
+    Rect own{};  // children of a node without a rectangle lay out in an empty one
+    if (auto* rt = n.GetComponent<RectTransform>()) {
+        rt->LayoutWithin(parentRect);
+        own = rt->RectWithin(parentRect);
+    }
+    for (auto& ch : n.children()) LayoutTree(*ch, own);
+}
+
+void RectTransform::LayoutWithin(const Rect& parentRect) {
     auto* c = node().GetComponent<Canvas>();
     if (c && c->renderMode == RenderMode::Screen) return;  // the canvas places itself
     vec3 lp = node().localPosition();
     anchored_ += vec2(lp) - written_;
-    reference_ = ParentReferencePoint();
+    reference_ = ReferencePointWithin(parentRect);
     vec2 want = reference_ + anchored_;
     if (want != vec2(lp)) node().SetLocalPosition(vec3(want, lp.z));
     written_ = want;

@@ -71,9 +71,17 @@ public:
     // Layout pass (UI system): writes the node's local position from the anchored
     // position, after folding in any outside change of the local position.
     void Layout();
+    // The layout pass over the active subtree from `root`, parents before children:
+    // each rectangle is measured once, from its parent's, instead of up through every
+    // ancestor for each node.
+    static void LayoutTree(Node& root);
 
 private:
-    vec2 ParentReferencePoint() const;
+    static void LayoutTree(Node& n, const Rect& parentRect);
+    void LayoutWithin(const Rect& parentRect);
+    Rect RectWithin(const Rect& parentRect) const;
+    vec2 ReferencePointWithin(const Rect& parentRect) const;
+    vec2 ParentReferencePoint() const { return ReferencePointWithin(ParentRect()); }
     Rect ParentRect() const;
     vec2 anchored_{0.f};
     vec2 written_{0.f};  // local position the layout last wrote

@@ -440,9 +440,7 @@ void Canvas::Layout(int w, int h) {
         scale_ = 1.f;
         if (auto* rt = GetComponent<RectTransform>()) size_ = rt->rect().size();
     }
-    Walk(node(), 1.f, true, [](Node& n, float, bool) {
-        if (auto* rt = n.GetComponent<RectTransform>()) rt->Layout();
-    });
+    RectTransform::LayoutTree(node());
 }
 
 void Canvas::OnEnable() {
