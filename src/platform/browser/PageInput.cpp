@@ -60,13 +60,7 @@ vec2 Stick(double x, double y) {
 }  // namespace
 
 struct LiveInput::Impl {
-    struct Pending {
-        enum Kind { Down, Move, Up, Key, Text } kind;
-        int id;
-        vec2 pos;
-        int key;
-        std::string text;
-    };
+    using Pending = PendingInput;
     std::vector<Pending> pending;
     long primaryTouch = 0;
     bool primaryDown = false;
@@ -199,26 +193,7 @@ LiveInput::~LiveInput() {
 
 void LiveInput::Update(InputSystem& input, float) {
     browser::SetProbedInput(&input);
-    for (auto& p : impl_->pending) {
-        switch (p.kind) {
-            case Impl::Pending::Down:
-                input.FeedPointerDown(p.id, p.pos);
-                break;
-            case Impl::Pending::Move:
-                input.FeedPointerMove(p.id, p.pos);
-                break;
-            case Impl::Pending::Up:
-                input.FeedPointerUp(p.id, p.pos);
-                break;
-            case Impl::Pending::Key:
-                input.FeedKey(p.key);
-                break;
-            case Impl::Pending::Text:
-                input.FeedText(p.text);
-                break;
-        }
-    }
-    impl_->pending.clear();
+    FeedPending(input, impl_->pending);
     input.FeedHeldKeys(impl_->held);
     // The Gamepad API in its standard layout: sticks on axes 0-3, A is button 0, the
     // right trigger button 7.

@@ -63,13 +63,7 @@ struct LiveInput::Impl {
     int listener = 0;
     bool ownsController = false;
     // Happenings read by the pump before the next Update.
-    struct Pending {
-        enum Kind { Down, Move, Up, Key, Text } kind;
-        int id;
-        vec2 pos;
-        int key;
-        std::string text;
-    };
+    using Pending = PendingInput;
     std::vector<Pending> pending;
     SDL_FingerID primaryFinger = 0;
     bool primaryFingerDown = false;
@@ -200,26 +194,7 @@ LiveInput::~LiveInput() {
 }
 
 void LiveInput::Update(InputSystem& input, float) {
-    for (auto& p : impl_->pending) {
-        switch (p.kind) {
-            case Impl::Pending::Down:
-                input.FeedPointerDown(p.id, p.pos);
-                break;
-            case Impl::Pending::Move:
-                input.FeedPointerMove(p.id, p.pos);
-                break;
-            case Impl::Pending::Up:
-                input.FeedPointerUp(p.id, p.pos);
-                break;
-            case Impl::Pending::Key:
-                input.FeedKey(p.key);
-                break;
-            case Impl::Pending::Text:
-                input.FeedText(p.text);
-                break;
-        }
-    }
-    impl_->pending.clear();
+    FeedPending(input, impl_->pending);
     // Held keys straight from SDL's keyboard state (empty while the window has no focus).
     std::vector<int> held;
     int count = 0;

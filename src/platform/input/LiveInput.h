@@ -9,7 +9,43 @@
 
 #include "platform/input/InputSystem.h"
 
+#include <string>
+#include <vector>
+
 namespace platform {
+
+// A pointer, key or text event a backend's callbacks collected since the last frame.
+struct PendingInput {
+    enum Kind { Down, Move, Up, Key, Text } kind;
+    int id;
+    vec2 pos;
+    int key;
+    std::string text;
+};
+
+// Feeds `pending` to `input` in the order it arrived, and empties it.
+inline void FeedPending(InputSystem& input, std::vector<PendingInput>& pending) {
+    for (auto& p : pending) {
+        switch (p.kind) {
+            case PendingInput::Down:
+                input.FeedPointerDown(p.id, p.pos);
+                break;
+            case PendingInput::Move:
+                input.FeedPointerMove(p.id, p.pos);
+                break;
+            case PendingInput::Up:
+                input.FeedPointerUp(p.id, p.pos);
+                break;
+            case PendingInput::Key:
+                input.FeedKey(p.key);
+                break;
+            case PendingInput::Text:
+                input.FeedText(p.text);
+                break;
+        }
+    }
+    pending.clear();
+}
 
 class LiveInput : public InputSource {
 public:
