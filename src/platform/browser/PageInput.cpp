@@ -64,7 +64,7 @@ struct LiveInput::Impl {
     std::vector<Pending> pending;
     long primaryTouch = 0;
     bool primaryDown = false;
-    std::vector<std::pair<long, int>> fingers;  // other touches -> pointer id
+    FingerIds<long> fingers;  // other touches -> pointer id
     bool mouseDown = false;
     std::vector<int> held;
     bool padLogged = false;
@@ -76,19 +76,6 @@ struct LiveInput::Impl {
         const float sw = float(Application::screenWidth()), sh = float(Application::screenHeight());
         if (cssW <= 0 || cssH <= 0) return {float(x), sh - float(y)};
         return {float(x * sw / cssW), float(sh - y * sh / cssH)};
-    }
-    int FingerId(long touch, bool create) {
-        for (auto& [t, id] : fingers)
-            if (t == touch) return id;
-        if (!create) return -1;
-        int next = 1;
-        for (bool taken = true; taken;) {
-            taken = false;
-            for (auto& e : fingers) taken |= e.second == next;
-            if (taken) ++next;
-        }
-        fingers.push_back({touch, next});
-        return next;
     }
 
     void OnTouch(int type, const EmscriptenTouchEvent& e) {
@@ -102,7 +89,7 @@ struct LiveInput::Impl {
                     primaryTouch = t.identifier;
                     pending.push_back({Pending::Down, 0, p, 0, {}});
                 } else {
-                    pending.push_back({Pending::Down, FingerId(t.identifier, true), p, 0, {}});
+                    pending.push_back({Pending::Down, fingers.Get(t.identifier, true), p, 0, {}});
                 }
                 continue;
             }
@@ -112,8 +99,8 @@ struct LiveInput::Impl {
                 id = 0;
                 if (up) primaryDown = false;
             } else {
-                id = FingerId(t.identifier, false);
-                if (up) std::erase_if(fingers, [&](auto& f) { return f.first == t.identifier; });
+                id = fingers.Get(t.identifier, false);
+                if (up) fingers.Release(t.identifier);
             }
             if (id >= 0) pending.push_back({up ? Pending::Up : Pending::Move, id, p, 0, {}});
         }

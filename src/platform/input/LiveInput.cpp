@@ -67,7 +67,7 @@ struct LiveInput::Impl {
     std::vector<Pending> pending;
     SDL_FingerID primaryFinger = 0;
     bool primaryFingerDown = false;
-    std::vector<std::pair<SDL_FingerID, int>> fingers;  // other fingers -> pointer id
+    FingerIds<SDL_FingerID> fingers;  // other fingers -> pointer id
     SDL_GameController* pad = nullptr;
 
     vec2 FromWindow(Uint32 windowId, int x, int y) const {
@@ -80,20 +80,6 @@ struct LiveInput::Impl {
     vec2 FromTouch(float nx, float ny) const {
         const float sw = float(Application::screenWidth()), sh = float(Application::screenHeight());
         return {nx * sw, (1.f - ny) * sh};
-    }
-    int FingerId(SDL_FingerID f, bool create) {
-        for (auto& [fid, id] : fingers) {
-            if (fid == f) return id;
-        }
-        if (!create) return -1;
-        int next = 1;
-        for (bool taken = true; taken;) {
-            taken = false;
-            for (auto& e : fingers) taken |= e.second == next;
-            if (taken) ++next;
-        }
-        fingers.push_back({f, next});
-        return next;
     }
 
     void OnEvent(const SDL_Event& e) {
@@ -124,7 +110,7 @@ struct LiveInput::Impl {
                     pending.push_back({Pending::Down, 0, p, 0, {}});
                 } else {
                     pending.push_back(
-                        {Pending::Down, FingerId(e.tfinger.fingerId, true), p, 0, {}});
+                        {Pending::Down, fingers.Get(e.tfinger.fingerId, true), p, 0, {}});
                 }
                 break;
             }
@@ -137,10 +123,8 @@ struct LiveInput::Impl {
                     id = 0;
                     if (up) primaryFingerDown = false;
                 } else {
-                    id = FingerId(e.tfinger.fingerId, false);
-                    if (up)
-                        std::erase_if(fingers,
-                                      [&](auto& f) { return f.first == e.tfinger.fingerId; });
+                    id = fingers.Get(e.tfinger.fingerId, false);
+                    if (up) fingers.Release(e.tfinger.fingerId);
                 }
                 if (id >= 0) pending.push_back({up ? Pending::Up : Pending::Move, id, p, 0, {}});
                 break;

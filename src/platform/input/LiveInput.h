@@ -10,6 +10,7 @@
 #include "platform/input/InputSystem.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -21,6 +22,35 @@ struct PendingInput {
     vec2 pos;
     int key;
     std::string text;
+};
+
+// Pointer ids for the fingers after the first (which is pointer 0): each new finger
+// takes the lowest id from 1 up that no finger down holds. `Key` is the backend's
+// own finger identifier.
+template <class Key>
+class FingerIds {
+public:
+    // The finger's pointer id; a finger not down yet gets one when `create`, else -1.
+    int Get(Key finger, bool create) {
+        for (auto& [f, id] : ids_)
+            if (f == finger) return id;
+        if (!create) return -1;
+        int next = 1;
+        for (bool taken = true; taken;) {
+            taken = false;
+            for (auto& e : ids_) taken |= e.second == next;
+            if (taken) ++next;
+        }
+        ids_.push_back({finger, next});
+        return next;
+    }
+    // The finger lifted: its id is free again.
+    void Release(Key finger) {
+        std::erase_if(ids_, [&](auto& e) { return e.first == finger; });
+    }
+
+private:
+    std::vector<std::pair<Key, int>> ids_;
 };
 
 // Feeds `pending` to `input` in the order it arrived, and empties it.
