@@ -23,6 +23,8 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/UI.h"
 
+#include "BenchData.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -42,26 +44,6 @@ using namespace platform;
 using namespace Quavel;
 
 namespace {
-
-// A private data folder with its store open, for the in-process benchmarks.
-struct BenchData {
-    std::string dir;
-    BenchData() {
-        dir = (std::filesystem::temp_directory_path() /
-               ("tf-bench-home-data-" + std::to_string(getpid())))
-                  .string();
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        Application::SetDataDir(dir);
-        Application::SetHeadless(true);
-        (void)Prefs::Open(dir);
-        Random::Seed(7);
-    }
-    ~BenchData() {
-        Prefs::Close();
-        std::filesystem::remove_all(dir);
-    }
-};
 
 // Holds the primary pointer down and sweeps it back and forth over the bottom row
 // of the board, so the held part follows and the hovered part changes.
@@ -185,7 +167,7 @@ double BaselineFrameMs(const MergedView& v, int* triangles) {
 // is dragged over the others: input, cursor, hover, tweens, physics probes and the
 // offscreen render at 540 × 1170.
 void BM_HomeFrameFullGridDragging(benchmark::State& state) {
-    BenchData data;
+    tfbench::BenchData data("home-data");
     Scene scene;
     auto& render = scene.GetOrAddSystem<RenderSystem>();
     if (!render.Open({RenderBackendKind::Offscreen, 540, 1170}).ok()) {
@@ -250,7 +232,7 @@ BENCHMARK(BM_HomeFrameFullGridDragging)
 // medians over them: the median frame before, the slowest of the 10 frames after, their
 // ratio, and for scale the slowest of 10 frames before against the median ("noise").
 void BM_SwitchToChineseOnTheSettingsPanel(benchmark::State& state) {
-    BenchData data;
+    tfbench::BenchData data("home-data");
     std::vector<double> ratios, worsts, normals, noises;
     for (auto _ : state) {
         state.PauseTiming();
@@ -300,7 +282,7 @@ BENCHMARK(BM_SwitchToChineseOnTheSettingsPanel)
 
 // In the process: renderer opened, the home scene built, its first frame drawn.
 void BM_StartupToFirstFrameInProcess(benchmark::State& state) {
-    BenchData data;
+    tfbench::BenchData data("home-data");
     for (auto _ : state) {
         Scene scene;
         auto& render = scene.GetOrAddSystem<RenderSystem>();

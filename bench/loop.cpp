@@ -21,6 +21,8 @@
 #include "platform/resources/Resources.h"
 #include "platform/scene/Scene.h"
 
+#include "BenchData.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -46,15 +48,7 @@ double RssMB() {
 }
 
 void BM_LoopHomePlayingHome(benchmark::State& state) {
-    const std::string dir =
-        (std::filesystem::temp_directory_path() / ("tf-bench-loop-" + std::to_string(getpid())))
-            .string();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    Application::SetDataDir(dir);
-    Application::SetHeadless(true);
-    (void)Prefs::Open(dir);
-    Random::Seed(7);
+    tfbench::BenchData data("loop");
     Log::SetQuiet(true);
     for (auto _ : state) {
         Scene scene;
@@ -110,8 +104,6 @@ void BM_LoopHomePlayingHome(benchmark::State& state) {
         scene.Quit();
     }
     Log::SetQuiet(false);
-    Prefs::Close();
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_LoopHomePlayingHome)->Iterations(1)->Unit(benchmark::kSecond);
 
