@@ -3,6 +3,7 @@
 // after scripts/build-web; pictures and figures land in build/web-test/.
 //
 //   node tests/web/run.mjs [--bench]
+//   TF_WEB_PAGE=DIR node tests/web/run.mjs --bench    the page in DIR instead
 //
 // The page is served from build/web on 127.0.0.1 only; every request elsewhere is
 // refused and fails the run (nothing from outside this machine is loaded).
@@ -16,7 +17,8 @@ import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const PAGE_DIR = path.join(ROOT, 'build/web');
+// TF_WEB_PAGE: another build of the page (a benchmark's before and after).
+const PAGE_DIR = path.resolve(process.env.TF_WEB_PAGE || path.join(ROOT, 'build/web'));
 const OUT = path.join(ROOT, 'build/web-test');
 fs.mkdirSync(OUT, { recursive: true });
 const BENCH = process.argv.includes('--bench');
@@ -104,22 +106,27 @@ function decodePng(buf) {
 }
 
 // ---------------------------------------------------------------- browser
+// The tests' WebGL: SwiftShader, Chromium's own software rasteriser.
+const SWIFTSHADER = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader'];
+// The benchmark's second WebGL: ANGLE on the machine's GL through EGL, which here is
+// Mesa's llvmpipe, the rasteriser the native build draws with. Chromium keeps software
+// GL on its block list, hence the override.
+const MESA = ['--use-angle=gl-egl', '--ignore-gpu-blocklist'];
 let browser, origin, refused = [], missing = [];
-async function launch() {
-  const args = ['--headless=new', '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
-    '--no-first-run', '--disable-quic', '--disable-background-networking', '--disable-component-update',
+async function launch(gl = SWIFTSHADER) {
+  const args = ['--headless=new', ...gl, '--no-first-run', '--disable-quic', '--disable-background-networking', '--disable-component-update',
     '--disable-sync', '--disable-default-apps', '--mute-audio',
     '--autoplay-policy=user-gesture-required',
     `--user-data-dir=${fs.mkdtempSync(path.join(os.tmpdir(), 'tf-chromium-'))}`];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  return puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true, args, protocolTimeout: WAIT_MS });
 }
 
 // Each test's page in a browser context of its own: its own storage, so every test
 // starts as a first launch whatever ran before it.
-async function openPage(query = '', before = null) {
-  const context = await browser.createBrowserContext();
+async function openPage(query = '', before = null, on = browser) {
+  const context = await on.createBrowserContext();
   const page = await context.newPage();
   const closePage = page.close.bind(page);
   page.close = async () => { await closePage(); await context.close(); };
@@ -451,43 +458,72 @@ const median = (a) => [...a].sort((x, y) => x - y)[a.length >> 1];
 const p90 = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length * 0.9)];
 
 // The desktop's headless home frame on this machine, drawing every frame (the release
-// build): (600 frames - 60 frames) / 540, so start-up drops out. null without it.
+// build): (600 frames - 60 frames) / 540 of one pair of runs, so start-up drops out.
+// null without the build.
+const NATIVE_BIN = path.join(ROOT, 'build/release/tankfoundry');
 function nativeHomeFrameMs() {
-  const bin = path.join(ROOT, 'build/release/tankfoundry');
-  if (!fs.existsSync(bin)) return null;
+  if (!fs.existsSync(NATIVE_BIN)) return null;
   const run = (frames) => {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tf-native-'));
-    const r = spawnSync(bin, ['--headless', '--draw-every-frame', '--frames', String(frames), '--seed', '1',
+    const r = spawnSync(NATIVE_BIN, ['--headless', '--draw-every-frame', '--frames', String(frames), '--seed', '1',
       '--data-dir', dir], { encoding: 'utf8', env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', ALSOFT_DRIVERS: 'null' } });
     fs.rmSync(dir, { recursive: true, force: true });
     const m = /in (\d+) ms/.exec(r.stdout || '');
     if (!m) throw new Error('native run: ' + (r.stderr || r.stdout));
     return Number(m[1]);
   };
-  const per = [];
-  for (let i = 0; i < 3; i++) per.push((run(600) - run(60)) / 540);
-  return median(per);
+  return (run(600) - run(60)) / 540;
 }
 
+// One page's home: its first frame, then 150 frames as the game runs them, then 150
+// whole frames (the game's code, and the browser's renderer done drawing each).
+async function benchPage(on) {
+  const page = await openPage('', null, on);
+  await waitFrames(page, 200, 'home');
+  const t = await page.evaluate(() => {
+    const e = GLctx.getExtension('WEBGL_debug_renderer_info');
+    return { first: Module.tfFirstFrameAt, ms: Module.tfFrameMs.slice(-150), iv: Module.tfIntervalMs.slice(-150),
+      renderer: GLctx.getParameter(e ? e.UNMASKED_RENDERER_WEBGL : GLctx.RENDERER) };
+  });
+  await page.evaluate(() => { window.tfFinishEachFrame = true; });
+  await waitFrames(page, 160, 'home, finishing each frame');
+  t.whole = await page.evaluate(() => Module.tfFrameMs.slice(-150));
+  await page.close();
+  return t;
+}
+
+// The page's figures on SwiftShader (as the tests run), the whole frame again on Mesa's
+// llvmpipe, and the native frame, taken in turn three times so that the other loads of
+// a shared machine fall on all three alike. The budget compares the page with native
+// on the same rasteriser (Mesa); SwiftShader / native mixes two rasterisers and is
+// printed for scale.
 async function bench() {
-  const navigations = [], frameMs = [], intervalMs = [], wholeMs = [];
+  const navigations = [], frameMs = [], intervalMs = [], wholeMs = [], mesaMs = [], nativeMs = [];
+  let mesa = null, mesaRenderer = '';
+  try {
+    mesa = await launch(MESA);
+  } catch (e) {
+    mesaRenderer = 'Chromium did not start with ' + MESA.join(' ') + ': ' + e.message.split('\n')[0];
+  }
   for (let i = 0; i < 3; i++) {
-    const page = await openPage();
-    await waitFrames(page, 200, 'home');
-    const t = await page.evaluate(() => ({ first: Module.tfFirstFrameAt, ms: Module.tfFrameMs.slice(-150),
-      iv: Module.tfIntervalMs.slice(-150) }));
+    const t = await benchPage(browser);
     navigations.push(t.first);
     frameMs.push(...t.ms);
     intervalMs.push(...t.iv);
-    // Then the whole frame: the game's code, and the browser's renderer done drawing it.
-    await page.evaluate(() => { window.tfFinishEachFrame = true; });
-    await waitFrames(page, 160, 'home, finishing each frame');
-    wholeMs.push(...(await page.evaluate(() => Module.tfFrameMs.slice(-150))));
-    await page.close();
+    wholeMs.push(...t.whole);
+    if (mesa) {
+      const m = await benchPage(mesa);
+      mesaRenderer = m.renderer;
+      if (/llvmpipe/.test(m.renderer)) mesaMs.push(...m.whole);
+    }
+    const n = nativeHomeFrameMs();
+    if (n !== null) nativeMs.push(n);
   }
+  if (mesa) await mesa.close();
   const bytes = ['tankfoundry.js', 'tankfoundry.wasm', 'tankfoundry.data', 'index.html']
     .map((f) => fs.statSync(path.join(PAGE_DIR, f)).size);
-  const native = nativeHomeFrameMs();
+  const native = nativeMs.length ? median(nativeMs) : null;
+  const ratio = (page) => `${(page / native).toFixed(2)}`;
   const lines = [
     `web bench: download ${(bytes.reduce((a, b) => a + b, 0) / 1e6).toFixed(2)} MB uncompressed (budget 8) ` +
       `= js ${(bytes[0] / 1e6).toFixed(2)} + wasm ${(bytes[1] / 1e6).toFixed(2)} + data ${(bytes[2] / 1e6).toFixed(2)} + html`,
@@ -496,19 +532,31 @@ async function bench() {
     `web bench: home frame in the page ${median(frameMs).toFixed(1)} ms median, p90 ${p90(frameMs).toFixed(1)} ms ` +
       '(the game\'s code and GL calls between two animation frames)',
     `web bench: animation frame interval ${median(intervalMs).toFixed(1)} ms median, p90 ${p90(intervalMs).toFixed(1)} ms`,
-    `web bench: whole home frame in the page (code + GL + the renderer finished) ${median(wholeMs).toFixed(1)} ms ` +
-      `median, p90 ${p90(wholeMs).toFixed(1)} ms`,
-    native === null ? 'web bench: no build/release/tankfoundry: no native figure (cmake --build --preset release)'
-      : `web bench: native headless home frame ${native.toFixed(1)} ms (release, drawing every frame); ` +
-        `whole page frame / native = ${(median(wholeMs) / native).toFixed(2)} (budget 1.5)`,
+    `web bench: whole home frame in the page (code + GL + the renderer finished), SwiftShader ` +
+      `${median(wholeMs).toFixed(1)} ms median, p90 ${p90(wholeMs).toFixed(1)} ms`,
+    mesaMs.length ? `web bench: whole home frame in the page, Mesa llvmpipe ${median(mesaMs).toFixed(1)} ms median, ` +
+      `p90 ${p90(mesaMs).toFixed(1)} ms (${mesaRenderer})`
+      : `web bench: no page on Mesa's llvmpipe (${mesaRenderer || 'no renderer'})`,
   ];
+  if (native === null) {
+    lines.push('web bench: no build/release/tankfoundry: no native figure (cmake --build --preset release)');
+  } else {
+    lines.push(`web bench: native headless home frame ${native.toFixed(1)} ms (release, drawing every frame, Mesa ` +
+      `llvmpipe; each: ${nativeMs.map((n) => n.toFixed(1)).join(', ')})`);
+    if (mesaMs.length) {
+      lines.push(`web bench: whole page frame / native, same rasteriser (Mesa llvmpipe both) = ` +
+        `${ratio(median(mesaMs))} (budget 1.5)`);
+    }
+    lines.push(`web bench: whole page frame / native, SwiftShader page vs llvmpipe native = ` +
+      `${ratio(median(wholeMs))} (two rasterisers: for scale)`);
+  }
   for (const l of lines) console.log(l);
   fs.writeFileSync(path.join(OUT, 'bench.txt'), lines.join('\n') + '\n');
 }
 
 const server = await serve();
 origin = `http://127.0.0.1:${server.address().port}`;
-await launch();
+browser = await launch();
 try {
   if (process.env.TF_WEB_ONLY) {
     const fns = { homeScreen, chinesePhone, dragMergeAndReload, battleTouch, hiddenPagePauses, noWebGL2, storageRefused, damagedSave, webRequests, bench };

@@ -423,6 +423,16 @@ void SetBlend(BlendMode b) {
 
 // ---- the backend ----
 
+#ifdef __EMSCRIPTEN__
+// The canvas's context has no alpha (the page never shows through), so its drawing
+// buffer is RGB8; the frame matches it, so that it can be resolved straight into it
+// (PresentResolvingIntoCanvas). Nothing reads the frame's alpha: every blend takes the
+// source's.
+constexpr GLenum kColorFormat = GL_RGB8;
+#else
+constexpr GLenum kColorFormat = GL_RGBA8;
+#endif
+
 class GlBackend final : public RenderBackend {
 public:
     GlBackend(RenderBackendKind kind, int w, int h, int samples, WindowCallbacks cb)
@@ -499,9 +509,10 @@ public:
         }
         int dw = 0, dh = 0;
 #ifdef __EMSCRIPTEN__
-        // The page shows the canvas when this frame's callback returns.
-        CheckResize();
+        // The page shows the canvas when this frame's callback returns. Draw sized the
+        // canvas to the frame this frame already.
         emscripten_get_canvas_element_size(kCanvas, &dw, &dh);
+        if (PresentResolvingIntoCanvas(dw, dh)) return;
 #else
         SDL_GL_GetDrawableSize(g_device.window, &dw, &dh);
 #endif
@@ -551,6 +562,32 @@ private:
     static EM_BOOL OnPageResize(int, const EmscriptenUiEvent*, void* self) {
         static_cast<GlBackend*>(self)->CheckResize();
         return false;
+    }
+    // The multisampled frame averaged straight into the canvas: one full-screen pass
+    // instead of two (into the resolve target, then copied onto the canvas), which on a
+    // software rasteriser is a good part of the frame. It needs the canvas's own format
+    // (RGB8 for a context without alpha: kColorFormat) and its size; the first time, one
+    // glGetError tells whether this browser takes it, and if not the frame goes the
+    // usual way from then on. The resolve target stays for ReadPixels.
+    bool PresentResolvingIntoCanvas(int dw, int dh) {
+        if (samples_ <= 1 || dw != w_ || dh != h_ || directPresent_ == Direct::Refused)
+            return false;
+        if (directPresent_ == Direct::Untried)
+            while (glGetError() != GL_NO_ERROR) {
+            }  // an earlier call's error is not this blit's
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, w_, h_, 0, 0, w_, h_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (directPresent_ == Direct::Untried) {
+            // Once per process, never per frame: a GL query waits for the browser's
+            // renderer.
+            directPresent_ = glGetError() == GL_NO_ERROR ? Direct::Works : Direct::Refused;
+            if (directPresent_ == Direct::Refused) {
+                Log::Info("Render", "the page resolves its frame through a copy");
+                return false;
+            }
+        }
+        return true;
     }
     void CheckResize() {
         int dw = 0, dh = 0;
@@ -613,7 +650,7 @@ private:
                 glGenRenderbuffers(1, &resolveColor_);
             }
         }
-        storage(color_, samples_, GL_RGBA8, w_, h_);
+        storage(color_, samples_, kColorFormat, w_, h_);
         storage(depth_, samples_, GL_DEPTH24_STENCIL8, w_, h_);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
@@ -622,7 +659,7 @@ private:
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             Log::Error("Render", "the {}x{} frame target is incomplete", w_, h_);
         if (samples_ > 1) {
-            storage(resolveColor_, 1, GL_RGBA8, w_, h_);
+            storage(resolveColor_, 1, kColorFormat, w_, h_);
             glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                                       resolveColor_);
@@ -695,6 +732,10 @@ private:
     GLuint resolveFbo_ = 0, resolveColor_ = 0;
     bool resolved_ = false;
     int listener_ = 0;
+#ifdef __EMSCRIPTEN__
+    enum class Direct { Untried, Works, Refused };
+    Direct directPresent_ = Direct::Untried;
+#endif
 };
 
 void GlBackend::Draw(const FrameData& f) {
