@@ -1,6 +1,7 @@
 // The browser build in headless Chromium (Debian's chromium, WebGL2 on SwiftShader),
 // driven by puppeteer-core in a phone's viewport with touch. Run by scripts/test-web
-// after scripts/build-web; pictures and figures land in build/web-test/.
+// after scripts/build-web; pictures and figures land in build/web-test/. The benchmark
+// also runs the page on Mesa's llvmpipe, the native build's rasteriser (bench below).
 //
 //   node tests/web/run.mjs [--bench]
 //   TF_WEB_PAGE=DIR node tests/web/run.mjs --bench    the page in DIR instead
@@ -113,14 +114,29 @@ const SWIFTSHADER = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader'];
 // GL on its block list, hence the override.
 const MESA = ['--use-angle=gl-egl', '--ignore-gpu-blocklist'];
 let browser, origin, refused = [], missing = [];
+// Each browser's profile is a temporary folder, removed when the browser closes (a
+// profile is a few MB; runs on a shared machine would fill its /tmp).
 async function launch(gl = SWIFTSHADER) {
-  const args = ['--headless=new', ...gl, '--no-first-run', '--disable-quic', '--disable-background-networking', '--disable-component-update',
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tf-chromium-'));
+  const args = ['--headless=new', ...gl,
+    '--no-first-run', '--disable-quic', '--disable-background-networking', '--disable-component-update',
     '--disable-sync', '--disable-default-apps', '--mute-audio',
     '--autoplay-policy=user-gesture-required',
-    `--user-data-dir=${fs.mkdtempSync(path.join(os.tmpdir(), 'tf-chromium-'))}`];
+    `--user-data-dir=${profile}`];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true, args, protocolTimeout: WAIT_MS });
+  let b;
+  try {
+    b = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+      headless: true, args, protocolTimeout: WAIT_MS });
+  } catch (e) {
+    fs.rmSync(profile, { recursive: true, force: true });
+    throw e;
+  }
+  const close = b.close.bind(b);
+  b.close = async () => {
+    try { await close(); } finally { fs.rmSync(profile, { recursive: true, force: true }); }
+  };
+  return b;
 }
 
 // Each test's page in a browser context of its own: its own storage, so every test
