@@ -572,9 +572,9 @@ private:
     bool PresentResolvingIntoCanvas(int dw, int dh) {
         if (samples_ <= 1 || dw != w_ || dh != h_ || directPresent_ == Direct::Refused)
             return false;
-        if (directPresent_ == Direct::Untried)
-            while (glGetError() != GL_NO_ERROR) {
-            }  // an earlier call's error is not this blit's
+        if (directPresent_ == Direct::Untried)  // an earlier call's error is not this blit's
+            for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+            }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, w_, h_, 0, 0, w_, h_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
