@@ -94,6 +94,23 @@ struct BodyEntry {
     bool inWorld = false;
     bool movedThisStep = false;
     uint32_t seenVersion = ~0u;
+    // A body of one collider on its own node is that collider's plain shape, and
+    // Bullet's body sits at the shape's centre (a compound of one offset child would
+    // cost its box, its child transforms and a compound pass in every pair it meets).
+    // centre: where that is in the node's frame, in metres (zero for compounds, whose
+    // parts carry their own offsets). Node poses and body poses differ by it.
+    btVector3 centre{0, 0, 0};
+    bool hasCentre = false;
+
+    btTransform BodyPoseOf(const btTransform& nodePose) const {
+        if (!hasCentre) return nodePose;
+        return btTransform(nodePose.getBasis(), nodePose * centre);
+    }
+    btTransform NodePoseOf(const btTransform& bodyPose) const {
+        if (!hasCentre) return bodyPose;
+        return btTransform(bodyPose.getBasis(),
+                           bodyPose.getOrigin() - bodyPose.getBasis() * centre);
+    }
 };
 
 // Decides which pairs Bullet looks at: the game-engine rules of who meets whom.
@@ -139,7 +156,7 @@ struct PhysicsWorld::Impl {
     std::unordered_map<const Node*, detail::BodyEntry*> bodyByNode;
     std::vector<detail::OverlapPair> overlaps;  // sorted
     std::vector<detail::OverlapPair> scratch;
-    std::vector<detail::ColliderEntry*> boundsScratch;  // OverlapSphereBounds
+    std::vector<detail::ColliderEntry*> boundsScratch;       // OverlapSphereBounds
     std::vector<std::unique_ptr<btCollisionShape>> retired;  // freed after rebuilds
     uint64_t nextSerial = 1;
     uint64_t steps = 0;
