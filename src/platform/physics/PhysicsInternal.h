@@ -93,6 +93,7 @@ struct BodyEntry {
     bool shapeDirty = true;
     bool inWorld = false;
     bool movedThisStep = false;
+    bool boxStale = false;  // moved through its Rigidbody since Bullet last measured its box
     uint32_t seenVersion = ~0u;
     // A body of one collider on its own node is that collider's plain shape, and
     // Bullet's body sits at the shape's centre (a compound of one offset child would
@@ -156,7 +157,12 @@ struct PhysicsWorld::Impl {
     std::unordered_map<const Node*, detail::BodyEntry*> bodyByNode;
     std::vector<detail::OverlapPair> overlaps;  // sorted
     std::vector<detail::OverlapPair> scratch;
-    std::vector<detail::ColliderEntry*> boundsScratch;       // OverlapSphereBounds
+    std::vector<detail::ColliderEntry*> boundsScratch;  // OverlapSphereBounds
+    // Bodies moved through their Rigidbody (SetPosition, SetRotation): their boxes are
+    // measured again before the next query, or by the step itself, instead of at each
+    // move (an enemy turns its body every step, and a box moved off its place makes
+    // the broadphase look for what it meets).
+    std::vector<detail::BodyEntry*> staleBoxes;
     std::vector<std::unique_ptr<btCollisionShape>> retired;  // freed after rebuilds
     uint64_t nextSerial = 1;
     uint64_t steps = 0;
@@ -167,6 +173,8 @@ struct PhysicsWorld::Impl {
     // Takes in node moves and collider changes. beforeStep: a step follows at once, and
     // its own box refresh covers every awake object (see PushTransforms).
     void Sync(bool beforeStep = false);
+    void MarkBoxStale(detail::BodyEntry& b);
+    void RefreshStaleBoxes(bool beforeStep);
     void ResolveTopology();
     void RebuildDirty();
     void PushTransforms(bool beforeStep);

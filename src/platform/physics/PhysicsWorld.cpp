@@ -468,6 +468,23 @@ void PhysicsWorld::Impl::Sync(bool beforeStep) {
     // Reparenting and scale changes are noticed while pushing.
     if (topologyDirty) ResolveTopology();
     if (shapesDirty) RebuildDirty();
+    RefreshStaleBoxes(beforeStep);
+}
+
+void PhysicsWorld::Impl::MarkBoxStale(BodyEntry& b) {
+    if (b.boxStale) return;
+    b.boxStale = true;
+    staleBoxes.push_back(&b);
+}
+
+// Before a step, awake bodies are left to the step's own refresh (a move wakes them).
+void PhysicsWorld::Impl::RefreshStaleBoxes(bool beforeStep) {
+    for (BodyEntry* b : staleBoxes) {
+        b->boxStale = false;
+        if (b->inWorld && (!beforeStep || !b->body->isActive()))
+            world.updateSingleAabb(b->body.get());
+    }
+    staleBoxes.clear();
 }
 
 void PhysicsWorld::Impl::PrepareBodies() {
@@ -652,6 +669,7 @@ void PhysicsWorld::Unregister(Rigidbody& rb) {
     }
     impl_->topologyDirty = true;
     impl_->bodyByNode.erase(b->node);
+    std::erase(impl_->staleBoxes, b);
     rb.entry_ = nullptr;
     auto& list = impl_->bodies;
     list.erase(std::find_if(list.begin(), list.end(), [b](const auto& p) { return p.get() == b; }));
@@ -839,7 +857,9 @@ void PhysicsWorld::OverlapSphereBounds(vec3 centre, float radius, int layerMask,
         !std::isfinite(centre.y) || !std::isfinite(centre.z))
         return;
     // No sync: the world as the last step left it, as trigger events see it (a sweep
-    // per sensor must not walk every body to take in node moves).
+    // per sensor must not walk every body to take in node moves), and the bodies moved
+    // through their Rigidbody since.
+    impl_->RefreshStaleBoxes(false);
     const bool hitTriggers =
         triggers == QueryTriggerInteraction::Collide ||
         (triggers == QueryTriggerInteraction::UseGlobal && queriesHitTriggers_);

@@ -152,7 +152,7 @@ void Rigidbody::SetPosition(vec3 p) {
     b->setInterpolationWorldTransform(t);
     b->activate(true);
     entry_->movedThisStep = true;  // the node takes it after the next step
-    world_->impl_->world.updateSingleAabb(b);
+    world_->impl_->MarkBoxStale(*entry_);
 }
 
 void Rigidbody::SetRotation(quat q) {
@@ -169,7 +169,7 @@ void Rigidbody::SetRotation(quat q) {
     b->setInterpolationWorldTransform(t);
     b->activate(true);
     entry_->movedThisStep = true;
-    world_->impl_->world.updateSingleAabb(b);
+    world_->impl_->MarkBoxStale(*entry_);
 }
 
 void Rigidbody::MovePosition(vec3 p) {
