@@ -63,10 +63,10 @@ struct ColliderEntry {
 };
 
 // The shape of a body without solid colliders: it gives the body its mass and
-// inertia (as a ball of that radius) but touches nothing, so it needs no place in the
-// broadphase. Its box is parked at one far point, whatever the body's pose: the
-// broadphase never has to move it or look for what it now meets (a shot's trigger,
-// which does meet things, is an object of its own).
+// inertia (as a ball of that radius) but touches nothing, so the body has no place in
+// the broadphase (see DynamicsWorld; a shot's trigger, which does meet things, is an
+// object of its own). Its box is parked at one far point, whatever the body's pose,
+// for whatever still asks for it.
 class ParkedSphere : public btSphereShape {
 public:
     using btSphereShape::btSphereShape;
@@ -114,6 +114,22 @@ struct BodyEntry {
     }
 };
 
+// Bullet's world, where a body without solid colliders has no place in the broadphase
+// (taken out once added): it would be one more leaf in the tree that every moving box
+// is searched against, twenty of them with the shots in flight. The step's refresh of
+// boxes passes over it (Bullet's own would read its missing handle).
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override;
+    // Adds a body without a place in the broadphase.
+    void addRigidBodyUnplaced(btRigidBody* body);
+    // updateSingleAabb for objects that may have no place.
+    void RefreshBox(btCollisionObject* o) {
+        if (o->getBroadphaseHandle()) updateSingleAabb(o);
+    }
+};
+
 // Decides which pairs Bullet looks at: the game-engine rules of who meets whom.
 struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
@@ -149,7 +165,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    detail::DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     detail::PairFilter filter;
 
     std::vector<std::unique_ptr<detail::ColliderEntry>> colliders;  // registration order

@@ -81,6 +81,25 @@ bool detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0,
     return a->kind == ObjKind::Dynamic || b->kind == ObjKind::Dynamic;
 }
 
+// ---------------------------------------------------------------- world
+
+void detail::DynamicsWorld::updateAabbs() {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if ((m_forceUpdateAllAabbs || o->isActive()) && o->getBroadphaseHandle())
+            updateSingleAabb(o);
+    }
+}
+
+void detail::DynamicsWorld::addRigidBodyUnplaced(btRigidBody* body) {
+    addRigidBody(body, kAllFilter, kAllFilter);
+    if (btBroadphaseProxy* bp = body->getBroadphaseHandle()) {
+        getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(bp, getDispatcher());
+        getBroadphase()->destroyProxy(bp, getDispatcher());
+        body->setBroadphaseHandle(nullptr);
+    }
+}
+
 // ---------------------------------------------------------------- Impl
 
 PhysicsWorld::Impl::Impl() {
@@ -307,7 +326,10 @@ void PhysicsWorld::Impl::BuildBody(BodyEntry& b) {
         body.setDeactivationTime(0.f);
     }
     ApplyBodySettings(b);
-    world.addRigidBody(&body, kAllFilter, kAllFilter);
+    if (b.info.solid)
+        world.addRigidBody(&body, kAllFilter, kAllFilter);
+    else
+        world.addRigidBodyUnplaced(&body);
     b.inWorld = true;
     ApplyBodySettings(b);  // adding resets the gravity of bodies that use the world's
     if (!kinematic) {
@@ -410,7 +432,7 @@ void PhysicsWorld::Impl::PushTransforms(bool beforeStep) {
                 body.setInterpolationWorldTransform(t);
                 body.activate(true);
             }
-            if (!beforeStep) world.updateSingleAabb(&body);
+            if (!beforeStep) world.RefreshBox(&body);
         }
         if (b.info.compound) {
             // Parts are placed relative to the body's node, not to where Bullet has the
@@ -481,8 +503,7 @@ void PhysicsWorld::Impl::MarkBoxStale(BodyEntry& b) {
 void PhysicsWorld::Impl::RefreshStaleBoxes(bool beforeStep) {
     for (BodyEntry* b : staleBoxes) {
         b->boxStale = false;
-        if (b->inWorld && (!beforeStep || !b->body->isActive()))
-            world.updateSingleAabb(b->body.get());
+        if (b->inWorld && (!beforeStep || !b->body->isActive())) world.RefreshBox(b->body.get());
     }
     staleBoxes.clear();
 }
