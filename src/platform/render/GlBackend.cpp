@@ -182,6 +182,11 @@ void main() {
 )";
 
 // Flat shading: the normal is the triangle's own plane, from screen derivatives.
+// The blob shadows use this program too (uShadow 1): a soft round blob, dark in the
+// middle, fading to nothing at the quad's edge. One program for both means one vertex
+// stage for the software renderer to compile, and the shadows share their fragment
+// variant with the transparent meshes (both blended, depth tested, not written).
+// uBlend: 0 opaque, as is; 1 alpha and 2 additive, both premultiplied (see DrawState).
 const char* kMeshFS = R"(#version 300 es
 precision highp float;
 in vec3 vWorld;
@@ -194,43 +199,37 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbSky;
 uniform vec3 uAmbGround;
 uniform int uUseTex;
+uniform int uShadow;
+uniform int uBlend;
 uniform sampler2D uTex;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 out vec4 oColor;
 void main() {
-    vec3 toCam = uCamPos - vWorld;
-    vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
-    if (dot(n, toCam) < 0.0) n = -n;
-    vec4 base = vColor;
-    if (uUseTex == 1) base *= texture(uTex, vUv);
-    vec3 c = base.rgb;
-    if (vParams.y < 0.5) {
-        float ndl = max(dot(n, -uLightDir), 0.0);
-        vec3 amb = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
-        vec3 lit = base.rgb * (amb + uLightColor * ndl);
-        c = mix(lit, base.rgb * 1.1 + vec3(0.05), clamp(vParams.x, 0.0, 1.0));
+    vec4 o;
+    if (uShadow == 1) {
+        float d = length(vUv * 2.0 - 1.0);
+        o = vec4(0.06, 0.07, 0.14, vColor.a * (1.0 - smoothstep(0.35, 1.0, d)));
+    } else {
+        vec3 toCam = uCamPos - vWorld;
+        vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+        if (dot(n, toCam) < 0.0) n = -n;
+        vec4 base = vColor;
+        if (uUseTex == 1) base *= texture(uTex, vUv);
+        vec3 c = base.rgb;
+        if (vParams.y < 0.5) {
+            float ndl = max(dot(n, -uLightDir), 0.0);
+            vec3 amb = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
+            vec3 lit = base.rgb * (amb + uLightColor * ndl);
+            c = mix(lit, base.rgb * 1.1 + vec3(0.05), clamp(vParams.x, 0.0, 1.0));
+        }
+        if (uFog.y > uFog.x) {
+            float f = clamp((length(toCam) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+            c = mix(c, uFogColor, f);
+        }
+        o = vec4(c, base.a);
     }
-    if (uFog.y > uFog.x) {
-        float f = clamp((length(toCam) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-        c = mix(c, uFogColor, f);
-    }
-    oColor = vec4(c, base.a);
-}
-)";
-
-// A soft round blob: dark in the middle, fading to nothing at the quad's edge.
-const char* kShadowFS = R"(#version 300 es
-precision mediump float;
-in vec3 vWorld;
-in vec2 vUv;
-in vec4 vColor;
-in vec4 vParams;
-out vec4 oColor;
-void main() {
-    float d = length(vUv * 2.0 - 1.0);
-    float a = 1.0 - smoothstep(0.35, 1.0, d);
-    oColor = vec4(0.06, 0.07, 0.14, vColor.a * a);
+    oColor = uBlend == 0 ? o : vec4(o.rgb * o.a, uBlend == 2 ? 0.0 : o.a);
 }
 )";
 
@@ -253,6 +252,7 @@ precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
 uniform int uShape;
+uniform int uBlend;
 uniform sampler2D uTex;
 out vec4 oColor;
 void main() {
@@ -264,7 +264,7 @@ void main() {
         float a = 1.0 - smoothstep(0.0, 1.0, d);
         c.a *= a * a * (3.0 - 2.0 * a);
     }
-    oColor = c;
+    oColor = vec4(c.rgb * c.a, uBlend == 2 ? 0.0 : c.a);  // premultiplied (see DrawState)
 }
 )";
 
@@ -298,7 +298,8 @@ void main() {
 
 struct MeshProgram {
     GLuint id = 0;
-    GLint viewProj, camPos, lightDir, lightColor, ambSky, ambGround, useTex, tex, fogColor, fog;
+    GLint viewProj, camPos, lightDir, lightColor, ambSky, ambGround, useTex, shadow, blend, tex,
+        fogColor, fog;
     void Locate() {
         viewProj = glGetUniformLocation(id, "uViewProj");
         camPos = glGetUniformLocation(id, "uCamPos");
@@ -307,6 +308,8 @@ struct MeshProgram {
         ambSky = glGetUniformLocation(id, "uAmbSky");
         ambGround = glGetUniformLocation(id, "uAmbGround");
         useTex = glGetUniformLocation(id, "uUseTex");
+        shadow = glGetUniformLocation(id, "uShadow");
+        blend = glGetUniformLocation(id, "uBlend");
         tex = glGetUniformLocation(id, "uTex");
         fogColor = glGetUniformLocation(id, "uFogColor");
         fog = glGetUniformLocation(id, "uFog");
@@ -316,9 +319,10 @@ struct MeshProgram {
 // The shared GPU programs and scratch buffers (made once with the context).
 struct Programs {
     bool ready = false;
-    MeshProgram mesh, shadow;
+    MeshProgram mesh;
     GLuint dyn = 0, sky = 0;
-    GLint dynViewProj = -1, dynShape = -1, dynTex = -1, skyTop = -1, skyBottom = -1, skyInv = -1;
+    GLint dynViewProj = -1, dynShape = -1, dynBlend = -1, dynTex = -1;
+    GLint skyTop = -1, skyBottom = -1, skyInv = -1;
     GLuint instanceVbo = 0, dynamicVbo = 0, dynamicVao = 0, emptyVao = 0;
     GLuint whiteTexture = 0;
 };
@@ -328,14 +332,13 @@ bool MakePrograms(std::string& error) {
     Programs& p = g_programs;
     if (p.ready) return true;
     p.mesh.id = gl::LinkProgram(kMeshVS, kMeshFS, error);
-    p.shadow.id = p.mesh.id ? gl::LinkProgram(kMeshVS, kShadowFS, error) : 0;
-    p.dyn = p.shadow.id ? gl::LinkProgram(kDynVS, kDynFS, error) : 0;
+    p.dyn = p.mesh.id ? gl::LinkProgram(kDynVS, kDynFS, error) : 0;
     p.sky = p.dyn ? gl::LinkProgram(kSkyVS, kSkyFS, error) : 0;
     if (!p.sky) return false;
     p.mesh.Locate();
-    p.shadow.Locate();
     p.dynViewProj = glGetUniformLocation(p.dyn, "uViewProj");
     p.dynShape = glGetUniformLocation(p.dyn, "uShape");
+    p.dynBlend = glGetUniformLocation(p.dyn, "uBlend");
     p.dynTex = glGetUniformLocation(p.dyn, "uTex");
     p.skyTop = glGetUniformLocation(p.sky, "uTop");
     p.skyBottom = glGetUniformLocation(p.sky, "uBottom");
@@ -409,16 +412,47 @@ GLuint TextureHandle(const Texture* t) {
     return gl::TextureName(*t, gl::Mipmaps::Yes);
 }
 
-void SetBlend(BlendMode b) {
-    if (b == BlendMode::Opaque) {
-        glDisable(GL_BLEND);
-        return;
+// The fixed-function states the scene draws with. Mesa's software renderer compiles
+// a fragment shader variant for each program, blend, depth and texture state it meets
+// (tens of milliseconds each); WarmUp meets every pair the scene uses while the game
+// starts, so that no frame compiles one, and there are few of them:
+//   Sky       the sky program: no depth test, no blending
+//   Opaque    meshes: depth tested and written, no blending
+//   Blended   meshes, blob shadows, particles and trails: depth tested, not written,
+//             blended premultiplied. Alpha and additive are then one state and the
+//             shader picks (uBlend) what it writes:
+//               alpha     (rgb * a, a)  ->  rgb * a + dst * (1 - a), as usual
+//               additive  (rgb * a, 0)  ->  rgb * a + dst, the alpha left as it was
+// Every scene texture is sampled as the white 1x1 one is (the game's meshes have no
+// pictures of their own): a textured mesh would meet a variant of its own.
+enum class DrawState { Sky, Opaque, Blended };
+
+void Apply(DrawState s) {
+    switch (s) {
+        case DrawState::Sky:
+            glDisable(GL_DEPTH_TEST);
+            glDepthMask(GL_FALSE);
+            glDisable(GL_BLEND);
+            break;
+        case DrawState::Opaque:
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+            break;
+        case DrawState::Blended:
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+            glDepthMask(GL_FALSE);
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            break;
     }
-    glEnable(GL_BLEND);
-    if (b == BlendMode::Additive)
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-    else
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// The shaders' uBlend for a blend mode (see DrawState).
+GLint BlendUniform(BlendMode b) {
+    return b == BlendMode::Additive ? 2 : b == BlendMode::Alpha ? 1 : 0;
 }
 
 // ---- the backend ----
@@ -447,6 +481,7 @@ public:
             if (dw > 0 && dh > 0) w_ = dw, h_ = dh;
         }
         MakeTarget();
+        WarmUp();
     }
     ~GlBackend() override {
 #ifdef __EMSCRIPTEN__
@@ -654,7 +689,82 @@ private:
         glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
                               reinterpret_cast<void*>(base + offsetof(InstanceData, params)));
     }
-    void DrawMeshBatch(const MeshBatch& b, const MeshProgram& prog) {
+    // Draws once with every program and DrawState pair the scene uses, into the frame
+    // target (its format and samples are part of what a variant is made for) but
+    // drawing nothing: one instance squashed to a point, inside an empty scissor box.
+    // The software renderer compiles their shader variants now, while the game starts,
+    // not in the frame (a battle's, say) that first draws with one. Once they are made,
+    // this costs microseconds.
+    void WarmUp() {
+        const Programs& p = g_programs;
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glViewport(0, 0, w_, h_);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 0, 0);
+        glFrontFace(GL_CW);
+        glCullFace(GL_BACK);
+        const InstanceData point{glm::mat4(0.f), vec4(0.f), vec4(0.f), vec4(0.f)};
+        glBindBuffer(GL_ARRAY_BUFFER, p.instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof point, &point, GL_STREAM_DRAW);
+        const DynamicVertex triangle[3] = {};
+        glBindBuffer(GL_ARRAY_BUFFER, p.dynamicVbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof triangle, triangle, GL_STREAM_DRAW);
+        const glm::mat4 vp(1.f);
+        const Mesh* quad = Mesh::Primitive(PrimitiveShape::Plane).get();
+        DrawSky(vec3(0.f), vec3(0.f), vp);
+        Apply(DrawState::Opaque);
+        UseMeshProgram(Lighting{}, CameraPass{}, vp);
+        DrawMeshBatch({quad, nullptr, BlendMode::Opaque, false, 0, 1});
+        Apply(DrawState::Blended);
+        DrawShadows(quad, 0, 1);
+        DrawMeshBatch({quad, nullptr, BlendMode::Alpha, false, 0, 1});
+        UseDynamicProgram(vp);
+        DrawDynamic({nullptr, DynamicShape::SoftDisc, BlendMode::Alpha, 0, 3});
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glBindVertexArray(0);
+    }
+    void DrawSky(vec3 top, vec3 bottom, const glm::mat4& invViewProj) {
+        const Programs& p = g_programs;
+        Apply(DrawState::Sky);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(p.sky);
+        glUniform3f(p.skyTop, top.r, top.g, top.b);
+        glUniform3f(p.skyBottom, bottom.r, bottom.g, bottom.b);
+        glUniformMatrix4fv(p.skyInv, 1, GL_FALSE, &invViewProj[0][0]);
+        glBindVertexArray(p.emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    // With the mesh program in use and DrawState::Blended.
+    void DrawShadows(const Mesh* quad, uint32_t first, uint32_t count) {
+        const MeshProgram& prog = g_programs.mesh;
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.f, -4.f);
+        glUniform1i(prog.shadow, 1);
+        DrawMeshBatch({quad, nullptr, BlendMode::Alpha, true, first, count});
+        glUniform1i(prog.shadow, 0);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+    void UseDynamicProgram(const glm::mat4& vp) {
+        const Programs& p = g_programs;
+        glUseProgram(p.dyn);
+        glUniformMatrix4fv(p.dynViewProj, 1, GL_FALSE, &vp[0][0]);
+        glUniform1i(p.dynTex, 0);
+        glBindVertexArray(p.dynamicVao);
+        glDisable(GL_CULL_FACE);
+    }
+    // With the dynamic program in use and DrawState::Blended.
+    void DrawDynamic(const DynamicBatch& d) {
+        const Programs& p = g_programs;
+        glUniform1i(p.dynBlend, BlendUniform(d.blend == BlendMode::Opaque ? BlendMode::Alpha : d.blend));
+        glUniform1i(p.dynShape, int(d.shape));
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, TextureHandle(d.texture));
+        glDrawArrays(GL_TRIANGLES, GLint(d.firstVertex), GLsizei(d.vertexCount));
+    }
+    // With the mesh program in use and the state of the batch's blend mode applied.
+    void DrawMeshBatch(const MeshBatch& b) {
+        const MeshProgram& prog = g_programs.mesh;
         Upload(*b.mesh);
         glBindVertexArray(b.mesh->gpuVao);
         BindInstances(b.firstInstance);
@@ -665,15 +775,15 @@ private:
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, TextureHandle(b.texture));
         glUniform1i(prog.useTex, b.texture ? 1 : 0);
+        glUniform1i(prog.blend, BlendUniform(b.blend));
         glDrawElementsInstanced(GL_TRIANGLES, GLsizei(b.mesh->indices.size()), GL_UNSIGNED_INT,
                                 nullptr, GLsizei(b.instanceCount));
     }
-    void UseMeshProgram(const MeshProgram& prog, const FrameData& f, const CameraPass& pass,
-                        const glm::mat4& vp) {
+    void UseMeshProgram(const Lighting& l, const CameraPass& pass, const glm::mat4& vp) {
+        const MeshProgram& prog = g_programs.mesh;
         glUseProgram(prog.id);
         glUniformMatrix4fv(prog.viewProj, 1, GL_FALSE, &vp[0][0]);
         glUniform3fv(prog.camPos, 1, &pass.position[0]);
-        const Lighting& l = f.lighting;
         vec3 dir = glm::normalize(l.direction);
         vec3 lc = l.color * l.intensity;
         vec3 sky = l.ambientSky * l.ambientIntensity, ground = l.ambientGround * l.ambientIntensity;
@@ -744,64 +854,26 @@ void GlBackend::Draw(const FrameData& f) {
                 break;
         }
         const glm::mat4 vp = pass.projection * pass.view;
-        if (pass.clear == CameraClear::Sky) {
-            glDisable(GL_DEPTH_TEST);
-            glDepthMask(GL_FALSE);
-            glDisable(GL_BLEND);
-            glDisable(GL_CULL_FACE);
-            glUseProgram(p.sky);
-            glUniform3f(p.skyTop, pass.skyTop.r, pass.skyTop.g, pass.skyTop.b);
-            glUniform3f(p.skyBottom, pass.skyBottom.r, pass.skyBottom.g, pass.skyBottom.b);
-            const glm::mat4 inv = glm::inverse(vp);
-            glUniformMatrix4fv(p.skyInv, 1, GL_FALSE, &inv[0][0]);
-            glBindVertexArray(p.emptyVao);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-        }
+        if (pass.clear == CameraClear::Sky) DrawSky(pass.skyTop, pass.skyBottom, glm::inverse(vp));
 
         // Opaque meshes.
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-        UseMeshProgram(p.mesh, f, pass, vp);
-        for (const MeshBatch& b : pass.opaque) DrawMeshBatch(b, p.mesh);
+        Apply(DrawState::Opaque);
+        UseMeshProgram(f.lighting, pass, vp);
+        for (const MeshBatch& b : pass.opaque) DrawMeshBatch(b);
 
         // Blob shadows over the ground, under everything standing on it.
-        if (pass.shadowCount > 0) {
-            glDepthMask(GL_FALSE);
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(-1.f, -4.f);
-            SetBlend(BlendMode::Alpha);
-            UseMeshProgram(p.shadow, f, pass, vp);
-            MeshBatch sb{quad, nullptr, BlendMode::Alpha, true, pass.shadowFirst, pass.shadowCount};
-            DrawMeshBatch(sb, p.shadow);
-            glDisable(GL_POLYGON_OFFSET_FILL);
-        }
+        Apply(DrawState::Blended);
+        if (pass.shadowCount > 0) DrawShadows(quad, pass.shadowFirst, pass.shadowCount);
 
         // Transparent things, far to near, depth tested but not written.
-        glDepthMask(GL_FALSE);
-        int current = -1;  // 0 mesh program, 1 dynamic program
+        int current = 0;  // 0 mesh program, 1 dynamic program
         for (const TransparentItem& it : pass.transparentOrder) {
             if (!it.dynamic) {
-                const MeshBatch& b = pass.transparentMeshes[it.index];
-                if (current != 0) UseMeshProgram(p.mesh, f, pass, vp), current = 0;
-                SetBlend(b.blend);
-                DrawMeshBatch(b, p.mesh);
+                if (current != 0) UseMeshProgram(f.lighting, pass, vp), current = 0;
+                DrawMeshBatch(pass.transparentMeshes[it.index]);
             } else {
-                const DynamicBatch& d = pass.dynamics[it.index];
-                if (current != 1) {
-                    glUseProgram(p.dyn);
-                    glUniformMatrix4fv(p.dynViewProj, 1, GL_FALSE, &vp[0][0]);
-                    glUniform1i(p.dynTex, 0);
-                    glBindVertexArray(p.dynamicVao);
-                    glDisable(GL_CULL_FACE);
-                    current = 1;
-                }
-                SetBlend(d.blend == BlendMode::Opaque ? BlendMode::Alpha : d.blend);
-                glUniform1i(p.dynShape, int(d.shape));
-                glActiveTexture(GL_TEXTURE0);
-                glBindTexture(GL_TEXTURE_2D, TextureHandle(d.texture));
-                glDrawArrays(GL_TRIANGLES, GLint(d.firstVertex), GLsizei(d.vertexCount));
+                if (current != 1) UseDynamicProgram(vp), current = 1;
+                DrawDynamic(pass.dynamics[it.index]);
             }
         }
     }
