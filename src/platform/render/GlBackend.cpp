@@ -156,9 +156,16 @@ bool OpenDevice(const RenderSettings& s, std::string& error) {
 
 // ---- shaders ----
 
+// Meshes come instanced: positions and texture coordinates per vertex, a transform,
+// colour and material per instance. Particles, trails and sprites (the dynamic
+// geometry, built on the CPU in world space each frame) come as vertices with their
+// own colour (location 9), with the per-instance attributes left at constants: an
+// identity transform, white, unlit and unfogged (see UseDynamicGeometry). Meshes
+// leave location 9 at white.
 const char* kMeshVS = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
+layout(location = 9) in vec4 aColor;
 layout(location = 2) in vec4 iM0;
 layout(location = 3) in vec4 iM1;
 layout(location = 4) in vec4 iM2;
@@ -175,18 +182,23 @@ void main() {
     vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
     vWorld = w.xyz;
     vUv = aUv * iUv.zw + iUv.xy;
-    vColor = iColor;
+    vColor = iColor * aColor;
     vParams = iParams;
     gl_Position = uViewProj * w;
 }
 )";
 
 // Flat shading: the normal is the triangle's own plane, from screen derivatives.
-// The blob shadows use this program too (uShadow 1): a soft round blob, dark in the
-// middle, fading to nothing at the quad's edge. One program for both means one vertex
-// stage for the software renderer to compile, and the shadows share their fragment
-// variant with the transparent meshes (both blended, depth tested, not written).
-// uBlend: 0 opaque, as is; 1 alpha and 2 additive, both premultiplied (see DrawState).
+// The whole scene but the sky is drawn with this one program: a program and state pair
+// costs the software renderer a shader variant (tens of milliseconds to compile), so
+// the blob shadows, transparent meshes and dynamic geometry share one variant (all
+// blended, depth tested, not written) and opaque meshes have the other.
+//   uShape   0 a surface: colour x texture (uUseTex), lit unless vParams.y (unlit),
+//              fogged unless vParams.z
+//            1 a blob shadow: dark in the middle, fading to nothing at the quad's edge
+//            2 a soft round spot fading out to its edge (particles without a texture)
+//   uBlend   0 opaque, written as is; 1 alpha and 2 additive, premultiplied (see
+//            DrawState)
 const char* kMeshFS = R"(#version 300 es
 precision highp float;
 in vec3 vWorld;
@@ -199,17 +211,20 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbSky;
 uniform vec3 uAmbGround;
 uniform int uUseTex;
-uniform int uShadow;
+uniform int uShape;
 uniform int uBlend;
 uniform sampler2D uTex;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 out vec4 oColor;
 void main() {
-    vec4 o;
-    if (uShadow == 1) {
-        float d = length(vUv * 2.0 - 1.0);
+    vec4 o = vColor;
+    float d = length(vUv * 2.0 - 1.0);
+    if (uShape == 1) {
         o = vec4(0.06, 0.07, 0.14, vColor.a * (1.0 - smoothstep(0.35, 1.0, d)));
+    } else if (uShape == 2) {
+        float a = 1.0 - smoothstep(0.0, 1.0, d);
+        o.a *= a * a * (3.0 - 2.0 * a);
     } else {
         vec3 toCam = uCamPos - vWorld;
         vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
@@ -223,48 +238,13 @@ void main() {
             vec3 lit = base.rgb * (amb + uLightColor * ndl);
             c = mix(lit, base.rgb * 1.1 + vec3(0.05), clamp(vParams.x, 0.0, 1.0));
         }
-        if (uFog.y > uFog.x) {
+        if (uFog.y > uFog.x && vParams.z < 0.5) {
             float f = clamp((length(toCam) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
             c = mix(c, uFogColor, f);
         }
         o = vec4(c, base.a);
     }
     oColor = uBlend == 0 ? o : vec4(o.rgb * o.a, uBlend == 2 ? 0.0 : o.a);
-}
-)";
-
-const char* kDynVS = R"(#version 300 es
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uViewProj;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    vUv = aUv;
-    vColor = aColor;
-    gl_Position = uViewProj * vec4(aPos, 1.0);
-}
-)";
-
-const char* kDynFS = R"(#version 300 es
-precision mediump float;
-in vec2 vUv;
-in vec4 vColor;
-uniform int uShape;
-uniform int uBlend;
-uniform sampler2D uTex;
-out vec4 oColor;
-void main() {
-    vec4 c = vColor;
-    if (uShape == 0) {
-        c *= texture(uTex, vUv);
-    } else if (uShape == 1) {
-        float d = length(vUv * 2.0 - 1.0);
-        float a = 1.0 - smoothstep(0.0, 1.0, d);
-        c.a *= a * a * (3.0 - 2.0 * a);
-    }
-    oColor = vec4(c.rgb * c.a, uBlend == 2 ? 0.0 : c.a);  // premultiplied (see DrawState)
 }
 )";
 
@@ -298,7 +278,7 @@ void main() {
 
 struct MeshProgram {
     GLuint id = 0;
-    GLint viewProj, camPos, lightDir, lightColor, ambSky, ambGround, useTex, shadow, blend, tex,
+    GLint viewProj, camPos, lightDir, lightColor, ambSky, ambGround, useTex, shape, blend, tex,
         fogColor, fog;
     void Locate() {
         viewProj = glGetUniformLocation(id, "uViewProj");
@@ -308,7 +288,7 @@ struct MeshProgram {
         ambSky = glGetUniformLocation(id, "uAmbSky");
         ambGround = glGetUniformLocation(id, "uAmbGround");
         useTex = glGetUniformLocation(id, "uUseTex");
-        shadow = glGetUniformLocation(id, "uShadow");
+        shape = glGetUniformLocation(id, "uShape");
         blend = glGetUniformLocation(id, "uBlend");
         tex = glGetUniformLocation(id, "uTex");
         fogColor = glGetUniformLocation(id, "uFogColor");
@@ -320,8 +300,7 @@ struct MeshProgram {
 struct Programs {
     bool ready = false;
     MeshProgram mesh;
-    GLuint dyn = 0, sky = 0;
-    GLint dynViewProj = -1, dynShape = -1, dynBlend = -1, dynTex = -1;
+    GLuint sky = 0;
     GLint skyTop = -1, skyBottom = -1, skyInv = -1;
     GLuint instanceVbo = 0, dynamicVbo = 0, dynamicVao = 0, emptyVao = 0;
     GLuint whiteTexture = 0;
@@ -332,14 +311,9 @@ bool MakePrograms(std::string& error) {
     Programs& p = g_programs;
     if (p.ready) return true;
     p.mesh.id = gl::LinkProgram(kMeshVS, kMeshFS, error);
-    p.dyn = p.mesh.id ? gl::LinkProgram(kDynVS, kDynFS, error) : 0;
-    p.sky = p.dyn ? gl::LinkProgram(kSkyVS, kSkyFS, error) : 0;
+    p.sky = p.mesh.id ? gl::LinkProgram(kSkyVS, kSkyFS, error) : 0;
     if (!p.sky) return false;
     p.mesh.Locate();
-    p.dynViewProj = glGetUniformLocation(p.dyn, "uViewProj");
-    p.dynShape = glGetUniformLocation(p.dyn, "uShape");
-    p.dynBlend = glGetUniformLocation(p.dyn, "uBlend");
-    p.dynTex = glGetUniformLocation(p.dyn, "uTex");
     p.skyTop = glGetUniformLocation(p.sky, "uTop");
     p.skyBottom = glGetUniformLocation(p.sky, "uBottom");
     p.skyInv = glGetUniformLocation(p.sky, "uInvViewProj");
@@ -355,8 +329,8 @@ bool MakePrograms(std::string& error) {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex),
                           reinterpret_cast<void*>(offsetof(DynamicVertex, uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex),
+    glEnableVertexAttribArray(9);
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex),
                           reinterpret_cast<void*>(offsetof(DynamicVertex, color)));
     glBindVertexArray(0);
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -718,7 +692,7 @@ private:
         Apply(DrawState::Blended);
         DrawShadows(quad, 0, 1);
         DrawMeshBatch({quad, nullptr, BlendMode::Alpha, false, 0, 1});
-        UseDynamicProgram(vp);
+        UseDynamicGeometry();
         DrawDynamic({nullptr, DynamicShape::SoftDisc, BlendMode::Alpha, 0, 3});
         glDisable(GL_SCISSOR_TEST);
         glDepthMask(GL_TRUE);
@@ -740,27 +714,35 @@ private:
         const MeshProgram& prog = g_programs.mesh;
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.f, -4.f);
-        glUniform1i(prog.shadow, 1);
+        glUniform1i(prog.shape, 1);
         DrawMeshBatch({quad, nullptr, BlendMode::Alpha, true, first, count});
-        glUniform1i(prog.shadow, 0);
+        glUniform1i(prog.shape, 0);
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
-    void UseDynamicProgram(const glm::mat4& vp) {
-        const Programs& p = g_programs;
-        glUseProgram(p.dyn);
-        glUniformMatrix4fv(p.dynViewProj, 1, GL_FALSE, &vp[0][0]);
-        glUniform1i(p.dynTex, 0);
-        glBindVertexArray(p.dynamicVao);
+    // With the mesh program in use: the per-instance attributes as constants for
+    // the dynamic geometry's vertex array (see kMeshVS).
+    void UseDynamicGeometry() {
+        glBindVertexArray(g_programs.dynamicVao);
+        glVertexAttrib4f(2, 1.f, 0.f, 0.f, 0.f);
+        glVertexAttrib4f(3, 0.f, 1.f, 0.f, 0.f);
+        glVertexAttrib4f(4, 0.f, 0.f, 1.f, 0.f);
+        glVertexAttrib4f(5, 0.f, 0.f, 0.f, 1.f);
+        glVertexAttrib4f(6, 1.f, 1.f, 1.f, 1.f);
+        glVertexAttrib4f(7, 0.f, 0.f, 1.f, 1.f);  // texture offset 0, scale 1
+        glVertexAttrib4f(8, 0.f, 1.f, 1.f, 0.f);  // not emissive, unlit, unfogged
         glDisable(GL_CULL_FACE);
     }
-    // With the dynamic program in use and DrawState::Blended.
+    // With the mesh program in use, UseDynamicGeometry and DrawState::Blended.
     void DrawDynamic(const DynamicBatch& d) {
-        const Programs& p = g_programs;
-        glUniform1i(p.dynBlend, BlendUniform(d.blend == BlendMode::Opaque ? BlendMode::Alpha : d.blend));
-        glUniform1i(p.dynShape, int(d.shape));
+        const MeshProgram& prog = g_programs.mesh;
+        glUniform1i(prog.blend, BlendUniform(d.blend == BlendMode::Opaque ? BlendMode::Alpha : d.blend));
+        glUniform1i(prog.shape, d.shape == DynamicShape::SoftDisc ? 2 : 0);
+        const bool textured = d.shape == DynamicShape::Textured;
+        glUniform1i(prog.useTex, textured ? 1 : 0);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, TextureHandle(d.texture));
+        glBindTexture(GL_TEXTURE_2D, TextureHandle(textured ? d.texture : nullptr));
         glDrawArrays(GL_TRIANGLES, GLint(d.firstVertex), GLsizei(d.vertexCount));
+        glUniform1i(prog.shape, 0);
     }
     // With the mesh program in use and the state of the batch's blend mode applied.
     void DrawMeshBatch(const MeshBatch& b) {
@@ -792,6 +774,8 @@ private:
         glUniform3fv(prog.ambSky, 1, &sky[0]);
         glUniform3fv(prog.ambGround, 1, &ground[0]);
         glUniform1i(prog.tex, 0);
+        glUniform1i(prog.shape, 0);
+        glVertexAttrib4f(9, 1.f, 1.f, 1.f, 1.f);  // meshes have no colour per vertex
         vec3 fogColor = vec3(pass.clear == CameraClear::Sky ? pass.skyBottom : pass.background);
         glUniform3fv(prog.fogColor, 1, &fogColor[0]);
         glUniform2f(prog.fog, pass.fogStart, pass.fogEnd);
@@ -866,13 +850,13 @@ void GlBackend::Draw(const FrameData& f) {
         if (pass.shadowCount > 0) DrawShadows(quad, pass.shadowFirst, pass.shadowCount);
 
         // Transparent things, far to near, depth tested but not written.
-        int current = 0;  // 0 mesh program, 1 dynamic program
+        bool dynamic = false;  // the dynamic geometry's vertex array bound
         for (const TransparentItem& it : pass.transparentOrder) {
             if (!it.dynamic) {
-                if (current != 0) UseMeshProgram(f.lighting, pass, vp), current = 0;
                 DrawMeshBatch(pass.transparentMeshes[it.index]);
+                dynamic = false;
             } else {
-                if (current != 1) UseDynamicProgram(vp), current = 1;
+                if (!dynamic) UseDynamicGeometry(), dynamic = true;
                 DrawDynamic(pass.dynamics[it.index]);
             }
         }
