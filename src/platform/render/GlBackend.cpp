@@ -189,14 +189,17 @@ void main() {
 )";
 
 // Flat shading: the normal is the triangle's own plane, from screen derivatives.
-// The whole scene but the sky is drawn with this one program: a program and state pair
+// The whole scene is drawn with this one program: a program and state pair
 // costs the software renderer a shader variant (tens of milliseconds to compile), so
 // the blob shadows, transparent meshes and dynamic geometry share one variant (all
-// blended, depth tested, not written) and opaque meshes have the other.
+// blended, depth tested, not written) and the sky and opaque meshes have the other.
 //   uShape   0 a surface: colour x texture (uUseTex), lit unless vParams.y (unlit),
 //              fogged unless vParams.z
 //            1 a blob shadow: dark in the middle, fading to nothing at the quad's edge
 //            2 a soft round spot fading out to its edge (particles without a texture)
+//            3 the sky (see DrawSky): a gradient by the height of the view direction
+//              above the horizon; vWorld is the far plane's point in homogeneous
+//              coordinates, its w (the same all over that plane) in uSkyW
 //   uBlend   0 opaque, written as is; 1 alpha and 2 additive, premultiplied (see
 //            DrawState)
 const char* kMeshFS = R"(#version 300 es
@@ -216,11 +219,17 @@ uniform int uBlend;
 uniform sampler2D uTex;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyBottom;
+uniform float uSkyW;
 out vec4 oColor;
 void main() {
     vec4 o = vColor;
     float d = length(vUv * 2.0 - 1.0);
-    if (uShape == 1) {
+    if (uShape == 3) {
+        float t = smoothstep(-0.05, 0.6, normalize(vWorld / uSkyW - uCamPos).y);
+        o = vec4(mix(uSkyBottom, uSkyTop, t), 1.0);
+    } else if (uShape == 1) {
         o = vec4(0.06, 0.07, 0.14, vColor.a * (1.0 - smoothstep(0.35, 1.0, d)));
     } else if (uShape == 2) {
         float a = 1.0 - smoothstep(0.0, 1.0, d);
@@ -248,40 +257,15 @@ void main() {
 }
 )";
 
-// The sky: a gradient by the height of the view direction above the horizon.
-const char* kSkyVS = R"(#version 300 es
-uniform mat4 uInvViewProj;
-out vec3 vDir;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
-    vDir = b.xyz / b.w - a.xyz / a.w;
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-const char* kSkyFS = R"(#version 300 es
-precision mediump float;
-// The direction spans the whole view volume (hundreds of metres): its length squared
-// would overflow a half float, so it is normalised at full precision.
-in highp vec3 vDir;
-uniform vec3 uTop;
-uniform vec3 uBottom;
-out vec4 oColor;
-void main() {
-    highp vec3 d = normalize(vDir);
-    float t = smoothstep(-0.05, 0.6, d.y);
-    oColor = vec4(mix(uBottom, uTop, t), 1.0);
-}
-)";
-
 struct MeshProgram {
     GLuint id = 0;
     GLint viewProj, camPos, lightDir, lightColor, ambSky, ambGround, useTex, shape, blend, tex,
-        fogColor, fog;
+        fogColor, fog, skyTop, skyBottom, skyW;
     void Locate() {
         viewProj = glGetUniformLocation(id, "uViewProj");
+        skyTop = glGetUniformLocation(id, "uSkyTop");
+        skyBottom = glGetUniformLocation(id, "uSkyBottom");
+        skyW = glGetUniformLocation(id, "uSkyW");
         camPos = glGetUniformLocation(id, "uCamPos");
         lightDir = glGetUniformLocation(id, "uLightDir");
         lightColor = glGetUniformLocation(id, "uLightColor");
@@ -300,9 +284,7 @@ struct MeshProgram {
 struct Programs {
     bool ready = false;
     MeshProgram mesh;
-    GLuint sky = 0;
-    GLint skyTop = -1, skyBottom = -1, skyInv = -1;
-    GLuint instanceVbo = 0, dynamicVbo = 0, dynamicVao = 0, emptyVao = 0;
+    GLuint instanceVbo = 0, dynamicVbo = 0, dynamicVao = 0;
     GLuint whiteTexture = 0;
 };
 Programs g_programs;
@@ -311,16 +293,11 @@ bool MakePrograms(std::string& error) {
     Programs& p = g_programs;
     if (p.ready) return true;
     p.mesh.id = gl::LinkProgram(kMeshVS, kMeshFS, error);
-    p.sky = p.mesh.id ? gl::LinkProgram(kSkyVS, kSkyFS, error) : 0;
-    if (!p.sky) return false;
+    if (!p.mesh.id) return false;
     p.mesh.Locate();
-    p.skyTop = glGetUniformLocation(p.sky, "uTop");
-    p.skyBottom = glGetUniformLocation(p.sky, "uBottom");
-    p.skyInv = glGetUniformLocation(p.sky, "uInvViewProj");
     glGenBuffers(1, &p.instanceVbo);
     glGenBuffers(1, &p.dynamicVbo);
     glGenVertexArrays(1, &p.dynamicVao);
-    glGenVertexArrays(1, &p.emptyVao);
     glBindVertexArray(p.dynamicVao);
     glBindBuffer(GL_ARRAY_BUFFER, p.dynamicVbo);
     glEnableVertexAttribArray(0);
@@ -390,8 +367,7 @@ GLuint TextureHandle(const Texture* t) {
 // a fragment shader variant for each program, blend, depth and texture state it meets
 // (tens of milliseconds each); WarmUp meets every pair the scene uses while the game
 // starts, so that no frame compiles one, and there are few of them:
-//   Sky       the sky program: no depth test, no blending
-//   Opaque    meshes: depth tested and written, no blending
+//   Opaque    the sky and meshes: depth tested and written, no blending
 //   Blended   meshes, blob shadows, particles and trails: depth tested, not written,
 //             blended premultiplied. Alpha and additive are then one state and the
 //             shader picks (uBlend) what it writes:
@@ -399,15 +375,10 @@ GLuint TextureHandle(const Texture* t) {
 //               additive  (rgb * a, 0)  ->  rgb * a + dst, the alpha left as it was
 // Every scene texture is sampled as the white 1x1 one is (the game's meshes have no
 // pictures of their own): a textured mesh would meet a variant of its own.
-enum class DrawState { Sky, Opaque, Blended };
+enum class DrawState { Opaque, Blended };
 
 void Apply(DrawState s) {
     switch (s) {
-        case DrawState::Sky:
-            glDisable(GL_DEPTH_TEST);
-            glDepthMask(GL_FALSE);
-            glDisable(GL_BLEND);
-            break;
         case DrawState::Opaque:
             glEnable(GL_DEPTH_TEST);
             glDepthFunc(GL_LEQUAL);
@@ -680,12 +651,12 @@ private:
         const InstanceData point{glm::mat4(0.f), vec4(0.f), vec4(0.f), vec4(0.f)};
         glBindBuffer(GL_ARRAY_BUFFER, p.instanceVbo);
         glBufferData(GL_ARRAY_BUFFER, sizeof point, &point, GL_STREAM_DRAW);
+        skyInstances_ = 0;
         const DynamicVertex triangle[3] = {};
         glBindBuffer(GL_ARRAY_BUFFER, p.dynamicVbo);
         glBufferData(GL_ARRAY_BUFFER, sizeof triangle, triangle, GL_STREAM_DRAW);
         const glm::mat4 vp(1.f);
         const Mesh* quad = Mesh::Primitive(PrimitiveShape::Plane).get();
-        DrawSky(vec3(0.f), vec3(0.f), vp);
         Apply(DrawState::Opaque);
         UseMeshProgram(Lighting{}, CameraPass{}, vp);
         DrawMeshBatch({quad, nullptr, BlendMode::Opaque, false, 0, 1});
@@ -698,16 +669,49 @@ private:
         glDepthMask(GL_TRUE);
         glBindVertexArray(0);
     }
-    void DrawSky(vec3 top, vec3 bottom, const glm::mat4& invViewProj) {
-        const Programs& p = g_programs;
-        Apply(DrawState::Sky);
-        glDisable(GL_CULL_FACE);
-        glUseProgram(p.sky);
-        glUniform3f(p.skyTop, top.r, top.g, top.b);
-        glUniform3f(p.skyBottom, bottom.r, bottom.g, bottom.b);
-        glUniformMatrix4fv(p.skyInv, 1, GL_FALSE, &invViewProj[0][0]);
-        glBindVertexArray(p.emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+    // The sky of a pass is a quad (the plane primitive) on its far plane, drawn as
+    // an opaque mesh: it shares their program, shader variant and vertex layout, so
+    // it costs the software renderer no compile of its own. Its corners are the
+    // screen's, at a depth just short of the far end (1 would round past it and be
+    // clipped); a pixel of it only hides what lies beyond 99.9995 % of the depth
+    // range. The transform takes the plane into clip space, then back through the
+    // inverse view-projection: a homogeneous point, whose w is the same all over
+    // the far plane, for any camera.
+    static constexpr float kSkyDepth = 1.f - 1e-5f;  // clip z / w
+    static glm::mat4 SkyTransform(const glm::mat4& invViewProj) {
+        glm::mat4 toClip(0.f);
+        toClip[0][0] = 2.f;  // the plane's x, -0.5..0.5, to clip x
+        toClip[2][1] = 2.f;  // its z to clip y
+        toClip[3][2] = kSkyDepth;
+        toClip[3][3] = 1.f;
+        return invViewProj * toClip;
+    }
+    // The frame's instances, then one sky instance per pass that has a sky.
+    void UploadInstances(const FrameData& f) {
+        std::vector<InstanceData>& all = scratchInstances_;
+        all.assign(f.instances.begin(), f.instances.end());
+        skyInstances_ = uint32_t(all.size());
+        for (const CameraPass& pass : f.passes) {
+            if (pass.clear != CameraClear::Sky) continue;
+            const glm::mat4 inv = glm::inverse(pass.projection * pass.view);
+            all.push_back({SkyTransform(inv), vec4(1.f), vec4(0, 0, 1, 1), vec4(0, 1, 1, 0)});
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, g_programs.instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(all.size() * sizeof(InstanceData)),
+                     all.empty() ? nullptr : all.data(), GL_STREAM_DRAW);
+    }
+    // With the mesh program in use and DrawState::Opaque, on a cleared depth buffer.
+    void DrawSky(const CameraPass& pass, uint32_t instance) {
+        const MeshProgram& prog = g_programs.mesh;
+        const glm::mat4 inv = glm::inverse(pass.projection * pass.view);
+        const float w = (inv * vec4(0.f, 0.f, kSkyDepth, 1.f)).w;
+        glUniform1i(prog.shape, 3);
+        glUniform3f(prog.skyTop, pass.skyTop.r, pass.skyTop.g, pass.skyTop.b);
+        glUniform3f(prog.skyBottom, pass.skyBottom.r, pass.skyBottom.g, pass.skyBottom.b);
+        glUniform1f(prog.skyW, w);
+        DrawMeshBatch({Mesh::Primitive(PrimitiveShape::Plane).get(), nullptr, BlendMode::Opaque,
+                       true, instance, 1});
+        glUniform1i(prog.shape, 0);
     }
     // With the mesh program in use and DrawState::Blended.
     void DrawShadows(const Mesh* quad, uint32_t first, uint32_t count) {
@@ -789,6 +793,8 @@ private:
     GLuint resolveFbo_ = 0, resolveColor_ = 0;
     bool resolved_ = false;
     int listener_ = 0;
+    uint32_t skyInstances_ = 0;  // the first pass's sky instance, after the frame's
+    std::vector<InstanceData> scratchInstances_;
 };
 
 void GlBackend::Draw(const FrameData& f) {
@@ -808,9 +814,8 @@ void GlBackend::Draw(const FrameData& f) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, p.instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(f.instances.size() * sizeof(InstanceData)),
-                 f.instances.empty() ? nullptr : f.instances.data(), GL_STREAM_DRAW);
+    UploadInstances(f);
+    uint32_t skyInstance = skyInstances_;
     glBindBuffer(GL_ARRAY_BUFFER, p.dynamicVbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(f.dynamicVertices.size() * sizeof(DynamicVertex)),
                  f.dynamicVertices.empty() ? nullptr : f.dynamicVertices.data(), GL_STREAM_DRAW);
@@ -838,11 +843,10 @@ void GlBackend::Draw(const FrameData& f) {
                 break;
         }
         const glm::mat4 vp = pass.projection * pass.view;
-        if (pass.clear == CameraClear::Sky) DrawSky(pass.skyTop, pass.skyBottom, glm::inverse(vp));
-
-        // Opaque meshes.
+        // The sky, then opaque meshes.
         Apply(DrawState::Opaque);
         UseMeshProgram(f.lighting, pass, vp);
+        if (pass.clear == CameraClear::Sky) DrawSky(pass, skyInstance++);
         for (const MeshBatch& b : pass.opaque) DrawMeshBatch(b);
 
         // Blob shadows over the ground, under everything standing on it.
