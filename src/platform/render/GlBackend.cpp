@@ -373,8 +373,9 @@ GLuint TextureHandle(const Texture* t) {
 //             shader picks (uBlend) what it writes:
 //               alpha     (rgb * a, a)  ->  rgb * a + dst * (1 - a), as usual
 //               additive  (rgb * a, 0)  ->  rgb * a + dst, the alpha left as it was
-// Every scene texture is sampled as the white 1x1 one is (the game's meshes have no
-// pictures of their own): a textured mesh would meet a variant of its own.
+// Untextured draws sample the one white 1x1 texture (the sampled texture's kind is
+// part of a variant too). The game's meshes and particles have no pictures of their
+// own; a textured one would meet a variant of its own when first drawn.
 enum class DrawState { Opaque, Blended };
 
 void Apply(DrawState s) {
@@ -447,7 +448,9 @@ public:
         g_device.inUse = false;
     }
 
-    RenderBackendKind kind() const override { return kind_; }
+    RenderBackendKind kind() const override {
+        return kind_;
+    }
     void Size(int& w, int& h) const override {
         w = w_;
         h = h_;
@@ -634,7 +637,7 @@ private:
         glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
                               reinterpret_cast<void*>(base + offsetof(InstanceData, params)));
     }
-    // Draws once with every program and DrawState pair the scene uses, into the frame
+    // Draws once in every DrawState and vertex layout the scene uses, into the frame
     // target (its format and samples are part of what a variant is made for) but
     // drawing nothing: one instance squashed to a point, inside an empty scissor box.
     // The software renderer compiles their shader variants now, while the game starts,
@@ -651,7 +654,6 @@ private:
         const InstanceData point{glm::mat4(0.f), vec4(0.f), vec4(0.f), vec4(0.f)};
         glBindBuffer(GL_ARRAY_BUFFER, p.instanceVbo);
         glBufferData(GL_ARRAY_BUFFER, sizeof point, &point, GL_STREAM_DRAW);
-        skyInstances_ = 0;
         const DynamicVertex triangle[3] = {};
         glBindBuffer(GL_ARRAY_BUFFER, p.dynamicVbo);
         glBufferData(GL_ARRAY_BUFFER, sizeof triangle, triangle, GL_STREAM_DRAW);
@@ -739,7 +741,8 @@ private:
     // With the mesh program in use, UseDynamicGeometry and DrawState::Blended.
     void DrawDynamic(const DynamicBatch& d) {
         const MeshProgram& prog = g_programs.mesh;
-        glUniform1i(prog.blend, BlendUniform(d.blend == BlendMode::Opaque ? BlendMode::Alpha : d.blend));
+        glUniform1i(prog.blend,
+                    BlendUniform(d.blend == BlendMode::Opaque ? BlendMode::Alpha : d.blend));
         glUniform1i(prog.shape, d.shape == DynamicShape::SoftDisc ? 2 : 0);
         const bool textured = d.shape == DynamicShape::Textured;
         glUniform1i(prog.useTex, textured ? 1 : 0);
