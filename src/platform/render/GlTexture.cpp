@@ -17,6 +17,7 @@ unsigned TextureName(const Texture& t, Mipmaps mipmaps) {
     t.gpuContext = ctx;
     glBindTexture(GL_TEXTURE_2D, t.gpuHandle);
     if (!current) {
+        t.RestorePixels();  // a texture with a remake keeps no CPU copy between uploads
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, rgba ? GL_RGBA8 : GL_R8, t.width, t.height, 0,
                      rgba ? GL_RGBA : GL_RED, GL_UNSIGNED_BYTE, t.pixels.data());
@@ -27,6 +28,7 @@ unsigned TextureName(const Texture& t, Mipmaps mipmaps) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
         t.gpuVersion = t.version;
         t.gpuMipmaps = false;
+        t.ReleasePixels();  // mipmaps, if asked for later, are made from the GPU copy
     }
     // Made only on demand: the software renderer builds the mipmaps by drawing, and its
     // first time compiles the shaders for it (tens of milliseconds), and they cost a
