@@ -56,7 +56,7 @@ struct GameRun {
     std::string output;
 };
 // With `workDir`, the game runs in that folder.
-inline GameRun RunGame(const std::string& args, const std::string& workDir = "") {
+inline GameRun RunGameOnce(const std::string& args, const std::string& workDir) {
     std::string cmd = std::string(TF_GAME_BINARY) + " " + args + " 2>&1";
     if (!workDir.empty()) cmd = "cd '" + workDir + "' && " + cmd;
     FILE* p = popen(cmd.c_str(), "r");
@@ -65,6 +65,18 @@ inline GameRun RunGame(const std::string& args, const std::string& workDir = "")
     while (p && fgets(buf.data(), int(buf.size()), p)) out += buf.data();
     int st = p ? pclose(p) : -1;
     return {WIFEXITED(st) ? WEXITSTATUS(st) : 128, out};
+}
+inline GameRun RunGame(const std::string& args, const std::string& workDir = "") {
+    GameRun r = RunGameOnce(args, workDir);
+    // In sanitizer builds the leak checker stops every thread at exit to scan them; now
+    // and then that tracer itself crashes (the software rasteriser leaves thirty
+    // threads). That is the tool failing, not a finding about the game: run once more.
+    // A leak or any other report still fails.
+    if (r.status != 0 && r.output.find("LeakSanitizer has encountered a fatal error") != std::string::npos) {
+        std::fprintf(stderr, "RunGame: the leak checker itself failed; running the game again\n");
+        r = RunGameOnce(args, workDir);
+    }
+    return r;
 }
 
 // Fixture: the game binary run headless (test build, seed 3) with a script, in a
