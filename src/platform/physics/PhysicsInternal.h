@@ -63,10 +63,10 @@ struct ColliderEntry {
 };
 
 // The shape of a body without solid colliders: it gives the body its mass and
-// inertia (as a ball of that radius) but touches nothing, so it needs no place in the
-// broadphase. Its box is parked at one far point, whatever the body's pose: the
-// broadphase never has to move it or look for what it now meets (a shot's trigger,
-// which does meet things, is an object of its own).
+// inertia (as a ball of that radius) but touches nothing, so the body has no place in
+// the broadphase (see DynamicsWorld; a shot's trigger, which does meet things, is an
+// object of its own). Its box is parked at one far point, whatever the body's pose,
+// for whatever still asks for it.
 class ParkedSphere : public btSphereShape {
 public:
     using btSphereShape::btSphereShape;
@@ -93,7 +93,41 @@ struct BodyEntry {
     bool shapeDirty = true;
     bool inWorld = false;
     bool movedThisStep = false;
+    bool boxStale = false;  // moved through its Rigidbody since Bullet last measured its box
     uint32_t seenVersion = ~0u;
+    // A body of one collider on its own node is that collider's plain shape, and
+    // Bullet's body sits at the shape's centre (a compound of one offset child would
+    // cost its box, its child transforms and a compound pass in every pair it meets).
+    // centre: where that is in the node's frame, in metres (zero for compounds, whose
+    // parts carry their own offsets). Node poses and body poses differ by it.
+    btVector3 centre{0, 0, 0};
+    bool hasCentre = false;
+
+    btTransform BodyPoseOf(const btTransform& nodePose) const {
+        if (!hasCentre) return nodePose;
+        return btTransform(nodePose.getBasis(), nodePose * centre);
+    }
+    btTransform NodePoseOf(const btTransform& bodyPose) const {
+        if (!hasCentre) return bodyPose;
+        return btTransform(bodyPose.getBasis(),
+                           bodyPose.getOrigin() - bodyPose.getBasis() * centre);
+    }
+};
+
+// Bullet's world, where a body without solid colliders has no place in the broadphase
+// (taken out once added): it would be one more leaf in the tree that every moving box
+// is searched against, twenty of them with the shots in flight. The step's refresh of
+// boxes passes over it (Bullet's own would read its missing handle).
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override;
+    // Adds a body without a place in the broadphase.
+    void addRigidBodyUnplaced(btRigidBody* body);
+    // updateSingleAabb for objects that may have no place.
+    void RefreshBox(btCollisionObject* o) {
+        if (o->getBroadphaseHandle()) updateSingleAabb(o);
+    }
 };
 
 // Decides which pairs Bullet looks at: the game-engine rules of who meets whom.
@@ -131,7 +165,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    detail::DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     detail::PairFilter filter;
 
     std::vector<std::unique_ptr<detail::ColliderEntry>> colliders;  // registration order
@@ -140,6 +174,11 @@ struct PhysicsWorld::Impl {
     std::vector<detail::OverlapPair> overlaps;  // sorted
     std::vector<detail::OverlapPair> scratch;
     std::vector<detail::ColliderEntry*> boundsScratch;  // OverlapSphereBounds
+    // Bodies moved through their Rigidbody (SetPosition, SetRotation): their boxes are
+    // measured again before the next query, or by the step itself, instead of at each
+    // move (an enemy turns its body every step, and a box moved off its place makes
+    // the broadphase look for what it meets).
+    std::vector<detail::BodyEntry*> staleBoxes;
     std::vector<std::unique_ptr<btCollisionShape>> retired;  // freed after rebuilds
     uint64_t nextSerial = 1;
     uint64_t steps = 0;
@@ -150,6 +189,8 @@ struct PhysicsWorld::Impl {
     // Takes in node moves and collider changes. beforeStep: a step follows at once, and
     // its own box refresh covers every awake object (see PushTransforms).
     void Sync(bool beforeStep = false);
+    void MarkBoxStale(detail::BodyEntry& b);
+    void RefreshStaleBoxes(bool beforeStep);
     void ResolveTopology();
     void RebuildDirty();
     void PushTransforms(bool beforeStep);

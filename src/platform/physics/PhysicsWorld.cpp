@@ -81,6 +81,25 @@ bool detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0,
     return a->kind == ObjKind::Dynamic || b->kind == ObjKind::Dynamic;
 }
 
+// ---------------------------------------------------------------- world
+
+void detail::DynamicsWorld::updateAabbs() {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if ((m_forceUpdateAllAabbs || o->isActive()) && o->getBroadphaseHandle())
+            updateSingleAabb(o);
+    }
+}
+
+void detail::DynamicsWorld::addRigidBodyUnplaced(btRigidBody* body) {
+    addRigidBody(body, kAllFilter, kAllFilter);
+    if (btBroadphaseProxy* bp = body->getBroadphaseHandle()) {
+        getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(bp, getDispatcher());
+        getBroadphase()->destroyProxy(bp, getDispatcher());
+        body->setBroadphaseHandle(nullptr);
+    }
+}
+
 // ---------------------------------------------------------------- Impl
 
 PhysicsWorld::Impl::Impl() {
@@ -244,20 +263,27 @@ void PhysicsWorld::Impl::BuildBody(BodyEntry& b) {
     b.info = ObjInfo{};
     b.info.body = &b;
     b.info.solid = !b.solids.empty();
-    const btTransform bodyPose = NodePose(*b.node);
+    const btTransform nodePose = NodePose(*b.node);
+    b.centre.setZero();
+    b.hasCentre = false;
     btCollisionShape* shape = nullptr;
     if (b.solids.empty()) {
         if (!b.placeholder) b.placeholder = std::make_unique<ParkedSphere>(0.5f);
         shape = b.placeholder.get();
-    } else if (b.solids.size() == 1 && b.solids[0]->node == b.node &&
-               b.solids[0]->collider->center() == vec3(0.f)) {
-        shape = b.solids[0]->shape.get();
-        b.info.collider = b.solids[0];
-        b.solids[0]->childIndex = 0;
-        b.solids[0]->childPose.setIdentity();
+    } else if (b.solids.size() == 1 && b.solids[0]->node == b.node) {
+        ColliderEntry& s = *b.solids[0];
+        shape = s.shape.get();
+        b.info.collider = &s;
+        s.childIndex = 0;
+        s.childPose.setIdentity();
+        if (s.collider->center() != vec3(0.f)) {
+            // The centre in the node's frame, scale included.
+            b.centre = nodePose.invXform(ShapePose(s).getOrigin());
+            b.hasCentre = true;
+        }
     } else {
         b.compound = std::make_unique<btCompoundShape>(true, int(b.solids.size()));
-        const btTransform inv = bodyPose.inverse();
+        const btTransform inv = nodePose.inverse();
         for (size_t i = 0; i < b.solids.size(); ++i) {
             ColliderEntry* s = b.solids[i];
             s->childIndex = int(i);
@@ -289,6 +315,7 @@ void PhysicsWorld::Impl::BuildBody(BodyEntry& b) {
     body.setCollisionFlags(flags);
     b.info.kind = kinematic ? ObjKind::Kinematic : ObjKind::Dynamic;
     body.setUserPointer(&b.info);
+    const btTransform bodyPose = b.BodyPoseOf(nodePose);
     body.setWorldTransform(bodyPose);
     body.setInterpolationWorldTransform(bodyPose);
     b.seenVersion = b.node->transformVersion();
@@ -299,7 +326,10 @@ void PhysicsWorld::Impl::BuildBody(BodyEntry& b) {
         body.setDeactivationTime(0.f);
     }
     ApplyBodySettings(b);
-    world.addRigidBody(&body, kAllFilter, kAllFilter);
+    if (b.info.solid)
+        world.addRigidBody(&body, kAllFilter, kAllFilter);
+    else
+        world.addRigidBodyUnplaced(&body);
     b.inWorld = true;
     ApplyBodySettings(b);  // adding resets the gravity of bodies that use the world's
     if (!kinematic) {
@@ -393,7 +423,7 @@ void PhysicsWorld::Impl::PushTransforms(bool beforeStep) {
         const uint32_t v = b.node->transformVersion();
         if (v != b.seenVersion) {
             b.seenVersion = v;
-            btTransform t = NodePose(*b.node);
+            btTransform t = b.BodyPoseOf(NodePose(*b.node));
             btRigidBody& body = *b.body;
             // A kinematic body sweeps to its node's pose (Bullet derives its velocity
             // from the move and pushes what it meets); a dynamic one is placed there.
@@ -402,7 +432,7 @@ void PhysicsWorld::Impl::PushTransforms(bool beforeStep) {
                 body.setInterpolationWorldTransform(t);
                 body.activate(true);
             }
-            if (!beforeStep) world.updateSingleAabb(&body);
+            if (!beforeStep) world.RefreshBox(&body);
         }
         if (b.info.compound) {
             // Parts are placed relative to the body's node, not to where Bullet has the
@@ -460,6 +490,22 @@ void PhysicsWorld::Impl::Sync(bool beforeStep) {
     // Reparenting and scale changes are noticed while pushing.
     if (topologyDirty) ResolveTopology();
     if (shapesDirty) RebuildDirty();
+    RefreshStaleBoxes(beforeStep);
+}
+
+void PhysicsWorld::Impl::MarkBoxStale(BodyEntry& b) {
+    if (b.boxStale) return;
+    b.boxStale = true;
+    staleBoxes.push_back(&b);
+}
+
+// Before a step, awake bodies are left to the step's own refresh (a move wakes them).
+void PhysicsWorld::Impl::RefreshStaleBoxes(bool beforeStep) {
+    for (BodyEntry* b : staleBoxes) {
+        b->boxStale = false;
+        if (b->inWorld && (!beforeStep || !b->body->isActive())) world.RefreshBox(b->body.get());
+    }
+    staleBoxes.clear();
 }
 
 void PhysicsWorld::Impl::PrepareBodies() {
@@ -469,9 +515,11 @@ void PhysicsWorld::Impl::PrepareBodies() {
         Rigidbody& rb = *b.rb;
         btRigidBody& body = *b.body;
         if (rb.hasMovePosition_ || rb.hasMoveRotation_) {
-            btTransform t = body.getWorldTransform();
+            // The moves are the node's: a body off its node's origin turns about the node.
+            btTransform t = b.NodePoseOf(body.getWorldTransform());
             if (rb.hasMovePosition_) t.setOrigin(ToBt(rb.movePosition_));
             if (rb.hasMoveRotation_) t.setRotation(ToBt(glm::normalize(rb.moveRotation_)));
+            t = b.BodyPoseOf(t);
             rb.hasMovePosition_ = rb.hasMoveRotation_ = false;
             body.setWorldTransform(t);
             if (b.info.kind != ObjKind::Kinematic) body.setInterpolationWorldTransform(t);
@@ -503,7 +551,7 @@ void PhysicsWorld::Impl::WriteBack() {
         b.movedThisStep = false;
         if (b.info.kind == ObjKind::Kinematic && !moved) continue;  // its node leads
         if (b.info.kind == ObjKind::Dynamic && !b.body->isActive() && !moved) continue;
-        const btTransform& t = b.body->getWorldTransform();
+        const btTransform t = b.NodePoseOf(b.body->getWorldTransform());
         b.node->SetPositionAndRotation(ToGlm(t.getOrigin()),
                                        glm::normalize(ToGlm(t.getRotation())));
         b.seenVersion = b.node->transformVersion();
@@ -642,6 +690,7 @@ void PhysicsWorld::Unregister(Rigidbody& rb) {
     }
     impl_->topologyDirty = true;
     impl_->bodyByNode.erase(b->node);
+    std::erase(impl_->staleBoxes, b);
     rb.entry_ = nullptr;
     auto& list = impl_->bodies;
     list.erase(std::find_if(list.begin(), list.end(), [b](const auto& p) { return p.get() == b; }));
@@ -761,7 +810,7 @@ bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, i
 }
 
 std::vector<Ref<Collider>> PhysicsWorld::OverlapSphere(vec3 centre, float radius, int layerMask,
-                                                    QueryTriggerInteraction triggers) {
+                                                       QueryTriggerInteraction triggers) {
     std::vector<Ref<Collider>> out;
     if (!(radius > 0.f) || !std::isfinite(radius) || !std::isfinite(centre.x) ||
         !std::isfinite(centre.y) || !std::isfinite(centre.z))
@@ -791,7 +840,8 @@ std::vector<Ref<Collider>> PhysicsWorld::OverlapSphere(vec3 centre, float radius
             if (info->kind != ObjKind::Trigger && !info->solid) return false;
             // Objects of one collider are judged by its layer before any narrow phase
             // (a sensor's sweep skips the floor); compounds part by part below.
-            return info->compound || (info->collider && LayerMask::Contains(mask, info->collider->node->layer));
+            return info->compound ||
+                   (info->collider && LayerMask::Contains(mask, info->collider->node->layer));
         }
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int,
                                  int index0, const btCollisionObjectWrapper* w1, int,
@@ -828,7 +878,9 @@ void PhysicsWorld::OverlapSphereBounds(vec3 centre, float radius, int layerMask,
         !std::isfinite(centre.y) || !std::isfinite(centre.z))
         return;
     // No sync: the world as the last step left it, as trigger events see it (a sweep
-    // per sensor must not walk every body to take in node moves).
+    // per sensor must not walk every body to take in node moves), and the bodies moved
+    // through their Rigidbody since.
+    impl_->RefreshStaleBoxes(false);
     const bool hitTriggers =
         triggers == QueryTriggerInteraction::Collide ||
         (triggers == QueryTriggerInteraction::UseGlobal && queriesHitTriggers_);

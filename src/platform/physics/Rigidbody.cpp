@@ -129,7 +129,8 @@ void Rigidbody::SetSleepThreshold(float e) {
 }
 
 vec3 Rigidbody::position() const {
-    if (auto* b = Live(entry_)) return ToGlm(b->getWorldTransform().getOrigin());
+    if (auto* b = Live(entry_))
+        return ToGlm(entry_->NodePoseOf(b->getWorldTransform()).getOrigin());
     return node().position();
 }
 
@@ -144,13 +145,14 @@ void Rigidbody::SetPosition(vec3 p) {
         node().SetPosition(p);
         return;
     }
-    btTransform t = b->getWorldTransform();
+    btTransform t = entry_->NodePoseOf(b->getWorldTransform());
     t.setOrigin(ToBt(p));
+    t = entry_->BodyPoseOf(t);
     b->setWorldTransform(t);
     b->setInterpolationWorldTransform(t);
     b->activate(true);
     entry_->movedThisStep = true;  // the node takes it after the next step
-    world_->impl_->world.updateSingleAabb(b);
+    world_->impl_->MarkBoxStale(*entry_);
 }
 
 void Rigidbody::SetRotation(quat q) {
@@ -160,13 +162,14 @@ void Rigidbody::SetRotation(quat q) {
         node().SetRotation(q);
         return;
     }
-    btTransform t = b->getWorldTransform();
+    btTransform t = entry_->NodePoseOf(b->getWorldTransform());
     t.setRotation(ToBt(q));
+    t = entry_->BodyPoseOf(t);
     b->setWorldTransform(t);
     b->setInterpolationWorldTransform(t);
     b->activate(true);
     entry_->movedThisStep = true;
-    world_->impl_->world.updateSingleAabb(b);
+    world_->impl_->MarkBoxStale(*entry_);
 }
 
 void Rigidbody::MovePosition(vec3 p) {

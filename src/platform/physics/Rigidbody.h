@@ -10,6 +10,10 @@
 // Kinematic bodies are moved only by their node or MovePosition/MoveRotation; forces,
 // gravity and collisions leave them where they are. Freezing rotation axes keeps a
 // tank upright (world axes).
+//
+// Centre of mass: the centre of the collider when the body has one solid collider on
+// its own node, the node's origin otherwise. Position, rotation and moves are always
+// the node's.
 #pragma once
 
 #include "platform/core/Math.h"

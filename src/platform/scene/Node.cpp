@@ -76,6 +76,7 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
     assert(self);
     parent_ = newParent;
     (newParent ? newParent->children_ : scene_->roots_).push_back(std::move(self));
+    ++scene_->hierarchyVersion_;
 
     if (worldPositionStays) {
         vec3 ps = newParent ? newParent->lossyScale() : vec3(1.f);

@@ -128,6 +128,10 @@ public:
     // Number of live components and nodes (benchmarks, leak checks).
     size_t ComponentCount() const;
 
+    // Grows whenever a node changes parent: what was worked out from the shape of the
+    // tree (which canvases are roots) holds while it stays the same.
+    uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+
 private:
     friend class Node;
     friend class Component;
@@ -164,6 +168,7 @@ private:
     };
     std::vector<DelayedDestroy> delayedDestroys_;
     uint64_t nextTaskId_ = 0;
+    uint64_t hierarchyVersion_ = 0;
     int building_ = 0;  // >0 while a template builds: activation waits for the end
     bool quitting_ = false;
     bool torn_ = false;

@@ -101,19 +101,37 @@ struct UISystem::Impl {
         }
     }
 
+    // The canvases that no other canvas holds, in registration order. Which those are
+    // changes only when a canvas comes or goes (enabling and disabling register and
+    // unregister) or a node changes parent, so they are sought again only then: the
+    // search climbs each canvas's ancestors, and a tank's label hangs deep below it.
+    std::vector<Ref<Canvas>> roots;
+    bool rootsDirty = true;
+    uint64_t rootsHierarchy = 0;
+
     // Root canvases in draw order.
-    std::vector<Canvas*> Roots() {
-        std::erase_if(canvases, [](const Ref<Canvas>& c) { return !c; });
-        std::vector<Canvas*> out;
-        for (auto& c : canvases) {
-            if (!c->isActiveAndEnabled()) continue;
-            Node* p = c->node().parent();
-            bool nested = p && p->GetComponentInParent<Canvas>() != nullptr;
-            if (!nested) out.push_back(c.get());
+    std::vector<Canvas*> Roots(const Scene& scene) {
+        if (rootsDirty || rootsHierarchy != scene.hierarchyVersion()) {
+            rootsDirty = false;
+            rootsHierarchy = scene.hierarchyVersion();
+            std::erase_if(canvases, [](const Ref<Canvas>& c) { return !c; });
+            roots.clear();
+            for (auto& c : canvases) {
+                Node* p = c->node().parent();
+                if (!p || !p->GetComponentInParent<Canvas>()) roots.push_back(c);
+            }
         }
-        std::stable_sort(out.begin(), out.end(),
-                         [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-        return out;
+        std::vector<Canvas*> drawOrder;
+        drawOrder.reserve(roots.size());
+        for (auto& c : roots) {
+            if (c && c->isActiveAndEnabled()) drawOrder.push_back(c.get());
+        }
+        auto bySorting = [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; };
+        // sortingOrder is a plain field, free to change at any time: put in order on each
+        // call (seldom out of order, and stable_sort takes a buffer from the heap).
+        if (!std::is_sorted(drawOrder.begin(), drawOrder.end(), bySorting))
+            std::stable_sort(drawOrder.begin(), drawOrder.end(), bySorting);
+        return drawOrder;
     }
 
     static DrawContext ContextFor(const Canvas& c, int w, int h) {
@@ -149,12 +167,12 @@ void UISystem::AttachToRenderer() {
         impl_->render = r;
         // Its shader program is built now, with the renderer's own, not in a frame.
         if (r->backend() != RenderBackendKind::Null) impl_->renderer.Prepare();
-        impl_->overlay = r->AddOverlay(
-            [this](int w, int h) { impl_->renderer.Draw(impl_->prepared, w, h); },
-            [this](int w, int h) {
-                impl_->renderer.ReleasePending();
-                BuildDrawList(impl_->prepared, w, h);
-            });
+        impl_->overlay =
+            r->AddOverlay([this](int w, int h) { impl_->renderer.Draw(impl_->prepared, w, h); },
+                          [this](int w, int h) {
+                              impl_->renderer.ReleasePending();
+                              BuildDrawList(impl_->prepared, w, h);
+                          });
     }
 }
 
@@ -172,22 +190,24 @@ void UISystem::Register(Canvas* c) {
         if (r.get() == c) return;
     }
     impl_->canvases.emplace_back(c);
+    impl_->rootsDirty = true;
 }
 
 void UISystem::Unregister(Canvas* c) {
     std::erase_if(impl_->canvases, [c](const Ref<Canvas>& r) { return !r || r.get() == c; });
+    impl_->rootsDirty = true;
 }
 
 void UISystem::LayoutAll() {
     const int w = Application::screenWidth(), h = Application::screenHeight();
-    for (Canvas* c : impl_->Roots()) c->Layout(w, h);
+    for (Canvas* c : impl_->Roots(scene_)) c->Layout(w, h);
 }
 
 std::vector<RaycastResult> UISystem::RaycastAll(vec2 p) {
     std::vector<RaycastResult> hits;
     const int w = Application::screenWidth(), h = Application::screenHeight();
     int depth = 0;
-    for (Canvas* c : impl_->Roots()) {
+    for (Canvas* c : impl_->Roots(scene_)) {
         DrawContext ctx = Impl::ContextFor(*c, w, h);
         if (ctx.world && ctx.alpha <= 0.f) continue;
         Walk(c->node(), 1.f, true, [&](Node& n, float, bool raycasts) {
@@ -245,7 +265,7 @@ void UISystem::PreUpdate() {
     AttachToRenderer();  // a renderer made after the user interface
     // The roots once for the layout and the widget walk: finding them looks up every
     // canvas's ancestors (a label's canvas hangs deep below its tank).
-    const std::vector<Canvas*> roots = impl_->Roots();
+    const std::vector<Canvas*> roots = impl_->Roots(scene_);
     {
         const int w = Application::screenWidth(), h = Application::screenHeight();
         for (Canvas* c : roots) c->Layout(w, h);
@@ -348,8 +368,8 @@ void UISystem::PreUpdate() {
 
 void UISystem::BuildDrawList(DrawList& out, int w, int h) {
     out.Clear();
-    for (Canvas* c : impl_->Roots()) c->Layout(w, h);
-    for (Canvas* c : impl_->Roots()) {
+    for (Canvas* c : impl_->Roots(scene_)) c->Layout(w, h);
+    for (Canvas* c : impl_->Roots(scene_)) {
         DrawContext ctx = Impl::ContextFor(*c, w, h);
         Walk(c->node(), 1.f, true, [&](Node& n, float alpha, bool) {
             if (alpha <= 0.f) return;

@@ -647,6 +647,72 @@ TEST_F(PhysicsTest, BodyWithAnOffsetShapeMovedThroughItsRigidbodyIsQueriedWhereI
     EXPECT_NEAR(tank->position().x, 10.f, 1e-4f);
 }
 
+// A body of one collider with a centre: the body sits at the centre, the node where it
+// was put; every pose the game reads or sets is the node's.
+TEST_F(PhysicsTest, ABodyOffItsNodesOriginKeepsTheNodesPoseThroughRestingTurningAndMoves) {
+    struct Case {
+        const char* name;
+        vec3 scale;
+        vec3 centre;
+    };
+    const Case cases[] = {
+        {"hull above its origin", vec3(1), {0, 0.5f, 0}},
+        {"scaled hull", vec3(2), {0, 0.5f, 0}},
+        {"hull beside its origin", vec3(1), {1.5f, 0.5f, 0}},
+    };
+    Ground();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* tank = scene->CreateNode("Tank");
+        tank->SetPosition({0, 2, 0});
+        tank->SetLocalScale(c.scale);
+        auto* rb = tank->AddComponent<Rigidbody>();
+        rb->SetConstraints(RigidbodyConstraints::FreezeRotationX |
+                           RigidbodyConstraints::FreezeRotationZ);
+        rb->SetMaxAngularVelocity(Rigidbody::kUnlimited);
+        auto* box = tank->AddComponent<BoxCollider>();
+        box->SetCenter(c.centre);
+        // The shape's bottom is at the node's origin: it comes to rest with the node on
+        // the floor.
+        Steps(100);
+        const vec3 worldCentre = c.scale * c.centre;
+        EXPECT_NEAR(tank->position().y, 0.f, 0.03f);
+        EXPECT_NEAR(tank->position().x, 0.f, 1e-3f);
+        EXPECT_NEAR(rb->position().y, tank->position().y, 1e-4f);
+
+        // Turning turns about the node's origin: the node stays, the shape swings.
+        auto* drive = tank->AddComponent<Driver>();
+        const quat goal = Euler(0, 90, 0);
+        drive->fn = [rb, goal] { rb->MoveRotation(RotateTowards(rb->rotation(), goal, 30.f)); };
+        Steps(6);
+        drive->SetEnabled(false);
+        EXPECT_NEAR(Angle(tank->rotation(), goal), 0.f, 0.05f);
+        EXPECT_NEAR(Angle(rb->rotation(), goal), 0.f, 0.05f);
+        EXPECT_NEAR(tank->position().x, 0.f, 1e-3f);
+        EXPECT_NEAR(tank->position().z, 0.f, 1e-3f);
+        const vec3 swung = tank->position() + goal * worldCentre;
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(Ray{{swung.x, 10, swung.z}, {0, -1, 0}}, hit, 20.f));
+        EXPECT_EQ(hit.node, tank);
+        EXPECT_NEAR(hit.point.y, tank->position().y + 2.f * worldCentre.y, 0.05f);
+
+        // Set and read through the Rigidbody: the node's position, before and after a step.
+        rb->SetPosition({5, 0, 3});
+        EXPECT_NEAR(glm::length(rb->position() - vec3(5, 0, 3)), 0.f, 1e-4f);
+        rb->SetRotation(quat(1, 0, 0, 0));
+        EXPECT_NEAR(glm::length(rb->position() - vec3(5, 0, 3)), 0.f, 1e-4f);
+        Steps(1);
+        EXPECT_NEAR(tank->position().x, 5.f, 1e-3f);
+        EXPECT_NEAR(tank->position().z, 3.f, 1e-3f);
+        EXPECT_NEAR(Angle(tank->rotation(), quat(1, 0, 0, 0)), 0.f, 0.05f);
+        ASSERT_TRUE(Physics::Raycast(
+            Ray{vec3(5, 10, 3) + vec3(worldCentre.x, 0, worldCentre.z), {0, -1, 0}}, hit, 20.f));
+        EXPECT_EQ(hit.node, tank);
+        scene->Destroy(tank);
+        Steps(1);
+    }
+}
+
 // The sensors' cheap reach: bounding boxes against the sphere, the same answers as
 // above where boxes are not turned, parts of a body one by one.
 TEST_F(PhysicsTest, OverlapSphereBoundsFindsBoxesWithinReach) {

@@ -3,6 +3,7 @@
 #include "UITestEnv.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 #include "platform/core/Keyboard.h"
@@ -115,6 +116,41 @@ TEST_F(WidgetsTest, ARotatedOrShrunkWidgetIsHitWhereItIsDrawn) {
     EXPECT_FALSE(UI::RaycastAll(above).empty());
     img->node().SetLocalScale(vec3(0.f));
     EXPECT_TRUE(UI::RaycastAll(c).empty()) << "scaled to nothing: no hit, no crash";
+}
+
+// Which canvases are roots is remembered between frames: moving a canvas under another,
+// out again, or switching canvases off must still walk each widget once, where it is.
+TEST_F(WidgetsTest, ACanvasMovedUnderAnotherOrOutOfItIsWalkedOnceWhereverItHangs) {
+    Node* popup = CreateCanvas(*scene, "Popup", 5);
+    Button* b = CreateButton(popup, "Ok", RectDef::At({0.5f, 0.5f}, {400, 160}), "OK");
+    auto hitsOnButton = [&] {
+        Frames(1);
+        int n = 0;
+        for (auto& h : UI::RaycastAll(CentreOf(&b->node()))) n += h.node.get() == &b->node();
+        return n;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int hits;
+    };
+    const Step steps[] = {
+        {"a root of its own", [] {}, 1},
+        {"moved under the other canvas", [&] { popup->SetParent(canvas, false); }, 1},
+        {"moved out", [&] { popup->SetParent(nullptr, false); }, 1},
+        {"moved under it again", [&] { popup->SetParent(canvas, false); }, 1},
+        {"the other canvas switched off", [&] { canvas->SetActive(false); }, 0},
+        {"moved out again", [&] { popup->SetParent(nullptr, false); }, 1},
+        {"the other canvas back on", [&] { canvas->SetActive(true); }, 1},
+        {"its own canvas switched off", [&] { popup->GetComponent<Canvas>()->SetEnabled(false); },
+         0},
+        {"and on", [&] { popup->GetComponent<Canvas>()->SetEnabled(true); }, 1},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        st.act();
+        EXPECT_EQ(hitsOnButton(), st.hits);
+    }
 }
 
 TEST_F(WidgetsTest, ToggleFlipsOnClickAndShowsItsCheckMarkOnlyWhileOn) {
