@@ -167,8 +167,13 @@ void Node::SetLocalScale(vec3 s) {
 
 const glm::mat4& Node::localToWorld() const {
     if (worldDirty_) {
-        glm::mat4 local = glm::translate(glm::mat4(1.f), localPosition_) *
-                          glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1.f), localScale_);
+        // translate × rotate × scale, written out: the rotation's columns scaled, the
+        // position last (the same numbers as the two matrix products, without them).
+        glm::mat4 local = glm::mat4_cast(localRotation_);
+        local[0] *= localScale_.x;
+        local[1] *= localScale_.y;
+        local[2] *= localScale_.z;
+        local[3] = glm::vec4(localPosition_, 1.f);
         world_ = parent_ ? parent_->localToWorld() * local : local;
         worldDirty_ = false;
     }
