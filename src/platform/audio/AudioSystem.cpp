@@ -229,7 +229,7 @@ unsigned AudioSystem::BufferFor(const std::shared_ptr<const AudioClip>& clip) {
     auto it = m.buffers.find(clip->serial());
     if (it != m.buffers.end()) return it->second.id;
     const std::vector<int16_t>& samples = clip->samples();  // decodes a file clip
-    if (samples.empty()) return 0;  // its file could not be read (logged)
+    if (samples.empty()) return 0;                          // its file could not be read (logged)
     Bind();
     alGetError();
     ALuint id = 0;

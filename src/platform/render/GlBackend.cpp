@@ -156,9 +156,16 @@ bool OpenDevice(const RenderSettings& s, std::string& error) {
 
 // ---- shaders ----
 
+// Meshes come instanced: positions and texture coordinates per vertex, a transform,
+// colour and material per instance. Particles, trails and sprites (the dynamic
+// geometry, built on the CPU in world space each frame) come as vertices with their
+// own colour (location 9), with the per-instance attributes left at constants: an
+// identity transform, white, unlit and unfogged (see UseDynamicGeometry). Meshes
+// leave location 9 at white.
 const char* kMeshVS = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
+layout(location = 9) in vec4 aColor;
 layout(location = 2) in vec4 iM0;
 layout(location = 3) in vec4 iM1;
 layout(location = 4) in vec4 iM2;
@@ -175,13 +182,26 @@ void main() {
     vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
     vWorld = w.xyz;
     vUv = aUv * iUv.zw + iUv.xy;
-    vColor = iColor;
+    vColor = iColor * aColor;
     vParams = iParams;
     gl_Position = uViewProj * w;
 }
 )";
 
 // Flat shading: the normal is the triangle's own plane, from screen derivatives.
+// The whole scene is drawn with this one program: a program and state pair
+// costs the software renderer a shader variant (tens of milliseconds to compile), so
+// the blob shadows, transparent meshes and dynamic geometry share one variant (all
+// blended, depth tested, not written) and the sky and opaque meshes have the other.
+//   uShape   0 a surface: colour x texture (uUseTex), lit unless vParams.y (unlit),
+//              fogged unless vParams.z
+//            1 a blob shadow: dark in the middle, fading to nothing at the quad's edge
+//            2 a soft round spot fading out to its edge (particles without a texture)
+//            3 the sky (see DrawSky): a gradient by the height of the view direction
+//              above the horizon; vWorld is the far plane's point in homogeneous
+//              coordinates, its w (the same all over that plane) in uSkyW
+//   uBlend   0 opaque, written as is; 1 alpha and 2 additive, premultiplied (see
+//            DrawState)
 const char* kMeshFS = R"(#version 300 es
 precision highp float;
 in vec3 vWorld;
@@ -194,119 +214,66 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbSky;
 uniform vec3 uAmbGround;
 uniform int uUseTex;
+uniform int uShape;
+uniform int uBlend;
 uniform sampler2D uTex;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyBottom;
+uniform float uSkyW;
 out vec4 oColor;
 void main() {
-    vec3 toCam = uCamPos - vWorld;
-    vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
-    if (dot(n, toCam) < 0.0) n = -n;
-    vec4 base = vColor;
-    if (uUseTex == 1) base *= texture(uTex, vUv);
-    vec3 c = base.rgb;
-    if (vParams.y < 0.5) {
-        float ndl = max(dot(n, -uLightDir), 0.0);
-        vec3 amb = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
-        vec3 lit = base.rgb * (amb + uLightColor * ndl);
-        c = mix(lit, base.rgb * 1.1 + vec3(0.05), clamp(vParams.x, 0.0, 1.0));
-    }
-    if (uFog.y > uFog.x) {
-        float f = clamp((length(toCam) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-        c = mix(c, uFogColor, f);
-    }
-    oColor = vec4(c, base.a);
-}
-)";
-
-// A soft round blob: dark in the middle, fading to nothing at the quad's edge.
-const char* kShadowFS = R"(#version 300 es
-precision mediump float;
-in vec3 vWorld;
-in vec2 vUv;
-in vec4 vColor;
-in vec4 vParams;
-out vec4 oColor;
-void main() {
+    vec4 o = vColor;
     float d = length(vUv * 2.0 - 1.0);
-    float a = 1.0 - smoothstep(0.35, 1.0, d);
-    oColor = vec4(0.06, 0.07, 0.14, vColor.a * a);
-}
-)";
-
-const char* kDynVS = R"(#version 300 es
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uViewProj;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    vUv = aUv;
-    vColor = aColor;
-    gl_Position = uViewProj * vec4(aPos, 1.0);
-}
-)";
-
-const char* kDynFS = R"(#version 300 es
-precision mediump float;
-in vec2 vUv;
-in vec4 vColor;
-uniform int uShape;
-uniform sampler2D uTex;
-out vec4 oColor;
-void main() {
-    vec4 c = vColor;
-    if (uShape == 0) {
-        c *= texture(uTex, vUv);
+    if (uShape == 3) {
+        float t = smoothstep(-0.05, 0.6, normalize(vWorld / uSkyW - uCamPos).y);
+        o = vec4(mix(uSkyBottom, uSkyTop, t), 1.0);
     } else if (uShape == 1) {
-        float d = length(vUv * 2.0 - 1.0);
+        o = vec4(0.06, 0.07, 0.14, vColor.a * (1.0 - smoothstep(0.35, 1.0, d)));
+    } else if (uShape == 2) {
         float a = 1.0 - smoothstep(0.0, 1.0, d);
-        c.a *= a * a * (3.0 - 2.0 * a);
+        o.a *= a * a * (3.0 - 2.0 * a);
+    } else {
+        vec3 toCam = uCamPos - vWorld;
+        vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+        if (dot(n, toCam) < 0.0) n = -n;
+        vec4 base = vColor;
+        if (uUseTex == 1) base *= texture(uTex, vUv);
+        vec3 c = base.rgb;
+        if (vParams.y < 0.5) {
+            float ndl = max(dot(n, -uLightDir), 0.0);
+            vec3 amb = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
+            vec3 lit = base.rgb * (amb + uLightColor * ndl);
+            c = mix(lit, base.rgb * 1.1 + vec3(0.05), clamp(vParams.x, 0.0, 1.0));
+        }
+        if (uFog.y > uFog.x && vParams.z < 0.5) {
+            float f = clamp((length(toCam) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+            c = mix(c, uFogColor, f);
+        }
+        o = vec4(c, base.a);
     }
-    oColor = c;
-}
-)";
-
-// The sky: a gradient by the height of the view direction above the horizon.
-const char* kSkyVS = R"(#version 300 es
-uniform mat4 uInvViewProj;
-out vec3 vDir;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
-    vDir = b.xyz / b.w - a.xyz / a.w;
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-const char* kSkyFS = R"(#version 300 es
-precision mediump float;
-// The direction spans the whole view volume (hundreds of metres): its length squared
-// would overflow a half float, so it is normalised at full precision.
-in highp vec3 vDir;
-uniform vec3 uTop;
-uniform vec3 uBottom;
-out vec4 oColor;
-void main() {
-    highp vec3 d = normalize(vDir);
-    float t = smoothstep(-0.05, 0.6, d.y);
-    oColor = vec4(mix(uBottom, uTop, t), 1.0);
+    oColor = uBlend == 0 ? o : vec4(o.rgb * o.a, uBlend == 2 ? 0.0 : o.a);
 }
 )";
 
 struct MeshProgram {
     GLuint id = 0;
-    GLint viewProj, camPos, lightDir, lightColor, ambSky, ambGround, useTex, tex, fogColor, fog;
+    GLint viewProj, camPos, lightDir, lightColor, ambSky, ambGround, useTex, shape, blend, tex,
+        fogColor, fog, skyTop, skyBottom, skyW;
     void Locate() {
         viewProj = glGetUniformLocation(id, "uViewProj");
+        skyTop = glGetUniformLocation(id, "uSkyTop");
+        skyBottom = glGetUniformLocation(id, "uSkyBottom");
+        skyW = glGetUniformLocation(id, "uSkyW");
         camPos = glGetUniformLocation(id, "uCamPos");
         lightDir = glGetUniformLocation(id, "uLightDir");
         lightColor = glGetUniformLocation(id, "uLightColor");
         ambSky = glGetUniformLocation(id, "uAmbSky");
         ambGround = glGetUniformLocation(id, "uAmbGround");
         useTex = glGetUniformLocation(id, "uUseTex");
+        shape = glGetUniformLocation(id, "uShape");
+        blend = glGetUniformLocation(id, "uBlend");
         tex = glGetUniformLocation(id, "uTex");
         fogColor = glGetUniformLocation(id, "uFogColor");
         fog = glGetUniformLocation(id, "uFog");
@@ -316,10 +283,8 @@ struct MeshProgram {
 // The shared GPU programs and scratch buffers (made once with the context).
 struct Programs {
     bool ready = false;
-    MeshProgram mesh, shadow;
-    GLuint dyn = 0, sky = 0;
-    GLint dynViewProj = -1, dynShape = -1, dynTex = -1, skyTop = -1, skyBottom = -1, skyInv = -1;
-    GLuint instanceVbo = 0, dynamicVbo = 0, dynamicVao = 0, emptyVao = 0;
+    MeshProgram mesh;
+    GLuint instanceVbo = 0, dynamicVbo = 0, dynamicVao = 0;
     GLuint whiteTexture = 0;
 };
 Programs g_programs;
@@ -328,22 +293,11 @@ bool MakePrograms(std::string& error) {
     Programs& p = g_programs;
     if (p.ready) return true;
     p.mesh.id = gl::LinkProgram(kMeshVS, kMeshFS, error);
-    p.shadow.id = p.mesh.id ? gl::LinkProgram(kMeshVS, kShadowFS, error) : 0;
-    p.dyn = p.shadow.id ? gl::LinkProgram(kDynVS, kDynFS, error) : 0;
-    p.sky = p.dyn ? gl::LinkProgram(kSkyVS, kSkyFS, error) : 0;
-    if (!p.sky) return false;
+    if (!p.mesh.id) return false;
     p.mesh.Locate();
-    p.shadow.Locate();
-    p.dynViewProj = glGetUniformLocation(p.dyn, "uViewProj");
-    p.dynShape = glGetUniformLocation(p.dyn, "uShape");
-    p.dynTex = glGetUniformLocation(p.dyn, "uTex");
-    p.skyTop = glGetUniformLocation(p.sky, "uTop");
-    p.skyBottom = glGetUniformLocation(p.sky, "uBottom");
-    p.skyInv = glGetUniformLocation(p.sky, "uInvViewProj");
     glGenBuffers(1, &p.instanceVbo);
     glGenBuffers(1, &p.dynamicVbo);
     glGenVertexArrays(1, &p.dynamicVao);
-    glGenVertexArrays(1, &p.emptyVao);
     glBindVertexArray(p.dynamicVao);
     glBindBuffer(GL_ARRAY_BUFFER, p.dynamicVbo);
     glEnableVertexAttribArray(0);
@@ -352,8 +306,8 @@ bool MakePrograms(std::string& error) {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex),
                           reinterpret_cast<void*>(offsetof(DynamicVertex, uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex),
+    glEnableVertexAttribArray(9);
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex),
                           reinterpret_cast<void*>(offsetof(DynamicVertex, color)));
     glBindVertexArray(0);
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -409,16 +363,42 @@ GLuint TextureHandle(const Texture* t) {
     return gl::TextureName(*t, gl::Mipmaps::Yes);
 }
 
-void SetBlend(BlendMode b) {
-    if (b == BlendMode::Opaque) {
-        glDisable(GL_BLEND);
-        return;
+// The fixed-function states the scene draws with. Mesa's software renderer compiles
+// a fragment shader variant for each program, blend, depth and texture state it meets
+// (tens of milliseconds each); WarmUp meets every pair the scene uses while the game
+// starts, so that no frame compiles one, and there are few of them:
+//   Opaque    the sky and meshes: depth tested and written, no blending
+//   Blended   meshes, blob shadows, particles and trails: depth tested, not written,
+//             blended premultiplied. Alpha and additive are then one state and the
+//             shader picks (uBlend) what it writes:
+//               alpha     (rgb * a, a)  ->  rgb * a + dst * (1 - a), as usual
+//               additive  (rgb * a, 0)  ->  rgb * a + dst, the alpha left as it was
+// Untextured draws sample the one white 1x1 texture (the sampled texture's kind is
+// part of a variant too). The game's meshes and particles have no pictures of their
+// own; a textured one would meet a variant of its own when first drawn.
+enum class DrawState { Opaque, Blended };
+
+void Apply(DrawState s) {
+    switch (s) {
+        case DrawState::Opaque:
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+            break;
+        case DrawState::Blended:
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+            glDepthMask(GL_FALSE);
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            break;
     }
-    glEnable(GL_BLEND);
-    if (b == BlendMode::Additive)
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-    else
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// The shaders' uBlend for a blend mode (see DrawState).
+GLint BlendUniform(BlendMode b) {
+    return b == BlendMode::Additive ? 2 : b == BlendMode::Alpha ? 1 : 0;
 }
 
 // ---- the backend ----
@@ -447,6 +427,7 @@ public:
             if (dw > 0 && dh > 0) w_ = dw, h_ = dh;
         }
         MakeTarget();
+        WarmUp();
     }
     ~GlBackend() override {
 #ifdef __EMSCRIPTEN__
@@ -467,7 +448,9 @@ public:
         g_device.inUse = false;
     }
 
-    RenderBackendKind kind() const override { return kind_; }
+    RenderBackendKind kind() const override {
+        return kind_;
+    }
     void Size(int& w, int& h) const override {
         w = w_;
         h = h_;
@@ -654,7 +637,123 @@ private:
         glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
                               reinterpret_cast<void*>(base + offsetof(InstanceData, params)));
     }
-    void DrawMeshBatch(const MeshBatch& b, const MeshProgram& prog) {
+    // Draws once in every DrawState and vertex layout the scene uses, into the frame
+    // target (its format and samples are part of what a variant is made for) but
+    // drawing nothing: one instance squashed to a point, inside an empty scissor box.
+    // The software renderer compiles their shader variants now, while the game starts,
+    // not in the frame (a battle's, say) that first draws with one. Once they are made,
+    // this costs microseconds.
+    void WarmUp() {
+        const Programs& p = g_programs;
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glViewport(0, 0, w_, h_);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 0, 0);
+        glFrontFace(GL_CW);
+        glCullFace(GL_BACK);
+        const InstanceData point{glm::mat4(0.f), vec4(0.f), vec4(0.f), vec4(0.f)};
+        glBindBuffer(GL_ARRAY_BUFFER, p.instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof point, &point, GL_STREAM_DRAW);
+        const DynamicVertex triangle[3] = {};
+        glBindBuffer(GL_ARRAY_BUFFER, p.dynamicVbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof triangle, triangle, GL_STREAM_DRAW);
+        const glm::mat4 vp(1.f);
+        const Mesh* quad = Mesh::Primitive(PrimitiveShape::Plane).get();
+        Apply(DrawState::Opaque);
+        UseMeshProgram(Lighting{}, CameraPass{}, vp);
+        DrawMeshBatch({quad, nullptr, BlendMode::Opaque, false, 0, 1});
+        Apply(DrawState::Blended);
+        DrawShadows(quad, 0, 1);
+        DrawMeshBatch({quad, nullptr, BlendMode::Alpha, false, 0, 1});
+        UseDynamicGeometry();
+        DrawDynamic({nullptr, DynamicShape::SoftDisc, BlendMode::Alpha, 0, 3});
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glBindVertexArray(0);
+    }
+    // The sky of a pass is a quad (the plane primitive) on its far plane, drawn as
+    // an opaque mesh: it shares their program, shader variant and vertex layout, so
+    // it costs the software renderer no compile of its own. Its corners are the
+    // screen's, at a depth just short of the far end (1 would round past it and be
+    // clipped); a pixel of it only hides what lies beyond 99.9995 % of the depth
+    // range. The transform takes the plane into clip space, then back through the
+    // inverse view-projection: a homogeneous point, whose w is the same all over
+    // the far plane, for any camera.
+    static constexpr float kSkyDepth = 1.f - 1e-5f;  // clip z / w
+    static glm::mat4 SkyTransform(const glm::mat4& invViewProj) {
+        glm::mat4 toClip(0.f);
+        toClip[0][0] = 2.f;  // the plane's x, -0.5..0.5, to clip x
+        toClip[2][1] = 2.f;  // its z to clip y
+        toClip[3][2] = kSkyDepth;
+        toClip[3][3] = 1.f;
+        return invViewProj * toClip;
+    }
+    // The frame's instances, then one sky instance per pass that has a sky.
+    void UploadInstances(const FrameData& f) {
+        std::vector<InstanceData>& all = scratchInstances_;
+        all.assign(f.instances.begin(), f.instances.end());
+        skyInstances_ = uint32_t(all.size());
+        for (const CameraPass& pass : f.passes) {
+            if (pass.clear != CameraClear::Sky) continue;
+            const glm::mat4 inv = glm::inverse(pass.projection * pass.view);
+            all.push_back({SkyTransform(inv), vec4(1.f), vec4(0, 0, 1, 1), vec4(0, 1, 1, 0)});
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, g_programs.instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(all.size() * sizeof(InstanceData)),
+                     all.empty() ? nullptr : all.data(), GL_STREAM_DRAW);
+    }
+    // With the mesh program in use and DrawState::Opaque, on a cleared depth buffer.
+    void DrawSky(const CameraPass& pass, uint32_t instance) {
+        const MeshProgram& prog = g_programs.mesh;
+        const glm::mat4 inv = glm::inverse(pass.projection * pass.view);
+        const float w = (inv * vec4(0.f, 0.f, kSkyDepth, 1.f)).w;
+        glUniform1i(prog.shape, 3);
+        glUniform3f(prog.skyTop, pass.skyTop.r, pass.skyTop.g, pass.skyTop.b);
+        glUniform3f(prog.skyBottom, pass.skyBottom.r, pass.skyBottom.g, pass.skyBottom.b);
+        glUniform1f(prog.skyW, w);
+        DrawMeshBatch({Mesh::Primitive(PrimitiveShape::Plane).get(), nullptr, BlendMode::Opaque,
+                       true, instance, 1});
+        glUniform1i(prog.shape, 0);
+    }
+    // With the mesh program in use and DrawState::Blended.
+    void DrawShadows(const Mesh* quad, uint32_t first, uint32_t count) {
+        const MeshProgram& prog = g_programs.mesh;
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.f, -4.f);
+        glUniform1i(prog.shape, 1);
+        DrawMeshBatch({quad, nullptr, BlendMode::Alpha, true, first, count});
+        glUniform1i(prog.shape, 0);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+    // With the mesh program in use: the per-instance attributes as constants for
+    // the dynamic geometry's vertex array (see kMeshVS).
+    void UseDynamicGeometry() {
+        glBindVertexArray(g_programs.dynamicVao);
+        glVertexAttrib4f(2, 1.f, 0.f, 0.f, 0.f);
+        glVertexAttrib4f(3, 0.f, 1.f, 0.f, 0.f);
+        glVertexAttrib4f(4, 0.f, 0.f, 1.f, 0.f);
+        glVertexAttrib4f(5, 0.f, 0.f, 0.f, 1.f);
+        glVertexAttrib4f(6, 1.f, 1.f, 1.f, 1.f);
+        glVertexAttrib4f(7, 0.f, 0.f, 1.f, 1.f);  // texture offset 0, scale 1
+        glVertexAttrib4f(8, 0.f, 1.f, 1.f, 0.f);  // not emissive, unlit, unfogged
+        glDisable(GL_CULL_FACE);
+    }
+    // With the mesh program in use, UseDynamicGeometry and DrawState::Blended.
+    void DrawDynamic(const DynamicBatch& d) {
+        const MeshProgram& prog = g_programs.mesh;
+        glUniform1i(prog.blend,
+                    BlendUniform(d.blend == BlendMode::Opaque ? BlendMode::Alpha : d.blend));
+        glUniform1i(prog.shape, d.shape == DynamicShape::SoftDisc ? 2 : 0);
+        const bool textured = d.shape == DynamicShape::Textured;
+        glUniform1i(prog.useTex, textured ? 1 : 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, TextureHandle(textured ? d.texture : nullptr));
+        glDrawArrays(GL_TRIANGLES, GLint(d.firstVertex), GLsizei(d.vertexCount));
+        glUniform1i(prog.shape, 0);
+    }
+    // With the mesh program in use and the state of the batch's blend mode applied.
+    void DrawMeshBatch(const MeshBatch& b) {
+        const MeshProgram& prog = g_programs.mesh;
         Upload(*b.mesh);
         glBindVertexArray(b.mesh->gpuVao);
         BindInstances(b.firstInstance);
@@ -665,15 +764,15 @@ private:
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, TextureHandle(b.texture));
         glUniform1i(prog.useTex, b.texture ? 1 : 0);
+        glUniform1i(prog.blend, BlendUniform(b.blend));
         glDrawElementsInstanced(GL_TRIANGLES, GLsizei(b.mesh->indices.size()), GL_UNSIGNED_INT,
                                 nullptr, GLsizei(b.instanceCount));
     }
-    void UseMeshProgram(const MeshProgram& prog, const FrameData& f, const CameraPass& pass,
-                        const glm::mat4& vp) {
+    void UseMeshProgram(const Lighting& l, const CameraPass& pass, const glm::mat4& vp) {
+        const MeshProgram& prog = g_programs.mesh;
         glUseProgram(prog.id);
         glUniformMatrix4fv(prog.viewProj, 1, GL_FALSE, &vp[0][0]);
         glUniform3fv(prog.camPos, 1, &pass.position[0]);
-        const Lighting& l = f.lighting;
         vec3 dir = glm::normalize(l.direction);
         vec3 lc = l.color * l.intensity;
         vec3 sky = l.ambientSky * l.ambientIntensity, ground = l.ambientGround * l.ambientIntensity;
@@ -682,6 +781,8 @@ private:
         glUniform3fv(prog.ambSky, 1, &sky[0]);
         glUniform3fv(prog.ambGround, 1, &ground[0]);
         glUniform1i(prog.tex, 0);
+        glUniform1i(prog.shape, 0);
+        glVertexAttrib4f(9, 1.f, 1.f, 1.f, 1.f);  // meshes have no colour per vertex
         vec3 fogColor = vec3(pass.clear == CameraClear::Sky ? pass.skyBottom : pass.background);
         glUniform3fv(prog.fogColor, 1, &fogColor[0]);
         glUniform2f(prog.fog, pass.fogStart, pass.fogEnd);
@@ -695,6 +796,8 @@ private:
     GLuint resolveFbo_ = 0, resolveColor_ = 0;
     bool resolved_ = false;
     int listener_ = 0;
+    uint32_t skyInstances_ = 0;  // the first pass's sky instance, after the frame's
+    std::vector<InstanceData> scratchInstances_;
 };
 
 void GlBackend::Draw(const FrameData& f) {
@@ -714,9 +817,8 @@ void GlBackend::Draw(const FrameData& f) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, p.instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(f.instances.size() * sizeof(InstanceData)),
-                 f.instances.empty() ? nullptr : f.instances.data(), GL_STREAM_DRAW);
+    UploadInstances(f);
+    uint32_t skyInstance = skyInstances_;
     glBindBuffer(GL_ARRAY_BUFFER, p.dynamicVbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(f.dynamicVertices.size() * sizeof(DynamicVertex)),
                  f.dynamicVertices.empty() ? nullptr : f.dynamicVertices.data(), GL_STREAM_DRAW);
@@ -744,64 +846,25 @@ void GlBackend::Draw(const FrameData& f) {
                 break;
         }
         const glm::mat4 vp = pass.projection * pass.view;
-        if (pass.clear == CameraClear::Sky) {
-            glDisable(GL_DEPTH_TEST);
-            glDepthMask(GL_FALSE);
-            glDisable(GL_BLEND);
-            glDisable(GL_CULL_FACE);
-            glUseProgram(p.sky);
-            glUniform3f(p.skyTop, pass.skyTop.r, pass.skyTop.g, pass.skyTop.b);
-            glUniform3f(p.skyBottom, pass.skyBottom.r, pass.skyBottom.g, pass.skyBottom.b);
-            const glm::mat4 inv = glm::inverse(vp);
-            glUniformMatrix4fv(p.skyInv, 1, GL_FALSE, &inv[0][0]);
-            glBindVertexArray(p.emptyVao);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-        }
-
-        // Opaque meshes.
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-        UseMeshProgram(p.mesh, f, pass, vp);
-        for (const MeshBatch& b : pass.opaque) DrawMeshBatch(b, p.mesh);
+        // The sky, then opaque meshes.
+        Apply(DrawState::Opaque);
+        UseMeshProgram(f.lighting, pass, vp);
+        if (pass.clear == CameraClear::Sky) DrawSky(pass, skyInstance++);
+        for (const MeshBatch& b : pass.opaque) DrawMeshBatch(b);
 
         // Blob shadows over the ground, under everything standing on it.
-        if (pass.shadowCount > 0) {
-            glDepthMask(GL_FALSE);
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(-1.f, -4.f);
-            SetBlend(BlendMode::Alpha);
-            UseMeshProgram(p.shadow, f, pass, vp);
-            MeshBatch sb{quad, nullptr, BlendMode::Alpha, true, pass.shadowFirst, pass.shadowCount};
-            DrawMeshBatch(sb, p.shadow);
-            glDisable(GL_POLYGON_OFFSET_FILL);
-        }
+        Apply(DrawState::Blended);
+        if (pass.shadowCount > 0) DrawShadows(quad, pass.shadowFirst, pass.shadowCount);
 
         // Transparent things, far to near, depth tested but not written.
-        glDepthMask(GL_FALSE);
-        int current = -1;  // 0 mesh program, 1 dynamic program
+        bool dynamic = false;  // the dynamic geometry's vertex array bound
         for (const TransparentItem& it : pass.transparentOrder) {
             if (!it.dynamic) {
-                const MeshBatch& b = pass.transparentMeshes[it.index];
-                if (current != 0) UseMeshProgram(p.mesh, f, pass, vp), current = 0;
-                SetBlend(b.blend);
-                DrawMeshBatch(b, p.mesh);
+                DrawMeshBatch(pass.transparentMeshes[it.index]);
+                dynamic = false;
             } else {
-                const DynamicBatch& d = pass.dynamics[it.index];
-                if (current != 1) {
-                    glUseProgram(p.dyn);
-                    glUniformMatrix4fv(p.dynViewProj, 1, GL_FALSE, &vp[0][0]);
-                    glUniform1i(p.dynTex, 0);
-                    glBindVertexArray(p.dynamicVao);
-                    glDisable(GL_CULL_FACE);
-                    current = 1;
-                }
-                SetBlend(d.blend == BlendMode::Opaque ? BlendMode::Alpha : d.blend);
-                glUniform1i(p.dynShape, int(d.shape));
-                glActiveTexture(GL_TEXTURE0);
-                glBindTexture(GL_TEXTURE_2D, TextureHandle(d.texture));
-                glDrawArrays(GL_TRIANGLES, GLint(d.firstVertex), GLsizei(d.vertexCount));
+                if (!dynamic) UseDynamicGeometry(), dynamic = true;
+                DrawDynamic(pass.dynamics[it.index]);
             }
         }
     }

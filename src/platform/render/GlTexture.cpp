@@ -4,6 +4,8 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
+
 namespace platform::gl {
 
 unsigned TextureName(const Texture& t, Mipmaps mipmaps) {
@@ -11,6 +13,10 @@ unsigned TextureName(const Texture& t, Mipmaps mipmaps) {
     if (t.gpuHandle && t.gpuContext != ctx) t.gpuHandle = 0;  // made on another context
     const bool rgba = t.channels != 1;
     const bool wantMipmaps = mipmaps == Mipmaps::Yes && rgba && t.smooth;
+    if (t.gpuHandle && t.gpuPadded) {  // the interface's copy: a fresh name, no stale levels
+        glDeleteTextures(1, &t.gpuHandle);
+        t.gpuHandle = 0;
+    }
     const bool current = t.gpuHandle && t.gpuVersion == t.version;
     if (current && (t.gpuMipmaps || !wantMipmaps)) return t.gpuHandle;
     if (!t.gpuHandle) glGenTextures(1, &t.gpuHandle);
@@ -28,6 +34,7 @@ unsigned TextureName(const Texture& t, Mipmaps mipmaps) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
         t.gpuVersion = t.version;
         t.gpuMipmaps = false;
+        t.gpuPadded = false;
         t.ReleasePixels();  // mipmaps, if asked for later, are made from the GPU copy
     }
     // Made only on demand: the software renderer builds the mipmaps by drawing, and its
@@ -39,6 +46,65 @@ unsigned TextureName(const Texture& t, Mipmaps mipmaps) {
         t.gpuMipmaps = true;
     }
     return t.gpuHandle;
+}
+
+int PaddedSide(int n) {
+    int m = std::max(n, 3);
+    return (m & (m - 1)) == 0 ? m + 1 : m;
+}
+
+PaddedTexture InterfaceTexture(const Texture& t) {
+    void* ctx = gl::CurrentContext();
+    if (t.gpuHandle && t.gpuContext != ctx) t.gpuHandle = 0;  // made on another context
+    PaddedTexture out{0, PaddedSide(t.width), PaddedSide(t.height)};
+    if (t.gpuHandle && t.gpuPadded && t.gpuVersion == t.version) {
+        out.name = t.gpuHandle;
+        return out;
+    }
+    if (t.gpuHandle && !t.gpuPadded) {  // the scene's copy: a fresh name, no stale levels
+        glDeleteTextures(1, &t.gpuHandle);
+        t.gpuHandle = 0;
+    }
+    if (!t.gpuHandle) glGenTextures(1, &t.gpuHandle);
+    t.gpuContext = ctx;
+    glBindTexture(GL_TEXTURE_2D, t.gpuHandle);
+    const bool rgba = t.channels != 1;
+    const GLenum format = rgba ? GL_RGBA : GL_RED;
+    // Storage anew each time (the glyph atlas grows taller); one level only. The
+    // interface samples through its own sampler object, whatever is set here.
+    glTexImage2D(GL_TEXTURE_2D, 0, rgba ? GL_RGBA8 : GL_R8, out.width, out.height, 0, format,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    t.RestorePixels();  // a texture with a remake keeps no CPU copy between uploads
+    // The picture, then its last column and row repeated into the margin: clamped
+    // sampling near the picture's edges reads what it read without the margin.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, t.width);
+    auto part = [&](int x, int y, int w, int h, int fromX, int fromY) {
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, fromX);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, fromY);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, format, GL_UNSIGNED_BYTE, t.pixels.data());
+    };
+    const int w = t.width, h = t.height;
+    part(0, 0, w, h, 0, 0);
+    for (int x = w; x < out.width; ++x) part(x, 0, 1, h, w - 1, 0);
+    for (int y = h; y < out.height; ++y) {
+        part(0, y, w, 1, 0, h - 1);
+        for (int x = w; x < out.width; ++x) part(x, y, 1, 1, w - 1, h - 1);
+    }
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    t.gpuVersion = t.version;
+    t.gpuMipmaps = false;
+    t.gpuPadded = true;
+    t.ReleasePixels();
+    out.name = t.gpuHandle;
+    return out;
 }
 
 void ReleaseFreedTextures() {

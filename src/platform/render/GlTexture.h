@@ -3,6 +3,7 @@
 // the release of freed textures. The scene backend and the UI renderer both use it.
 #pragma once
 
+#include "platform/core/Math.h"
 #include "platform/render/Texture.h"
 
 namespace platform::gl {
@@ -20,6 +21,25 @@ enum class Mipmaps { No, Yes };
 // textures get the texture's wrap mode, and mipmaps when asked for and smooth (a
 // nearest-filtered texture never reads them); one-channel ones neither.
 unsigned TextureName(const Texture& t, Mipmaps mipmaps);
+
+// The interface's copy of a texture: level 0 only, in a GL texture a little larger
+// than the picture, so that neither side is a power of two (a side that is one gets
+// one more texel, a copy of its last row or column). Mesa's software renderer builds
+// a shader variant for every kind of texture it samples (format, power-of-two or not
+// per side, filters); with every picture of one kind and the glyph atlas of another,
+// on texture units of their own, the interface's shader meets only one. The picture
+// sits in the corner at texel (0, 0); `scale` maps its 0..1 coordinates into the copy.
+struct PaddedTexture {
+    unsigned name = 0;
+    int width = 0, height = 0;  // of the GL copy, texels
+    vec2 Scale(const Texture& t) const {
+        return {float(t.width) / float(width), float(t.height) / float(height)};
+    }
+};
+// The smallest size >= n that is not a power of two (1 and 2 become 3).
+int PaddedSide(int n);
+PaddedTexture InterfaceTexture(const Texture& t);
+
 // Deletes the GL copies of textures freed since the last call that belong to the
 // current context; the others went with their context. Needs a current context.
 void ReleaseFreedTextures();

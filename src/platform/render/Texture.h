@@ -63,6 +63,7 @@ public:
     mutable unsigned gpuHandle = 0;
     mutable uint32_t gpuVersion = 0;
     mutable bool gpuMipmaps = false;     // the GPU copy has its mipmaps
+    mutable bool gpuPadded = false;      // the GPU copy is the interface's padded one
     mutable void* gpuContext = nullptr;  // the GL context the handle belongs to
 };
 

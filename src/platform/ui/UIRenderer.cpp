@@ -19,14 +19,16 @@ layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aOutline;
 layout(location = 4) in vec4 aParams;
 uniform vec2 uScreen;
-uniform vec2 uTexSize;
+uniform vec2 uAtlasSize;
+uniform vec2 uImageScale;
 out vec2 vUV;
 out vec4 vColor;
 out vec4 vOutline;
 out vec4 vParams;
 void main() {
-    // Glyphs come in atlas pixels (the atlas grows taller), pictures in 0..1.
-    vUV = aParams.x > 0.5 ? aUV / uTexSize : aUV;
+    // Glyphs come in atlas pixels (the atlas grows taller), pictures in 0..1 of the
+    // picture, which sits in a corner of its GL copy.
+    vUV = aParams.x > 0.5 ? aUV / uAtlasSize : aUV * uImageScale;
     vColor = aColor;
     vOutline = aOutline;
     vParams = aParams;
@@ -34,12 +36,18 @@ void main() {
 }
 )";
 
+// Pictures on unit 0, the glyph atlas on unit 1, each unit always with its own kind
+// of texture and one sampler (smooth, clamped): the software renderer then builds one
+// variant of this shader. Nearest sampling is done here, at the texel's centre.
 // Glyphs: the atlas holds distances (128 on the edge, 16 levels per atlas pixel);
 // the edge is anti-aliased over one screen pixel, the outline grows outwards.
 const char* kFragment = R"(#version 300 es
 precision highp float;
-uniform sampler2D uTex;
-uniform vec2 uTexSize;
+uniform sampler2D uImage;
+uniform sampler2D uGlyphs;
+uniform vec2 uAtlasSize;
+uniform vec2 uImageSize;
+uniform int uNearest;
 in vec2 vUV;
 in vec4 vColor;
 in vec4 vOutline;
@@ -47,12 +55,13 @@ in vec4 vParams;
 out vec4 fragColor;
 void main() {
     if (vParams.x < 0.5) {
-        fragColor = texture(uTex, vUV) * vColor;
+        vec2 uv = uNearest == 1 ? (floor(vUV * uImageSize) + 0.5) / uImageSize : vUV;
+        fragColor = texture(uImage, uv) * vColor;
         return;
     }
-    float s = texture(uTex, vUV).r * 255.0;
+    float s = texture(uGlyphs, vUV).r * 255.0;
     float d = (s - 128.0) / 16.0 + vParams.z;
-    float atlasPerPixel = max(length(fwidth(vUV * uTexSize)) * 0.70710678, 1e-4);
+    float atlasPerPixel = max(length(fwidth(vUV * uAtlasSize)) * 0.70710678, 1e-4);
     float ds = d / atlasPerPixel;
     float fill = clamp(ds + 0.5, 0.0, 1.0);
     if (vParams.y > 0.0) {
@@ -66,6 +75,10 @@ void main() {
 }
 )";
 
+// Stand-ins that keep each unit's kind of texture when a list has no picture or no
+// text: transparent, in the padded sizes the real ones get.
+enum Unit { kImageUnit = 0, kGlyphUnit = 1 };
+
 }  // namespace
 
 UIRenderer::UIRenderer() = default;
@@ -76,7 +89,7 @@ UIRenderer::~UIRenderer() {
         if (vbo_) glDeleteBuffers(1, &vbo_);
         if (ibo_) glDeleteBuffers(1, &ibo_);
         if (vao_) glDeleteVertexArrays(1, &vao_);
-        if (samplers_[0]) glDeleteSamplers(2, samplers_);
+        if (sampler_) glDeleteSamplers(1, &sampler_);
     }
 }
 
@@ -91,8 +104,14 @@ bool UIRenderer::Init() {
         return false;
     }
     uScreen_ = glGetUniformLocation(program_, "uScreen");
-    uTex_ = glGetUniformLocation(program_, "uTex");
-    uTexSize_ = glGetUniformLocation(program_, "uTexSize");
+    uAtlasSize_ = glGetUniformLocation(program_, "uAtlasSize");
+    uImageScale_ = glGetUniformLocation(program_, "uImageScale");
+    uImageSize_ = glGetUniformLocation(program_, "uImageSize");
+    uNearest_ = glGetUniformLocation(program_, "uNearest");
+    glUseProgram(program_);
+    glUniform1i(glGetUniformLocation(program_, "uImage"), kImageUnit);
+    glUniform1i(glGetUniformLocation(program_, "uGlyphs"), kGlyphUnit);
+    glUseProgram(0);
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ibo_);
@@ -111,26 +130,27 @@ bool UIRenderer::Init() {
     glEnableVertexAttribArray(4);
     glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(UIVertex, params));
     glBindVertexArray(0);
-    // The UI never tiles nor minifies through mipmaps: its own sampling, whatever
-    // the scene set on a texture it shares. [0] smooth, [1] nearest.
-    glGenSamplers(2, samplers_);
-    for (int i = 0; i < 2; ++i) {
-        const GLint filter = i == 0 ? GL_LINEAR : GL_NEAREST;
-        glSamplerParameteri(samplers_[i], GL_TEXTURE_MIN_FILTER, filter);
-        glSamplerParameteri(samplers_[i], GL_TEXTURE_MAG_FILTER, filter);
-        glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
+    // The UI never tiles nor minifies through mipmaps: its own sampling, whatever the
+    // scene set on a texture it shares. One sampler for every texture (a second one,
+    // nearest, would be a second shader variant): nearest pictures snap in the shader.
+    glGenSamplers(1, &sampler_);
+    glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     context_ = gl::CurrentContext();
     return true;
 }
 
+void UIRenderer::Forget() {
+    program_ = vao_ = vbo_ = ibo_ = sampler_ = 0;
+    context_ = nullptr;
+}
+
 bool UIRenderer::Prepare() {
     if (!gl::CurrentContext()) return false;
-    if (context_ && gl::CurrentContext() != context_) {
-        program_ = vao_ = vbo_ = ibo_ = 0;
-        context_ = nullptr;
-    }
+    // A new context (tests make several): the old objects went with the old one.
+    if (context_ && gl::CurrentContext() != context_) Forget();
     return Init();
 }
 
@@ -140,12 +160,7 @@ void UIRenderer::ReleasePending() {
 
 void UIRenderer::Draw(const DrawList& list, int w, int h) {
     if (!gl::CurrentContext()) return;
-    if (context_ && gl::CurrentContext() != context_) {
-        // A new context (tests make several): the old objects went with the old one.
-        program_ = vao_ = vbo_ = ibo_ = 0;
-        samplers_[0] = samplers_[1] = 0;
-        context_ = nullptr;
-    }
+    if (context_ && gl::CurrentContext() != context_) Forget();
     ReleasePending();
     if (list.indices().empty() || !Init()) return;
 
@@ -161,8 +176,18 @@ void UIRenderer::Draw(const DrawList& list, int w, int h) {
 
     glUseProgram(program_);
     glUniform2f(uScreen_, float(w), float(h));
-    glUniform1i(uTex_, 0);
-    glActiveTexture(GL_TEXTURE0);
+    // Both units hold their kind of texture from the first draw on.
+    auto bind = [](Unit unit, const Texture& t) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        const gl::PaddedTexture g = gl::InterfaceTexture(t);
+        glBindTexture(GL_TEXTURE_2D, g.name);
+        return g;
+    };
+    const gl::PaddedTexture standIn = bind(kGlyphUnit, glyphStandIn_);
+    glUniform2f(uAtlasSize_, float(standIn.width), float(standIn.height));
+    bind(kImageUnit, imageStandIn_);
+    glBindSampler(kGlyphUnit, sampler_);
+    glBindSampler(kImageUnit, sampler_);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices().size() * sizeof(UIVertex)),
@@ -171,14 +196,24 @@ void UIRenderer::Draw(const DrawList& list, int w, int h) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.indices().size() * sizeof(uint32_t)),
                  list.indices().data(), GL_STREAM_DRAW);
     for (const DrawBatch& b : list.batches()) {
-        if (!b.texture || b.indexCount == 0) continue;
-        glBindTexture(GL_TEXTURE_2D, gl::TextureName(*b.texture, gl::Mipmaps::No));
-        glBindSampler(0, samplers_[b.texture->smooth ? 0 : 1]);
-        glUniform2f(uTexSize_, float(b.texture->width), float(b.texture->height));
+        if (!b.texture || b.indexCount == 0 || !b.texture->IsComplete()) continue;
+        const Texture& t = *b.texture;
+        if (t.channels == 1) {  // the glyph atlas
+            const gl::PaddedTexture g = bind(kGlyphUnit, t);
+            glUniform2f(uAtlasSize_, float(g.width), float(g.height));
+        } else {
+            const gl::PaddedTexture g = bind(kImageUnit, t);
+            const vec2 scale = g.Scale(t);
+            glUniform2f(uImageScale_, scale.x, scale.y);
+            glUniform2f(uImageSize_, float(g.width), float(g.height));
+            glUniform1i(uNearest_, t.smooth ? 0 : 1);
+        }
         glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
                        (void*)(size_t(b.firstIndex) * sizeof(uint32_t)));
     }
-    glBindSampler(0, 0);
+    glBindSampler(kGlyphUnit, 0);
+    glBindSampler(kImageUnit, 0);
+    glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(0);
     glUseProgram(0);
     glDepthMask(GL_TRUE);

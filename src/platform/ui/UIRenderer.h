@@ -21,9 +21,11 @@ public:
 
 private:
     bool Init();
-    unsigned program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
-    unsigned samplers_[2] = {0, 0};
-    int uScreen_ = -1, uTex_ = -1, uTexSize_ = -1;
+    void Forget();  // the objects went with another context
+    unsigned program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, sampler_ = 0;
+    int uScreen_ = -1, uAtlasSize_ = -1, uImageScale_ = -1, uImageSize_ = -1, uNearest_ = -1;
+    // Kept on their units while a list has no text or no picture (see the shader).
+    Texture imageStandIn_{3, 3, 4}, glyphStandIn_{3, 3, 1};
     bool failed_ = false;
     void* context_ = nullptr;  // the GL context the objects belong to
 };

@@ -11,7 +11,8 @@ namespace {
 
 using namespace platform;
 
-// The texture's GPU copy as RGBA bytes, rows bottom to top (read through a framebuffer).
+// The first w × h texels of a GPU copy as RGBA bytes, rows bottom to top (read through
+// a framebuffer).
 std::vector<uint8_t> ReadBack(unsigned name, int w, int h) {
     GLuint fbo = 0;
     glGenFramebuffers(1, &fbo);
@@ -24,39 +25,51 @@ std::vector<uint8_t> ReadBack(unsigned name, int w, int h) {
     return px;
 }
 
+// Both GL paths: the scene's copy and the interface's padded one.
+struct Uploader {
+    const char* what;
+    unsigned (*upload)(const Texture&);
+};
+const Uploader kUploaders[] = {
+    {"scene", [](const Texture& t) { return gl::TextureName(t, gl::Mipmaps::No); }},
+    {"interface", [](const Texture& t) { return gl::InterfaceTexture(t).name; }},
+};
+
 TEST(Texture, WithARemakeItKeepsNoCpuCopyOnceUploadedAndMakesOneForAnotherContext) {
-    const std::vector<uint8_t> picture = {230, 20, 20, 255, 20, 20, 230, 255,   // red | blue
-                                          20, 230, 20, 255, 255, 255, 255, 128};  // green | white
+    const std::vector<uint8_t> picture = {230, 20,  20, 255, 20,  20,  230, 255,   // red | blue
+                                          20,  230, 20, 255, 255, 255, 255, 128};  // green | white
     struct Case {
         const char* what;
         bool withRemake;
     };
-    for (const Case c : {Case{"remade", true}, Case{"only copy", false}}) {
-        SCOPED_TRACE(c.what);
-        auto tex = std::make_shared<Texture>(2, 2);
-        tex->smooth = false;
-        int remakes = 0;
-        if (c.withRemake)
-            tex->remake = [&](std::vector<uint8_t>& px) {
-                ++remakes;
-                px = picture;
-            };
-        tex->pixels = picture;
+    for (const Uploader& up : kUploaders) {
+        for (const Case c : {Case{"remade", true}, Case{"only copy", false}}) {
+            SCOPED_TRACE(std::string(up.what) + ", " + c.what);
+            auto tex = std::make_shared<Texture>(2, 2);
+            tex->smooth = false;
+            int remakes = 0;
+            if (c.withRemake)
+                tex->remake = [&](std::vector<uint8_t>& px) {
+                    ++remakes;
+                    px = picture;
+                };
+            tex->pixels = picture;
 
-        tftest::GlTarget first(4, 4);
-        ASSERT_TRUE(first.ok()) << first.error();
-        EXPECT_EQ(ReadBack(gl::TextureName(*tex, gl::Mipmaps::No), 2, 2), picture);
-        EXPECT_EQ(tex->pixels.empty(), c.withRemake);
-        EXPECT_TRUE(tex->IsComplete()) << "a released copy is not a missing picture";
-        EXPECT_EQ(remakes, 0);
+            tftest::GlTarget first(4, 4);
+            ASSERT_TRUE(first.ok()) << first.error();
+            EXPECT_EQ(ReadBack(up.upload(*tex), 2, 2), picture);
+            EXPECT_EQ(tex->pixels.empty(), c.withRemake);
+            EXPECT_TRUE(tex->IsComplete()) << "a released copy is not a missing picture";
+            EXPECT_EQ(remakes, 0);
 
-        // Another context (the first still alive, so it is surely another) uploads the
-        // same picture, remade for it.
-        tftest::GlTarget second(4, 4);
-        ASSERT_TRUE(second.ok()) << second.error();
-        EXPECT_EQ(ReadBack(gl::TextureName(*tex, gl::Mipmaps::No), 2, 2), picture);
-        EXPECT_EQ(tex->pixels.empty(), c.withRemake);
-        EXPECT_EQ(remakes, c.withRemake ? 1 : 0);
+            // Another context (the first still alive, so it is surely another) uploads the
+            // same picture, remade for it.
+            tftest::GlTarget second(4, 4);
+            ASSERT_TRUE(second.ok()) << second.error();
+            EXPECT_EQ(ReadBack(up.upload(*tex), 2, 2), picture);
+            EXPECT_EQ(tex->pixels.empty(), c.withRemake);
+            EXPECT_EQ(remakes, c.withRemake ? 1 : 0);
+        }
     }
 }
 

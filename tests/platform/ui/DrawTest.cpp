@@ -4,7 +4,9 @@
 #include "GlTarget.h"
 #include "UITestEnv.h"
 
+#include <cmath>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -135,6 +137,76 @@ TEST_F(DrawTest, DefaultWidgetsAndFillsLookRight) {
     EXPECT_EQ(CountNear(gl, int(oc.x) - 120, int(oc.y) - 20, int(oc.x) + 120, int(oc.y) + 20,
                         0x3D8FF5, 20),
               0);
+}
+
+// Pictures of any size reach their rectangle's edges: the renderer keeps them in GL
+// copies padded to sizes that are not powers of two, and clamped sampling in the last
+// half texel must read the picture's last row and column, not the margin. Each picture
+// is green with a red right column and a blue top row; a nearest-filtered one stays
+// crisp between its texels (the shader snaps to them).
+TEST_F(DrawTest, PicturesOfAnySizeKeepTheirEdges) {
+    struct Case {
+        int w, h;
+        bool smooth;
+    };
+    const Case cases[] = {{4, 4, true}, {5, 3, true}, {96, 64, true}, {2, 2, false}, {1, 1, true}};
+    tftest::GlTarget gl(540, 1170);
+    ASSERT_TRUE(gl.ok()) << gl.error();
+    Node* canvas = CreateCanvas(*scene, "Canvas");
+    std::vector<Image*> images;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        auto t = std::make_shared<Texture>(c.w, c.h, 4);
+        t->smooth = c.smooth;
+        for (int y = 0; y < c.h; ++y) {
+            for (int x = 0; x < c.w; ++x) {
+                const uint32_t rgb = c.w == 1       ? 0xFF00FF
+                                     : y == c.h - 1 ? 0x0000FF  // rows run bottom to top
+                                     : x == c.w - 1 ? 0xFF0000
+                                                    : 0x00FF00;
+                uint8_t* p = &t->pixels[(size_t(y) * c.w + x) * 4];
+                p[0] = uint8_t(rgb >> 16), p[1] = uint8_t(rgb >> 8), p[2] = uint8_t(rgb),
+                p[3] = 255;
+            }
+        }
+        images.push_back(CreateImage(canvas, "Picture" + std::to_string(i),
+                                     RectDef::At({0.5f, 0.85f - 0.17f * float(i)}, {800, 300}),
+                                     Sprite::FromTexture(std::move(t), "Picture"), vec4(1.f)));
+    }
+    Frames(1);
+    gl.Clear(0.5f, 0.5f, 0.5f);
+    ui->Draw(540, 1170);
+    ASSERT_TRUE(gl.SavePng(PicturePath("ui/picture-edges.png")));
+    auto near = [&](float x, float y, uint32_t rgb) {
+        return CountNear(gl, int(x), int(y), int(x) + 1, int(y) + 1, rgb, 12) == 1;
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        auto corners = images[i]->node().GetComponent<RectTransform>()->GetWorldCorners();
+        const float x0 = corners[0].x, x1 = corners[1].x, y0 = corners[0].y, y1 = corners[2].y;
+        const float xm = (x0 + x1) / 2, ym = (y0 + y1) / 2;
+        // Pixels whose centres lie half a pixel to a pixel and a half inside the edge.
+        const float right = std::floor(x1 - 1.f), top = std::floor(y1 - 1.f);
+        if (c.w == 1) {
+            EXPECT_TRUE(near(xm, ym, 0xFF00FF) && near(right, top, 0xFF00FF) &&
+                        near(x0 + 1, y0 + 1, 0xFF00FF))
+                << std::hex << (gl.Pixel(int(right), int(top)) >> 8);
+            continue;
+        }
+        EXPECT_TRUE(near(right, ym - 2, 0xFF0000))
+            << std::hex << (gl.Pixel(int(right), int(ym - 2)) >> 8);
+        EXPECT_TRUE(near(xm - 2, top, 0x0000FF))
+            << std::hex << (gl.Pixel(int(xm - 2), int(top)) >> 8);
+        EXPECT_TRUE(near(x0 + 1, y0 + 1, 0x00FF00))
+            << std::hex << (gl.Pixel(int(x0 + 1), int(y0 + 1)) >> 8);
+        if (!c.smooth) {
+            // Two texels across: either side of the middle, each texel's own colour.
+            EXPECT_TRUE(near(xm - 2, y0 + 1, 0x00FF00) && near(xm + 2, y0 + 1, 0xFF0000))
+                << std::hex << (gl.Pixel(int(xm - 2), int(y0 + 1)) >> 8) << " "
+                << (gl.Pixel(int(xm + 2), int(y0 + 1)) >> 8);
+        }
+    }
 }
 
 }  // namespace
