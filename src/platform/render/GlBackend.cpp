@@ -27,9 +27,11 @@
 #endif
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -159,9 +161,11 @@ bool OpenDevice(const RenderSettings& s, std::string& error) {
 // Meshes come instanced: positions and texture coordinates per vertex, a transform,
 // colour and material per instance. Particles, trails and sprites (the dynamic
 // geometry, built on the CPU in world space each frame) come as vertices with their
-// own colour (location 9), with the per-instance attributes left at constants: an
-// identity transform, white, unlit and unfogged (see UseDynamicGeometry). Meshes
-// leave location 9 at white.
+// own colour (location 9), as one instance: an identity transform, white, unlit and
+// unfogged. Meshes read location 9 from a buffer of white. Both vertex arrays are laid
+// out alike (the same attributes from the same kinds of buffer, at the same offsets
+// within them): the software renderer compiles the vertex stage once per layout it
+// meets, so both then share one (see Upload and MakePrograms).
 const char* kMeshVS = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
@@ -284,7 +288,9 @@ struct MeshProgram {
 struct Programs {
     bool ready = false;
     MeshProgram mesh;
-    GLuint instanceVbo = 0, dynamicVbo = 0, dynamicVao = 0;
+    GLuint instanceVbo = 0, dynamicVbo = 0, dynamicColorVbo = 0, dynamicVao = 0;
+    GLuint whiteVbo = 0;       // white per-vertex colours for meshes
+    size_t whiteVertices = 0;  // how many it holds
     GLuint whiteTexture = 0;
 };
 Programs g_programs;
@@ -297,6 +303,8 @@ bool MakePrograms(std::string& error) {
     p.mesh.Locate();
     glGenBuffers(1, &p.instanceVbo);
     glGenBuffers(1, &p.dynamicVbo);
+    glGenBuffers(1, &p.dynamicColorVbo);
+    glGenBuffers(1, &p.whiteVbo);
     glGenVertexArrays(1, &p.dynamicVao);
     glBindVertexArray(p.dynamicVao);
     glBindBuffer(GL_ARRAY_BUFFER, p.dynamicVbo);
@@ -306,9 +314,17 @@ bool MakePrograms(std::string& error) {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex),
                           reinterpret_cast<void*>(offsetof(DynamicVertex, uv)));
+    // The colours from a second copy of the same vertices, so that, as in a mesh's
+    // array, they come from a buffer of their own (a driver merges attributes that
+    // share a buffer into one binding, which would make the layouts differ).
+    glBindBuffer(GL_ARRAY_BUFFER, p.dynamicColorVbo);
     glEnableVertexAttribArray(9);
     glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex),
                           reinterpret_cast<void*>(offsetof(DynamicVertex, color)));
+    for (GLuint a = 2; a <= 8; ++a) {  // the instance, from the instance buffer
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
     glBindVertexArray(0);
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &p.whiteTexture);
@@ -330,6 +346,18 @@ void ReleasePending() {
     gl::ReleaseFreedTextures();
 }
 
+// The white colours' buffer holds at least n vertices' worth. Vertex arrays keep
+// pointing at it when it grows: the name stays.
+void EnsureWhiteVertices(size_t n) {
+    Programs& p = g_programs;
+    if (n <= p.whiteVertices) return;
+    const size_t count = std::max<size_t>(n, 2 * p.whiteVertices);
+    const std::vector<vec4> white(count, vec4(1.f));
+    glBindBuffer(GL_ARRAY_BUFFER, p.whiteVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * sizeof(vec4)), white.data(), GL_STATIC_DRAW);
+    p.whiteVertices = count;
+}
+
 void Upload(const Mesh& m) {
     if (m.gpuVao && m.gpuVersion == m.version) return;
     if (!m.gpuVao) {
@@ -347,6 +375,10 @@ void Upload(const Mesh& m) {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                           reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    EnsureWhiteVertices(m.vertices.size());
+    glBindBuffer(GL_ARRAY_BUFFER, g_programs.whiteVbo);
+    glEnableVertexAttribArray(9);
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(vec4), nullptr);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.gpuIbo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(uint32_t)),
                  m.indices.data(), GL_STATIC_DRAW);
@@ -644,19 +676,17 @@ private:
     // not in the frame (a battle's, say) that first draws with one. Once they are made,
     // this costs microseconds.
     void WarmUp() {
-        const Programs& p = g_programs;
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         glViewport(0, 0, w_, h_);
         glEnable(GL_SCISSOR_TEST);
         glScissor(0, 0, 0, 0);
         glFrontFace(GL_CW);
         glCullFace(GL_BACK);
-        const InstanceData point{glm::mat4(0.f), vec4(0.f), vec4(0.f), vec4(0.f)};
-        glBindBuffer(GL_ARRAY_BUFFER, p.instanceVbo);
-        glBufferData(GL_ARRAY_BUFFER, sizeof point, &point, GL_STREAM_DRAW);
-        const DynamicVertex triangle[3] = {};
-        glBindBuffer(GL_ARRAY_BUFFER, p.dynamicVbo);
-        glBufferData(GL_ARRAY_BUFFER, sizeof triangle, triangle, GL_STREAM_DRAW);
+        FrameData none;
+        none.instances.push_back({glm::mat4(0.f), vec4(0.f), vec4(0.f), vec4(0.f)});
+        none.dynamicVertices.resize(3);
+        UploadInstances(none);
+        UploadDynamicVertices(none);
         const glm::mat4 vp(1.f);
         const Mesh* quad = Mesh::Primitive(PrimitiveShape::Plane).get();
         Apply(DrawState::Opaque);
@@ -675,8 +705,9 @@ private:
     // an opaque mesh: it shares their program, shader variant and vertex layout, so
     // it costs the software renderer no compile of its own. Its corners are the
     // screen's, at a depth just short of the far end (1 would round past it and be
-    // clipped); a pixel of it only hides what lies beyond 99.9995 % of the depth
-    // range. The transform takes the plane into clip space, then back through the
+    // clipped): it hides only what lies in the last 1/200000 of the depth range
+    // (with the default 0.3 to 300 m, beyond 298.5 m). The transform takes the plane
+    // into clip space, then back through the
     // inverse view-projection: a homogeneous point, whose w is the same all over
     // the far plane, for any camera.
     static constexpr float kSkyDepth = 1.f - 1e-5f;  // clip z / w
@@ -688,10 +719,13 @@ private:
         toClip[3][3] = 1.f;
         return invViewProj * toClip;
     }
-    // The frame's instances, then one sky instance per pass that has a sky.
+    // The frame's instances, then the dynamic geometry's, then one sky instance per
+    // pass that has a sky.
     void UploadInstances(const FrameData& f) {
         std::vector<InstanceData>& all = scratchInstances_;
         all.assign(f.instances.begin(), f.instances.end());
+        dynamicInstance_ = uint32_t(all.size());
+        all.push_back({glm::mat4(1.f), vec4(1.f), vec4(0, 0, 1, 1), vec4(0, 1, 1, 0)});
         skyInstances_ = uint32_t(all.size());
         for (const CameraPass& pass : f.passes) {
             if (pass.clear != CameraClear::Sky) continue;
@@ -701,6 +735,14 @@ private:
         glBindBuffer(GL_ARRAY_BUFFER, g_programs.instanceVbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(all.size() * sizeof(InstanceData)),
                      all.empty() ? nullptr : all.data(), GL_STREAM_DRAW);
+    }
+    void UploadDynamicVertices(const FrameData& f) {
+        const GLsizeiptr size = GLsizeiptr(f.dynamicVertices.size() * sizeof(DynamicVertex));
+        const void* data = f.dynamicVertices.empty() ? nullptr : f.dynamicVertices.data();
+        for (GLuint vbo : {g_programs.dynamicVbo, g_programs.dynamicColorVbo}) {
+            glBindBuffer(GL_ARRAY_BUFFER, vbo);
+            glBufferData(GL_ARRAY_BUFFER, size, data, GL_STREAM_DRAW);
+        }
     }
     // With the mesh program in use and DrawState::Opaque, on a cleared depth buffer.
     void DrawSky(const CameraPass& pass, uint32_t instance) {
@@ -725,17 +767,11 @@ private:
         glUniform1i(prog.shape, 0);
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
-    // With the mesh program in use: the per-instance attributes as constants for
-    // the dynamic geometry's vertex array (see kMeshVS).
+    // With the mesh program in use: the dynamic geometry's vertex array, as one
+    // instance (see kMeshVS).
     void UseDynamicGeometry() {
         glBindVertexArray(g_programs.dynamicVao);
-        glVertexAttrib4f(2, 1.f, 0.f, 0.f, 0.f);
-        glVertexAttrib4f(3, 0.f, 1.f, 0.f, 0.f);
-        glVertexAttrib4f(4, 0.f, 0.f, 1.f, 0.f);
-        glVertexAttrib4f(5, 0.f, 0.f, 0.f, 1.f);
-        glVertexAttrib4f(6, 1.f, 1.f, 1.f, 1.f);
-        glVertexAttrib4f(7, 0.f, 0.f, 1.f, 1.f);  // texture offset 0, scale 1
-        glVertexAttrib4f(8, 0.f, 1.f, 1.f, 0.f);  // not emissive, unlit, unfogged
+        BindInstances(dynamicInstance_);
         glDisable(GL_CULL_FACE);
     }
     // With the mesh program in use, UseDynamicGeometry and DrawState::Blended.
@@ -782,7 +818,6 @@ private:
         glUniform3fv(prog.ambGround, 1, &ground[0]);
         glUniform1i(prog.tex, 0);
         glUniform1i(prog.shape, 0);
-        glVertexAttrib4f(9, 1.f, 1.f, 1.f, 1.f);  // meshes have no colour per vertex
         vec3 fogColor = vec3(pass.clear == CameraClear::Sky ? pass.skyBottom : pass.background);
         glUniform3fv(prog.fogColor, 1, &fogColor[0]);
         glUniform2f(prog.fog, pass.fogStart, pass.fogEnd);
@@ -796,7 +831,8 @@ private:
     GLuint resolveFbo_ = 0, resolveColor_ = 0;
     bool resolved_ = false;
     int listener_ = 0;
-    uint32_t skyInstances_ = 0;  // the first pass's sky instance, after the frame's
+    uint32_t dynamicInstance_ = 0;  // the dynamic geometry's instance, after the frame's
+    uint32_t skyInstances_ = 0;     // the first pass's sky instance, after that
     std::vector<InstanceData> scratchInstances_;
 };
 
@@ -805,7 +841,6 @@ void GlBackend::Draw(const FrameData& f) {
     resolved_ = false;
     if (kind_ == RenderBackendKind::Window) CheckResize();
     ReleasePending();
-    Programs& p = g_programs;
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glViewport(0, 0, w_, h_);
     glDisable(GL_SCISSOR_TEST);
@@ -819,9 +854,7 @@ void GlBackend::Draw(const FrameData& f) {
     }
     UploadInstances(f);
     uint32_t skyInstance = skyInstances_;
-    glBindBuffer(GL_ARRAY_BUFFER, p.dynamicVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(f.dynamicVertices.size() * sizeof(DynamicVertex)),
-                 f.dynamicVertices.empty() ? nullptr : f.dynamicVertices.data(), GL_STREAM_DRAW);
+    UploadDynamicVertices(f);
     // Meshes wind (b - a) x (c - a) outwards; the view flips z, so on screen the front
     // faces turn clockwise.
     glFrontFace(GL_CW);
