@@ -9,6 +9,14 @@
 // Clips are immutable once made and shared (std::shared_ptr<const AudioClip>); the
 // audio system uploads each one to the sound device on its first play.
 // Mono clips can be placed in 3D; stereo clips always play as they are.
+//
+// A clip read from a file checks the file's header when made (so a broken file is
+// known, and logged, at load) but decodes its samples only when they are first asked
+// for — its first play. The game loads the whole sound folder at start and plays few
+// of its clips on the home screen, and a short clip decodes in well under a
+// millisecond. Once the sound device holds a copy, the audio system releases the
+// decoded samples of such a clip (ReleaseSamples); asked for again, they are decoded
+// again from the file.
 #pragma once
 
 #include <cstdint>
@@ -38,19 +46,37 @@ public:
     int frequency() const { return frequency_; }  // sample frames per second
     int channels() const { return channels_; }
     // Sample frames (one value per channel each).
-    int frames() const { return channels_ ? int(samples_.size() / size_t(channels_)) : 0; }
+    int frames() const { return int(frames_); }
     // Seconds at pitch 1.
     float length() const { return frequency_ ? float(frames()) / float(frequency_) : 0.f; }
-    bool empty() const { return samples_.empty(); }
-    const std::vector<int16_t>& samples() const { return samples_; }
+    bool empty() const { return frames_ == 0; }
+    // Interleaved 16-bit samples, frames() × channels() of them; decoded from the file
+    // on the first call for a clip read from one. Empty when the file can no longer be
+    // read (logged).
+    const std::vector<int16_t>& samples() const;
+    // Frees the decoded samples of a clip read from a file (samples() decodes them
+    // again); the other clips keep theirs, which are their only copy.
+    void ReleaseSamples() const;
     // Process-unique number; the audio system keys its device buffers by it.
     uint64_t serial() const { return serial_; }
 
 private:
+    // Where the samples of a clip read from a file are, and how they are stored.
+    struct FileSource {
+        std::string path;
+        uint64_t offset = 0;  // first byte of the samples
+        uint16_t code = 0;    // wave format code: integer PCM or float
+        int bits = 0;         // bits per stored sample
+    };
+
     std::string name_;
     int frequency_ = 0;
     int channels_ = 0;
-    std::vector<int16_t> samples_;
+    size_t frames_ = 0;
+    std::unique_ptr<FileSource> file_;  // null: the samples are the only copy
+    // Decoded lazily for a file clip (see above): a cache, hence mutable.
+    mutable std::vector<int16_t> samples_;
+    mutable bool decoded_ = false;
     uint64_t serial_ = NextSerial();
 
     static uint64_t NextSerial();

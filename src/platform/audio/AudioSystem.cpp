@@ -228,19 +228,24 @@ unsigned AudioSystem::BufferFor(const std::shared_ptr<const AudioClip>& clip) {
     if (!m.device || !clip || clip->empty()) return 0;
     auto it = m.buffers.find(clip->serial());
     if (it != m.buffers.end()) return it->second.id;
+    const std::vector<int16_t>& samples = clip->samples();  // decodes a file clip
+    if (samples.empty()) return 0;                          // its file could not be read (logged)
     Bind();
     alGetError();
     ALuint id = 0;
     alGenBuffers(1, &id);
     const ALenum format = clip->channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-    alBufferData(id, format, clip->samples().data(),
-                 ALsizei(clip->samples().size() * sizeof(int16_t)), clip->frequency());
+    alBufferData(id, format, samples.data(), ALsizei(samples.size() * sizeof(int16_t)),
+                 clip->frequency());
     if (ALenum err = alGetError(); err != AL_NO_ERROR) {
         Log::Error(kTag, "{}: the sound device refused the clip (error {:#x})", clip->name(),
                    unsigned(err));
         alDeleteBuffers(1, &id);
         return 0;
     }
+    // The device has its own copy now; a clip read from a file can decode again if
+    // anyone asks for its samples.
+    clip->ReleaseSamples();
     m.buffers[clip->serial()] = {clip, id};
     return id;
 }

@@ -23,6 +23,7 @@ unsigned TextureName(const Texture& t, Mipmaps mipmaps) {
     t.gpuContext = ctx;
     glBindTexture(GL_TEXTURE_2D, t.gpuHandle);
     if (!current) {
+        t.RestorePixels();  // a texture with a remake keeps no CPU copy between uploads
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, rgba ? GL_RGBA8 : GL_R8, t.width, t.height, 0,
                      rgba ? GL_RGBA : GL_RED, GL_UNSIGNED_BYTE, t.pixels.data());
@@ -34,6 +35,7 @@ unsigned TextureName(const Texture& t, Mipmaps mipmaps) {
         t.gpuVersion = t.version;
         t.gpuMipmaps = false;
         t.gpuPadded = false;
+        t.ReleasePixels();  // mipmaps, if asked for later, are made from the GPU copy
     }
     // Made only on demand: the software renderer builds the mipmaps by drawing, and its
     // first time compiles the shaders for it (tens of milliseconds), and they cost a
@@ -77,6 +79,7 @@ PaddedTexture InterfaceTexture(const Texture& t) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    t.RestorePixels();  // a texture with a remake keeps no CPU copy between uploads
     // The picture, then its last column and row repeated into the margin: clamped
     // sampling near the picture's edges reads what it read without the margin.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -99,6 +102,7 @@ PaddedTexture InterfaceTexture(const Texture& t) {
     t.gpuVersion = t.version;
     t.gpuMipmaps = false;
     t.gpuPadded = true;
+    t.ReleasePixels();
     out.name = t.gpuHandle;
     return out;
 }

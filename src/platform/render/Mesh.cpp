@@ -50,6 +50,10 @@ public:
                                  const std::function<vec3(vec3)>& insideNear) {
         auto m = std::make_shared<Mesh>();
         m->name = name;
+        // Sized up front: grown by push_back, the vectors would keep up to twice the
+        // memory the mesh needs for the whole run (the cached primitives live that long).
+        m->vertices.reserve(tris_.size() * 3);
+        m->indices.reserve(tris_.size() * 3);
         for (auto& t : tris_) {
             vec3 n = glm::cross(t[1].position - t[0].position, t[2].position - t[0].position);
             if (glm::dot(n, n) < 1e-14f) continue;  // degenerate (corner of a rounded grid)
@@ -60,6 +64,8 @@ public:
                 m->vertices.push_back(v);
             }
         }
+        m->vertices.shrink_to_fit();  // degenerate triangles were left out
+        m->indices.shrink_to_fit();
         m->RecalculateBounds();
         return m;
     }

@@ -29,19 +29,41 @@ Texture::~Texture() {
 
 bool Texture::IsComplete() const {
     return width > 0 && height > 0 && (channels == 1 || channels == 4) &&
-           pixels.size() >= size_t(width) * height * channels;
+           (pixels.size() >= size_t(width) * height * channels || remake);
 }
 
-std::shared_ptr<Texture> Texture::Decode(const unsigned char* data, size_t size) {
-    int w = 0, h = 0, ch = 0;
+// Textures are made mutable (make_shared<Texture>) and shared as const; with a remake
+// the CPU pixels are only a cache of the picture, so these two may change them.
+void Texture::ReleasePixels() const {
+    if (remake) std::vector<uint8_t>().swap(const_cast<Texture*>(this)->pixels);
+}
+
+void Texture::RestorePixels() const {
+    const size_t size = size_t(width) * height * channels;
+    if (!remake || pixels.size() >= size) return;
+    auto& px = const_cast<Texture*>(this)->pixels;
+    px.assign(size, 0);
+    remake(px);
+}
+
+namespace {
+
+// PNG bytes to RGBA8 rows bottom to top; false when they do not decode.
+bool DecodePng(const unsigned char* data, size_t size, int& w, int& h, std::vector<uint8_t>& out) {
+    int ch = 0;
     stbi_set_flip_vertically_on_load_thread(1);
     unsigned char* px = stbi_load_from_memory(data, int(size), &w, &h, &ch, 4);
-    if (!px) return nullptr;
-    auto t = std::make_shared<Texture>();
-    t->width = w;
-    t->height = h;
-    t->pixels.assign(px, px + size_t(w) * h * 4);
+    if (!px) return false;
+    out.assign(px, px + size_t(w) * h * 4);
     stbi_image_free(px);
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<Texture> Texture::Decode(const unsigned char* data, size_t size) {
+    auto t = std::make_shared<Texture>();
+    if (!DecodePng(data, size, t->width, t->height, t->pixels)) return nullptr;
     return t;
 }
 
@@ -55,9 +77,24 @@ std::shared_ptr<const Texture> Texture::Load(std::string_view path) {
             return nullptr;
         }
         auto t = Decode(bytes->data(), bytes->size());
-        if (!t)
+        if (!t) {
             Log::Error("Render", "texture {}: not a readable PNG ({})", file,
                        stbi_failure_reason());
+            return nullptr;
+        }
+        // The file is the copy: the GPU has the pixels once uploaded.
+        t->remake = [file, w = t->width, h = t->height](std::vector<uint8_t>& px) {
+            auto again = Resources::LoadBytes(file);
+            int w2 = 0, h2 = 0;
+            std::vector<uint8_t> decoded;
+            if (!again || !DecodePng(again->data(), again->size(), w2, h2, decoded) || w2 != w ||
+                h2 != h) {
+                // Changed or gone since the start: drawn as transparent black from now on.
+                Log::Error("Render", "texture {} cannot be read again", file);
+                return;
+            }
+            px = std::move(decoded);
+        };
         return t;
     });
 }

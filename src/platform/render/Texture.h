@@ -4,11 +4,18 @@
 // sprites, the glyph atlas and generated pictures all use it, with one loader (Load,
 // Decode) and one release queue for the GPU copies.
 //
+// A texture that can make its pixels again (`remake`: a PNG decoded again, a generated
+// picture drawn again) keeps no CPU copy once the GL code has uploaded it: the pixels
+// are released after the upload and remade only when a GPU copy must be made again (a
+// new context). Textures whose pixels change or have no other source (the glyph atlas,
+// pictures built in code without a remake) keep them.
+//
 // Rows run bottom to top (GL's order). Depends on platform/resources. No GL types
 // here: the GPU side is an opaque name that the engine's GL code owns.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,8 +47,17 @@ public:
     bool repeat = true;           // wrap in the scene (scrolling offsets need it); the UI clamps
     uint32_t version = 1;         // bump after changing pixels
 
-    // True when the pixels fill width × height × channels (else it is drawn as white).
+    // Makes the pixels again, into a buffer sized width × height × channels (see above).
+    std::function<void(std::vector<uint8_t>& pixels)> remake;
+
+    // True when the pixels fill width × height × channels, or `remake` makes them (else
+    // it is drawn as white).
     bool IsComplete() const;
+    // For the GL code: frees the CPU copy of a texture that has a remake (no-op for the
+    // others), and brings it back before an upload. They change no pixel of the picture,
+    // only whether this process holds a copy, hence const.
+    void ReleasePixels() const;
+    void RestorePixels() const;
 
     // GPU side, owned by the engine's GL code (0: not uploaded yet).
     mutable unsigned gpuHandle = 0;

@@ -13,21 +13,25 @@ namespace platform::ui {
 namespace {
 
 // Generated sprites: alpha from a coverage function of the pixel centre (x, y in
-// pixels), white colour. Kept for the whole run.
+// pixels), white colour. Kept for the whole run; the pixels themselves only until the
+// GPU has them (the texture draws them again if it needs them).
 SpritePtr Generate(const std::string& name, int w, int h, vec4 border,
                    const std::function<float(float, float)>& coverage) {
     static std::map<std::string, SpritePtr> cache;
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     auto t = std::make_shared<Texture>(w, h, 4);
     t->repeat = false;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            float a = Clamp01(coverage(x + 0.5f, y + 0.5f));
-            uint8_t* p = &t->pixels[(size_t(y) * w + x) * 4];
-            p[0] = p[1] = p[2] = 255;
-            p[3] = uint8_t(std::lround(a * 255.f));
+    t->remake = [w, h, coverage](std::vector<uint8_t>& px) {
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                float a = Clamp01(coverage(x + 0.5f, y + 0.5f));
+                uint8_t* p = &px[(size_t(y) * w + x) * 4];
+                p[0] = p[1] = p[2] = 255;
+                p[3] = uint8_t(std::lround(a * 255.f));
+            }
         }
-    }
+    };
+    t->remake(t->pixels);
     auto made = std::make_shared<Sprite>(*Sprite::FromTexture(std::move(t), name));
     made->border = border;
     SpritePtr s = made;

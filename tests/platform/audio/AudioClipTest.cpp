@@ -232,6 +232,42 @@ TEST_F(AudioClipTest, AFolderLoadKeysClipsByNameAndLeavesBrokenOnesOut) {
     Log::SetQuiet(false);
 }
 
+// A clip read from a file knows its length from the header and decodes on first use;
+// released (once the sound device has a copy) it decodes again to the same samples. A
+// file gone by then is logged, and the clip has no samples to play.
+TEST_F(AudioClipTest, AFileClipDecodesOnFirstUseAndAgainAfterARelease) {
+    Log::SetQuiet(true);
+    const WavLayout layout{1, 2, 44100, 24, false, Int24({0, 0x123456, -0x800000, 0x7FFFFF})};
+    const std::string path = dir.path() + "/late.wav";
+    const auto bytes = MakeWav(layout);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const std::vector<int16_t> expected = AudioClip::FromWav("late", bytes, "mem")->samples();
+    ASSERT_EQ(expected.size(), 4u);
+
+    auto clip = AudioClip::LoadFile(path);
+    EXPECT_EQ(clip->name(), "late");
+    EXPECT_EQ(clip->channels(), 2);
+    EXPECT_EQ(clip->frames(), 2);
+    EXPECT_FALSE(clip->empty());
+    EXPECT_EQ(clip->samples(), expected);
+    clip->ReleaseSamples();
+    EXPECT_EQ(clip->frames(), 2);
+    EXPECT_EQ(clip->samples(), expected);
+
+    // Samples made in code are their only copy: a release keeps them.
+    auto made = AudioClip::FromPcm16("made", 22050, 1, {1, 2, 3});
+    made->ReleaseSamples();
+    EXPECT_EQ(made->samples(), (std::vector<int16_t>{1, 2, 3}));
+
+    clip->ReleaseSamples();
+    std::filesystem::remove(path);
+    Log::ClearRecent();
+    EXPECT_TRUE(clip->samples().empty());
+    EXPECT_EQ(Log::CountRecent(LogLevel::Error, path), 1);
+    Log::SetQuiet(false);
+}
+
 // Every sound the game plays by name, standard and cartoon battle sets included.
 const char* const kGameEffects[] = {
     "Click",      "Start",          "Select",     "Unselect",    "InsertSlot",
