@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -47,6 +48,35 @@ void AddFile(const std::filesystem::path& file, std::string& out) {
     }
     if (file.extension() == ".json" || file.extension() == ".txt" || file.extension().empty())
         out += ss.str();
+}
+
+// 0: Latin (with its accents); 1: punctuation, arrows and symbols; 2: the other
+// alphabets (Cyrillic); 3: Chinese, Japanese, Korean and beyond.
+int ScriptGroup(uint32_t cp) {
+    if (cp < 0x370) return 0;
+    if (cp >= 0x2000 && cp < 0x2C00) return 1;
+    if (cp < 0x2E80) return 2;
+    return 3;
+}
+
+std::string Utf8(uint32_t cp) {
+    std::string out;
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+    return out;
 }
 
 }  // namespace
@@ -83,12 +113,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_glyph_atlas: the fonts are missing\n");
         return 1;
     }
-    font.Prepare(text);
+    // Script by script, so the atlas's rows run from Latin and the common symbols to
+    // Cyrillic and then the ideographs: the game reads the rows its texts need, and a
+    // game in English stops early.
+    std::set<std::pair<int, uint32_t>> codepoints;
+    for (uint32_t cp : platform::ui::DecodeUtf8(text)) codepoints.insert({ScriptGroup(cp), cp});
+    for (const auto& [group, cp] : codepoints) font.Prepare(Utf8(cp));
     if (auto st = font.SaveAtlas(argv[1]); !st) {
         std::fprintf(stderr, "make_glyph_atlas: %s\n", st.error().c_str());
         return 1;
     }
-    std::printf("make_glyph_atlas: %d glyphs from %d files in %s\n", font.rasterisedGlyphs(),
-                files, argv[1]);
+    std::printf("make_glyph_atlas: %d glyphs from %d files in %s\n", font.rasterisedGlyphs(), files,
+                argv[1]);
     return 0;
 }

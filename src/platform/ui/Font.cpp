@@ -254,6 +254,17 @@ struct Font::Impl {
 
     int rasterised = 0;  // glyphs rasterised by this process (not from the atlas file)
 
+    // The prepared atlas's pixels stay in its file until a glyph in their rows is first
+    // asked for, a row step at a time: the file holds the glyphs script by script, Latin
+    // first and the ideographs last (scripts/make_glyph_atlas.cpp), so a game shown in
+    // English never reads (nor uploads) the rows of the Cyrillic, Chinese, Japanese and
+    // Korean glyphs below.
+    std::string preparedFile;
+    std::streamoff preparedOffset = 0;  // where the pixel rows start in the file
+    int preparedRows = 0;               // rows the file holds
+    int readRows = 0;                   // of those, read into the atlas (from row 0)
+    bool allRead = true;                // every prepared row is in the atlas
+
     Status LoadFace(const FaceName& face, FontStyle style, Face& out) {
         std::string file;
         int index = 0;
@@ -303,7 +314,8 @@ struct Font::Impl {
     }
 
     // The file: magic, faces id, shelf state, glyph count, glyphs, rows in use, pixels.
-    Status SaveAtlas(const std::string& path) const {
+    Status SaveAtlas(const std::string& path) {
+        ReadPreparedRows(preparedRows);
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         if (!out) return Status::Error("cannot write " + path);
         auto put = [&](const auto& v) { out.write(reinterpret_cast<const char*>(&v), sizeof v); };
@@ -361,13 +373,20 @@ struct Font::Impl {
         }
         get(rows);
         if (!in || rows < 0 || rows > kAtlasMaxHeight) return false;
-        Grow(rows);
-        in.read(reinterpret_cast<char*>(atlas.pixels.data()),
-                std::streamsize(size_t(rows) * kAtlasWidth));
-        if (!in) {
-            std::fill(atlas.pixels.begin(), atlas.pixels.end(), uint8_t(0));
+        // The rows are read when first needed (see preparedFile); a file cut short is
+        // refused now, not then.
+        const std::streamoff offset = in.tellg();
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(path, ec);
+        if (ec || offset < 0 || size < uintmax_t(offset) + uintmax_t(rows) * kAtlasWidth) {
+            Log::Warn("UI", "the glyph atlas {} is cut short; not used", path);
             return false;
         }
+        preparedFile = path;
+        preparedOffset = offset;
+        preparedRows = rows;
+        readRows = 0;
+        allRead = rows == 0;
         glyphs = std::move(loaded);
         shelfX = sx;
         shelfY = sy;
@@ -379,7 +398,12 @@ struct Font::Impl {
     const Glyph& Get(uint32_t cp, int style) {
         uint64_t key = (uint64_t(cp) << 1) | uint64_t(style);
         auto it = glyphs.find(key);
-        if (it != glyphs.end()) return it->second;
+        if (it != glyphs.end()) {
+            const Glyph& found = it->second;
+            if (!allRead && found.hasBitmap && found.y + found.h > readRows)
+                ReadPreparedRows(found.y + found.h);
+            return found;
+        }
         Glyph g;
         auto& list = faces[style];
         for (int i = 0; i < int(list.size()); ++i) {
@@ -394,7 +418,8 @@ struct Font::Impl {
             // A stand-in bold draws the regular glyph's picture, thickened.
             const int face = g.face;
             const Glyph& regular = Get(cp, 0);
-            if (regular.face >= 0 && faces[0][size_t(regular.face)].file == list[size_t(face)].file) {
+            if (regular.face >= 0 &&
+                faces[0][size_t(regular.face)].file == list[size_t(face)].file) {
                 g = regular;
                 g.face = face;
                 g.advance = regular.advance + kFakeBold;
@@ -413,6 +438,9 @@ struct Font::Impl {
             unsigned char* sdf = stbtt_GetGlyphSDF(&f.info, f.scale, g.glyph, kPadding, 128,
                                                    128.f / kPadding, &w, &h, &xo, &yo);
             if (sdf && w > 0 && h > 0) {
+                // A glyph made here goes after the prepared ones, on their last shelf:
+                // those rows must hold the file's pixels before it is drawn in beside them.
+                ReadPreparedRows(preparedRows);
                 if (Place(w, h, &g.x, &g.y)) {
                     for (int row = 0; row < h; ++row) {
                         std::copy(sdf + size_t(row) * w, sdf + size_t(row + 1) * w,
@@ -432,6 +460,29 @@ struct Font::Impl {
         return glyphs.emplace(key, g).first->second;
     }
 
+    // Reads the prepared rows up to `rows` (rounded up to the atlas's row step) that are
+    // not in the atlas yet.
+    void ReadPreparedRows(int rows) {
+        if (allRead) return;
+        rows = std::min(rows, preparedRows);
+        if (rows > atlas.height) Grow(rows);
+        const int upTo = std::min(atlas.height, preparedRows);
+        if (upTo <= readRows) return;
+        std::ifstream in(preparedFile, std::ios::binary);
+        in.seekg(preparedOffset + std::streamoff(size_t(readRows) * kAtlasWidth));
+        in.read(reinterpret_cast<char*>(atlas.pixels.data() + size_t(readRows) * kAtlasWidth),
+                std::streamsize(size_t(upTo - readRows) * kAtlasWidth));
+        if (!in) {
+            // Changed or gone since the start: those glyphs show as nothing.
+            Log::Error("UI", "cannot read the glyph atlas {} any more", preparedFile);
+            allRead = true;
+            return;
+        }
+        readRows = upTo;
+        allRead = readRows >= preparedRows;
+        atlas.version++;
+    }
+
     // Makes the atlas at least `rows` tall (rounded up to a row step; never shrinks).
     // The rows already there keep their place, so glyph rectangles stay valid.
     bool Grow(int rows) {
@@ -439,6 +490,7 @@ struct Font::Impl {
         if (rows > kAtlasMaxHeight) return false;
         const int height =
             std::min(kAtlasMaxHeight, (rows + kAtlasRowStep - 1) / kAtlasRowStep * kAtlasRowStep);
+        atlas.pixels.reserve(size_t(kAtlasWidth) * size_t(height));  // not a doubling
         atlas.pixels.resize(size_t(kAtlasWidth) * size_t(height), 0);
         atlas.height = height;
         atlas.version++;

@@ -8,16 +8,20 @@
 // Glyphs are signed distance fields (48 px em, 8 px of distance on each side) in one
 // single-channel atlas 2048 px wide, so one glyph serves every size, outlines and bold
 // come from the same picture, and text stays crisp when a menu is scaled by a tween.
-// The atlas is only as tall as its glyphs need (in steps of 256 rows, up to 2048): the
-// game's prepared glyphs fill about 750 rows, so it starts at 768 and grows when new
-// glyphs come. Layout works on the CPU alone (tests measure text without a GPU).
+// The atlas is only as tall as the glyphs shown so far need (in steps of 64 rows, up to
+// 2048): the game's prepared glyphs fill about 750 rows, those of the Latin and Cyrillic
+// scripts the first few hundred (the atlas file keeps them in code point order), so a
+// game in English holds about 330 rows, and the atlas grows when text in another script
+// or new glyphs come. Layout works on the CPU alone (tests measure text without a GPU).
 //
 // Prepared glyphs: a new glyph costs milliseconds (a CJK one over 2 ms), so the build
 // rasterises every character of the game's texts ahead (scripts/make_glyph_atlas.cpp:
-// the language tables, the text assets, printable ASCII) into GlyphAtlas.bin, which
-// Default() reads at start — beside the binary, else the build's own. Showing a new
-// language or name then costs nothing; characters outside those texts are still
-// rasterised when first shown. An atlas made from other font files is ignored.
+// the language tables, the text assets, printable ASCII) into GlyphAtlas.bin, whose
+// glyph table Default() reads at start — beside the binary, else the build's own — and
+// whose pixel rows it reads as glyphs in them are first laid out. Showing a new
+// language or name then costs a file read of some rows, not rasterising; characters
+// outside those texts are still rasterised when first shown. An atlas made from other
+// font files is ignored.
 //
 // Font files are mapped, not read: only the pages stb_truetype touches are resident,
 // and faces of one file (a collection's regular and its stand-in bold) share it.
@@ -78,7 +82,7 @@ class Font {
 public:
     static constexpr int kAtlasWidth = 2048;
     static constexpr int kAtlasMaxHeight = 2048;
-    static constexpr int kAtlasRowStep = 256;  // the atlas grows by this many rows
+    static constexpr int kAtlasRowStep = 64;  // the atlas grows by this many rows
     static constexpr float kBaseSize = 48.f;  // em size of the atlas glyphs, px
     static constexpr int kPadding = 8;        // distance range each side, px
 

@@ -125,6 +125,31 @@ TEST(Font, TheLanguageTablesGlyphsArePreparedAndARareOneIsMadeOnce) {
 
 namespace {
 
+// The prepared atlas keeps the Latin glyphs in its first rows, then the Cyrillic ones,
+// then the ideographs, so a game in English reads and uploads only the first part of it
+// (the rows are read as glyphs in them are first laid out).
+TEST(Font, ThePreparedGlyphsRunFromLatinToCyrillicToTheIdeographs) {
+    Font& f = Font::Default();
+    ASSERT_TRUE(f.ok());
+    const char* const scripts[] = {"Tank Foundry 0123", "Играть Уровень", "开始坦克"};
+    float top[3], bottom[3];  // atlas rows each script's glyphs span
+    for (int i = 0; i < 3; ++i) {
+        top[i] = float(Font::kAtlasMaxHeight);
+        bottom[i] = 0;
+        for (FontStyle style : {FontStyle::Normal, FontStyle::Bold}) {
+            LayoutSettings s;
+            s.style = style;
+            for (const LaidGlyph& g : f.Layout(scripts[i], s).glyphs) {
+                top[i] = std::min(top[i], g.uv1.y);  // uv1.y: the glyph's first row
+                bottom[i] = std::max(bottom[i], g.uv0.y);
+            }
+        }
+    }
+    EXPECT_LT(bottom[0], top[1]);
+    EXPECT_LT(bottom[1], top[2]);
+    EXPECT_LE(bottom[0], Font::kAtlasMaxHeight / 4) << "a quarter of the tallest atlas";
+}
+
 // The atlas is as tall as its glyphs need and grows when new ones come: a layout made
 // before it grew still points at its own glyph's pixels (coordinates are atlas pixels),
 // and the picture below them is unchanged.
