@@ -172,7 +172,6 @@ std::shared_ptr<AudioClip> AudioClip::FromPcm16(std::string name, int frequency,
                                                 std::vector<int16_t> samples) {
     auto c = std::make_shared<AudioClip>();
     c->name_ = std::move(name);
-    c->decoded_ = true;
     if (frequency <= 0 || (channels != 1 && channels != 2)) {
         Log::Error(kTag, "{}: unsupported clip layout ({} Hz, {} channels)", c->name_, frequency,
                    channels);
@@ -189,7 +188,6 @@ std::shared_ptr<AudioClip> AudioClip::FromPcm16(std::string name, int frequency,
 std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& filePath) {
     auto c = std::make_shared<AudioClip>();
     c->name_ = StemOf(filePath);
-    c->decoded_ = true;  // until there is a file to decode
     std::ifstream in(filePath, std::ios::binary);
     if (!in) {
         Log::Error(kTag, "{}: cannot open sound file", filePath);
@@ -232,7 +230,6 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(const std::string& name,
         Log::Error(kTag, "{}: not a usable WAV file: {}", label, why);
         auto c = std::make_shared<AudioClip>();
         c->name_ = name;
-        c->decoded_ = true;
         return c;
     }
     if (layout.truncated) Log::Warn(kTag, "{}: file is shorter than its header says", label);

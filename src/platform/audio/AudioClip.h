@@ -76,7 +76,7 @@ private:
     std::unique_ptr<FileSource> file_;  // null: the samples are the only copy
     // Decoded lazily for a file clip (see above): a cache, hence mutable.
     mutable std::vector<int16_t> samples_;
-    mutable bool decoded_ = false;
+    mutable bool decoded_ = true;  // false only while a file clip's samples wait in its file
     uint64_t serial_ = NextSerial();
 
     static uint64_t NextSerial();

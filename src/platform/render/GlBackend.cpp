@@ -490,9 +490,7 @@ public:
         g_device.inUse = false;
     }
 
-    RenderBackendKind kind() const override {
-        return kind_;
-    }
+    RenderBackendKind kind() const override { return kind_; }
     void Size(int& w, int& h) const override {
         w = w_;
         h = h_;
@@ -784,8 +782,9 @@ private:
     // With the mesh program in use and DrawState::Opaque, on a cleared depth buffer.
     void DrawSky(const CameraPass& pass, uint32_t instance) {
         const MeshProgram& prog = g_programs.mesh;
-        const glm::mat4 inv = glm::inverse(pass.projection * pass.view);
-        const float w = (inv * vec4(0.f, 0.f, kSkyDepth, 1.f)).w;
+        // The far plane's w: the sky transform takes the plane's centre (its origin) to
+        // clip (0, 0, kSkyDepth, 1) and back, so it is the w of the transform's last column.
+        const float w = scratchInstances_[instance].model[3].w;
         glUniform1i(prog.shape, 3);
         glUniform3f(prog.skyTop, pass.skyTop.r, pass.skyTop.g, pass.skyTop.b);
         glUniform3f(prog.skyBottom, pass.skyBottom.r, pass.skyBottom.g, pass.skyBottom.b);

@@ -75,8 +75,6 @@ void main() {
 }
 )";
 
-// Stand-ins that keep each unit's kind of texture when a list has no picture or no
-// text: transparent, in the padded sizes the real ones get.
 enum Unit { kImageUnit = 0, kGlyphUnit = 1 };
 
 }  // namespace
