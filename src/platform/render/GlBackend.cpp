@@ -358,36 +358,36 @@ void EnsureWhiteVertices(size_t n) {
     p.whiteVertices = count;
 }
 
+// A mesh's vertices into its buffer; a cached primitive's CPU copy is made for the
+// upload and released after it (see Mesh.h). Drawn in order, without an index buffer.
 void Upload(const Mesh& m) {
     if (m.gpuVao && m.gpuVersion == m.version) return;
     if (!m.gpuVao) {
         glGenVertexArrays(1, &m.gpuVao);
         glGenBuffers(1, &m.gpuVbo);
-        glGenBuffers(1, &m.gpuIbo);
     }
+    const std::vector<MeshVertex>& vertices = m.Vertices();
     glBindVertexArray(m.gpuVao);
     glBindBuffer(GL_ARRAY_BUFFER, m.gpuVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.vertices.size() * sizeof(MeshVertex)),
-                 m.vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(MeshVertex)), vertices.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                           reinterpret_cast<void*>(offsetof(MeshVertex, position)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                           reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
-    EnsureWhiteVertices(m.vertices.size());
+    EnsureWhiteVertices(vertices.size());
     glBindBuffer(GL_ARRAY_BUFFER, g_programs.whiteVbo);
     glEnableVertexAttribArray(9);
     glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(vec4), nullptr);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.gpuIbo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(uint32_t)),
-                 m.indices.data(), GL_STATIC_DRAW);
     for (GLuint a = 2; a <= 8; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
     }
     glBindVertexArray(0);
     m.gpuVersion = m.version;
+    m.ReleaseVertices();
 }
 
 GLuint TextureHandle(const Texture* t) {
@@ -837,8 +837,8 @@ private:
         glBindTexture(GL_TEXTURE_2D, TextureHandle(b.texture));
         glUniform1i(prog.useTex, b.texture ? 1 : 0);
         glUniform1i(prog.blend, BlendUniform(b.blend));
-        glDrawElementsInstanced(GL_TRIANGLES, GLsizei(b.mesh->indices.size()), GL_UNSIGNED_INT,
-                                nullptr, GLsizei(b.instanceCount));
+        glDrawArraysInstanced(GL_TRIANGLES, 0, GLsizei(b.mesh->triangleCount() * 3),
+                              GLsizei(b.instanceCount));
     }
     void UseMeshProgram(const Lighting& l, const CameraPass& pass, const glm::mat4& vp) {
         const MeshProgram& prog = g_programs.mesh;

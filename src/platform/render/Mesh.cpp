@@ -50,22 +50,17 @@ public:
                                  const std::function<vec3(vec3)>& insideNear) {
         auto m = std::make_shared<Mesh>();
         m->name = name;
-        // Sized up front: grown by push_back, the vectors would keep up to twice the
-        // memory the mesh needs for the whole run (the cached primitives live that long).
+        // Sized up front: grown by push_back, the vector would keep up to twice the
+        // memory the mesh needs.
         m->vertices.reserve(tris_.size() * 3);
-        m->indices.reserve(tris_.size() * 3);
         for (auto& t : tris_) {
             vec3 n = glm::cross(t[1].position - t[0].position, t[2].position - t[0].position);
             if (glm::dot(n, n) < 1e-14f) continue;  // degenerate (corner of a rounded grid)
             vec3 centre = (t[0].position + t[1].position + t[2].position) / 3.f;
             if (glm::dot(n, centre - insideNear(centre)) < 0) std::swap(t[1], t[2]);
-            for (auto& v : t) {
-                m->indices.push_back(uint32_t(m->vertices.size()));
-                m->vertices.push_back(v);
-            }
+            for (auto& v : t) m->vertices.push_back(v);
         }
         m->vertices.shrink_to_fit();  // degenerate triangles were left out
-        m->indices.shrink_to_fit();
         m->RecalculateBounds();
         return m;
     }
@@ -244,6 +239,28 @@ std::shared_ptr<Mesh> MakePlane() {
     return b.Finish("plane", [](vec3 p) { return p - vec3(0, 1, 0); });
 }
 
+// The primitive for settled parameters (see Mesh::Primitive); never a rounded box.
+std::shared_ptr<Mesh> MakePrimitive(PrimitiveShape shape, int segments, float radius) {
+    switch (shape) {
+        case PrimitiveShape::Box:
+            return MakeBox();
+        case PrimitiveShape::Cylinder:
+            return MakeCylinder(segments);
+        case PrimitiveShape::Cone:
+            return MakeCone(segments);
+        case PrimitiveShape::Sphere:
+            return MakeSphere(segments);
+        case PrimitiveShape::Wedge:
+            return MakeWedge();
+        case PrimitiveShape::Torus:
+            return MakeTorus(segments, radius);
+        case PrimitiveShape::Plane:
+        case PrimitiveShape::RoundedBox:
+            break;
+    }
+    return MakePlane();
+}
+
 std::map<std::tuple<int, int, int, int, int>, std::shared_ptr<const Mesh>>& Cache() {
     static std::map<std::tuple<int, int, int, int, int>, std::shared_ptr<const Mesh>> c;
     return c;
@@ -274,8 +291,24 @@ const char* PrimitiveShapeName(PrimitiveShape shape) {
 Mesh::~Mesh() {
     auto& p = gpu::Pending();
     if (gpuVbo) p.buffers.push_back(gpuVbo);
-    if (gpuIbo) p.buffers.push_back(gpuIbo);
     if (gpuVao) p.vertexArrays.push_back(gpuVao);
+}
+
+// Meshes are made mutable (make_shared<Mesh>) and shared as const; with a remake the
+// CPU vertices are only a cache of the triangles, so these two may change them.
+const std::vector<MeshVertex>& Mesh::Vertices() const {
+    if (vertices.empty() && releasedVertices_ > 0 && remake) {
+        auto& v = const_cast<Mesh*>(this)->vertices;
+        remake(v);
+        v.shrink_to_fit();
+    }
+    return vertices;
+}
+
+void Mesh::ReleaseVertices() const {
+    if (!remake || vertices.empty()) return;
+    releasedVertices_ = vertices.size();
+    std::vector<MeshVertex>().swap(const_cast<Mesh*>(this)->vertices);
 }
 
 void Mesh::RecalculateBounds() {
@@ -291,15 +324,15 @@ void Mesh::RecalculateBounds() {
 }
 
 void Mesh::Append(const Mesh& other, const glm::mat4& transform) {
-    const uint32_t base = uint32_t(vertices.size());
     // A mirroring transform would turn every triangle inside out; swap to keep winding.
     const bool mirrored = glm::determinant(glm::mat3(transform)) < 0;
-    for (auto& v : other.vertices)
-        vertices.push_back({vec3(transform * vec4(v.position, 1)), v.uv});
-    for (size_t i = 0; i + 2 < other.indices.size(); i += 3) {
-        indices.push_back(base + other.indices[i]);
-        indices.push_back(base + other.indices[mirrored ? i + 2 : i + 1]);
-        indices.push_back(base + other.indices[mirrored ? i + 1 : i + 2]);
+    const std::vector<MeshVertex>& from = other.Vertices();
+    for (size_t i = 0; i + 2 < from.size(); i += 3) {
+        for (size_t k :
+             {size_t(0), mirrored ? size_t(2) : size_t(1), mirrored ? size_t(1) : size_t(2)}) {
+            const MeshVertex& v = from[i + k];
+            vertices.push_back({vec3(transform * vec4(v.position, 1)), v.uv});
+        }
     }
     RecalculateBounds();
     ++version;
@@ -329,32 +362,11 @@ std::shared_ptr<const Mesh> Mesh::Primitive(PrimitiveShape shape, int segments, 
     auto key = std::make_tuple(int(shape), segments, Quantise(radius), 0, 0);
     auto& cache = Cache();
     if (auto it = cache.find(key); it != cache.end()) return it->second;
-    std::shared_ptr<Mesh> m;
-    switch (shape) {
-        case PrimitiveShape::Box:
-            m = MakeBox();
-            break;
-        case PrimitiveShape::Cylinder:
-            m = MakeCylinder(segments);
-            break;
-        case PrimitiveShape::Cone:
-            m = MakeCone(segments);
-            break;
-        case PrimitiveShape::Sphere:
-            m = MakeSphere(segments);
-            break;
-        case PrimitiveShape::Wedge:
-            m = MakeWedge();
-            break;
-        case PrimitiveShape::Torus:
-            m = MakeTorus(segments, radius);
-            break;
-        case PrimitiveShape::Plane:
-            m = MakePlane();
-            break;
-        case PrimitiveShape::RoundedBox:
-            break;
-    }
+    std::shared_ptr<Mesh> m = MakePrimitive(shape, segments, radius);
+    m->remake = [shape, segments, radius](std::vector<MeshVertex>& v) {
+        v = std::move(MakePrimitive(shape, segments, radius)->vertices);
+    };
+    m->ReleaseVertices();
     cache[key] = m;
     return m;
 }
@@ -369,10 +381,16 @@ std::shared_ptr<const Mesh> Mesh::RoundedBox(vec3 unitRadii, int cornerSegments)
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     vec3 r{std::get<2>(key) / 200.f, std::get<3>(key) / 200.f, std::get<4>(key) / 200.f};
     std::shared_ptr<const Mesh> m;
-    if (r.x <= 0 || r.y <= 0 || r.z <= 0)
+    if (r.x <= 0 || r.y <= 0 || r.z <= 0) {
         m = Primitive(PrimitiveShape::Box);
-    else
-        m = MakeRoundedBox(r, cornerSegments);
+    } else {
+        std::shared_ptr<Mesh> made = MakeRoundedBox(r, cornerSegments);
+        made->remake = [r, cornerSegments](std::vector<MeshVertex>& v) {
+            v = std::move(MakeRoundedBox(r, cornerSegments)->vertices);
+        };
+        made->ReleaseVertices();
+        m = std::move(made);
+    }
     cache[key] = m;
     return m;
 }

@@ -1,5 +1,13 @@
-// Mesh: triangles with positions and texture coordinates, kept on the CPU and
-// uploaded by the renderer on first draw (again whenever `version` changes).
+// Mesh: triangles with positions and texture coordinates, uploaded by the renderer on
+// first draw (again whenever `version` changes). A triangle list: three vertices per
+// triangle, none shared (every face keeps its own texture coordinates), so there is no
+// index list and the renderer draws the vertices in order.
+//
+// Cached primitives keep no CPU copy of their vertices: built once for their bounds,
+// they are released, and made again (`remake`) for an upload or when Vertices() is
+// asked for; the renderer releases them again after its upload. Nothing else reads
+// them: physics has its own shapes, and fitting code reads the bounds. Meshes without
+// a remake (built by hand, Append) keep theirs.
 //
 // Shading is flat: the renderer lights each triangle by its own plane, so meshes
 // carry no normals and low-poly shapes keep their crisp facets.
@@ -27,6 +35,7 @@
 #include "platform/core/Math.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,17 +63,26 @@ public:
     Mesh& operator=(const Mesh&) = delete;
 
     std::string name;
-    std::vector<MeshVertex> vertices;
-    std::vector<uint32_t> indices;  // three per triangle
-    uint32_t version = 1;           // bump after editing, then RecalculateBounds()
+    std::vector<MeshVertex> vertices;  // three per triangle (empty while released)
+    uint32_t version = 1;              // bump after editing, then RecalculateBounds()
 
     vec3 boundsMin{0.f};
     vec3 boundsMax{0.f};
     void RecalculateBounds();
-    size_t triangleCount() const { return indices.size() / 3; }
+    size_t triangleCount() const {
+        return (vertices.empty() ? releasedVertices_ : vertices.size()) / 3;
+    }
 
     // Appends another mesh moved by `transform` (builds one mesh out of parts).
     void Append(const Mesh& other, const glm::mat4& transform);
+
+    // Makes the vertices again into an empty vector (see above).
+    std::function<void(std::vector<MeshVertex>& vertices)> remake;
+    // The vertices, made again first if they were released.
+    const std::vector<MeshVertex>& Vertices() const;
+    // Frees the CPU copy of a mesh with a remake (no-op for the others). Like Texture's
+    // pair, it changes no triangle, only whether this process holds a copy, hence const.
+    void ReleaseVertices() const;
 
     // Cached shared primitives. `segments` 0 and `radius` < 0 take the defaults above;
     // `radius` is the torus tube radius (other shapes ignore it).
@@ -77,8 +95,11 @@ public:
                                                      int cornerSegments = 2);
 
     // Renderer-owned GPU handles (0: not uploaded yet).
-    mutable unsigned gpuVao = 0, gpuVbo = 0, gpuIbo = 0;
+    mutable unsigned gpuVao = 0, gpuVbo = 0;
     mutable uint32_t gpuVersion = 0;
+
+private:
+    mutable size_t releasedVertices_ = 0;  // how many there are while released
 };
 
 }  // namespace platform
