@@ -76,21 +76,26 @@ std::shared_ptr<const Texture> Texture::Load(std::string_view path) {
             Log::Warn("Render", "texture {} not found in {}", file, Resources::Root());
             return nullptr;
         }
-        auto t = Decode(bytes->data(), bytes->size());
-        if (!t) {
+        // Only the header now: the pixels are decoded when the GPU copy is made, and
+        // released after it (the file is the copy), so a picture loaded but not shown yet
+        // (a panel's, a later screen's) holds no memory.
+        auto t = std::make_shared<Texture>();
+        int channels = 0;
+        if (!stbi_info_from_memory(bytes->data(), int(bytes->size()), &t->width, &t->height,
+                                   &channels) ||
+            t->width <= 0 || t->height <= 0) {
             Log::Error("Render", "texture {}: not a readable PNG ({})", file,
                        stbi_failure_reason());
             return nullptr;
         }
-        // The file is the copy: the GPU has the pixels once uploaded.
         t->remake = [file, w = t->width, h = t->height](std::vector<uint8_t>& px) {
             auto again = Resources::LoadBytes(file);
             int w2 = 0, h2 = 0;
             std::vector<uint8_t> decoded;
             if (!again || !DecodePng(again->data(), again->size(), w2, h2, decoded) || w2 != w ||
                 h2 != h) {
-                // Changed or gone since the start: drawn as transparent black from now on.
-                Log::Error("Render", "texture {} cannot be read again", file);
+                // Damaged, changed or gone: drawn as transparent black.
+                Log::Error("Render", "texture {} cannot be read", file);
                 return;
             }
             px = std::move(decoded);

@@ -7,8 +7,9 @@
 // A texture that can make its pixels again (`remake`: a PNG decoded again, a generated
 // picture drawn again) keeps no CPU copy once the GL code has uploaded it: the pixels
 // are released after the upload and remade only when a GPU copy must be made again (a
-// new context). Textures whose pixels change or have no other source (the glyph atlas,
-// pictures built in code without a remake) keep them.
+// new context). Load's PNGs are not even decoded before their first upload (Load reads
+// the size from the header). Textures whose pixels change or have no other source
+// (pictures built in code without a remake) keep them.
 //
 // Rows run bottom to top (GL's order). Depends on platform/resources. No GL types
 // here: the GPU side is an opaque name that the engine's GL code owns.

@@ -13,13 +13,16 @@ namespace platform::ui {
 namespace {
 
 // Generated sprites: alpha from a coverage function of the pixel centre (x, y in
-// pixels), white colour. Kept for the whole run; the pixels themselves only until the
-// GPU has them (the texture draws them again if it needs them).
+// pixels), white colour. Kept for the whole run; the pixels themselves only while the
+// GPU copy is made (the texture draws them for each upload).
 SpritePtr Generate(const std::string& name, int w, int h, vec4 border,
                    const std::function<float(float, float)>& coverage) {
     static std::map<std::string, SpritePtr> cache;
     if (auto it = cache.find(name); it != cache.end()) return it->second;
-    auto t = std::make_shared<Texture>(w, h, 4);
+    // No pixels yet: drawn when first uploaded (a panel not shown yet holds none).
+    auto t = std::make_shared<Texture>();
+    t->width = w;
+    t->height = h;
     t->repeat = false;
     t->remake = [w, h, coverage](std::vector<uint8_t>& px) {
         for (int y = 0; y < h; ++y) {
@@ -31,7 +34,6 @@ SpritePtr Generate(const std::string& name, int w, int h, vec4 border,
             }
         }
     };
-    t->remake(t->pixels);
     auto made = std::make_shared<Sprite>(*Sprite::FromTexture(std::move(t), name));
     made->border = border;
     SpritePtr s = made;
