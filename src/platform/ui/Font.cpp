@@ -265,6 +265,17 @@ struct Font::Impl {
     int readRows = 0;                   // of those, read into the atlas (from row 0)
     bool allRead = true;                // every prepared row is in the atlas
 
+    // The atlas keeps no CPU copy of its pixels once the GPU has them (see Texture.h):
+    // its remake reads the rows in use from the file again and draws the glyphs made
+    // here in, from their own small copies below. Only an upload (another context, new
+    // glyphs or rows) needs the pixels; edits make them first (Editable).
+    struct MadeGlyph {
+        int x = 0, y = 0, w = 0, h = 0;
+        std::vector<uint8_t> sdf;  // w × h, rows top to bottom
+    };
+    std::vector<MadeGlyph> made;
+    bool rereadFailedLogged = false;
+
     Status LoadFace(const FaceName& face, FontStyle style, Face& out) {
         std::string file;
         int index = 0;
@@ -299,6 +310,7 @@ struct Font::Impl {
         faces[1].push_back(std::move(latinBold));
         faces[1].push_back(std::move(cjkBold));
         atlas.smooth = true;
+        atlas.remake = [this](std::vector<uint8_t>& px) { RemakeAtlas(px); };
         ok = true;
         if (!g_atlasFile.empty()) LoadAtlas(g_atlasFile);
     }
@@ -316,6 +328,7 @@ struct Font::Impl {
     // The file: magic, faces id, shelf state, glyph count, glyphs, rows in use, pixels.
     Status SaveAtlas(const std::string& path) {
         ReadPreparedRows(preparedRows);
+        Editable();
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         if (!out) return Status::Error("cannot write " + path);
         auto put = [&](const auto& v) { out.write(reinterpret_cast<const char*>(&v), sizeof v); };
@@ -442,6 +455,9 @@ struct Font::Impl {
                 // those rows must hold the file's pixels before it is drawn in beside them.
                 ReadPreparedRows(preparedRows);
                 if (Place(w, h, &g.x, &g.y)) {
+                    Editable();
+                    made.push_back(
+                        {g.x, g.y, w, h, std::vector<uint8_t>(sdf, sdf + size_t(w) * h)});
                     for (int row = 0; row < h; ++row) {
                         std::copy(sdf + size_t(row) * w, sdf + size_t(row + 1) * w,
                                   atlas.pixels.begin() +
@@ -468,6 +484,7 @@ struct Font::Impl {
         if (rows > atlas.height) Grow(rows);
         const int upTo = std::min(atlas.height, preparedRows);
         if (upTo <= readRows) return;
+        Editable();
         std::ifstream in(preparedFile, std::ios::binary);
         in.seekg(preparedOffset + std::streamoff(size_t(readRows) * kAtlasWidth));
         in.read(reinterpret_cast<char*>(atlas.pixels.data() + size_t(readRows) * kAtlasWidth),
@@ -488,6 +505,7 @@ struct Font::Impl {
     bool Grow(int rows) {
         if (rows <= atlas.height) return true;
         if (rows > kAtlasMaxHeight) return false;
+        Editable();  // the rows kept must be there before the new ones go below them
         const int height =
             std::min(kAtlasMaxHeight, (rows + kAtlasRowStep - 1) / kAtlasRowStep * kAtlasRowStep);
         atlas.pixels.reserve(size_t(kAtlasWidth) * size_t(height));  // not a doubling
@@ -495,6 +513,32 @@ struct Font::Impl {
         atlas.height = height;
         atlas.version++;
         return true;
+    }
+
+    // The CPU copy back before the pixels are edited (released after each upload).
+    void Editable() { atlas.RestorePixels(); }
+
+    // The atlas's remake: `px` is width × height, all 0.
+    void RemakeAtlas(std::vector<uint8_t>& px) {
+        const int rows = std::min(readRows, atlas.height);
+        if (rows > 0) {
+            std::ifstream in(preparedFile, std::ios::binary);
+            in.seekg(preparedOffset);
+            in.read(reinterpret_cast<char*>(px.data()),
+                    std::streamsize(size_t(rows) * kAtlasWidth));
+            if (!in && !rereadFailedLogged) {
+                // Changed or gone since the start: those glyphs show as nothing.
+                Log::Error("UI", "cannot read the glyph atlas {} any more", preparedFile);
+                rereadFailedLogged = true;
+            }
+        }
+        for (const MadeGlyph& m : made) {
+            for (int row = 0; row < m.h; ++row) {
+                std::copy(m.sdf.begin() + ptrdiff_t(size_t(row) * m.w),
+                          m.sdf.begin() + ptrdiff_t(size_t(row + 1) * m.w),
+                          px.begin() + ptrdiff_t(size_t(m.y + row) * kAtlasWidth + size_t(m.x)));
+            }
+        }
     }
 
     bool Place(int w, int h, int* x, int* y) {

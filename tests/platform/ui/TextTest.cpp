@@ -1,7 +1,11 @@
 // Text layout with the game's font: faces found, scripts covered, wrapping, fit.
 #include "UITestEnv.h"
+#include "platform/render/GlTexture.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/GlTarget.h"
+
+#include <GLES3/gl3.h>
 
 namespace {
 
@@ -167,6 +171,7 @@ TEST(Font, TheAtlasGrowsAndEarlierLayoutsStillPointAtTheirGlyphs) {
         const int x0 = int(g.uv0.x), y0 = int(g.uv1.y), x1 = int(g.uv1.x), y1 = int(g.uv0.y);
         EXPECT_TRUE(x0 >= 0 && x1 <= atlas.width && y0 >= 0 && y1 <= atlas.height && x0 < x1 &&
                     y0 < y1);
+        atlas.RestorePixels();  // released once a GPU copy has them (another test's draw)
         std::vector<uint8_t> out;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) out.push_back(atlas.pixels[size_t(y) * atlas.width + x]);
@@ -193,6 +198,45 @@ TEST(Font, TheAtlasGrowsAndEarlierLayoutsStillPointAtTheirGlyphs) {
         EXPECT_EQ(after.glyphs[i].uv0, before.glyphs[i].uv0);
         EXPECT_EQ(after.glyphs[i].uv1, before.glyphs[i].uv1);
         EXPECT_EQ(pixels(before.glyphs[i]), was[i]) << "glyph " << i << " moved in the atlas";
+    }
+}
+
+// The atlas's CPU copy goes once the GPU has it: another context's copy is made again
+// from the prepared file's rows and the glyphs made at run time, pixel for pixel.
+TEST(Font, TheAtlasDropsItsCpuCopyOnceUploadedAndRemakesItForAnotherContext) {
+    Font& f = Font::Default();
+    ASSERT_TRUE(f.ok());
+    // Prepared glyphs (Latin, Cyrillic) and some made here (ideographs in no table).
+    const int made = f.rasterisedGlyphs();
+    f.Prepare("Tank \xD0\x91\xD0\xBE\xD0\xB9 \xE9\xB9\x80\xE9\xB9\x81\xE9\xB9\x82");
+    EXPECT_GT(f.rasterisedGlyphs(), made);
+    const Texture& atlas = f.atlas();
+    atlas.RestorePixels();
+    const std::vector<uint8_t> expected = atlas.pixels;
+    ASSERT_EQ(expected.size(), size_t(atlas.width) * atlas.height);
+
+    // The first rows of the interface's copy, through a framebuffer (red is the atlas).
+    auto readBack = [&](unsigned name) {
+        GLuint fbo = 0;
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+        std::vector<uint8_t> rgba(size_t(atlas.width) * atlas.height * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, atlas.width, atlas.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glDeleteFramebuffers(1, &fbo);
+        std::vector<uint8_t> red(rgba.size() / 4);
+        for (size_t i = 0; i < red.size(); ++i) red[i] = rgba[i * 4];
+        return red;
+    };
+    for (const char* which : {"first", "another"}) {
+        SCOPED_TRACE(std::string(which) + " context");
+        tftest::GlTarget target(4, 4);
+        ASSERT_TRUE(target.ok()) << target.error();
+        const std::vector<uint8_t> drawn = readBack(gl::InterfaceTexture(atlas).name);
+        EXPECT_TRUE(atlas.pixels.empty()) << "the GPU has the pixels";
+        EXPECT_TRUE(atlas.IsComplete());
+        EXPECT_TRUE(drawn == expected) << "the atlas on the GPU is not the atlas laid out";
     }
 }
 
