@@ -6,8 +6,8 @@
 // to the canvas's place on the page times the device's pixel ratio.
 //
 // One GL context serves the whole process (meshes and textures keep their GPU copies
-// across scenes and tests); it is made on first use and never torn down, since the
-// driver releases it with the process.
+// across scenes and tests); it is made on first use and deleted only as the process
+// exits (see CloseDeviceAtExit).
 #include "platform/core/Log.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/core/Page.h"
@@ -105,6 +105,17 @@ void EnsureRuntimeDir() {
     if (mkdtemp(tmpl)) setenv("XDG_RUNTIME_DIR", tmpl, 1);
 }
 
+// At the process's exit, ahead of the libraries' own clean-up: the driver's static
+// destructors (LLVM's) page in code of their own, and with the context alive they
+// would do it on top of its frame target, programs and textures, raising the peak
+// memory of a run just as it ends. Deleting the context first frees those.
+void CloseDeviceAtExit() {
+    if (!g_device.context) return;
+    SDL_GL_MakeCurrent(g_device.window, nullptr);
+    SDL_GL_DeleteContext(g_device.context);
+    g_device.context = nullptr;
+}
+
 bool OpenDevice(const RenderSettings& s, std::string& error) {
     if (g_device.context) {
         if (g_device.kind != s.backend) {
@@ -146,6 +157,8 @@ bool OpenDevice(const RenderSettings& s, std::string& error) {
         return false;
     }
     SDL_GL_MakeCurrent(g_device.window, g_device.context);
+    // Registered after the driver loaded, so it runs before the driver's own handlers.
+    std::atexit(CloseDeviceAtExit);
     if (s.backend == RenderBackendKind::Window) SDL_GL_SetSwapInterval(s.vsync ? 1 : 0);
     g_device.kind = s.backend;
     Log::Info("Render", "{} renderer: {} ({}, {})",
@@ -490,7 +503,9 @@ public:
         g_device.inUse = false;
     }
 
-    RenderBackendKind kind() const override { return kind_; }
+    RenderBackendKind kind() const override {
+        return kind_;
+    }
     void Size(int& w, int& h) const override {
         w = w_;
         h = h_;
@@ -517,7 +532,10 @@ public:
         MakeCurrent();
         if (kind_ != RenderBackendKind::Window) {
             Resolve();
-            glFlush();
+            // Finished, not only flushed: the software renderer would start on the next
+            // frame while its threads still draw this one, holding the working memory of
+            // two frames (about 2.5 MB) at once, for no gain in a headless run's speed.
+            glFinish();
             return;
         }
         int dw = 0, dh = 0;
@@ -871,7 +889,7 @@ private:
     uint32_t skyInstances_ = 0;     // the first pass's sky instance, after that
     std::vector<InstanceData> scratchInstances_;
 #ifdef __EMSCRIPTEN__
-    enum class Direct { Untried, Works, Refused };
+    enum class Direct{Untried, Works, Refused};
     Direct directPresent_ = Direct::Untried;
 #endif
 };
