@@ -223,6 +223,15 @@ Status Font::FindFace(const std::string& family, FontStyle style, const std::str
 }
 #endif
 
+// Every face is looked up once and remembered (FindFace), so fontconfig's
+// configuration and caches (a few hundred KB) are handed back once the font has its
+// faces; a later lookup of another family starts it again.
+static void CloseFontconfig() {
+#ifndef __EMSCRIPTEN__
+    FcFini();
+#endif
+}
+
 Status Font::CheckFonts() {
     for (const FaceName& f : {kLatin, kCjk}) {
         if (Status st = FindFace(f.family, FontStyle::Normal, f.package, nullptr, nullptr); !st)
@@ -303,6 +312,7 @@ struct Font::Impl {
             if (!LoadFace(kLatin, FontStyle::Normal, latinBold)) return;
             latinBold.fakeBold = true;
         }
+        CloseFontconfig();
         Face cjkBold = cjk;  // the same face, thickened when drawn
         cjkBold.fakeBold = true;
         faces[0].push_back(std::move(latin));
