@@ -5,8 +5,38 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace platform::gl {
+
+namespace {
+
+// Rows at a time for a texture that makes bands of them (Texture::remakeRows): the
+// CPU side of an upload stays this small however large the picture.
+constexpr size_t kBandBytes = 64 * 1024;
+
+// Whether the upload makes the picture a band at a time rather than from `pixels`.
+bool UploadsInBands(const Texture& t) {
+    return !t.remake && t.remakeRows &&
+           t.pixels.size() < size_t(t.width) * size_t(t.height) * size_t(t.channels);
+}
+
+// Calls fn(firstRow, rowCount, rows) for consecutive bands of the texture's rows, made
+// by its remakeRows; `rows` is tightly packed, rows bottom to top.
+template <typename Fn>
+void ForEachBand(const Texture& t, Fn&& fn) {
+    const size_t rowBytes = size_t(t.width) * size_t(t.channels);
+    const int band = int(std::max<size_t>(1, kBandBytes / rowBytes));
+    std::vector<uint8_t> rows(size_t(std::min(band, t.height)) * rowBytes);
+    for (int y = 0; y < t.height; y += band) {
+        const int n = std::min(band, t.height - y);
+        std::fill(rows.begin(), rows.end(), uint8_t(0));
+        t.remakeRows(y, n, rows.data());
+        fn(y, n, rows.data());
+    }
+}
+
+}  // namespace
 
 unsigned TextureName(const Texture& t, Mipmaps mipmaps) {
     void* ctx = gl::CurrentContext();
@@ -23,10 +53,19 @@ unsigned TextureName(const Texture& t, Mipmaps mipmaps) {
     t.gpuContext = ctx;
     glBindTexture(GL_TEXTURE_2D, t.gpuHandle);
     if (!current) {
-        t.RestorePixels();  // a texture with a remake keeps no CPU copy between uploads
+        const GLenum format = rgba ? GL_RGBA : GL_RED;
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, rgba ? GL_RGBA8 : GL_R8, t.width, t.height, 0,
-                     rgba ? GL_RGBA : GL_RED, GL_UNSIGNED_BYTE, t.pixels.data());
+        if (UploadsInBands(t)) {
+            glTexImage2D(GL_TEXTURE_2D, 0, rgba ? GL_RGBA8 : GL_R8, t.width, t.height, 0, format,
+                         GL_UNSIGNED_BYTE, nullptr);
+            ForEachBand(t, [&](int y, int n, const uint8_t* rows) {
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, t.width, n, format, GL_UNSIGNED_BYTE, rows);
+            });
+        } else {
+            t.RestorePixels();  // a texture with a remake keeps no CPU copy between uploads
+            glTexImage2D(GL_TEXTURE_2D, 0, rgba ? GL_RGBA8 : GL_R8, t.width, t.height, 0, format,
+                         GL_UNSIGNED_BYTE, t.pixels.data());
+        }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.smooth ? GL_LINEAR : GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t.smooth ? GL_LINEAR : GL_NEAREST);
         const GLint wrap = rgba && t.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
@@ -79,22 +118,31 @@ PaddedTexture InterfaceTexture(const Texture& t) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    t.RestorePixels();  // a texture with a remake keeps no CPU copy between uploads
     // The picture, then its last column and row repeated into the margin: clamped
-    // sampling near the picture's edges reads what it read without the margin.
+    // sampling near the picture's edges reads what it read without the margin. A band
+    // is `n` rows of the picture from row `first` on.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, t.width);
-    auto part = [&](int x, int y, int w, int h, int fromX, int fromY) {
+    const int w = t.width, h = t.height;
+    auto part = [&](int x, int y, int pw, int ph, int fromX, int fromY, const uint8_t* rows) {
         glPixelStorei(GL_UNPACK_SKIP_PIXELS, fromX);
         glPixelStorei(GL_UNPACK_SKIP_ROWS, fromY);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, format, GL_UNSIGNED_BYTE, t.pixels.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, pw, ph, format, GL_UNSIGNED_BYTE, rows);
     };
-    const int w = t.width, h = t.height;
-    part(0, 0, w, h, 0, 0);
-    for (int x = w; x < out.width; ++x) part(x, 0, 1, h, w - 1, 0);
-    for (int y = h; y < out.height; ++y) {
-        part(0, y, w, 1, 0, h - 1);
-        for (int x = w; x < out.width; ++x) part(x, y, 1, 1, w - 1, h - 1);
+    auto band = [&](int first, int n, const uint8_t* rows) {
+        part(0, first, w, n, 0, 0, rows);
+        for (int x = w; x < out.width; ++x) part(x, first, 1, n, w - 1, 0, rows);
+        if (first + n < h) return;
+        for (int y = h; y < out.height; ++y) {  // after the last band: the margin rows
+            part(0, y, w, 1, 0, n - 1, rows);
+            for (int x = w; x < out.width; ++x) part(x, y, 1, 1, w - 1, n - 1, rows);
+        }
+    };
+    if (UploadsInBands(t)) {
+        ForEachBand(t, band);
+    } else {
+        t.RestorePixels();  // a texture with a remake keeps no CPU copy between uploads
+        band(0, h, t.pixels.data());
     }
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);

@@ -29,21 +29,24 @@ Texture::~Texture() {
 
 bool Texture::IsComplete() const {
     return width > 0 && height > 0 && (channels == 1 || channels == 4) &&
-           (pixels.size() >= size_t(width) * height * channels || remake);
+           (pixels.size() >= size_t(width) * height * channels || CanRemake());
 }
 
 // Textures are made mutable (make_shared<Texture>) and shared as const; with a remake
 // the CPU pixels are only a cache of the picture, so these two may change them.
 void Texture::ReleasePixels() const {
-    if (remake) std::vector<uint8_t>().swap(const_cast<Texture*>(this)->pixels);
+    if (CanRemake()) std::vector<uint8_t>().swap(const_cast<Texture*>(this)->pixels);
 }
 
 void Texture::RestorePixels() const {
     const size_t size = size_t(width) * height * channels;
-    if (!remake || pixels.size() >= size) return;
+    if (!CanRemake() || pixels.size() >= size) return;
     auto& px = const_cast<Texture*>(this)->pixels;
     px.assign(size, 0);
-    remake(px);
+    if (remake)
+        remake(px);
+    else
+        remakeRows(0, height, px.data());
 }
 
 namespace {

@@ -1,15 +1,17 @@
-// Texture: pixels kept on the CPU — RGBA8, or one 8-bit channel (the glyph atlas) —
-// that the GL code uploads on first use, and again whenever `version` changes. It is
+// Texture: pixels — RGBA8, or one 8-bit channel (the glyph atlas) — that the GL code
+// uploads on first use, and again whenever `version` changes. It is
 // the one texture type of the engine: materials, particles and trails, the UI's
 // sprites, the glyph atlas and generated pictures all use it, with one loader (Load,
 // Decode) and one release queue for the GPU copies.
 //
-// A texture that can make its pixels again (`remake`: a PNG decoded again, a generated
-// picture drawn again) keeps no CPU copy once the GL code has uploaded it: the pixels
+// A texture that can make its pixels again (`remake`: a PNG decoded again) keeps no
+// CPU copy once the GL code has uploaded it: the pixels
 // are released after the upload and remade only when a GPU copy must be made again (a
 // new context). Load's PNGs are not even decoded before their first upload (Load reads
-// the size from the header). Textures whose pixels change or have no other source
-// (pictures built in code without a remake) keep them.
+// the size from the header). A texture that can make any band of its rows
+// (`remakeRows`: the glyph atlas, generated sprites) never needs its whole picture at
+// once: the GL code uploads it a band at a time. Textures whose pixels have no other
+// source (pictures built in code without either) keep them.
 //
 // Rows run bottom to top (GL's order). Depends on platform/resources. No GL types
 // here: the GPU side is an opaque name that the engine's GL code owns.
@@ -50,13 +52,19 @@ public:
 
     // Makes the pixels again, into a buffer sized width × height × channels (see above).
     std::function<void(std::vector<uint8_t>& pixels)> remake;
+    // Makes rows [first, first + count) again into `out`: count × width × channels bytes,
+    // all 0 on entry (see above). Used when `remake` is not set.
+    std::function<void(int first, int count, uint8_t* out)> remakeRows;
+    // Whether the pixels can be made again (either of the two above).
+    bool CanRemake() const { return remake || remakeRows; }
 
-    // True when the pixels fill width × height × channels, or `remake` makes them (else
+    // True when the pixels fill width × height × channels, or a remake makes them (else
     // it is drawn as white).
     bool IsComplete() const;
     // For the GL code: frees the CPU copy of a texture that has a remake (no-op for the
-    // others), and brings it back before an upload. They change no pixel of the picture,
-    // only whether this process holds a copy, hence const.
+    // others), and brings it back (the whole picture) before an upload or for a reader.
+    // They change no pixel of the picture, only whether this process holds a copy, hence
+    // const.
     void ReleasePixels() const;
     void RestorePixels() const;
 

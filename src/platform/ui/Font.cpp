@@ -263,21 +263,22 @@ struct Font::Impl {
 
     int rasterised = 0;  // glyphs rasterised by this process (not from the atlas file)
 
-    // The prepared atlas's pixels stay in its file until a glyph in their rows is first
-    // asked for, a row step at a time: the file holds the glyphs script by script, Latin
-    // first and the ideographs last (scripts/make_glyph_atlas.cpp), so a game shown in
-    // English never reads (nor uploads) the rows of the Cyrillic, Chinese, Japanese and
-    // Korean glyphs below.
+    // The prepared atlas's rows are taken into use when a glyph in them is first asked
+    // for, a row step at a time, and read from the file for each upload: the file holds the glyphs
+    // script by script, Latin first and the ideographs last (scripts/make_glyph_atlas.cpp), so a
+    // game shown in English never reads (nor uploads) the rows of the Cyrillic, Chinese, Japanese
+    // and Korean glyphs below.
     std::string preparedFile;
     std::streamoff preparedOffset = 0;  // where the pixel rows start in the file
     int preparedRows = 0;               // rows the file holds
-    int readRows = 0;                   // of those, read into the atlas (from row 0)
-    bool allRead = true;                // every prepared row is in the atlas
+    int readRows = 0;                   // of those, in use in the atlas (from row 0)
+    bool allRead = true;                // every prepared row is in use
 
-    // The atlas keeps no CPU copy of its pixels once the GPU has them (see Texture.h):
-    // its remake reads the rows in use from the file again and draws the glyphs made
-    // here in, from their own small copies below. Only an upload (another context, new
-    // glyphs or rows) needs the pixels; edits make them first (Editable).
+    // The atlas holds no CPU copy of its pixels (see Texture.h): its rows are made a
+    // band at a time for each upload, the rows in use read from the file and the glyphs
+    // made here drawn in from their own small copies below. Rows "read" above are the
+    // rows in use. A whole copy exists only while someone asks for it (RestorePixels:
+    // the atlas tool, tests); edits then go into it too, until an upload releases it.
     struct MadeGlyph {
         int x = 0, y = 0, w = 0, h = 0;
         std::vector<uint8_t> sdf;  // w × h, rows top to bottom
@@ -320,7 +321,10 @@ struct Font::Impl {
         faces[1].push_back(std::move(latinBold));
         faces[1].push_back(std::move(cjkBold));
         atlas.smooth = true;
-        atlas.remake = [this](std::vector<uint8_t>& px) { RemakeAtlas(px); };
+        atlas.remakeRows = [this](int first, int count, uint8_t* out) {
+            MakeRows(first, count, out);
+        };
+        std::vector<uint8_t>().swap(atlas.pixels);
         ok = true;
         if (!g_atlasFile.empty()) LoadAtlas(g_atlasFile);
     }
@@ -338,7 +342,7 @@ struct Font::Impl {
     // The file: magic, faces id, shelf state, glyph count, glyphs, rows in use, pixels.
     Status SaveAtlas(const std::string& path) {
         ReadPreparedRows(preparedRows);
-        Editable();
+        atlas.RestorePixels();
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         if (!out) return Status::Error("cannot write " + path);
         auto put = [&](const auto& v) { out.write(reinterpret_cast<const char*>(&v), sizeof v); };
@@ -462,16 +466,17 @@ struct Font::Impl {
                                                    128.f / kPadding, &w, &h, &xo, &yo);
             if (sdf && w > 0 && h > 0) {
                 // A glyph made here goes after the prepared ones, on their last shelf:
-                // those rows must hold the file's pixels before it is drawn in beside them.
+                // those rows are in use from now on.
                 ReadPreparedRows(preparedRows);
                 if (Place(w, h, &g.x, &g.y)) {
-                    Editable();
                     made.push_back(
                         {g.x, g.y, w, h, std::vector<uint8_t>(sdf, sdf + size_t(w) * h)});
-                    for (int row = 0; row < h; ++row) {
-                        std::copy(sdf + size_t(row) * w, sdf + size_t(row + 1) * w,
-                                  atlas.pixels.begin() +
-                                      ptrdiff_t(size_t(g.y + row) * kAtlasWidth + size_t(g.x)));
+                    if (HasCopy()) {
+                        for (int row = 0; row < h; ++row) {
+                            std::copy(sdf + size_t(row) * w, sdf + size_t(row + 1) * w,
+                                      atlas.pixels.begin() +
+                                          ptrdiff_t(size_t(g.y + row) * kAtlasWidth + size_t(g.x)));
+                        }
                     }
                     atlas.version++;
                     g.hasBitmap = true;
@@ -486,24 +491,17 @@ struct Font::Impl {
         return glyphs.emplace(key, g).first->second;
     }
 
-    // Reads the prepared rows up to `rows` (rounded up to the atlas's row step) that are
-    // not in the atlas yet.
+    // Takes the prepared rows up to `rows` (rounded up to the atlas's row step) into use
+    // (into the whole copy too, if one is held).
     void ReadPreparedRows(int rows) {
         if (allRead) return;
         rows = std::min(rows, preparedRows);
         if (rows > atlas.height) Grow(rows);
         const int upTo = std::min(atlas.height, preparedRows);
         if (upTo <= readRows) return;
-        Editable();
-        std::ifstream in(preparedFile, std::ios::binary);
-        in.seekg(preparedOffset + std::streamoff(size_t(readRows) * kAtlasWidth));
-        in.read(reinterpret_cast<char*>(atlas.pixels.data() + size_t(readRows) * kAtlasWidth),
-                std::streamsize(size_t(upTo - readRows) * kAtlasWidth));
-        if (!in) {
-            // Changed or gone since the start: those glyphs show as nothing.
-            Log::Error("UI", "cannot read the glyph atlas {} any more", preparedFile);
-            allRead = true;
-            return;
+        if (HasCopy()) {
+            ReadFileRows(readRows, upTo - readRows,
+                         atlas.pixels.data() + size_t(readRows) * kAtlasWidth);
         }
         readRows = upTo;
         allRead = readRows >= preparedRows;
@@ -515,38 +513,44 @@ struct Font::Impl {
     bool Grow(int rows) {
         if (rows <= atlas.height) return true;
         if (rows > kAtlasMaxHeight) return false;
-        Editable();  // the rows kept must be there before the new ones go below them
         const int height =
             std::min(kAtlasMaxHeight, (rows + kAtlasRowStep - 1) / kAtlasRowStep * kAtlasRowStep);
-        atlas.pixels.reserve(size_t(kAtlasWidth) * size_t(height));  // not a doubling
-        atlas.pixels.resize(size_t(kAtlasWidth) * size_t(height), 0);
+        if (HasCopy()) {
+            atlas.pixels.reserve(size_t(kAtlasWidth) * size_t(height));  // not a doubling
+            atlas.pixels.resize(size_t(kAtlasWidth) * size_t(height), 0);
+        }
         atlas.height = height;
         atlas.version++;
         return true;
     }
 
-    // The CPU copy back before the pixels are edited (released after each upload).
-    void Editable() { atlas.RestorePixels(); }
+    // Whether a whole CPU copy of the atlas is held (see MadeGlyph).
+    bool HasCopy() const { return !atlas.pixels.empty(); }
 
-    // The atlas's remake: `px` is width × height, all 0.
-    void RemakeAtlas(std::vector<uint8_t>& px) {
-        const int rows = std::min(readRows, atlas.height);
-        if (rows > 0) {
-            std::ifstream in(preparedFile, std::ios::binary);
-            in.seekg(preparedOffset);
-            in.read(reinterpret_cast<char*>(px.data()),
-                    std::streamsize(size_t(rows) * kAtlasWidth));
-            if (!in && !rereadFailedLogged) {
-                // Changed or gone since the start: those glyphs show as nothing.
-                Log::Error("UI", "cannot read the glyph atlas {} any more", preparedFile);
-                rereadFailedLogged = true;
-            }
-        }
+    // Rows [first, first + count) of the prepared file into `out`; false (logged once)
+    // when the file cannot be read any more (changed or gone since the start: those
+    // glyphs show as nothing).
+    bool ReadFileRows(int first, int count, uint8_t* out) {
+        std::ifstream in(preparedFile, std::ios::binary);
+        in.seekg(preparedOffset + std::streamoff(size_t(first) * kAtlasWidth));
+        in.read(reinterpret_cast<char*>(out), std::streamsize(size_t(count) * kAtlasWidth));
+        if (in) return true;
+        if (!rereadFailedLogged)
+            Log::Error("UI", "cannot read the glyph atlas {} any more", preparedFile);
+        rereadFailedLogged = true;
+        return false;
+    }
+
+    // The atlas's remakeRows: rows [first, first + count) into `out` (all 0 on entry).
+    void MakeRows(int first, int count, uint8_t* out) {
+        const int fromFile = std::min(first + count, readRows) - first;
+        if (fromFile > 0) ReadFileRows(first, fromFile, out);
         for (const MadeGlyph& m : made) {
-            for (int row = 0; row < m.h; ++row) {
-                std::copy(m.sdf.begin() + ptrdiff_t(size_t(row) * m.w),
-                          m.sdf.begin() + ptrdiff_t(size_t(row + 1) * m.w),
-                          px.begin() + ptrdiff_t(size_t(m.y + row) * kAtlasWidth + size_t(m.x)));
+            const int y0 = std::max(m.y, first), y1 = std::min(m.y + m.h, first + count);
+            for (int y = y0; y < y1; ++y) {
+                std::copy(m.sdf.begin() + ptrdiff_t(size_t(y - m.y) * m.w),
+                          m.sdf.begin() + ptrdiff_t(size_t(y - m.y + 1) * m.w),
+                          out + size_t(y - first) * kAtlasWidth + size_t(m.x));
             }
         }
     }

@@ -18,10 +18,12 @@
 // rasterises every character of the game's texts ahead (scripts/make_glyph_atlas.cpp:
 // the language tables, the text assets, printable ASCII) into GlyphAtlas.bin, whose
 // glyph table Default() reads at start — beside the binary, else the build's own — and
-// whose pixel rows it reads as glyphs in them are first laid out. Showing a new
-// language or name then costs a file read of some rows, not rasterising; characters
-// outside those texts are still rasterised when first shown. An atlas made from other
-// font files is ignored.
+// whose pixel rows it takes into use as glyphs in them are first laid out. Showing a
+// new language or name then costs a file read of some rows, not rasterising;
+// characters outside those texts are still rasterised when first shown. An atlas made
+// from other font files is ignored. The atlas keeps no CPU copy of its pixels: each
+// upload reads the rows in use from the file again, a band at a time, and draws the
+// glyphs rasterised here in from their own small copies.
 //
 // Font files are mapped, not read: only the pages stb_truetype touches are resident,
 // and faces of one file (a collection's regular and its stand-in bold) share it.

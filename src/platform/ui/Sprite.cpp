@@ -13,22 +13,21 @@ namespace platform::ui {
 namespace {
 
 // Generated sprites: alpha from a coverage function of the pixel centre (x, y in
-// pixels), white colour. Kept for the whole run; the pixels themselves only while the
-// GPU copy is made (the texture draws them for each upload).
+// pixels), white colour. Kept for the whole run; the pixels are drawn for each upload,
+// a band of rows at a time, and not kept.
 SpritePtr Generate(const std::string& name, int w, int h, vec4 border,
                    const std::function<float(float, float)>& coverage) {
     static std::map<std::string, SpritePtr> cache;
     if (auto it = cache.find(name); it != cache.end()) return it->second;
-    // No pixels yet: drawn when first uploaded (a panel not shown yet holds none).
     auto t = std::make_shared<Texture>();
     t->width = w;
     t->height = h;
     t->repeat = false;
-    t->remake = [w, h, coverage](std::vector<uint8_t>& px) {
-        for (int y = 0; y < h; ++y) {
+    t->remakeRows = [w, coverage](int first, int count, uint8_t* out) {
+        for (int y = first; y < first + count; ++y) {
             for (int x = 0; x < w; ++x) {
                 float a = Clamp01(coverage(x + 0.5f, y + 0.5f));
-                uint8_t* p = &px[(size_t(y) * w + x) * 4];
+                uint8_t* p = &out[(size_t(y - first) * w + x) * 4];
                 p[0] = p[1] = p[2] = 255;
                 p[3] = uint8_t(std::lround(a * 255.f));
             }

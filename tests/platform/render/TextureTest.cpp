@@ -7,6 +7,10 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
+#include <array>
+#include <string>
+
 namespace {
 
 using namespace platform;
@@ -70,6 +74,48 @@ TEST(Texture, WithARemakeItKeepsNoCpuCopyOnceUploadedAndMakesOneForAnotherContex
             EXPECT_EQ(tex->pixels.empty(), c.withRemake);
             EXPECT_EQ(remakes, c.withRemake ? 1 : 0);
         }
+    }
+}
+
+// A texture that makes bands of its rows is uploaded a band at a time and never holds
+// its picture: tall enough for several bands, with a power-of-two height and width so
+// that the interface's copy also gets its margin (the last row and column repeated).
+TEST(Texture, ATextureMadeByRowsUploadsInBandsWithTheSamePixels) {
+    const int w = 4, h = 8192;  // 16 bytes a row: two bands of 64 KB
+    auto texel = [](int x, int y) {
+        return std::array<uint8_t, 4>{uint8_t(40 * x + 10), uint8_t(y & 255), uint8_t(y >> 8), 255};
+    };
+    for (const Uploader& up : kUploaders) {
+        SCOPED_TRACE(up.what);
+        auto tex = std::make_shared<Texture>();
+        tex->width = w;
+        tex->height = h;
+        tex->smooth = false;
+        int calls = 0;
+        tex->remakeRows = [&](int first, int count, uint8_t* out) {
+            ++calls;
+            for (int y = first; y < first + count; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const auto p = texel(x, y);
+                    std::copy(p.begin(), p.end(), out + (size_t(y - first) * w + size_t(x)) * 4);
+                }
+        };
+        EXPECT_TRUE(tex->IsComplete());
+
+        tftest::GlTarget target(4, 4);
+        ASSERT_TRUE(target.ok()) << target.error();
+        const bool padded = std::string(up.what) == "interface";
+        const int gw = padded ? gl::PaddedSide(w) : w, gh = padded ? gl::PaddedSide(h) : h;
+        const std::vector<uint8_t> got = ReadBack(up.upload(*tex), gw, gh);
+        EXPECT_TRUE(tex->pixels.empty()) << "never held whole";
+        EXPECT_GE(calls, 2) << "made in bands";
+        int wrong = 0;
+        for (int y = 0; y < gh; ++y)
+            for (int x = 0; x < gw; ++x) {
+                const auto want = texel(std::min(x, w - 1), std::min(y, h - 1));
+                wrong += !std::equal(want.begin(), want.end(), &got[(size_t(y) * gw + x) * 4]);
+            }
+        EXPECT_EQ(wrong, 0) << "texels unlike the picture (or its margin)";
     }
 }
 
