@@ -153,6 +153,7 @@ int RunApp(const AppOptions& o) {
             Application::PumpEvents();
             if (framesRun == 1) ReturnStartMemory();
             scene.Frame(dt);
+            if (o.finishEachFrame) render.WaitForGpu();
             ++framesRun;
             if (script && script->failed()) {
                 std::fprintf(stderr, "tankfoundry: %s\n", script->error().c_str());
