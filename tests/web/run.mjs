@@ -474,12 +474,14 @@ async function webRequests() {
 const median = (a) => [...a].sort((x, y) => x - y)[a.length >> 1];
 const p90 = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length * 0.9)];
 
-// The desktop's headless home frame on this machine, drawing every frame (the release
-// build, 540 x 1170 like the page's canvas, the same 4 x multisampling): (600 frames -
-// 60 frames) / 540 of one pair of runs, so start-up drops out. `finish`: each frame
-// waits until the renderer has drawn it (--finish-each-frame), as the page's whole
-// frame does; without, frames overlap the renderer's work (what a player's frame rate
-// sees on the desktop). null without the build.
+// The desktop's headless home frame on this machine (the release build, 540 x 1170
+// like the page's canvas, the same 4 x multisampling), drawing every frame.
+//   finish: each frame waits until the renderer has drawn it (--finish-each-frame), as
+//     the page's whole frame does, and the figure is the median of the frames after the
+//     first 60, as the page's is a median: like with like.
+//   else: frames overlap the renderer's work (what the desktop's frame rate sees):
+//     (600 frames - 60 frames) / 540 of one pair of runs, so start-up drops out.
+// null without the build.
 // TF_NATIVE_BIN: another native build (a benchmark's before and after).
 const NATIVE_BIN = path.resolve(process.env.TF_NATIVE_BIN || path.join(ROOT, 'build/release/tankfoundry'));
 function nativeHomeFrameMs(finish) {
@@ -490,11 +492,11 @@ function nativeHomeFrameMs(finish) {
       '--frames', String(frames), '--seed', '1',
       '--data-dir', dir], { encoding: 'utf8', env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', ALSOFT_DRIVERS: 'null' } });
     fs.rmSync(dir, { recursive: true, force: true });
-    const m = /in (\d+) ms/.exec(r.stdout || '');
-    if (!m) throw new Error('native run: ' + (r.stderr || r.stdout));
-    return Number(m[1]);
+    const m = /in (\d+) ms/.exec(r.stdout || ''), med = /median whole frame ([\d.]+) ms/.exec(r.stdout || '');
+    if (!m || (finish && !med)) throw new Error('native run: ' + (r.stderr || r.stdout));
+    return finish ? Number(med[1]) : Number(m[1]);
   };
-  return (run(600) - run(60)) / 540;
+  return finish ? run(600) : (run(600) - run(60)) / 540;
 }
 
 // One page's home: its first frame, then 150 frames as the game runs them, then 150
@@ -520,9 +522,10 @@ async function benchPage(on) {
 // llvmpipe, and the native frame, taken in turn three times so that the other loads of
 // a shared machine fall on all three alike. The budget compares the page with native
 // on the same rasteriser (Mesa), both drawing the same 540 x 1170 4 x multisampled home
-// frame and both waiting for each frame to be drawn: the page from the animation frame
-// to its pixel read, the native build from one frame's start to its glFinish (frames
-// back to back). SwiftShader / native mixes two rasterisers and is printed for scale.
+// frame and both waiting for each frame to be drawn, both as the median of per-frame
+// times once the start is over: the page from its animation frame to its pixel read,
+// the native build from one frame's start to its glFinish (frames back to back).
+// SwiftShader / native mixes two rasterisers and is printed for scale.
 async function bench() {
   const navigations = [], frameMs = [], intervalMs = [], wholeMs = [], mesaMs = [], mesaRuns = [];
   const nativeMs = [], nativeOverlapMs = [];
@@ -573,9 +576,9 @@ async function bench() {
     lines.push('web bench: no build/release/tankfoundry: no native figure (cmake --build --preset release)');
   } else {
     lines.push(`web bench: native headless home frame ${native.toFixed(1)} ms (release, drawing and finishing every ` +
-      `frame, Mesa llvmpipe; each: ${nativeMs.map((n) => n.toFixed(1)).join(', ')})`);
-    lines.push(`web bench: native headless home frame, frames overlapping the renderer ` +
-      `${median(nativeOverlapMs).toFixed(1)} ms (each: ${nativeOverlapMs.map((n) => n.toFixed(1)).join(', ')})`);
+      `frame, median per frame, Mesa llvmpipe; each run's: ${nativeMs.map((n) => n.toFixed(1)).join(', ')})`);
+    lines.push(`web bench: native headless home frame, frames overlapping the renderer, mean ` +
+      `${median(nativeOverlapMs).toFixed(1)} ms (each: ${nativeOverlapMs.map((n) => n.toFixed(1)).join(', ')}; for scale)`);
     if (mesaMs.length) {
       lines.push(`web bench: whole page frame / native, same rasteriser (Mesa llvmpipe both) = ` +
         `${ratio(median(mesaMs))} (budget 1.5)`);
