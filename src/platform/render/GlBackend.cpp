@@ -198,8 +198,13 @@ void main() {
 // costs the software renderer a shader variant (tens of milliseconds to compile), so
 // the blob shadows, transparent meshes and dynamic geometry share one variant (all
 // blended, depth tested, not written) and the sky and opaque meshes have the other.
-//   uShape   0 a surface: colour x texture (uUseTex), lit unless vParams.y (unlit),
-//              fogged unless vParams.z
+// It comes in two builds (MeshSource): plain, and TEXTURED for draws with a picture.
+// The software renderer compiles every path of a shader whatever its uniforms pick,
+// and the texture lookup is a good part of each variant, so the plain build (all the
+// game's own draws) has none; the textured one is linked too but meets its variants
+// only when something textured is first drawn.
+//   uShape   0 a surface: colour (x texture when TEXTURED), lit unless vParams.y
+//              (unlit), fogged unless vParams.z
 //            1 a blob shadow: dark in the middle, fading to nothing at the quad's edge
 //            2 a soft round spot fading out to its edge (particles without a texture)
 //            3 the sky (see DrawSky): a gradient by the height of the view direction
@@ -207,8 +212,7 @@ void main() {
 //              coordinates, its w (the same all over that plane) in uSkyW
 //   uBlend   0 opaque, written as is; 1 alpha and 2 additive, premultiplied (see
 //            DrawState)
-const char* kMeshFS = R"(#version 300 es
-precision highp float;
+const char* kMeshFS = R"(precision highp float;
 in vec3 vWorld;
 in vec2 vUv;
 in vec4 vColor;
@@ -218,10 +222,11 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbSky;
 uniform vec3 uAmbGround;
-uniform int uUseTex;
 uniform int uShape;
 uniform int uBlend;
+#ifdef TEXTURED
 uniform sampler2D uTex;
+#endif
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform vec3 uSkyTop;
@@ -244,7 +249,9 @@ void main() {
         vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
         if (dot(n, toCam) < 0.0) n = -n;
         vec4 base = vColor;
-        if (uUseTex == 1) base *= texture(uTex, vUv);
+#ifdef TEXTURED
+        base *= texture(uTex, vUv);
+#endif
         vec3 c = base.rgb;
         if (vParams.y < 0.5) {
             float ndl = max(dot(n, -uLightDir), 0.0);
@@ -264,8 +271,8 @@ void main() {
 
 struct MeshProgram {
     GLuint id = 0;
-    GLint viewProj, camPos, lightDir, lightColor, ambSky, ambGround, useTex, shape, blend, tex,
-        fogColor, fog, skyTop, skyBottom, skyW;
+    GLint viewProj, camPos, lightDir, lightColor, ambSky, ambGround, shape, blend, tex, fogColor,
+        fog, skyTop, skyBottom, skyW;
     void Locate() {
         viewProj = glGetUniformLocation(id, "uViewProj");
         skyTop = glGetUniformLocation(id, "uSkyTop");
@@ -276,32 +283,39 @@ struct MeshProgram {
         lightColor = glGetUniformLocation(id, "uLightColor");
         ambSky = glGetUniformLocation(id, "uAmbSky");
         ambGround = glGetUniformLocation(id, "uAmbGround");
-        useTex = glGetUniformLocation(id, "uUseTex");
         shape = glGetUniformLocation(id, "uShape");
         blend = glGetUniformLocation(id, "uBlend");
-        tex = glGetUniformLocation(id, "uTex");
+        tex = glGetUniformLocation(id, "uTex");  // -1 in the plain build
         fogColor = glGetUniformLocation(id, "uFogColor");
         fog = glGetUniformLocation(id, "uFog");
     }
 };
 
+// The mesh fragment shader's source, plain or textured.
+std::string MeshSource(bool textured) {
+    return std::string("#version 300 es\n") + (textured ? "#define TEXTURED\n" : "") + kMeshFS;
+}
+
 // The shared GPU programs and scratch buffers (made once with the context).
 struct Programs {
     bool ready = false;
-    MeshProgram mesh;
+    MeshProgram mesh;          // untextured draws
+    MeshProgram texturedMesh;  // draws with a picture
     GLuint instanceVbo = 0, dynamicVbo = 0, dynamicColorVbo = 0, dynamicVao = 0;
     GLuint whiteVbo = 0;       // white per-vertex colours for meshes
     size_t whiteVertices = 0;  // how many it holds
-    GLuint whiteTexture = 0;
 };
 Programs g_programs;
 
 bool MakePrograms(std::string& error) {
     Programs& p = g_programs;
     if (p.ready) return true;
-    p.mesh.id = gl::LinkProgram(kMeshVS, kMeshFS, error);
+    p.mesh.id = gl::LinkProgram(kMeshVS, MeshSource(false).c_str(), error);
     if (!p.mesh.id) return false;
     p.mesh.Locate();
+    p.texturedMesh.id = gl::LinkProgram(kMeshVS, MeshSource(true).c_str(), error);
+    if (!p.texturedMesh.id) return false;
+    p.texturedMesh.Locate();
     glGenBuffers(1, &p.instanceVbo);
     glGenBuffers(1, &p.dynamicVbo);
     glGenBuffers(1, &p.dynamicColorVbo);
@@ -327,12 +341,6 @@ bool MakePrograms(std::string& error) {
         glVertexAttribDivisor(a, 1);
     }
     glBindVertexArray(0);
-    const uint8_t white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &p.whiteTexture);
-    glBindTexture(GL_TEXTURE_2D, p.whiteTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     p.ready = true;
     return true;
 }
@@ -391,8 +399,9 @@ void Upload(const Mesh& m) {
     m.gpuVersion = m.version;
 }
 
+// The GL texture a draw samples; 0 for none (drawn with the plain mesh program).
 GLuint TextureHandle(const Texture* t) {
-    if (!t || !t->IsComplete() || t->channels != 4) return g_programs.whiteTexture;
+    if (!t || !t->IsComplete() || t->channels != 4) return 0;
     return gl::TextureName(*t, gl::Mipmaps::Yes);
 }
 
@@ -406,9 +415,10 @@ GLuint TextureHandle(const Texture* t) {
 //             shader picks (uBlend) what it writes:
 //               alpha     (rgb * a, a)  ->  rgb * a + dst * (1 - a), as usual
 //               additive  (rgb * a, 0)  ->  rgb * a + dst, the alpha left as it was
-// Untextured draws sample the one white 1x1 texture (the sampled texture's kind is
-// part of a variant too). The game's meshes and particles have no pictures of their
-// own; a textured one would meet a variant of its own when first drawn.
+// Untextured draws use the plain mesh program, which samples nothing. The game's
+// meshes and particles have no pictures of their own; a textured one meets the
+// textured program's variants (the sampled texture's kind is part of one too) when
+// first drawn.
 enum class DrawState { Opaque, Blended };
 
 void Apply(gl::StateCache& gl, DrawState s) {
@@ -791,7 +801,7 @@ private:
     }
     // With the mesh program in use and DrawState::Opaque, on a cleared depth buffer.
     void DrawSky(const CameraPass& pass, uint32_t instance) {
-        const MeshProgram& prog = g_programs.mesh;
+        const MeshProgram& prog = UseMesh(false);
         // The far plane's w: the sky transform takes the plane's centre (its origin) to
         // clip (0, 0, kSkyDepth, 1) and back, so it is the w of the transform's last column.
         const float w = scratchInstances_[instance].model[3].w;
@@ -805,7 +815,7 @@ private:
     }
     // With the mesh program in use and DrawState::Blended.
     void DrawShadows(const Mesh* quad, uint32_t first, uint32_t count) {
-        const MeshProgram& prog = g_programs.mesh;
+        const MeshProgram& prog = UseMesh(false);
         gl_.Enable(GL_POLYGON_OFFSET_FILL, true);
         glPolygonOffset(-1.f, -4.f);
         gl_.Uniform1i(prog.shape, 1);
@@ -822,20 +832,19 @@ private:
     }
     // With the mesh program in use, UseDynamicGeometry and DrawState::Blended.
     void DrawDynamic(const DynamicBatch& d) {
-        const MeshProgram& prog = g_programs.mesh;
+        const GLuint texture =
+            BindPicture(d.shape == DynamicShape::Textured ? d.texture : nullptr);
+        const MeshProgram& prog = UseMesh(texture != 0);
         gl_.Uniform1i(prog.blend,
                       BlendUniform(d.blend == BlendMode::Opaque ? BlendMode::Alpha : d.blend));
         gl_.Uniform1i(prog.shape, d.shape == DynamicShape::SoftDisc ? 2 : 0);
-        const bool textured = d.shape == DynamicShape::Textured;
-        gl_.Uniform1i(prog.useTex, textured ? 1 : 0);
-        gl_.ActivateUnit0();
-        gl_.BindTexture0(TextureHandle(textured ? d.texture : nullptr));
         glDrawArrays(GL_TRIANGLES, GLint(d.firstVertex), GLsizei(d.vertexCount));
         gl_.Uniform1i(prog.shape, 0);
     }
     // With the mesh program in use and the state of the batch's blend mode applied.
     void DrawMeshBatch(const MeshBatch& b) {
-        const MeshProgram& prog = g_programs.mesh;
+        const GLuint texture = BindPicture(b.texture);
+        const MeshProgram& prog = UseMesh(texture != 0);
         if (!b.mesh->gpuVao || b.mesh->gpuVersion != b.mesh->version) {
             Upload(*b.mesh);  // binds a vertex array and buffers of its own
             gl_.ForgetBuffers();
@@ -844,30 +853,47 @@ private:
         gl_.BindVertexArray(b.mesh->gpuVao);
         BindInstances(b.mesh->gpuVao, b.firstInstance);
         gl_.Enable(GL_CULL_FACE, !b.doubleSided);
-        gl_.ActivateUnit0();
-        gl_.BindTexture0(TextureHandle(b.texture));
-        gl_.Uniform1i(prog.useTex, b.texture ? 1 : 0);
         gl_.Uniform1i(prog.blend, BlendUniform(b.blend));
         glDrawElementsInstanced(GL_TRIANGLES, GLsizei(b.mesh->indices.size()), GL_UNSIGNED_INT,
                                 nullptr, GLsizei(b.instanceCount));
     }
+    // The pass's uniforms in both builds of the mesh program; the plain one in use.
     void UseMeshProgram(const Lighting& l, const CameraPass& pass, const glm::mat4& vp) {
-        const MeshProgram& prog = g_programs.mesh;
+        const vec3 dir = glm::normalize(l.direction);
+        const vec3 lc = l.color * l.intensity;
+        const vec3 sky = l.ambientSky * l.ambientIntensity,
+                   ground = l.ambientGround * l.ambientIntensity;
+        const vec3 fogColor =
+            vec3(pass.clear == CameraClear::Sky ? pass.skyBottom : pass.background);
+        for (const MeshProgram* prog : {&g_programs.texturedMesh, &g_programs.mesh}) {
+            gl_.UseProgram(prog->id);
+            gl_.UniformMatrix4fv(prog->viewProj, &vp[0][0]);
+            gl_.Uniform3fv(prog->camPos, &pass.position[0]);
+            gl_.Uniform3fv(prog->lightDir, &dir[0]);
+            gl_.Uniform3fv(prog->lightColor, &lc[0]);
+            gl_.Uniform3fv(prog->ambSky, &sky[0]);
+            gl_.Uniform3fv(prog->ambGround, &ground[0]);
+            gl_.Uniform1i(prog->tex, 0);
+            gl_.Uniform1i(prog->shape, 0);
+            gl_.Uniform3fv(prog->fogColor, &fogColor[0]);
+            gl_.Uniform2f(prog->fog, pass.fogStart, pass.fogEnd);
+        }
+    }
+    // The build of the mesh program for a draw with or without a picture, put in use.
+    const MeshProgram& UseMesh(bool textured) {
+        const MeshProgram& prog = textured ? g_programs.texturedMesh : g_programs.mesh;
         gl_.UseProgram(prog.id);
-        gl_.UniformMatrix4fv(prog.viewProj, &vp[0][0]);
-        gl_.Uniform3fv(prog.camPos, &pass.position[0]);
-        vec3 dir = glm::normalize(l.direction);
-        vec3 lc = l.color * l.intensity;
-        vec3 sky = l.ambientSky * l.ambientIntensity, ground = l.ambientGround * l.ambientIntensity;
-        gl_.Uniform3fv(prog.lightDir, &dir[0]);
-        gl_.Uniform3fv(prog.lightColor, &lc[0]);
-        gl_.Uniform3fv(prog.ambSky, &sky[0]);
-        gl_.Uniform3fv(prog.ambGround, &ground[0]);
-        gl_.Uniform1i(prog.tex, 0);
-        gl_.Uniform1i(prog.shape, 0);
-        vec3 fogColor = vec3(pass.clear == CameraClear::Sky ? pass.skyBottom : pass.background);
-        gl_.Uniform3fv(prog.fogColor, &fogColor[0]);
-        gl_.Uniform2f(prog.fog, pass.fogStart, pass.fogEnd);
+        return prog;
+    }
+    // A draw's picture on unit 0, its GL name; 0 for none, when nothing is bound (the
+    // plain mesh program samples nothing). Unit 0 is made active first, since an
+    // upload binds on the active unit.
+    GLuint BindPicture(const Texture* t) {
+        if (!t || !t->IsComplete() || t->channels != 4) return 0;
+        gl_.ActivateUnit0();
+        const GLuint name = TextureHandle(t);
+        gl_.BindTexture0(name);
+        return name;
     }
 
     RenderBackendKind kind_;
@@ -883,7 +909,7 @@ private:
     std::vector<InstanceData> scratchInstances_;
     gl::StateCache gl_;  // valid within a Draw or WarmUp
     // Per vertex array name: 1 + the instance its instance attributes point at, 0 not
-    // known. Names of deleted arrays are forgotten (ReleaseVertexArrays), since GL
+    // known. Names of deleted arrays are forgotten (ReleasePendingArrays), since GL
     // hands them out again.
     std::vector<uint32_t> instanceBase_;
     void ForgetInstances(GLuint vao) {

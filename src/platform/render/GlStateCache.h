@@ -1,7 +1,7 @@
 // The GL state the scene pass last set, so that a draw sends only what changes: the
 // capability switches, depth and blend functions, bindings (vertex array, array
-// buffer, program, the active unit and unit 0's texture) and the mesh program's
-// uniforms. In the page every GL call is a JavaScript call and a command for the
+// buffer, program, the active unit and unit 0's texture) and the uniforms of the
+// programs it put in use. In the page every GL call is a JavaScript call and a command for the
 // browser's GPU process; the scene's batches repeat most of their state (about a third
 // of a home frame's calls were repeats).
 //
@@ -55,7 +55,23 @@ public:
         glUseProgram(p);
         program_ = p;
         programKnown_ = true;
-        uniformCount_ = 0;  // another program's locations
+        // Uniforms are each program's own: its table, or a fresh one (none free: a
+        // program whose uniforms are always sent).
+        current_ = nullptr;
+        for (ProgramUniforms& t : programs_) {
+            if (t.used && t.id == p) {
+                current_ = &t;
+                return;
+            }
+        }
+        for (ProgramUniforms& t : programs_) {
+            if (!t.used) {
+                t.used = true;
+                t.id = p;
+                current_ = &t;
+                return;
+            }
+        }
     }
     void BindVertexArray(GLuint vao) {
         if (vaoKnown_ && vao_ == vao) return;
@@ -91,7 +107,8 @@ public:
         unit_ = 0;
     }
 
-    // The program in use's uniforms, by location (-1, not in the program: nothing).
+    // The uniforms of the program put in use with UseProgram, by location (-1, not in
+    // the program: nothing).
     void Uniform1i(GLint loc, GLint v) {
         float f[1];
         std::memcpy(f, &v, sizeof(v));  // compared as bits, never as numbers
@@ -128,17 +145,19 @@ private:
     // (the caller then sends them). Unknown locations and a full table always send.
     bool Same(GLint loc, const float* v, int n) {
         if (loc < 0) return true;  // GL ignores location -1 too
+        if (!current_) return false;
         const size_t bytes = size_t(n) * sizeof(float);
-        for (int i = 0; i < uniformCount_; ++i) {
-            Uniform& u = uniforms_[i];
+        int& count = current_->count;
+        for (int i = 0; i < count; ++i) {
+            Uniform& u = current_->uniforms[i];
             if (u.loc != loc) continue;
             if (u.n == n && std::memcmp(u.v, v, bytes) == 0) return true;
             u.n = n;
             std::memcpy(u.v, v, bytes);
             return false;
         }
-        if (uniformCount_ < kMaxUniforms) {
-            Uniform& u = uniforms_[uniformCount_++];
+        if (count < kMaxUniforms) {
+            Uniform& u = current_->uniforms[count++];
             u.loc = loc;
             u.n = n;
             std::memcpy(u.v, v, bytes);
@@ -152,6 +171,12 @@ private:
         int n = 0;
         float v[16] = {};
     };
+    struct ProgramUniforms {
+        GLuint id = 0;
+        bool used = false;
+        int count = 0;
+        Uniform uniforms[kMaxUniforms];
+    };
 
     signed char caps_[sizeof(kCaps) / sizeof(kCaps[0])] = {-1, -1, -1, -1, -1};
     signed char depthMask_ = -1;
@@ -161,8 +186,8 @@ private:
     GLuint program_ = 0, vao_ = 0, array_ = 0, texture_ = 0;
     bool programKnown_ = false, vaoKnown_ = false, arrayKnown_ = false, textureKnown_ = false;
     int unit_ = -1;  // the active texture unit, -1 unknown
-    Uniform uniforms_[kMaxUniforms];
-    int uniformCount_ = 0;
+    ProgramUniforms programs_[4];
+    ProgramUniforms* current_ = nullptr;  // the program in use's, if it has one
 };
 
 }  // namespace platform::gl
