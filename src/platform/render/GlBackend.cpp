@@ -969,6 +969,10 @@ void GlBackend::Draw(const FrameData& f) {
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
+    // The 3D passes go to the software renderer's threads now: they draw them while this
+    // thread records the overlays (and, in the first frame, compiles the interface's
+    // shader variant) instead of all of it waiting for the resolve.
+    glFlush();
 }
 
 }  // namespace
