@@ -695,12 +695,42 @@ private:
     // The picture as shown: the multisampled frame averaged into the resolve target.
     GLuint Resolve() {
         if (samples_ > 1 && !resolved_) {
+            if (!resolveMet_) MeetResolve();
             glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
             glBlitFramebuffer(0, 0, w_, h_, 0, 0, w_, h_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
         resolved_ = true;
         return resolveFbo_;
+    }
+    // Before the first resolve. The software renderer compiles the resolve's shader
+    // variant when it first meets it (about 25 ms), and a resolve of the frame first waits
+    // for the frame to be rasterised; done in that order, nothing overlaps. So the frame
+    // goes to the rasteriser's threads, and a stand-in of its kind (multisampled, the
+    // same format, sides that are powers of two where the frame's are: the kind of
+    // texture it reads is part of the variant) is resolved meanwhile. The frame's own
+    // resolve then finds its variant made.
+    void MeetResolve() {
+        resolveMet_ = true;
+        glFlush();
+        auto side = [](int n) { return (n & (n - 1)) == 0 ? 4 : 3; };
+        const int w = side(w_), h = side(h_);
+        GLuint fb[2], rb[2];
+        glGenFramebuffers(2, fb);
+        glGenRenderbuffers(2, rb);
+        glBindRenderbuffer(GL_RENDERBUFFER, rb[0]);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, kColorFormat, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, rb[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, kColorFormat, w, h);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fb[0]);
+        glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  rb[0]);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fb[1]);
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  rb[1]);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glDeleteFramebuffers(2, fb);
+        glDeleteRenderbuffers(2, rb);
     }
     // The bound vertex array's instance attributes (2..8) at the frame's instance
     // `first`. They are the array's own state and the instance buffer keeps its name
@@ -903,6 +933,7 @@ private:
     GLuint fbo_ = 0, color_ = 0, depth_ = 0;  // where frames are drawn (multisampled)
     GLuint resolveFbo_ = 0, resolveColor_ = 0;
     bool resolved_ = false;
+    bool resolveMet_ = false;  // MeetResolve done
     int listener_ = 0;
     uint32_t dynamicInstance_ = 0;  // the dynamic geometry's instance, after the frame's
     uint32_t skyInstances_ = 0;     // the first pass's sky instance, after that
@@ -996,6 +1027,10 @@ void GlBackend::Draw(const FrameData& f) {
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
+    // The 3D passes go to the software renderer's threads now: they draw them while this
+    // thread records the overlays (and, in the first frame, compiles the interface's
+    // shader variant) instead of all of it waiting for the resolve.
+    glFlush();
 }
 
 }  // namespace
