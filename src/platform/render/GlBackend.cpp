@@ -15,6 +15,7 @@
 #include "platform/core/SdlEvents.h"
 #endif
 #include "platform/render/GlProgram.h"
+#include "platform/render/GlStateCache.h"
 #include "platform/render/GlTexture.h"
 #include "platform/render/GpuRelease.h"
 #include "platform/render/RenderBackend.h"
@@ -433,20 +434,20 @@ GLuint TextureHandle(const Texture* t) {
 // first drawn.
 enum class DrawState { Opaque, Blended };
 
-void Apply(DrawState s) {
+void Apply(gl::StateCache& gl, DrawState s) {
     switch (s) {
         case DrawState::Opaque:
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(GL_LEQUAL);
-            glDepthMask(GL_TRUE);
-            glDisable(GL_BLEND);
+            gl.Enable(GL_DEPTH_TEST, true);
+            gl.DepthFunc(GL_LEQUAL);
+            gl.DepthMask(true);
+            gl.Enable(GL_BLEND, false);
             break;
         case DrawState::Blended:
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(GL_LEQUAL);
-            glDepthMask(GL_FALSE);
-            glEnable(GL_BLEND);
-            glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            gl.Enable(GL_DEPTH_TEST, true);
+            gl.DepthFunc(GL_LEQUAL);
+            gl.DepthMask(false);
+            gl.Enable(GL_BLEND, true);
+            gl.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             break;
     }
 }
@@ -566,7 +567,7 @@ public:
     }
     void SkipFrame() override {
         MakeCurrent();
-        ReleasePending();
+        ReleasePendingArrays();
     }
     void Finish() override {
         MakeCurrent();
@@ -712,6 +713,7 @@ private:
     // The picture as shown: the multisampled frame averaged into the resolve target.
     GLuint Resolve() {
         if (samples_ > 1 && !resolved_) {
+            if (!resolveMet_) MeetResolve();
             glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
             glBlitFramebuffer(0, 0, w_, h_, 0, 0, w_, h_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -719,8 +721,44 @@ private:
         resolved_ = true;
         return resolveFbo_;
     }
-    void BindInstances(uint32_t first) {
-        glBindBuffer(GL_ARRAY_BUFFER, g_programs.instanceVbo);
+    // Before the first resolve. The software renderer compiles the resolve's shader
+    // variant when it first meets it (about 25 ms), and a resolve of the frame first waits
+    // for the frame to be rasterised; done in that order, nothing overlaps. So the frame
+    // goes to the rasteriser's threads, and a stand-in of its kind (multisampled, the
+    // same format, sides that are powers of two where the frame's are: the kind of
+    // texture it reads is part of the variant) is resolved meanwhile. The frame's own
+    // resolve then finds its variant made.
+    void MeetResolve() {
+        resolveMet_ = true;
+        glFlush();
+        auto side = [](int n) { return (n & (n - 1)) == 0 ? 4 : 3; };
+        const int w = side(w_), h = side(h_);
+        GLuint fb[2], rb[2];
+        glGenFramebuffers(2, fb);
+        glGenRenderbuffers(2, rb);
+        glBindRenderbuffer(GL_RENDERBUFFER, rb[0]);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, kColorFormat, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, rb[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, kColorFormat, w, h);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fb[0]);
+        glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  rb[0]);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fb[1]);
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  rb[1]);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glDeleteFramebuffers(2, fb);
+        glDeleteRenderbuffers(2, rb);
+    }
+    // The bound vertex array's instance attributes (2..8) at the frame's instance
+    // `first`. They are the array's own state and the instance buffer keeps its name
+    // when refilled, so an array drawn from the same instance as before (a still scene
+    // draws its batches in the same order every frame) keeps its pointers.
+    void BindInstances(GLuint vao, uint32_t first) {
+        if (vao >= instanceBase_.size()) instanceBase_.resize(vao + 64, 0);
+        if (instanceBase_[vao] == first + 1) return;
+        instanceBase_[vao] = first + 1;
+        gl_.BindArrayBuffer(g_programs.instanceVbo);
         const size_t base = size_t(first) * sizeof(InstanceData);
         for (GLuint c = 0; c < 4; ++c)
             glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
@@ -739,9 +777,10 @@ private:
     // not in the frame (a battle's, say) that first draws with one. Once they are made,
     // this costs microseconds.
     void WarmUp() {
+        gl_.Forget();
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         glViewport(0, 0, w_, h_);
-        glEnable(GL_SCISSOR_TEST);
+        gl_.Enable(GL_SCISSOR_TEST, true);
         glScissor(0, 0, 0, 0);
         glFrontFace(GL_CW);
         glCullFace(GL_BACK);
@@ -752,10 +791,10 @@ private:
         UploadDynamicVertices(none);
         const glm::mat4 vp(1.f);
         const Mesh* quad = Mesh::Primitive(PrimitiveShape::Plane).get();
-        Apply(DrawState::Opaque);
+        Apply(gl_, DrawState::Opaque);
         UseMeshProgram(Lighting{}, CameraPass{}, vp);
         DrawMeshBatch({quad, nullptr, BlendMode::Opaque, false, 0, 1});
-        Apply(DrawState::Blended);
+        Apply(gl_, DrawState::Blended);
         DrawShadows(quad, 0, 1);
         DrawMeshBatch({quad, nullptr, BlendMode::Alpha, false, 0, 1});
         UseDynamicGeometry();
@@ -763,6 +802,7 @@ private:
         glDisable(GL_SCISSOR_TEST);
         glDepthMask(GL_TRUE);
         glBindVertexArray(0);
+        gl_.Forget();
     }
     // The sky of a pass is a quad (the plane primitive) on its far plane, drawn as
     // an opaque mesh: it shares their program, shader variant and vertex layout, so
@@ -795,7 +835,7 @@ private:
             const glm::mat4 inv = glm::inverse(pass.projection * pass.view);
             all.push_back({SkyTransform(inv), vec4(1.f), vec4(0, 0, 1, 1), vec4(0, 1, 1, 0)});
         }
-        glBindBuffer(GL_ARRAY_BUFFER, g_programs.instanceVbo);
+        gl_.BindArrayBuffer(g_programs.instanceVbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(all.size() * sizeof(InstanceData)),
                      all.empty() ? nullptr : all.data(), GL_STREAM_DRAW);
     }
@@ -803,7 +843,7 @@ private:
         const GLsizeiptr size = GLsizeiptr(f.dynamicVertices.size() * sizeof(DynamicVertex));
         const void* data = f.dynamicVertices.empty() ? nullptr : f.dynamicVertices.data();
         for (GLuint vbo : {g_programs.dynamicVbo, g_programs.dynamicColorVbo}) {
-            glBindBuffer(GL_ARRAY_BUFFER, vbo);
+            gl_.BindArrayBuffer(vbo);
             glBufferData(GL_ARRAY_BUFFER, size, data, GL_STREAM_DRAW);
         }
     }
@@ -813,58 +853,55 @@ private:
         // The far plane's w: the sky transform takes the plane's centre (its origin) to
         // clip (0, 0, kSkyDepth, 1) and back, so it is the w of the transform's last column.
         const float w = scratchInstances_[instance].model[3].w;
-        glUniform1i(prog.shape, 3);
-        glUniform3f(prog.skyTop, pass.skyTop.r, pass.skyTop.g, pass.skyTop.b);
-        glUniform3f(prog.skyBottom, pass.skyBottom.r, pass.skyBottom.g, pass.skyBottom.b);
-        glUniform1f(prog.skyW, w);
+        gl_.Uniform1i(prog.shape, 3);
+        gl_.Uniform3fv(prog.skyTop, &pass.skyTop.r);
+        gl_.Uniform3fv(prog.skyBottom, &pass.skyBottom.r);
+        gl_.Uniform1f(prog.skyW, w);
         DrawMeshBatch({Mesh::Primitive(PrimitiveShape::Plane).get(), nullptr, BlendMode::Opaque,
                        true, instance, 1});
-        glUniform1i(prog.shape, 0);
+        gl_.Uniform1i(prog.shape, 0);
     }
     // With the mesh program in use and DrawState::Blended.
     void DrawShadows(const Mesh* quad, uint32_t first, uint32_t count) {
         const MeshProgram& prog = UseMesh(false);
-        glEnable(GL_POLYGON_OFFSET_FILL);
+        gl_.Enable(GL_POLYGON_OFFSET_FILL, true);
         glPolygonOffset(-1.f, -4.f);
-        glUniform1i(prog.shape, 1);
+        gl_.Uniform1i(prog.shape, 1);
         DrawMeshBatch({quad, nullptr, BlendMode::Alpha, true, first, count});
-        glUniform1i(prog.shape, 0);
-        glDisable(GL_POLYGON_OFFSET_FILL);
+        gl_.Uniform1i(prog.shape, 0);
+        gl_.Enable(GL_POLYGON_OFFSET_FILL, false);
     }
     // With the mesh program in use: the dynamic geometry's vertex array, as one
     // instance (see kMeshVS).
     void UseDynamicGeometry() {
-        glBindVertexArray(g_programs.dynamicVao);
-        BindInstances(dynamicInstance_);
-        glDisable(GL_CULL_FACE);
+        gl_.BindVertexArray(g_programs.dynamicVao);
+        BindInstances(g_programs.dynamicVao, dynamicInstance_);
+        gl_.Enable(GL_CULL_FACE, false);
     }
     // With the mesh program in use, UseDynamicGeometry and DrawState::Blended.
     void DrawDynamic(const DynamicBatch& d) {
         const GLuint texture =
-            TextureHandle(d.shape == DynamicShape::Textured ? d.texture : nullptr);
+            BindPicture(d.shape == DynamicShape::Textured ? d.texture : nullptr);
         const MeshProgram& prog = UseMesh(texture != 0);
-        glUniform1i(prog.blend,
-                    BlendUniform(d.blend == BlendMode::Opaque ? BlendMode::Alpha : d.blend));
-        glUniform1i(prog.shape, d.shape == DynamicShape::SoftDisc ? 2 : 0);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, texture);
+        gl_.Uniform1i(prog.blend,
+                      BlendUniform(d.blend == BlendMode::Opaque ? BlendMode::Alpha : d.blend));
+        gl_.Uniform1i(prog.shape, d.shape == DynamicShape::SoftDisc ? 2 : 0);
         glDrawArrays(GL_TRIANGLES, GLint(d.firstVertex), GLsizei(d.vertexCount));
-        glUniform1i(prog.shape, 0);
+        gl_.Uniform1i(prog.shape, 0);
     }
     // With the mesh program in use and the state of the batch's blend mode applied.
     void DrawMeshBatch(const MeshBatch& b) {
-        const GLuint texture = TextureHandle(b.texture);
+        const GLuint texture = BindPicture(b.texture);
         const MeshProgram& prog = UseMesh(texture != 0);
-        Upload(*b.mesh);
-        glBindVertexArray(b.mesh->gpuVao);
-        BindInstances(b.firstInstance);
-        if (b.doubleSided)
-            glDisable(GL_CULL_FACE);
-        else
-            glEnable(GL_CULL_FACE);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glUniform1i(prog.blend, BlendUniform(b.blend));
+        if (!b.mesh->gpuVao || b.mesh->gpuVersion != b.mesh->version) {
+            Upload(*b.mesh);  // binds a vertex array and buffers of its own
+            gl_.ForgetBuffers();
+            ForgetInstances(b.mesh->gpuVao);
+        }
+        gl_.BindVertexArray(b.mesh->gpuVao);
+        BindInstances(b.mesh->gpuVao, b.firstInstance);
+        gl_.Enable(GL_CULL_FACE, !b.doubleSided);
+        gl_.Uniform1i(prog.blend, BlendUniform(b.blend));
         glDrawArraysInstanced(GL_TRIANGLES, 0, GLsizei(b.mesh->triangleCount() * 3),
                               GLsizei(b.instanceCount));
     }
@@ -877,28 +914,34 @@ private:
         const vec3 fogColor =
             vec3(pass.clear == CameraClear::Sky ? pass.skyBottom : pass.background);
         for (const MeshProgram* prog : {&g_programs.texturedMesh, &g_programs.mesh}) {
-            glUseProgram(prog->id);
-            glUniformMatrix4fv(prog->viewProj, 1, GL_FALSE, &vp[0][0]);
-            glUniform3fv(prog->camPos, 1, &pass.position[0]);
-            glUniform3fv(prog->lightDir, 1, &dir[0]);
-            glUniform3fv(prog->lightColor, 1, &lc[0]);
-            glUniform3fv(prog->ambSky, 1, &sky[0]);
-            glUniform3fv(prog->ambGround, 1, &ground[0]);
-            glUniform1i(prog->tex, 0);
-            glUniform1i(prog->shape, 0);
-            glUniform3fv(prog->fogColor, 1, &fogColor[0]);
-            glUniform2f(prog->fog, pass.fogStart, pass.fogEnd);
+            gl_.UseProgram(prog->id);
+            gl_.UniformMatrix4fv(prog->viewProj, &vp[0][0]);
+            gl_.Uniform3fv(prog->camPos, &pass.position[0]);
+            gl_.Uniform3fv(prog->lightDir, &dir[0]);
+            gl_.Uniform3fv(prog->lightColor, &lc[0]);
+            gl_.Uniform3fv(prog->ambSky, &sky[0]);
+            gl_.Uniform3fv(prog->ambGround, &ground[0]);
+            gl_.Uniform1i(prog->tex, 0);
+            gl_.Uniform1i(prog->shape, 0);
+            gl_.Uniform3fv(prog->fogColor, &fogColor[0]);
+            gl_.Uniform2f(prog->fog, pass.fogStart, pass.fogEnd);
         }
-        meshInUse_ = g_programs.mesh.id;
     }
     // The build of the mesh program for a draw with or without a picture, put in use.
     const MeshProgram& UseMesh(bool textured) {
         const MeshProgram& prog = textured ? g_programs.texturedMesh : g_programs.mesh;
-        if (meshInUse_ != prog.id) {
-            glUseProgram(prog.id);
-            meshInUse_ = prog.id;
-        }
+        gl_.UseProgram(prog.id);
         return prog;
+    }
+    // A draw's picture on unit 0, its GL name; 0 for none, when nothing is bound (the
+    // plain mesh program samples nothing). Unit 0 is made active first, since an
+    // upload binds on the active unit.
+    GLuint BindPicture(const Texture* t) {
+        if (!t || !t->IsComplete() || t->channels != 4) return 0;
+        gl_.ActivateUnit0();
+        const GLuint name = TextureHandle(t);
+        gl_.BindTexture0(name);
+        return name;
     }
 
     RenderBackendKind kind_;
@@ -908,11 +951,23 @@ private:
     GLuint fbo_ = 0, color_ = 0, depth_ = 0;  // where frames are drawn (multisampled)
     GLuint resolveFbo_ = 0, resolveColor_ = 0;
     bool resolved_ = false;
+    bool resolveMet_ = false;  // MeetResolve done
     int listener_ = 0;
-    GLuint meshInUse_ = 0;          // the build of the mesh program in use (UseMesh)
     uint32_t dynamicInstance_ = 0;  // the dynamic geometry's instance, after the frame's
     uint32_t skyInstances_ = 0;     // the first pass's sky instance, after that
     std::vector<InstanceData> scratchInstances_;
+    gl::StateCache gl_;  // valid within a Draw or WarmUp
+    // Per vertex array name: 1 + the instance its instance attributes point at, 0 not
+    // known. Names of deleted arrays are forgotten (ReleasePendingArrays), since GL
+    // hands them out again.
+    std::vector<uint32_t> instanceBase_;
+    void ForgetInstances(GLuint vao) {
+        if (vao < instanceBase_.size()) instanceBase_[vao] = 0;
+    }
+    void ReleasePendingArrays() {
+        for (unsigned vao : gpu::Pending().vertexArrays) ForgetInstances(vao);
+        ReleasePending();
+    }
 #ifdef __EMSCRIPTEN__
     enum class Direct{Untried, Works, Refused};
     Direct directPresent_ = Direct::Untried;
@@ -923,11 +978,14 @@ void GlBackend::Draw(const FrameData& f) {
     MakeCurrent();
     resolved_ = false;
     if (kind_ == RenderBackendKind::Window) CheckResize();
-    ReleasePending();
+    ReleasePendingArrays();
+    // Whatever ran since the last frame (the interface, screenshots) set GL state
+    // behind the cache's back; from here on the pass goes through it.
+    gl_.Forget();
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glViewport(0, 0, w_, h_);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
+    gl_.Enable(GL_SCISSOR_TEST, false);
+    gl_.DepthMask(true);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     if (f.passes.empty()) {
         // No camera: a plain dark screen, as engines show.
@@ -946,9 +1004,9 @@ void GlBackend::Draw(const FrameData& f) {
 
     for (const CameraPass& pass : f.passes) {
         glViewport(pass.viewportX, pass.viewportY, pass.viewportW, pass.viewportH);
-        glEnable(GL_SCISSOR_TEST);
+        gl_.Enable(GL_SCISSOR_TEST, true);
         glScissor(pass.viewportX, pass.viewportY, pass.viewportW, pass.viewportH);
-        glDepthMask(GL_TRUE);
+        gl_.DepthMask(true);
         switch (pass.clear) {
             case CameraClear::Sky:
             case CameraClear::SolidColor:
@@ -963,13 +1021,13 @@ void GlBackend::Draw(const FrameData& f) {
         }
         const glm::mat4 vp = pass.projection * pass.view;
         // The sky, then opaque meshes.
-        Apply(DrawState::Opaque);
+        Apply(gl_, DrawState::Opaque);
         UseMeshProgram(f.lighting, pass, vp);
         if (pass.clear == CameraClear::Sky) DrawSky(pass, skyInstance++);
         for (const MeshBatch& b : pass.opaque) DrawMeshBatch(b);
 
         // Blob shadows over the ground, under everything standing on it.
-        Apply(DrawState::Blended);
+        Apply(gl_, DrawState::Blended);
         if (pass.shadowCount > 0) DrawShadows(quad, pass.shadowFirst, pass.shadowCount);
 
         // Transparent things, far to near, depth tested but not written.
@@ -987,6 +1045,10 @@ void GlBackend::Draw(const FrameData& f) {
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
+    // The 3D passes go to the software renderer's threads now: they draw them while this
+    // thread records the overlays (and, in the first frame, compiles the interface's
+    // shader variant) instead of all of it waiting for the resolve.
+    glFlush();
 }
 
 }  // namespace
