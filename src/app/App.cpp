@@ -14,11 +14,13 @@
 #include "platform/script/ScriptedInput.h"
 #include "platform/sdk/LocalAdNetwork.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -143,6 +145,7 @@ int RunApp(const AppOptions& o) {
         int maxFrames = o.frames;
         if (maxFrames < 0 && headless && o.script.empty() && !o.autoplay) maxFrames = 300;
         auto last = Clock::now();
+        std::vector<double> frameMs;  // --finish-each-frame: each whole frame
         while (!Application::quitRequested() && (maxFrames < 0 || framesRun < maxFrames)) {
             float dt = fixedDt;
             if (dt <= 0) {
@@ -150,9 +153,15 @@ int RunApp(const AppOptions& o) {
                 dt = std::chrono::duration<float>(now - last).count();
                 last = now;
             }
+            const auto frameStart = Clock::now();
             Application::PumpEvents();
             if (framesRun == 1) ReturnStartMemory();
             scene.Frame(dt);
+            if (o.finishEachFrame) {
+                render.WaitForGpu();
+                frameMs.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
+            }
             ++framesRun;
             if (script && script->failed()) {
                 std::fprintf(stderr, "tankfoundry: %s\n", script->error().c_str());
@@ -167,6 +176,15 @@ int RunApp(const AppOptions& o) {
                                       : "a signal");
         }
         gameSeconds = scene.clock().time;
+        // The median whole frame once the start is over (the first 60 frames, or half
+        // of a shorter run, left out), as the browser benchmark reads the page's.
+        if (headless && frameMs.size() >= 2) {
+            const size_t skip = std::min<size_t>(60, frameMs.size() / 2);
+            std::vector<double> kept(frameMs.begin() + long(skip), frameMs.end());
+            std::nth_element(kept.begin(), kept.begin() + long(kept.size() / 2), kept.end());
+            std::printf("tankfoundry: median whole frame %.2f ms over frames %zu..%zu\n",
+                        kept[kept.size() / 2], skip + 1, frameMs.size());
+        }
         // ---- screenshot of the last drawn frame (--screenshot)
         if (!o.screenshot.empty()) {
             if (Status st = render.SaveScreenshot(o.screenshot); st) {

@@ -20,6 +20,9 @@ struct AppOptions {
     // Headless runs draw only the frames someone looks at (screenshots); this draws
     // every frame, as a window does (benchmarks, measuring the renderer).
     bool drawEveryFrame = false;
+    // Headless: wait after each frame until the renderer has finished drawing it (the
+    // browser benchmark's page frames end the same way, so the two compare alike).
+    bool finishEachFrame = false;
     // The bot plays (app/Autoplay.h); with autoplayBattles > 0 the game quits after
     // that many battles.
     bool autoplay = false;

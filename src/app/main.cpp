@@ -65,6 +65,9 @@ int main(int argc, char** argv) {
     cli.add_flag("--dev", o.dev, "Test build: debug logging and developer keys");
     cli.add_flag("--draw-every-frame", o.drawEveryFrame,
                  "Headless: draw every frame, not only the ones written as screenshots");
+    cli.add_flag("--finish-each-frame", o.finishEachFrame,
+                 "With --draw-every-frame: wait for each frame to be drawn before the next "
+                 "(benchmarks)");
     cli.add_flag("--autoplay", o.autoplay,
                  "The bot plays: battles, result screens and the home screen continue by themselves");
     cli.add_option("--autoplay-battles", o.autoplayBattles, "With --autoplay: quit after N battles")

@@ -5,6 +5,7 @@
 //
 //   node tests/web/run.mjs [--bench]
 //   TF_WEB_PAGE=DIR node tests/web/run.mjs --bench    the page in DIR instead
+//   TF_NATIVE_BIN=FILE ...                            the native figure from FILE
 //
 // The page is served from build/web on 127.0.0.1 only; every request elsewhere is
 // refused and fails the run (nothing from outside this machine is loaded).
@@ -523,22 +524,29 @@ async function webRequests() {
 const median = (a) => [...a].sort((x, y) => x - y)[a.length >> 1];
 const p90 = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length * 0.9)];
 
-// The desktop's headless home frame on this machine, drawing every frame (the release
-// build): (600 frames - 60 frames) / 540 of one pair of runs, so start-up drops out.
+// The desktop's headless home frame on this machine (the release build, 540 x 1170
+// like the page's canvas, the same 4 x multisampling), drawing every frame.
+//   finish: each frame waits until the renderer has drawn it (--finish-each-frame), as
+//     the page's whole frame does, and the figure is the median of the frames after the
+//     first 60, as the page's is a median: like with like.
+//   else: frames overlap the renderer's work (what the desktop's frame rate sees):
+//     (600 frames - 60 frames) / 540 of one pair of runs, so start-up drops out.
 // null without the build.
-const NATIVE_BIN = path.join(ROOT, 'build/release/tankfoundry');
-function nativeHomeFrameMs() {
+// TF_NATIVE_BIN: another native build (a benchmark's before and after).
+const NATIVE_BIN = path.resolve(process.env.TF_NATIVE_BIN || path.join(ROOT, 'build/release/tankfoundry'));
+function nativeHomeFrameMs(finish) {
   if (!fs.existsSync(NATIVE_BIN)) return null;
   const run = (frames) => {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tf-native-'));
-    const r = spawnSync(NATIVE_BIN, ['--headless', '--draw-every-frame', '--frames', String(frames), '--seed', '1',
+    const r = spawnSync(NATIVE_BIN, ['--headless', '--draw-every-frame', ...(finish ? ['--finish-each-frame'] : []),
+      '--frames', String(frames), '--seed', '1',
       '--data-dir', dir], { encoding: 'utf8', env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', ALSOFT_DRIVERS: 'null' } });
     fs.rmSync(dir, { recursive: true, force: true });
-    const m = /in (\d+) ms/.exec(r.stdout || '');
-    if (!m) throw new Error('native run: ' + (r.stderr || r.stdout));
-    return Number(m[1]);
+    const m = /in (\d+) ms/.exec(r.stdout || ''), med = /median whole frame ([\d.]+) ms/.exec(r.stdout || '');
+    if (!m || (finish && !med)) throw new Error('native run: ' + (r.stderr || r.stdout));
+    return finish ? Number(med[1]) : Number(m[1]);
   };
-  return (run(600) - run(60)) / 540;
+  return finish ? run(600) : (run(600) - run(60)) / 540;
 }
 
 // One page's home: its first frame, then 150 frames as the game runs them, then 150
@@ -549,7 +557,9 @@ async function benchPage(on) {
   const t = await page.evaluate(() => {
     const e = GLctx.getExtension('WEBGL_debug_renderer_info');
     return { first: Module.tfFirstFrameAt, ms: Module.tfFrameMs.slice(-150), iv: Module.tfIntervalMs.slice(-150),
-      renderer: GLctx.getParameter(e ? e.UNMASKED_RENDERER_WEBGL : GLctx.RENDERER) };
+      renderer: GLctx.getParameter(e ? e.UNMASKED_RENDERER_WEBGL : GLctx.RENDERER),
+      frame: `${GLctx.drawingBufferWidth} x ${GLctx.drawingBufferHeight} at ${devicePixelRatio} device pixels a CSS pixel, ` +
+        `${Math.min(4, GLctx.getParameter(GLctx.MAX_SAMPLES))} x multisampled` };
   });
   await page.evaluate(() => { window.tfFinishEachFrame = true; });
   await waitFrames(page, 160, 'home, finishing each frame');
@@ -561,11 +571,15 @@ async function benchPage(on) {
 // The page's figures on SwiftShader (as the tests run), the whole frame again on Mesa's
 // llvmpipe, and the native frame, taken in turn three times so that the other loads of
 // a shared machine fall on all three alike. The budget compares the page with native
-// on the same rasteriser (Mesa); SwiftShader / native mixes two rasterisers and is
-// printed for scale.
+// on the same rasteriser (Mesa), both drawing the same 540 x 1170 4 x multisampled home
+// frame and both waiting for each frame to be drawn, both as the median of per-frame
+// times once the start is over: the page from its animation frame to its pixel read,
+// the native build from one frame's start to its glFinish (frames back to back).
+// SwiftShader / native mixes two rasterisers and is printed for scale.
 async function bench() {
-  const navigations = [], frameMs = [], intervalMs = [], wholeMs = [], mesaMs = [], nativeMs = [];
-  let mesa = null, mesaRenderer = '';
+  const navigations = [], frameMs = [], intervalMs = [], wholeMs = [], mesaMs = [], mesaRuns = [];
+  const nativeMs = [], nativeOverlapMs = [];
+  let mesa = null, mesaRenderer = '', mesaFrame = '';
   try {
     mesa = await launch(MESA);
   } catch (e) {
@@ -580,10 +594,13 @@ async function bench() {
     if (mesa) {
       const m = await benchPage(mesa);
       mesaRenderer = m.renderer;
-      if (/llvmpipe/.test(m.renderer)) mesaMs.push(...m.whole);
+      mesaFrame = m.frame;
+      if (/llvmpipe/.test(m.renderer)) mesaMs.push(...m.whole), mesaRuns.push(median(m.whole));
     }
-    const n = nativeHomeFrameMs();
+    const n = nativeHomeFrameMs(true);
     if (n !== null) nativeMs.push(n);
+    const o = nativeHomeFrameMs(false);
+    if (o !== null) nativeOverlapMs.push(o);
   }
   if (mesa) await mesa.close();
   const bytes = ['tankfoundry.js', 'tankfoundry.wasm', 'tankfoundry.data', 'index.html']
@@ -601,14 +618,17 @@ async function bench() {
     `web bench: whole home frame in the page (code + GL + the renderer finished), SwiftShader ` +
       `${median(wholeMs).toFixed(1)} ms median, p90 ${p90(wholeMs).toFixed(1)} ms`,
     mesaMs.length ? `web bench: whole home frame in the page, Mesa llvmpipe ${median(mesaMs).toFixed(1)} ms median, ` +
-      `p90 ${p90(mesaMs).toFixed(1)} ms (${mesaRenderer})`
+      `p90 ${p90(mesaMs).toFixed(1)} ms (each run's median: ${mesaRuns.map((n) => n.toFixed(1)).join(', ')}; ` +
+      `${mesaFrame}; ${mesaRenderer})`
       : `web bench: no page on Mesa's llvmpipe (${mesaRenderer || 'no renderer'})`,
   ];
   if (native === null) {
     lines.push('web bench: no build/release/tankfoundry: no native figure (cmake --build --preset release)');
   } else {
-    lines.push(`web bench: native headless home frame ${native.toFixed(1)} ms (release, drawing every frame, Mesa ` +
-      `llvmpipe; each: ${nativeMs.map((n) => n.toFixed(1)).join(', ')})`);
+    lines.push(`web bench: native headless home frame ${native.toFixed(1)} ms (release, drawing and finishing every ` +
+      `frame, median per frame, Mesa llvmpipe; each run's: ${nativeMs.map((n) => n.toFixed(1)).join(', ')})`);
+    lines.push(`web bench: native headless home frame, frames overlapping the renderer, mean ` +
+      `${median(nativeOverlapMs).toFixed(1)} ms (each: ${nativeOverlapMs.map((n) => n.toFixed(1)).join(', ')}; for scale)`);
     if (mesaMs.length) {
       lines.push(`web bench: whole page frame / native, same rasteriser (Mesa llvmpipe both) = ` +
         `${ratio(median(mesaMs))} (budget 1.5)`);

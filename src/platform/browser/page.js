@@ -69,6 +69,25 @@ Module.preRun.push(function () {
   window.addEventListener('pagehide', function () { Module.tfSyncSave(); });
 })();
 
+// The canvas's WebGL2 context is asked for as desynchronized (Emscripten's context
+// attributes have no field for it): the browser then hands each frame the game drew
+// straight to its display compositor, instead of committing the canvas through the
+// page's own compositor first, which in Chromium costs about a millisecond a frame.
+// The game draws into a framebuffer of its own and writes the canvas once a frame, at
+// the end (GlBackend.cpp), so nothing half drawn can show; a browser without the hint
+// ignores it.
+(function () {
+  var canvas = Module.canvas;
+  if (!canvas || !canvas.getContext) return;
+  var get = canvas.getContext;
+  canvas.getContext = function (kind, attributes) {
+    if (kind === 'webgl2' && attributes && !('desynchronized' in attributes)) {
+      attributes = Object.assign({}, attributes, { desynchronized: true });
+    }
+    return get.call(this, kind, attributes);
+  };
+})();
+
 // Called by the game at each animation frame (platform/browser/Page.cpp): the time the
 // game spent on the frame before, and when the first frame was drawn.
 (function () {

@@ -15,6 +15,7 @@
 #include "platform/core/SdlEvents.h"
 #endif
 #include "platform/render/GlProgram.h"
+#include "platform/render/GlStateCache.h"
 #include "platform/render/GlTexture.h"
 #include "platform/render/GpuRelease.h"
 #include "platform/render/RenderBackend.h"
@@ -197,8 +198,13 @@ void main() {
 // costs the software renderer a shader variant (tens of milliseconds to compile), so
 // the blob shadows, transparent meshes and dynamic geometry share one variant (all
 // blended, depth tested, not written) and the sky and opaque meshes have the other.
-//   uShape   0 a surface: colour x texture (uUseTex), lit unless vParams.y (unlit),
-//              fogged unless vParams.z
+// It comes in two builds (MeshSource): plain, and TEXTURED for draws with a picture.
+// The software renderer compiles every path of a shader whatever its uniforms pick,
+// and the texture lookup is a good part of each variant, so the plain build (all the
+// game's own draws) has none; the textured one is linked too but meets its variants
+// only when something textured is first drawn.
+//   uShape   0 a surface: colour (x texture when TEXTURED), lit unless vParams.y
+//              (unlit), fogged unless vParams.z
 //            1 a blob shadow: dark in the middle, fading to nothing at the quad's edge
 //            2 a soft round spot fading out to its edge (particles without a texture)
 //            3 the sky (see DrawSky): a gradient by the height of the view direction
@@ -206,8 +212,7 @@ void main() {
 //              coordinates, its w (the same all over that plane) in uSkyW
 //   uBlend   0 opaque, written as is; 1 alpha and 2 additive, premultiplied (see
 //            DrawState)
-const char* kMeshFS = R"(#version 300 es
-precision highp float;
+const char* kMeshFS = R"(precision highp float;
 in vec3 vWorld;
 in vec2 vUv;
 in vec4 vColor;
@@ -217,10 +222,11 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbSky;
 uniform vec3 uAmbGround;
-uniform int uUseTex;
 uniform int uShape;
 uniform int uBlend;
+#ifdef TEXTURED
 uniform sampler2D uTex;
+#endif
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform vec3 uSkyTop;
@@ -243,7 +249,9 @@ void main() {
         vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
         if (dot(n, toCam) < 0.0) n = -n;
         vec4 base = vColor;
-        if (uUseTex == 1) base *= texture(uTex, vUv);
+#ifdef TEXTURED
+        base *= texture(uTex, vUv);
+#endif
         vec3 c = base.rgb;
         if (vParams.y < 0.5) {
             float ndl = max(dot(n, -uLightDir), 0.0);
@@ -263,8 +271,8 @@ void main() {
 
 struct MeshProgram {
     GLuint id = 0;
-    GLint viewProj, camPos, lightDir, lightColor, ambSky, ambGround, useTex, shape, blend, tex,
-        fogColor, fog, skyTop, skyBottom, skyW;
+    GLint viewProj, camPos, lightDir, lightColor, ambSky, ambGround, shape, blend, tex, fogColor,
+        fog, skyTop, skyBottom, skyW;
     void Locate() {
         viewProj = glGetUniformLocation(id, "uViewProj");
         skyTop = glGetUniformLocation(id, "uSkyTop");
@@ -275,32 +283,39 @@ struct MeshProgram {
         lightColor = glGetUniformLocation(id, "uLightColor");
         ambSky = glGetUniformLocation(id, "uAmbSky");
         ambGround = glGetUniformLocation(id, "uAmbGround");
-        useTex = glGetUniformLocation(id, "uUseTex");
         shape = glGetUniformLocation(id, "uShape");
         blend = glGetUniformLocation(id, "uBlend");
-        tex = glGetUniformLocation(id, "uTex");
+        tex = glGetUniformLocation(id, "uTex");  // -1 in the plain build
         fogColor = glGetUniformLocation(id, "uFogColor");
         fog = glGetUniformLocation(id, "uFog");
     }
 };
 
+// The mesh fragment shader's source, plain or textured.
+std::string MeshSource(bool textured) {
+    return std::string("#version 300 es\n") + (textured ? "#define TEXTURED\n" : "") + kMeshFS;
+}
+
 // The shared GPU programs and scratch buffers (made once with the context).
 struct Programs {
     bool ready = false;
-    MeshProgram mesh;
+    MeshProgram mesh;          // untextured draws
+    MeshProgram texturedMesh;  // draws with a picture
     GLuint instanceVbo = 0, dynamicVbo = 0, dynamicColorVbo = 0, dynamicVao = 0;
     GLuint whiteVbo = 0;       // white per-vertex colours for meshes
     size_t whiteVertices = 0;  // how many it holds
-    GLuint whiteTexture = 0;
 };
 Programs g_programs;
 
 bool MakePrograms(std::string& error) {
     Programs& p = g_programs;
     if (p.ready) return true;
-    p.mesh.id = gl::LinkProgram(kMeshVS, kMeshFS, error);
+    p.mesh.id = gl::LinkProgram(kMeshVS, MeshSource(false).c_str(), error);
     if (!p.mesh.id) return false;
     p.mesh.Locate();
+    p.texturedMesh.id = gl::LinkProgram(kMeshVS, MeshSource(true).c_str(), error);
+    if (!p.texturedMesh.id) return false;
+    p.texturedMesh.Locate();
     glGenBuffers(1, &p.instanceVbo);
     glGenBuffers(1, &p.dynamicVbo);
     glGenBuffers(1, &p.dynamicColorVbo);
@@ -326,12 +341,6 @@ bool MakePrograms(std::string& error) {
         glVertexAttribDivisor(a, 1);
     }
     glBindVertexArray(0);
-    const uint8_t white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &p.whiteTexture);
-    glBindTexture(GL_TEXTURE_2D, p.whiteTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     p.ready = true;
     return true;
 }
@@ -390,8 +399,9 @@ void Upload(const Mesh& m) {
     m.gpuVersion = m.version;
 }
 
+// The GL texture a draw samples; 0 for none (drawn with the plain mesh program).
 GLuint TextureHandle(const Texture* t) {
-    if (!t || !t->IsComplete() || t->channels != 4) return g_programs.whiteTexture;
+    if (!t || !t->IsComplete() || t->channels != 4) return 0;
     return gl::TextureName(*t, gl::Mipmaps::Yes);
 }
 
@@ -405,25 +415,26 @@ GLuint TextureHandle(const Texture* t) {
 //             shader picks (uBlend) what it writes:
 //               alpha     (rgb * a, a)  ->  rgb * a + dst * (1 - a), as usual
 //               additive  (rgb * a, 0)  ->  rgb * a + dst, the alpha left as it was
-// Untextured draws sample the one white 1x1 texture (the sampled texture's kind is
-// part of a variant too). The game's meshes and particles have no pictures of their
-// own; a textured one would meet a variant of its own when first drawn.
+// Untextured draws use the plain mesh program, which samples nothing. The game's
+// meshes and particles have no pictures of their own; a textured one meets the
+// textured program's variants (the sampled texture's kind is part of one too) when
+// first drawn.
 enum class DrawState { Opaque, Blended };
 
-void Apply(DrawState s) {
+void Apply(gl::StateCache& gl, DrawState s) {
     switch (s) {
         case DrawState::Opaque:
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(GL_LEQUAL);
-            glDepthMask(GL_TRUE);
-            glDisable(GL_BLEND);
+            gl.Enable(GL_DEPTH_TEST, true);
+            gl.DepthFunc(GL_LEQUAL);
+            gl.DepthMask(true);
+            gl.Enable(GL_BLEND, false);
             break;
         case DrawState::Blended:
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(GL_LEQUAL);
-            glDepthMask(GL_FALSE);
-            glEnable(GL_BLEND);
-            glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            gl.Enable(GL_DEPTH_TEST, true);
+            gl.DepthFunc(GL_LEQUAL);
+            gl.DepthMask(false);
+            gl.Enable(GL_BLEND, true);
+            gl.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             break;
     }
 }
@@ -538,7 +549,7 @@ public:
     }
     void SkipFrame() override {
         MakeCurrent();
-        ReleasePending();
+        ReleasePendingArrays();
     }
     void Finish() override {
         MakeCurrent();
@@ -684,6 +695,7 @@ private:
     // The picture as shown: the multisampled frame averaged into the resolve target.
     GLuint Resolve() {
         if (samples_ > 1 && !resolved_) {
+            if (!resolveMet_) MeetResolve();
             glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
             glBlitFramebuffer(0, 0, w_, h_, 0, 0, w_, h_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -691,8 +703,44 @@ private:
         resolved_ = true;
         return resolveFbo_;
     }
-    void BindInstances(uint32_t first) {
-        glBindBuffer(GL_ARRAY_BUFFER, g_programs.instanceVbo);
+    // Before the first resolve. The software renderer compiles the resolve's shader
+    // variant when it first meets it (about 25 ms), and a resolve of the frame first waits
+    // for the frame to be rasterised; done in that order, nothing overlaps. So the frame
+    // goes to the rasteriser's threads, and a stand-in of its kind (multisampled, the
+    // same format, sides that are powers of two where the frame's are: the kind of
+    // texture it reads is part of the variant) is resolved meanwhile. The frame's own
+    // resolve then finds its variant made.
+    void MeetResolve() {
+        resolveMet_ = true;
+        glFlush();
+        auto side = [](int n) { return (n & (n - 1)) == 0 ? 4 : 3; };
+        const int w = side(w_), h = side(h_);
+        GLuint fb[2], rb[2];
+        glGenFramebuffers(2, fb);
+        glGenRenderbuffers(2, rb);
+        glBindRenderbuffer(GL_RENDERBUFFER, rb[0]);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, kColorFormat, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, rb[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, kColorFormat, w, h);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fb[0]);
+        glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  rb[0]);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fb[1]);
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  rb[1]);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glDeleteFramebuffers(2, fb);
+        glDeleteRenderbuffers(2, rb);
+    }
+    // The bound vertex array's instance attributes (2..8) at the frame's instance
+    // `first`. They are the array's own state and the instance buffer keeps its name
+    // when refilled, so an array drawn from the same instance as before (a still scene
+    // draws its batches in the same order every frame) keeps its pointers.
+    void BindInstances(GLuint vao, uint32_t first) {
+        if (vao >= instanceBase_.size()) instanceBase_.resize(vao + 64, 0);
+        if (instanceBase_[vao] == first + 1) return;
+        instanceBase_[vao] = first + 1;
+        gl_.BindArrayBuffer(g_programs.instanceVbo);
         const size_t base = size_t(first) * sizeof(InstanceData);
         for (GLuint c = 0; c < 4; ++c)
             glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
@@ -711,9 +759,10 @@ private:
     // not in the frame (a battle's, say) that first draws with one. Once they are made,
     // this costs microseconds.
     void WarmUp() {
+        gl_.Forget();
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         glViewport(0, 0, w_, h_);
-        glEnable(GL_SCISSOR_TEST);
+        gl_.Enable(GL_SCISSOR_TEST, true);
         glScissor(0, 0, 0, 0);
         glFrontFace(GL_CW);
         glCullFace(GL_BACK);
@@ -724,10 +773,10 @@ private:
         UploadDynamicVertices(none);
         const glm::mat4 vp(1.f);
         const Mesh* quad = Mesh::Primitive(PrimitiveShape::Plane).get();
-        Apply(DrawState::Opaque);
+        Apply(gl_, DrawState::Opaque);
         UseMeshProgram(Lighting{}, CameraPass{}, vp);
         DrawMeshBatch({quad, nullptr, BlendMode::Opaque, false, 0, 1});
-        Apply(DrawState::Blended);
+        Apply(gl_, DrawState::Blended);
         DrawShadows(quad, 0, 1);
         DrawMeshBatch({quad, nullptr, BlendMode::Alpha, false, 0, 1});
         UseDynamicGeometry();
@@ -735,6 +784,7 @@ private:
         glDisable(GL_SCISSOR_TEST);
         glDepthMask(GL_TRUE);
         glBindVertexArray(0);
+        gl_.Forget();
     }
     // The sky of a pass is a quad (the plane primitive) on its far plane, drawn as
     // an opaque mesh: it shares their program, shader variant and vertex layout, so
@@ -767,7 +817,7 @@ private:
             const glm::mat4 inv = glm::inverse(pass.projection * pass.view);
             all.push_back({SkyTransform(inv), vec4(1.f), vec4(0, 0, 1, 1), vec4(0, 1, 1, 0)});
         }
-        glBindBuffer(GL_ARRAY_BUFFER, g_programs.instanceVbo);
+        gl_.BindArrayBuffer(g_programs.instanceVbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(all.size() * sizeof(InstanceData)),
                      all.empty() ? nullptr : all.data(), GL_STREAM_DRAW);
     }
@@ -775,88 +825,105 @@ private:
         const GLsizeiptr size = GLsizeiptr(f.dynamicVertices.size() * sizeof(DynamicVertex));
         const void* data = f.dynamicVertices.empty() ? nullptr : f.dynamicVertices.data();
         for (GLuint vbo : {g_programs.dynamicVbo, g_programs.dynamicColorVbo}) {
-            glBindBuffer(GL_ARRAY_BUFFER, vbo);
+            gl_.BindArrayBuffer(vbo);
             glBufferData(GL_ARRAY_BUFFER, size, data, GL_STREAM_DRAW);
         }
     }
     // With the mesh program in use and DrawState::Opaque, on a cleared depth buffer.
     void DrawSky(const CameraPass& pass, uint32_t instance) {
-        const MeshProgram& prog = g_programs.mesh;
+        const MeshProgram& prog = UseMesh(false);
         // The far plane's w: the sky transform takes the plane's centre (its origin) to
         // clip (0, 0, kSkyDepth, 1) and back, so it is the w of the transform's last column.
         const float w = scratchInstances_[instance].model[3].w;
-        glUniform1i(prog.shape, 3);
-        glUniform3f(prog.skyTop, pass.skyTop.r, pass.skyTop.g, pass.skyTop.b);
-        glUniform3f(prog.skyBottom, pass.skyBottom.r, pass.skyBottom.g, pass.skyBottom.b);
-        glUniform1f(prog.skyW, w);
+        gl_.Uniform1i(prog.shape, 3);
+        gl_.Uniform3fv(prog.skyTop, &pass.skyTop.r);
+        gl_.Uniform3fv(prog.skyBottom, &pass.skyBottom.r);
+        gl_.Uniform1f(prog.skyW, w);
         DrawMeshBatch({Mesh::Primitive(PrimitiveShape::Plane).get(), nullptr, BlendMode::Opaque,
                        true, instance, 1});
-        glUniform1i(prog.shape, 0);
+        gl_.Uniform1i(prog.shape, 0);
     }
     // With the mesh program in use and DrawState::Blended.
     void DrawShadows(const Mesh* quad, uint32_t first, uint32_t count) {
-        const MeshProgram& prog = g_programs.mesh;
-        glEnable(GL_POLYGON_OFFSET_FILL);
+        const MeshProgram& prog = UseMesh(false);
+        gl_.Enable(GL_POLYGON_OFFSET_FILL, true);
         glPolygonOffset(-1.f, -4.f);
-        glUniform1i(prog.shape, 1);
+        gl_.Uniform1i(prog.shape, 1);
         DrawMeshBatch({quad, nullptr, BlendMode::Alpha, true, first, count});
-        glUniform1i(prog.shape, 0);
-        glDisable(GL_POLYGON_OFFSET_FILL);
+        gl_.Uniform1i(prog.shape, 0);
+        gl_.Enable(GL_POLYGON_OFFSET_FILL, false);
     }
     // With the mesh program in use: the dynamic geometry's vertex array, as one
     // instance (see kMeshVS).
     void UseDynamicGeometry() {
-        glBindVertexArray(g_programs.dynamicVao);
-        BindInstances(dynamicInstance_);
-        glDisable(GL_CULL_FACE);
+        gl_.BindVertexArray(g_programs.dynamicVao);
+        BindInstances(g_programs.dynamicVao, dynamicInstance_);
+        gl_.Enable(GL_CULL_FACE, false);
     }
     // With the mesh program in use, UseDynamicGeometry and DrawState::Blended.
     void DrawDynamic(const DynamicBatch& d) {
-        const MeshProgram& prog = g_programs.mesh;
-        glUniform1i(prog.blend,
-                    BlendUniform(d.blend == BlendMode::Opaque ? BlendMode::Alpha : d.blend));
-        glUniform1i(prog.shape, d.shape == DynamicShape::SoftDisc ? 2 : 0);
-        const bool textured = d.shape == DynamicShape::Textured;
-        glUniform1i(prog.useTex, textured ? 1 : 0);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, TextureHandle(textured ? d.texture : nullptr));
+        const GLuint texture =
+            BindPicture(d.shape == DynamicShape::Textured ? d.texture : nullptr);
+        const MeshProgram& prog = UseMesh(texture != 0);
+        gl_.Uniform1i(prog.blend,
+                      BlendUniform(d.blend == BlendMode::Opaque ? BlendMode::Alpha : d.blend));
+        gl_.Uniform1i(prog.shape, d.shape == DynamicShape::SoftDisc ? 2 : 0);
         glDrawArrays(GL_TRIANGLES, GLint(d.firstVertex), GLsizei(d.vertexCount));
-        glUniform1i(prog.shape, 0);
+        gl_.Uniform1i(prog.shape, 0);
     }
     // With the mesh program in use and the state of the batch's blend mode applied.
     void DrawMeshBatch(const MeshBatch& b) {
-        const MeshProgram& prog = g_programs.mesh;
-        Upload(*b.mesh);
-        glBindVertexArray(b.mesh->gpuVao);
-        BindInstances(b.firstInstance);
-        if (b.doubleSided)
-            glDisable(GL_CULL_FACE);
-        else
-            glEnable(GL_CULL_FACE);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, TextureHandle(b.texture));
-        glUniform1i(prog.useTex, b.texture ? 1 : 0);
-        glUniform1i(prog.blend, BlendUniform(b.blend));
+        const GLuint texture = BindPicture(b.texture);
+        const MeshProgram& prog = UseMesh(texture != 0);
+        if (!b.mesh->gpuVao || b.mesh->gpuVersion != b.mesh->version) {
+            Upload(*b.mesh);  // binds a vertex array and buffers of its own
+            gl_.ForgetBuffers();
+            ForgetInstances(b.mesh->gpuVao);
+        }
+        gl_.BindVertexArray(b.mesh->gpuVao);
+        BindInstances(b.mesh->gpuVao, b.firstInstance);
+        gl_.Enable(GL_CULL_FACE, !b.doubleSided);
+        gl_.Uniform1i(prog.blend, BlendUniform(b.blend));
         glDrawElementsInstanced(GL_TRIANGLES, GLsizei(b.mesh->indices.size()), GL_UNSIGNED_INT,
                                 nullptr, GLsizei(b.instanceCount));
     }
+    // The pass's uniforms in both builds of the mesh program; the plain one in use.
     void UseMeshProgram(const Lighting& l, const CameraPass& pass, const glm::mat4& vp) {
-        const MeshProgram& prog = g_programs.mesh;
-        glUseProgram(prog.id);
-        glUniformMatrix4fv(prog.viewProj, 1, GL_FALSE, &vp[0][0]);
-        glUniform3fv(prog.camPos, 1, &pass.position[0]);
-        vec3 dir = glm::normalize(l.direction);
-        vec3 lc = l.color * l.intensity;
-        vec3 sky = l.ambientSky * l.ambientIntensity, ground = l.ambientGround * l.ambientIntensity;
-        glUniform3fv(prog.lightDir, 1, &dir[0]);
-        glUniform3fv(prog.lightColor, 1, &lc[0]);
-        glUniform3fv(prog.ambSky, 1, &sky[0]);
-        glUniform3fv(prog.ambGround, 1, &ground[0]);
-        glUniform1i(prog.tex, 0);
-        glUniform1i(prog.shape, 0);
-        vec3 fogColor = vec3(pass.clear == CameraClear::Sky ? pass.skyBottom : pass.background);
-        glUniform3fv(prog.fogColor, 1, &fogColor[0]);
-        glUniform2f(prog.fog, pass.fogStart, pass.fogEnd);
+        const vec3 dir = glm::normalize(l.direction);
+        const vec3 lc = l.color * l.intensity;
+        const vec3 sky = l.ambientSky * l.ambientIntensity,
+                   ground = l.ambientGround * l.ambientIntensity;
+        const vec3 fogColor =
+            vec3(pass.clear == CameraClear::Sky ? pass.skyBottom : pass.background);
+        for (const MeshProgram* prog : {&g_programs.texturedMesh, &g_programs.mesh}) {
+            gl_.UseProgram(prog->id);
+            gl_.UniformMatrix4fv(prog->viewProj, &vp[0][0]);
+            gl_.Uniform3fv(prog->camPos, &pass.position[0]);
+            gl_.Uniform3fv(prog->lightDir, &dir[0]);
+            gl_.Uniform3fv(prog->lightColor, &lc[0]);
+            gl_.Uniform3fv(prog->ambSky, &sky[0]);
+            gl_.Uniform3fv(prog->ambGround, &ground[0]);
+            gl_.Uniform1i(prog->tex, 0);
+            gl_.Uniform1i(prog->shape, 0);
+            gl_.Uniform3fv(prog->fogColor, &fogColor[0]);
+            gl_.Uniform2f(prog->fog, pass.fogStart, pass.fogEnd);
+        }
+    }
+    // The build of the mesh program for a draw with or without a picture, put in use.
+    const MeshProgram& UseMesh(bool textured) {
+        const MeshProgram& prog = textured ? g_programs.texturedMesh : g_programs.mesh;
+        gl_.UseProgram(prog.id);
+        return prog;
+    }
+    // A draw's picture on unit 0, its GL name; 0 for none, when nothing is bound (the
+    // plain mesh program samples nothing). Unit 0 is made active first, since an
+    // upload binds on the active unit.
+    GLuint BindPicture(const Texture* t) {
+        if (!t || !t->IsComplete() || t->channels != 4) return 0;
+        gl_.ActivateUnit0();
+        const GLuint name = TextureHandle(t);
+        gl_.BindTexture0(name);
+        return name;
     }
 
     RenderBackendKind kind_;
@@ -866,10 +933,23 @@ private:
     GLuint fbo_ = 0, color_ = 0, depth_ = 0;  // where frames are drawn (multisampled)
     GLuint resolveFbo_ = 0, resolveColor_ = 0;
     bool resolved_ = false;
+    bool resolveMet_ = false;  // MeetResolve done
     int listener_ = 0;
     uint32_t dynamicInstance_ = 0;  // the dynamic geometry's instance, after the frame's
     uint32_t skyInstances_ = 0;     // the first pass's sky instance, after that
     std::vector<InstanceData> scratchInstances_;
+    gl::StateCache gl_;  // valid within a Draw or WarmUp
+    // Per vertex array name: 1 + the instance its instance attributes point at, 0 not
+    // known. Names of deleted arrays are forgotten (ReleasePendingArrays), since GL
+    // hands them out again.
+    std::vector<uint32_t> instanceBase_;
+    void ForgetInstances(GLuint vao) {
+        if (vao < instanceBase_.size()) instanceBase_[vao] = 0;
+    }
+    void ReleasePendingArrays() {
+        for (unsigned vao : gpu::Pending().vertexArrays) ForgetInstances(vao);
+        ReleasePending();
+    }
 #ifdef __EMSCRIPTEN__
     enum class Direct { Untried, Works, Refused };
     Direct directPresent_ = Direct::Untried;
@@ -880,11 +960,14 @@ void GlBackend::Draw(const FrameData& f) {
     MakeCurrent();
     resolved_ = false;
     if (kind_ == RenderBackendKind::Window) CheckResize();
-    ReleasePending();
+    ReleasePendingArrays();
+    // Whatever ran since the last frame (the interface, screenshots) set GL state
+    // behind the cache's back; from here on the pass goes through it.
+    gl_.Forget();
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glViewport(0, 0, w_, h_);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
+    gl_.Enable(GL_SCISSOR_TEST, false);
+    gl_.DepthMask(true);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     if (f.passes.empty()) {
         // No camera: a plain dark screen, as engines show.
@@ -903,9 +986,9 @@ void GlBackend::Draw(const FrameData& f) {
 
     for (const CameraPass& pass : f.passes) {
         glViewport(pass.viewportX, pass.viewportY, pass.viewportW, pass.viewportH);
-        glEnable(GL_SCISSOR_TEST);
+        gl_.Enable(GL_SCISSOR_TEST, true);
         glScissor(pass.viewportX, pass.viewportY, pass.viewportW, pass.viewportH);
-        glDepthMask(GL_TRUE);
+        gl_.DepthMask(true);
         switch (pass.clear) {
             case CameraClear::Sky:
             case CameraClear::SolidColor:
@@ -920,13 +1003,13 @@ void GlBackend::Draw(const FrameData& f) {
         }
         const glm::mat4 vp = pass.projection * pass.view;
         // The sky, then opaque meshes.
-        Apply(DrawState::Opaque);
+        Apply(gl_, DrawState::Opaque);
         UseMeshProgram(f.lighting, pass, vp);
         if (pass.clear == CameraClear::Sky) DrawSky(pass, skyInstance++);
         for (const MeshBatch& b : pass.opaque) DrawMeshBatch(b);
 
         // Blob shadows over the ground, under everything standing on it.
-        Apply(DrawState::Blended);
+        Apply(gl_, DrawState::Blended);
         if (pass.shadowCount > 0) DrawShadows(quad, pass.shadowFirst, pass.shadowCount);
 
         // Transparent things, far to near, depth tested but not written.
@@ -944,6 +1027,10 @@ void GlBackend::Draw(const FrameData& f) {
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
+    // The 3D passes go to the software renderer's threads now: they draw them while this
+    // thread records the overlays (and, in the first frame, compiles the interface's
+    // shader variant) instead of all of it waiting for the resolve.
+    glFlush();
 }
 
 }  // namespace

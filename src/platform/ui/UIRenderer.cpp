@@ -41,6 +41,10 @@ void main() {
 // variant of this shader. Nearest sampling is done here, at the texel's centre.
 // Glyphs: the atlas holds distances (128 on the edge, 16 levels per atlas pixel);
 // the edge is anti-aliased over one screen pixel, the outline grows outwards.
+// The colour is written premultiplied (rgb * a, a) and blended (ONE, ONE_MINUS_SRC_ALPHA):
+// (SRC_ALPHA, ONE_MINUS_SRC_ALPHA) with the multiply done here, in float. The software
+// renderer repeats its blend code for each of the frame's samples, and the plain
+// premultiplied blend takes about 10 ms less to compile than the alpha-scaled one.
 const char* kFragment = R"(#version 300 es
 precision highp float;
 uniform sampler2D uImage;
@@ -56,7 +60,8 @@ out vec4 fragColor;
 void main() {
     if (vParams.x < 0.5) {
         vec2 uv = uNearest == 1 ? (floor(vUV * uImageSize) + 0.5) / uImageSize : vUV;
-        fragColor = texture(uImage, uv) * vColor;
+        vec4 c = texture(uImage, uv) * vColor;
+        fragColor = vec4(c.rgb * c.a, c.a);
         return;
     }
     float s = texture(uGlyphs, vUV).r * 255.0;
@@ -68,9 +73,10 @@ void main() {
         float o = clamp(ds + vParams.y + 0.5, 0.0, 1.0);
         vec3 rgb = mix(vOutline.rgb, vColor.rgb, fill);
         float a = mix(vOutline.a * o, vColor.a, fill);
-        fragColor = vec4(rgb, a);
+        fragColor = vec4(rgb * a, a);
     } else {
-        fragColor = vec4(vColor.rgb, vColor.a * fill);
+        float a = vColor.a * fill;
+        fragColor = vec4(vColor.rgb * a, a);
     }
 }
 )";
@@ -168,7 +174,7 @@ void UIRenderer::Draw(const DrawList& list, int w, int h) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // premultiplied: see kFragment
     glDepthMask(GL_FALSE);
     glViewport(0, 0, w, h);
 
