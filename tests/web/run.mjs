@@ -272,31 +272,43 @@ async function chinesePhone() {
   await page.close();
 }
 
-async function dragMergeAndReload() {
-  const page = await openPage('?dev');
+// Two first-tier parts on the grid (the test build's key c, as the desktop's scripted
+// test): the settled grid and the two cells. The first launch's gift may land
+// meanwhile: the grid is read once it has settled.
+async function twoFirstTierParts(page) {
   await waitFrames(page, 20, 'home');
-  // Two first-tier parts (the test build's key c), as the desktop's scripted test. The
-  // first launch's gift may land meanwhile: the grid is read once it has settled.
   for (let i = 0; i < 2; i++) { await page.keyboard.press('c'); await waitFrames(page, 3, 'key c'); }
   const before = await settledGrid(page);
   const cells = [];
   before.forEach((row, y) => row.forEach((t, x) => { if (t === 0) cells.push({ x, y }); }));
   expect(cells.length >= 2, `no two first-tier parts on the grid: ${JSON.stringify(before)}`);
-  const [a, b] = cells;
+  return { before, a: cells[0], b: cells[1] };
+}
+// Drags the part at b onto a with a pointer (the touchscreen or the mouse: start, move,
+// end) in steps a frame apart, and checks the two merged.
+async function dragMerges(page, { before, a, b }, pointer) {
   const from = await at(page, `Slot ${b.x},${b.y}`), to = await at(page, `Slot ${a.x},${a.y}`);
   const steps = 12;
-  await page.touchscreen.touchStart(from.x, from.y);
-  await waitFrames(page, 2, 'touch');
+  await pointer.start(from.x, from.y);
+  await waitFrames(page, 2, 'press');
   for (let i = 1; i <= steps; i++) {
-    await page.touchscreen.touchMove(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
+    await pointer.move(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
     await waitFrames(page, 1, 'drag');
   }
-  await page.touchscreen.touchEnd();
+  await pointer.end();
   const grid = await settledGrid(page);
   const count = (g) => g.flat().filter((t) => t >= 0).length;
   console.log(`web test: grid before ${JSON.stringify(before)} after ${JSON.stringify(grid)}`);
   expect(grid[a.y][a.x] === 1 && grid[b.y][b.x] === -1 && count(grid) === count(before) - 1,
     `the drag of (${b.x},${b.y}) onto (${a.x},${a.y}) did not merge: ${JSON.stringify(grid)}`);
+  return grid;
+}
+
+async function dragMergeAndReload() {
+  const page = await openPage('?dev');
+  const t = page.touchscreen;
+  const grid = await dragMerges(page, await twoFirstTierParts(page),
+    { start: (x, y) => t.touchStart(x, y), move: (x, y) => t.touchMove(x, y), end: () => t.touchEnd() });
   // The save reaches the browser's storage after the frame that wrote it.
   await page.waitForFunction(() => Module.tfSaveSyncs > 0, { timeout: WAIT_MS });
   await page.reload({ waitUntil: 'load', timeout: WAIT_MS });
@@ -384,6 +396,44 @@ async function battleTouch() {
     }
   console.log(`web test: sound button note: ${white} white pixels at (${cx}, ${cy})`);
   expect(white > 40, `no note on the sound button at (${cx}, ${cy}): ${white} white pixels`);
+  await page.close();
+}
+
+// A desktop browser: the mouse drags parts like a finger; a gamepad in the Gamepad
+// API's standard layout drives both sticks (left and right stick) and fire (button A).
+async function mouseAndGamepad() {
+  const page = await openPage('?dev', () => {
+    // One pad, its state set by the test through window.tfPad.
+    window.tfPad = { axes: [0, 0, 0, 0], a: false };
+    navigator.getGamepads = () => [{
+      id: 'Test pad (standard)', index: 0, connected: true, mapping: 'standard', timestamp: performance.now(),
+      axes: window.tfPad.axes.slice(),
+      buttons: Array.from({ length: 17 }, (_, i) => {
+        const on = i === 0 && window.tfPad.a;
+        return { pressed: on, touched: on, value: on ? 1 : 0 };
+      }),
+    }];
+  });
+  const m = page.mouse;
+  await dragMerges(page, await twoFirstTierParts(page),
+    { start: async (x, y) => { await m.move(x, y); await m.down(); }, move: (x, y) => m.move(x, y), end: () => m.up() });
+  await startBattle(page);
+  // Fire is a press: it shoots and the button rests while the gun reloads.
+  await page.waitForFunction(() => JSON.parse(Module.tfProbe('tf_probe_node', 'bShoot')).interactable,
+    { timeout: WAIT_MS, polling: 100 });
+  await page.evaluate(() => { window.tfPad.axes = [0.9, 0, 0, -0.9]; window.tfPad.a = true; });
+  await waitFrames(page, 3, 'pad');
+  const move = await probe(page, 'moveJoystick'), aim = await probe(page, 'rotateJoystick'), fire = await probe(page, 'bShoot');
+  console.log(`web test: gamepad: move ${JSON.stringify(move.stick)}, aim ${JSON.stringify(aim.stick)}, ` +
+    `fire ready after A: ${fire.interactable}`);
+  expect(move.stick[0] > 0.5 && Math.abs(move.stick[1]) < 0.3, `the left stick does not drive the move stick: ${JSON.stringify(move)}`);
+  expect(aim.stick[1] > 0.5 && Math.abs(aim.stick[0]) < 0.3, `the right stick (pushed up) does not drive the aim stick: ${JSON.stringify(aim)}`);
+  expect(!fire.interactable, `button A did not fire (the fire button is not reloading): ${JSON.stringify(fire)}`);
+  expect(page.log.some((l) => l.includes('gamepad connected: Test pad')), 'the pad was not reported');
+  await page.evaluate(() => { window.tfPad.axes = [0, 0, 0, 0]; window.tfPad.a = false; });
+  await waitFrames(page, 3, 'pad let go');
+  const still = await probe(page, 'moveJoystick');
+  expect(still.stick[0] === 0 && still.stick[1] === 0, `the pad let go but the move stick did not: ${JSON.stringify(still)}`);
   await page.close();
 }
 
@@ -595,7 +645,7 @@ origin = `http://127.0.0.1:${server.address().port}`;
 browser = await launch();
 try {
   if (process.env.TF_WEB_ONLY) {
-    const fns = { homeScreen, chinesePhone, dragMergeAndReload, battleTouch, hiddenPagePauses, noWebGL2, storageRefused, damagedSave, webRequests, bench };
+    const fns = { homeScreen, chinesePhone, dragMergeAndReload, battleTouch, mouseAndGamepad, hiddenPagePauses, noWebGL2, storageRefused, damagedSave, webRequests, bench };
     for (const n of process.env.TF_WEB_ONLY.split(',')) await test(n, fns[n]);
   } else if (BENCH) await bench();
   else {
@@ -603,6 +653,7 @@ try {
     await test('a Chinese phone gets Chinese in the page\'s fonts', chinesePhone);
     await test('a touch drag merges two parts; the save survives a reload', dragMergeAndReload);
     await test('a battle starts; both sticks and fire follow touches', battleTouch);
+    await test('a mouse drags parts; a gamepad drives the sticks and fire', mouseAndGamepad);
     await test('a hidden page pauses the game and keeps its save', hiddenPagePauses);
     await test('a browser without WebGL2 is told so', noWebGL2);
     await test('storage refused: the game plays and says so', storageRefused);
