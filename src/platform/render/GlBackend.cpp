@@ -1045,10 +1045,14 @@ void GlBackend::Draw(const FrameData& f) {
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
+#ifndef __EMSCRIPTEN__
     // The 3D passes go to the software renderer's threads now: they draw them while this
     // thread records the overlays (and, in the first frame, compiles the interface's
-    // shader variant) instead of all of it waiting for the resolve.
+    // shader variant) instead of all of it waiting for the resolve. Not in the page: a
+    // phone's tiled GPU would end its render pass here, writing the multisampled frame
+    // out and reading it back in for the interface.
     glFlush();
+#endif
 }
 
 }  // namespace
