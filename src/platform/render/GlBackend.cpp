@@ -412,12 +412,6 @@ void Upload(const Mesh& m) {
     m.ReleaseVertices();
 }
 
-// The GL texture a draw samples; 0 for none (drawn with the plain mesh program).
-GLuint TextureHandle(const Texture* t) {
-    if (!t || !t->IsComplete() || t->channels != 4) return 0;
-    return gl::TextureName(*t, gl::Mipmaps::Yes);
-}
-
 // The fixed-function states the scene draws with. Mesa's software renderer compiles
 // a fragment shader variant for each program, blend, depth and texture state it meets
 // (tens of milliseconds each); WarmUp meets every pair the scene uses while the game
@@ -514,9 +508,7 @@ public:
         g_device.inUse = false;
     }
 
-    RenderBackendKind kind() const override {
-        return kind_;
-    }
+    RenderBackendKind kind() const override { return kind_; }
     void Size(int& w, int& h) const override {
         w = w_;
         h = h_;
@@ -939,7 +931,7 @@ private:
     GLuint BindPicture(const Texture* t) {
         if (!t || !t->IsComplete() || t->channels != 4) return 0;
         gl_.ActivateUnit0();
-        const GLuint name = TextureHandle(t);
+        const GLuint name = gl::TextureName(*t, gl::Mipmaps::Yes);
         gl_.BindTexture0(name);
         return name;
     }
@@ -969,7 +961,7 @@ private:
         ReleasePending();
     }
 #ifdef __EMSCRIPTEN__
-    enum class Direct{Untried, Works, Refused};
+    enum class Direct { Untried, Works, Refused };
     Direct directPresent_ = Direct::Untried;
 #endif
 };

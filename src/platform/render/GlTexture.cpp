@@ -55,16 +55,14 @@ unsigned TextureName(const Texture& t, Mipmaps mipmaps) {
     if (!current) {
         const GLenum format = rgba ? GL_RGBA : GL_RED;
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        if (UploadsInBands(t)) {
-            glTexImage2D(GL_TEXTURE_2D, 0, rgba ? GL_RGBA8 : GL_R8, t.width, t.height, 0, format,
-                         GL_UNSIGNED_BYTE, nullptr);
+        const bool bands = UploadsInBands(t);
+        if (!bands) t.RestorePixels();  // a texture with a remake keeps no CPU copy between uploads
+        glTexImage2D(GL_TEXTURE_2D, 0, rgba ? GL_RGBA8 : GL_R8, t.width, t.height, 0, format,
+                     GL_UNSIGNED_BYTE, bands ? nullptr : t.pixels.data());
+        if (bands) {
             ForEachBand(t, [&](int y, int n, const uint8_t* rows) {
                 glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, t.width, n, format, GL_UNSIGNED_BYTE, rows);
             });
-        } else {
-            t.RestorePixels();  // a texture with a remake keeps no CPU copy between uploads
-            glTexImage2D(GL_TEXTURE_2D, 0, rgba ? GL_RGBA8 : GL_R8, t.width, t.height, 0, format,
-                         GL_UNSIGNED_BYTE, t.pixels.data());
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.smooth ? GL_LINEAR : GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t.smooth ? GL_LINEAR : GL_NEAREST);

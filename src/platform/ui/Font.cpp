@@ -269,6 +269,7 @@ struct Font::Impl {
     // game shown in English never reads (nor uploads) the rows of the Cyrillic, Chinese, Japanese
     // and Korean glyphs below.
     std::string preparedFile;
+    std::ifstream preparedIn;           // the file, kept open for the reads of its rows
     std::streamoff preparedOffset = 0;  // where the pixel rows start in the file
     int preparedRows = 0;               // rows the file holds
     int readRows = 0;                   // of those, in use in the atlas (from row 0)
@@ -410,6 +411,7 @@ struct Font::Impl {
             return false;
         }
         preparedFile = path;
+        preparedIn.close();  // opened again, on this file, at its first read
         preparedOffset = offset;
         preparedRows = rows;
         readRows = 0;
@@ -531,7 +533,9 @@ struct Font::Impl {
     // when the file cannot be read any more (changed or gone since the start: those
     // glyphs show as nothing).
     bool ReadFileRows(int first, int count, uint8_t* out) {
-        std::ifstream in(preparedFile, std::ios::binary);
+        std::ifstream& in = preparedIn;
+        if (!in.is_open()) in.open(preparedFile, std::ios::binary);
+        in.clear();
         in.seekg(preparedOffset + std::streamoff(size_t(first) * kAtlasWidth));
         in.read(reinterpret_cast<char*>(out), std::streamsize(size_t(count) * kAtlasWidth));
         if (in) return true;
