@@ -203,7 +203,9 @@ TEST_F(MergeTest, DamagedCatalogueRecordsAreSkippedWithTheirPath) {
     auto j = platform::Json::parse(R"({
         "listMergeFamillies": [
             {"mergeFamilyType": "one", "listPrefabTier": ["Models/Item0"]},
-            {"mergeFamilyType": 1, "listPrefabTier": ["Models/Item0", "", "Models/Nope"]}
+            {"mergeFamilyType": 1, "listPrefabTier": ["Models/Item0", "", "Models/Nope"]},
+            {"mergeFamilyType": 4.4e28, "listPrefabTier": ["Models/Item0"]},
+            {"mergeFamilyType": 5000000000, "listPrefabTier": ["Models/Item0"]}
         ]})");
     auto cat = SO_MergeDatas::FromJson(j, "MergeDatas");
     EXPECT_EQ(platform::Log::CountRecent(
@@ -212,6 +214,15 @@ TEST_F(MergeTest, DamagedCatalogueRecordsAreSkippedWithTheirPath) {
               1);
     EXPECT_EQ(platform::Log::CountRecent(platform::LogLevel::Error, "no model file 'Models/Nope'"),
               1);
+    // Numbers an int cannot hold are refused, not converted to garbage.
+    for (int i : {2, 3}) {
+        EXPECT_EQ(platform::Log::CountRecent(platform::LogLevel::Error,
+                                             "MergeDatas: field 'listMergeFamillies[" +
+                                                 std::to_string(i) +
+                                                 "].mergeFamilyType': number out of range"),
+                  1)
+            << i;
+    }
     ASSERT_EQ(cat->listMergeFamillies.size(), 1u);
     const SO_MergeFamily& f = *cat->listMergeFamillies[0];
     EXPECT_EQ(f.TierCount(), 3);

@@ -6,9 +6,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 namespace platform {
 
@@ -57,12 +61,37 @@ public:
 private:
     template <class T>
     bool Read(const char* key, T& out) {
+        if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+            // A number the field's type cannot hold (1e30 for an int) would convert to
+            // garbage, or be undefined: refused like a mistyped field.
+            const Json& v = j_.at(key);
+            if (v.is_number() && !Fits<T>(v)) return Fail(key, "number out of range");
+        }
         try {
             out = j_.at(key).get<T>();
             return true;
         } catch (const Json::exception& e) {
             return Fail(key, std::string("wrong type (") + j_.at(key).type_name() + ")");
         }
+    }
+
+    template <class T>
+    static bool Fits(const Json& v) {
+        if (v.is_number_float()) {
+            const double d = v.get<double>();
+            if constexpr (std::is_integral_v<T>) {
+                // Both bounds exact in a double for every integer type; NaN fails both.
+                return d > double(std::numeric_limits<T>::lowest()) - 1.0 &&
+                       d < double(std::numeric_limits<T>::max()) + 1.0;
+            } else {
+                return !std::isfinite(d) || std::fabs(d) <= double(std::numeric_limits<T>::max());
+            }
+        }
+        if constexpr (std::is_integral_v<T>) {
+            if (v.is_number_unsigned()) return std::in_range<T>(v.get<uint64_t>());
+            return std::in_range<T>(v.get<int64_t>());
+        }
+        return true;  // a whole number fits any floating type
     }
 
     const Json& j_;
