@@ -7,6 +7,7 @@
 #include "platform/scene/Scene.h"
 
 namespace Quavel {
+class MenuGame;
 class Player;
 class TankController;
 }  // namespace Quavel
@@ -26,13 +27,18 @@ inline constexpr platform::vec2 kFireMargin{150.f, 720.f};  // from the bottom-r
 // area it leaves (an ExplosionImpact on a growing trigger sphere).
 const platform::Template& PlayerShotTemplate();
 const platform::Template& ExplosionAreaTemplate();
+// The floating damage number of the effects catalogue ("DamageNumber").
+const platform::Template& DamageNumberTemplate();
 
-// The player tank's body (collider, tag "Tank", parked kinematic), its shot and its
-// ten damage effects.
+// The player tank's body (collider, tag "Tank", parked kinematic), its shot, its
+// ten damage effects, the ring under it and the aim line.
 void RigPlayer(Quavel::Player& player);
 // The two sticks, the fire button with its reload sweep and the TankController with
 // its deck, under `parent` (the battle overlay's controls node).
 Quavel::TankController* BuildBattleControls(platform::Node& parent);
+// The battle's view: the framing camera, the scenery that fades out of the line of
+// sight, the edge arrows, the ring's visibility (node "BattleView").
+void BuildBattleView(platform::Scene& scene, Quavel::MenuGame& menu, Quavel::TankController& controls);
 
 // Rigs PLAYER (body, collider, tag, shot, damage effects), adds the explosion area to
 // the effects catalogue, builds the controls under GAME->menuGame->controls, and

@@ -111,6 +111,7 @@ void AddLabel(Node& root, EnemyTank& tank) {
     auto* rt = face->AddComponent<ui::RectTransform>();
     rt->sizeDelta = {320, 130};
     face->AddComponent<ui::Canvas>()->renderMode = ui::RenderMode::World;
+    face->AddComponent<ui::CanvasGroup>();  // BattleMarkers fades it out of the top band
     ui::Text* name = ui::CreateText(face, "Pseudo", ui::RectDef::At({0.5f, 1.f}, {320, 72}, {0, -36}),
                                     "", 60.f);
     name->fontStyle = ui::FontStyle::Bold;
