@@ -210,9 +210,10 @@ TankController* BuildBattleControls(Node& parent) {
     auto* deck = controls->AddComponent<RealisticUI>();
     deck->_cbButton = cd;
     controller->realisticUI = deck;
-    // The player's name, low between the sticks, on a dark pill.
+    // The player's name, low between the sticks, on a dark pill narrow enough to
+    // leave a gap to both sticks on the narrowest canvas (1248 units wide).
     ui::Image* plate = ui::CreatePanel(controls, "NamePlate",
-                                       ui::RectDef::At({0.5f, 0}, {360, 76}, {0, kStickMargin.y + 40.f}),
+                                       ui::RectDef::At({0.5f, 0}, {kNamePlateWidth, 70}, {0, kStickMargin.y + 40.f}),
                                        {0.07f, 0.08f, 0.12f, 0.6f});
     plate->raycastTarget = false;
     plate->shadow = false;

@@ -22,6 +22,9 @@ inline constexpr float kStickSize = 400.f;
 inline constexpr platform::vec2 kStickMargin{70.f, 250.f};  // from the bottom corners
 inline constexpr float kFireSize = 270.f;
 inline constexpr platform::vec2 kFireMargin{150.f, 720.f};  // from the bottom-right corner
+// The player's name between the sticks (the 3D deck that mirrored the sticks is gone:
+// it had no room between them on a narrow screen and told the player nothing new).
+inline constexpr float kNamePlateWidth = 270.f;
 
 // The player's shot (a Bullet, explosive, on a gravity-free body) and the explosion
 // area it leaves (an ExplosionImpact on a growing trigger sphere).

@@ -14,6 +14,7 @@
 #include "battle/RankingManager.h"
 #include "battle/RankingView.h"
 #include "battle/TankController.h"
+#include "content/BattleRig.h"
 #include "content/GameScene.h"
 #include "content/RankingList.h"
 #include "flow/Cam.h"
@@ -362,6 +363,55 @@ TEST_F(RankingViewTest, FourRowsAtMostThePlayersAlwaysAmongThemMarkedYou) {
         for (size_t i = 1; i < shown.size(); ++i)
             EXPECT_NEAR(shown[i].first - shown[i - 1].first, shown[1].first - shown[0].first, 0.5f);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The controls on screens from a narrow window to a wide one: the sticks, the fire
+// button and the name plate between the sticks never overlap.
+TEST(BattleControlsLayout, NothingOverlapsTheSticksOnAnyScreen) {
+    struct Size {
+        int w, h;
+    };
+    const Size before{Application::screenWidth(), Application::screenHeight()};
+    for (Size size : {Size{360, 1300}, Size{540, 1170}, Size{540, 960}, Size{720, 960}}) {
+        SCOPED_TRACE(size.w * 10000 + size.h);
+        tftest::TempDir dir;
+        Application::SetDataDir(dir.path());
+        ASSERT_TRUE(Prefs::Open(dir.path()).ok());
+        {
+            Scene scene;
+            Application::SetScreenSize(size.w, size.h);
+            scene.GetOrAddSystem<ui::UISystem>();
+            Node* canvas = ui::CreateCanvas(scene, "Overlay");
+            TankController* c = content::BuildBattleControls(*canvas);
+            scene.Frame(1.f / 60.f);
+            auto rect = [](const Node& n) {
+                auto k = n.GetComponent<ui::RectTransform>()->GetWorldCorners();
+                return ui::Rect{glm::min(vec2(k[0]), vec2(k[2])), glm::max(vec2(k[0]), vec2(k[2]))};
+            };
+            const std::vector<std::pair<const char*, ui::Rect>> parts{
+                {"move", rect(c->moveJoystick->node())},
+                {"turret", rect(c->rotateJoystick->node())},
+                {"fire", rect(c->bShoot->node())},
+                {"name", rect(*canvas->FindDeep("NamePlate"))}};
+            for (size_t i = 0; i < parts.size(); ++i) {
+                const ui::Rect& a = parts[i].second;
+                EXPECT_GE(a.min.x, 0.f) << parts[i].first;
+                EXPECT_LE(a.max.x, float(size.w)) << parts[i].first;
+                for (size_t k = i + 1; k < parts.size(); ++k) {
+                    const ui::Rect& b = parts[k].second;
+                    const bool overlap = a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y &&
+                                         b.min.y < a.max.y;
+                    EXPECT_FALSE(overlap) << parts[i].first << " over " << parts[k].first;
+                }
+            }
+        }
+        Prefs::Close();
+    }
+    Application::SetScreenSize(before.w, before.h);
 }
 
 }  // namespace
