@@ -92,7 +92,7 @@ Node* BuildRing(Node& player) {
 
 // The aim line: a thin bright strip along the turret's heading from the muzzle, shown
 // while the turret stick is held (TankController), so the player sees where a shot
-// will go. kAimLength metres, fading out toward its end.
+// will go. kAimLength metres of dashes, fading out toward its end.
 Node* BuildAimLine(Node& player) {
     constexpr float kAimLength = 24.f;
     Scene& s = player.scene();
@@ -102,10 +102,11 @@ Node* BuildAimLine(Node& player) {
         Node* dash = s.CreateNode("Dash " + std::to_string(i), aim);
         const float len = kAimLength / 6.f * 0.7f;
         dash->SetLocalPosition({0.f, 0.f, (float(i) + 0.5f) * kAimLength / 6.f});
-        dash->SetLocalScale({0.16f, 0.04f, len});
+        dash->SetLocalScale({0.24f, 0.04f, len});
         auto* r = dash->AddComponent<MeshRenderer>();
         r->mesh = Mesh::Primitive(PrimitiveShape::Box);
-        r->material()->color = {1.f, 0.95f, 0.6f, 0.85f - 0.12f * float(i)};
+        // The ring's colour: the player's own marks are all this cyan.
+        r->material()->color = {0.35f, 0.9f, 1.f, 0.95f - 0.12f * float(i)};
         r->material()->unlit = true;
         r->material()->blend = BlendMode::Alpha;
     }

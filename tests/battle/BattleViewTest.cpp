@@ -6,6 +6,7 @@
 // go to test-pictures/battleview/ in the build folder.
 #include "TestEnv.h"
 #include "battle/BattleMarkers.h"
+#include "battle/Bullet.h"
 #include "battle/ClearSightLine.h"
 #include "battle/EnemyTank.h"
 #include "battle/FloatingNumber.h"
@@ -206,6 +207,33 @@ TEST_P(BattleViewTest, EveryArenaShowsTheTankAnEnemyTheRingArrowsAndDamage) {
     EXPECT_GE(arrows, 1) << "some enemy off screen got its arrow";
     // The player's name is on the controls.
     EXPECT_EQ(game->menuGame->tankController->textName->text, "Anna");
+}
+
+// Aiming and firing as a player reads it: the aim line while the turret stick is
+// held, the shot's bright tracer leaving the muzzle with its flash.
+TEST_P(BattleViewTest, AimLineTracerAndMuzzleFlash) {
+    game->set_state(Game::States::Playing);
+    Frames(60);
+    TankController* controls = game->menuGame->tankController.get();
+    controls->rotateJoystick->Hold({0.3f, 0});
+    Frames(12);
+    ASSERT_TRUE(controls->aimLine && controls->aimLine->activeInHierarchy());
+    controls->OnShoot();
+    Frames(9);  // 0.15 s: the shell a few metres out, its trail behind it
+    Shot("aim-and-fire");
+    Camera* cam = Camera::main();
+    Node* shell = nullptr;
+    for (auto* b : scene->FindObjectsOfType<Bullet>()) shell = &b->node();
+    ASSERT_NE(shell, nullptr) << "the shot is in flight";
+    const vec3 s = cam->WorldToScreenPoint(shell->position());
+    const Box area = OpenArea();
+    EXPECT_TRUE(area.Holds(s)) << "the tracer shows in the open area";
+    // The shell's glow is bright on the picture.
+    const vec4 px = render->ReadPixel(int(s.x), int(s.y));
+    EXPECT_GT(px.r + px.g, 1.6f) << "a bright tracer: " << px.r << " " << px.g << " " << px.b;
+    controls->rotateJoystick->ReleaseHold();
+    Frames(3);
+    EXPECT_FALSE(controls->aimLine->activeInHierarchy());
 }
 
 INSTANTIATE_TEST_SUITE_P(Aspects, BattleViewTest,
