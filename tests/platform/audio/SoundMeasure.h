@@ -40,8 +40,8 @@ inline double PeakDb(const std::vector<int16_t>& s) {
 }
 
 // The share of the clip's energy at frequencies above `hz`, in dB (0: all of it, -10: a
-// tenth). From the spectrum of the whole clip (zero-padded to a power of two), so the
-// split is sharp at `hz`.
+// tenth). From a Fourier transform of the whole clip (zero-padded to a power of two), so
+// the split is sharp at `hz`.
 inline double EnergyAboveDb(const std::vector<int16_t>& s, int rate, double hz) {
     size_t n = 1;
     while (n < s.size()) n <<= 1;
