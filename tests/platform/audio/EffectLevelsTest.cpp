@@ -34,18 +34,35 @@ struct Effect {
 };
 
 const Effect kEffects[] = {
-    {"Click", false, 0.7f},        {"Start", false, 1.f},         {"Select", false, 0.7f},
-    {"Unselect", false, 0.7f},     {"InsertSlot", false, 0.7f},   {"Trash1", false, 0.7f},
-    {"Merge", false, 0.6f},        {"ChestLoot", false, 1.f},     {"GetTrophy", false, 0.7f},
-    {"Win", false, 1.f},           {"Lose", false, 1.f},          {"Drive", true, 0.5f},
-    {"MoteurTank", true, 0.5f},    {"NormalShot", false, 0.7f},   {"BigShot", false, 0.7f},
-    {"DamageTank", false, 0.2f},   {"ShortExplosion", false, 0.7f}, {"TreeFall", false, 0.7f},
-    {"SlowMotion", false, 1.f},    {"Jump1", false, 0.5f},        {"Jump2", false, 0.5f},
-    {"BigExplosion", false, 0.5f}, {"UI1", false, 0.5f},          {"ImpactMetal", false, 0.5f},
+    {"Click", false, 0.7f},
+    {"Start", false, 1.f},
+    {"Select", false, 0.7f},
+    {"Unselect", false, 0.7f},
+    {"InsertSlot", false, 0.7f},
+    {"Trash1", false, 0.7f},
+    {"Merge", false, 0.6f},
+    {"ChestLoot", false, 1.f},
+    {"GetTrophy", false, 0.7f},
+    {"Win", false, 1.f},
+    {"Lose", false, 1.f},
+    {"Drive", true, 0.5f},
+    {"MoteurTank", true, 0.5f},  // the battle engine; 1 on the sound button
+    {"NormalShot", false, 0.7f},
+    {"BigShot", false, 0.7f},
+    {"DamageTank", false, 0.2f},  // an enemy hit: 0.2 to 0.5; its death: 0.7 to 1.2
+    {"ShortExplosion", false, 0.7f},
+    {"TreeFall", false, 0.7f},
+    {"SlowMotion", false, 1.f},
+    {"Jump1", false, 0.5f},
+    {"Jump2", false, 0.5f},
+    {"BigExplosion", false, 0.5f},
+    {"UI1", false, 0.5f},
+    {"ImpactMetal", false, 0.5f},
     {"FailCast", false, 0.5f},
 };
 
-std::vector<int16_t> Tone(int rate, double seconds, std::initializer_list<std::pair<double, double>> partials,
+std::vector<int16_t> Tone(int rate, double seconds,
+                          std::initializer_list<std::pair<double, double>> partials,
                           bool square = false) {
     std::vector<int16_t> s(size_t(std::lround(seconds * rate)));
     for (size_t i = 0; i < s.size(); ++i) {
@@ -168,8 +185,8 @@ TEST_F(EffectLevelsTest, OneShotsAreLevelledAlikeAndLoopsSitBelowThem) {
         << "loudest one-shot " << loudName << " " << loudest << " dBFS, quietest " << quietName
         << " " << quietest << " dBFS";
     // A loop sounds on for as long as the tank drives: it sits under every one-shot.
-    EXPECT_LT(loudestLoop, quietest) << loopName << " " << loudestLoop << " dBFS over "
-                                     << quietName << " " << quietest << " dBFS";
+    EXPECT_LT(loudestLoop, quietest) << loopName << " " << loudestLoop << " dBFS over " << quietName
+                                     << " " << quietest << " dBFS";
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 namespace tftest {
 
 // Decibels of a power ratio; -200 for nothing at all.
-inline double PowerDb(double ratio) { return ratio > 0 ? 10.0 * std::log10(ratio) : -200.0; }
+inline double PowerDb(double ratio) {
+    return ratio > 0 ? 10.0 * std::log10(ratio) : -200.0;
+}
 
 // RMS of the loudest `seconds` of the clip, in dB relative to full scale (a full-scale
 // square wave is 0, a full-scale sine -3.01). A clip shorter than the window counts as
