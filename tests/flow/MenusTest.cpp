@@ -154,6 +154,30 @@ TEST_F(MenusTest, TheDefeatTextGivesThePlaceInTheRanking) {
     EXPECT_EQ(MenuLose::RankText(list, "Rex"), "你的排名 #1");
     EXPECT_EQ(MenuLose::RankText(list, "Nobody"), "你的排名 #0");
     EXPECT_EQ(MenuLose::RankText({}, ""), "你的排名 #0");
+    EXPECT_EQ(MenuLose::RankText(list, "Anna", "Rang {rank} !"), "Rang 5 !");
+}
+
+// The defeat card speaks the player's language: Chinese keeps its own text, every
+// other language its table's.
+TEST_F(MenusTest, TheDefeatTextComesFromThePlayersLanguageTable) {
+    Prefs::Current().SetString("PlayerName1", "Anna");
+    Build();
+    struct Case {
+        const char* language;
+        const char* text;
+    };
+    for (const Case& c : {Case{"EN", "Your rank #5"}, Case{"DE", "Dein Rang #5"},
+                          Case{"ES", "Tu puesto #5"}, Case{"FR", "Ton rang #5"},
+                          Case{"RU", "Твоё место #5"}, Case{"ZH", "你的排名 #5"}}) {
+        QVBehaviour::QVMANAGER->i18nManager->SetLanguage(c.language);
+        game()->set_state(Game::States::Home);
+        Frames(2);
+        game()->set_state(Game::States::Playing);
+        ranking()->rankNameList = {"Rex", "Kai", "Mo", "Zed", "Anna", "Lu"};
+        game()->Lose();
+        Frames(1);
+        EXPECT_EQ(game()->menuLose->textLose->text, c.text) << c.language;
+    }
 }
 
 }  // namespace
