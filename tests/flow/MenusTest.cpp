@@ -6,6 +6,7 @@
 #include "flow/MenuLose.h"
 #include "flow/MenuWin.h"
 #include "platform/ui/Button.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/ui/InputField.h"
 #include "services/QVManager.h"
 
@@ -129,6 +130,35 @@ TEST_F(MenusTest, TheSoundButtonShowsOnlyInTheSoundSamples) {
 }
 
 // Three tanks destroyed: trophies at 0.15, 0.35 and 0.55 s; the defeat screen the same.
+// In the ab-SoundBase sample the sound button pauses the engine loop and brings it
+// back as it was: looping, at its own volume, not a one-shot at full volume.
+TEST_F(MenusTest, TurningSoundBackOnResumesTheEngineLoop) {
+    Prefs::Current().SetString("QV_PLAYER_SAMPLE", "1-ab-SoundBase");
+    Build();
+    QVBehaviour::QVMANAGER->abTestingManager->SetSample("1-ab-SoundBase");
+    StartBattle();
+    auto* sound = QVBehaviour::QVMANAGER->soundManager.get();
+    const std::string name = "MoteurTank" + std::to_string(QVBehaviour::PLAYER.object()->GetInstanceID());
+    AudioSource* engine = sound->GetEffectAudioSource(name);
+    ASSERT_NE(engine, nullptr);
+    ASSERT_TRUE(engine->loop);
+    const float volume = engine->volume, pitch = engine->pitch;
+    MenuGame* menu = game()->menuGame.get();
+    menu->bSound->Press();
+    Frames(2);
+    EXPECT_TRUE(engine->isPaused());
+    menu->bSound->Press();
+    Frames(2);
+    EXPECT_FALSE(engine->isPaused());
+    EXPECT_TRUE(engine->loop);
+    EXPECT_FLOAT_EQ(engine->volume, volume);
+    EXPECT_FLOAT_EQ(engine->pitch, pitch);
+    EXPECT_EQ(engine->oneShotCount(), 0) << "no one-shot in place of the loop";
+    Frames(120);  // a second and more: the loop goes on
+    EXPECT_FALSE(engine->isPaused());
+    EXPECT_GT(engine->time(), 0.f);
+}
+
 TEST_F(MenusTest, TrophiesPopInAtTheirTimes) {
     Prefs::Current().SetInt("FirstLaunch1", 1);
     Build();
