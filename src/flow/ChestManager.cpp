@@ -73,8 +73,9 @@ std::vector<ChestManager::QueuedReward> ChestManager::StoredQueue() const {
     std::vector<QueuedReward> out;
     for (size_t i = 0; i < objectToPopList.size(); ++i) {
         MergeGridObject* item = objectToPopList[i].get();
-        // Delivered, gone, or a bubble (a timed offer, not an earned part: not kept).
-        if (!item || item->gridSlot() || _bubbleFlags[i]) continue;
+        // Gone, or a bubble (a timed offer, not an earned part: not kept). Delivered
+        // parts are not in the list at all.
+        if (!item || _bubbleFlags[i]) continue;
         out.push_back({item->family(), item->tier(), false});
     }
     return out;
@@ -146,12 +147,13 @@ void ChestManager::FirstGameLaunch() {
 void ChestManager::OnStateChange(Game::States state) {
     if (state != Game::States::Home) {
         StopDelivery();
-        // Parts already in their slots leave the queue; parts still in the chest wait.
+        // Parts still in the chest wait for the next return home (delivered ones left
+        // the list when they got their slot).
         std::vector<Ref<MergeGridObject>> keep;
         std::vector<bool> keepFlags;
         for (size_t i = 0; i < objectToPopList.size(); ++i) {
             MergeGridObject* item = objectToPopList[i].get();
-            if (!item || item->gridSlot()) continue;
+            if (!item) continue;
             if (_bubbleFlags[i]) {
                 // A bubble that found no room is a missed offer; the next return home
                 // brings a new one.
@@ -254,11 +256,22 @@ void ChestManager::LootItems() {
 void ChestManager::PlaceQueued() {
     MergeGrid* grid = HomeGrid();
     int sent = 0;
+    // A part leaves the queue the moment it gets its slot, in the same frame (and so
+    // the same commit) as the grid record that now holds it. From then on it is the
+    // grid's, whatever the player does with it: equipped, merged or trashed, it is
+    // never written back to the queue (an equipped part is in no grid slot, and
+    // telling "delivered" by the slot counted it again).
+    std::vector<Ref<MergeGridObject>> waiting;
+    std::vector<bool> waitingFlags;
     for (size_t i = 0; i < objectToPopList.size(); ++i) {
         MergeGridObject* item = objectToPopList[i].get();
-        if (!item || item->gridSlot()) continue;
+        if (!item) continue;
         MergeGridSlot* slot = grid ? grid->_GetEmptyGridSlot() : nullptr;
-        if (!slot) break;  // the rest wait in the chest
+        if (!slot) {  // no room: it waits in the chest
+            waiting.push_back(objectToPopList[i]);
+            waitingFlags.push_back(_bubbleFlags[i]);
+            continue;
+        }
         item->node().SetActive(true);
         item->SetGridSlot(slot);
         slot->SetGridObject(item, true, true);
@@ -272,6 +285,8 @@ void ChestManager::PlaceQueued() {
         }));
         ++sent;
     }
+    objectToPopList = std::move(waiting);
+    _bubbleFlags = std::move(waitingFlags);
     StoreQueue();
     if (sent == 0) _delivering = false;
 }
