@@ -114,8 +114,18 @@ void ChestManager::RestoreQueue() {
     }
 }
 
+bool ChestManager::IsInChest(const MergeGridObject* item) const {
+    // A queued part hangs under the chest until its delivery gives it a cell; once out
+    // it belongs to a cell, a forge slot or the pointer, whatever the queue still lists.
+    return item && !item->gridSlot() && !item->forgeSlot &&
+           (!chest || item->node().parent() == chest.get());
+}
+
 int ChestManager::WaitingCount() const {
-    return int(StoredQueue().size());
+    int n = 0;
+    for (size_t i = 0; i < objectToPopList.size(); ++i)
+        n += !_bubbleFlags[i] && IsInChest(objectToPopList[i].get());
+    return n;
 }
 
 // ---- states ----

@@ -81,8 +81,10 @@ public:
     void SendItem(MergeGridObject* item, MergeGridSlot* tempSlot);
     void FirstGameLaunch();
 
-    // Parts waiting in the chest (queued, not yet in a slot).
+    // Parts waiting in the chest: queued and never delivered (a delivered part that was
+    // equipped, merged or is being dragged is not in the chest any more).
     int WaitingCount() const;
+    bool IsInChest(const MergeGridObject* item) const;
     bool IsDelivering() const { return _delivering; }
     std::vector<QueuedReward> StoredQueue() const;
 

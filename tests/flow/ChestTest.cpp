@@ -1,6 +1,11 @@
 // The reward chest: the first-launch gift, later starts, the delivery's timings, a
 // battle started during a delivery, a full grid, and the stored queue.
 #include "FlowTestEnv.h"
+#include "forge/ForgeMenu.h"
+#include "forge/ForgeSlot.h"
+#include "merge/MergeGridObjectMergeable.h"
+
+#include <functional>
 #include "platform/anim/Animator.h"
 #include "platform/ui/Text.h"
 
@@ -177,6 +182,46 @@ TEST_F(ChestTest, AFullGridKeepsThePartsInTheChestUntilThereIsRoom) {
     game()->set_state(Game::States::Playing);
     Frames(1);
     EXPECT_EQ(QueuedBubbles(), 0) << "a bubble with no room is dropped on leaving";
+}
+
+// The counter counts only parts still inside the chest: a delivered part that the player
+// equipped, or merged into another, has left it, and the "+N" never shows for it.
+TEST_F(ChestTest, TheCounterCountsOnlyPartsStillInTheChest) {
+    struct Case {
+        const char* what;
+        std::function<void(MergeGridObject*)> act;
+    };
+    const std::vector<Case> cases = {
+        {"equipped in the canon slot",
+         [this](MergeGridObject* gift) {
+             game()->menuForge->slots[0]->EquipMaterial(gift);
+         }},
+        {"merged into an equal part",
+         [this](MergeGridObject* gift) {
+             MergeGridSlot* free = grid()->_GetEmptyGridSlot();
+             auto* other = grid()->Add(MergeFamily::CubeTest, 0, free->cellPos().x,
+                                         free->cellPos().y);
+             dynamic_cast<MergeGridObjectMergeable*>(gift)->MergeWith(
+                 dynamic_cast<MergeGridObjectMergeable*>(other));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prefs::Current().DeleteAll();
+        Build();
+        Seconds(4.f);  // the first-launch gift is out and has landed
+        ASSERT_EQ(chest()->objectToPopList.size(), 1u);
+        MergeGridObject* gift = chest()->objectToPopList[0].get();
+        ASSERT_NE(gift, nullptr);
+        ASSERT_NE(gift->gridSlot(), nullptr);
+        c.act(gift);
+        Frames(2);
+        EXPECT_EQ(chest()->WaitingCount(), 0);
+        ASSERT_TRUE(chest()->waitingCount);
+        EXPECT_FALSE(chest()->waitingCount->node().activeInHierarchy()) << "no \"+1\" over the home screen";
+        scene->Quit();
+        scene = std::make_unique<Scene>();
+    }
 }
 
 TEST_F(ChestTest, RewardsOfAResultScreenSurviveAQuit) {
