@@ -239,6 +239,7 @@ void ChestManager::StopDelivery() {
         if (!item || !item->_visualTransform) continue;
         Tweens::Kill(item->_visualTransform.get());
         item->_visualTransform->SetLocalPosition(vec3(0.f));
+        item->_awaitingLanding = false;
     }
     _inFlight.clear();
     _delivering = false;
@@ -272,8 +273,10 @@ void ChestManager::PlaceQueued() {
         item->node().SetActive(true);
         item->SetGridSlot(slot);
         slot->SetGridObject(item, true, true);
-        if (Node* visual = item->_visualTransform.get(); visual && chest)
+        if (Node* visual = item->_visualTransform.get(); visual && chest) {
             visual->SetPosition(chest->position());
+            item->_awaitingLanding = true;  // its number shows once it has landed
+        }
         _inFlight.emplace_back(item);
         Ref<MergeGridObject> ref(item);
         Ref<MergeGridSlot> slotRef(slot);
@@ -297,6 +300,7 @@ void ChestManager::SendItem(MergeGridObject* item, MergeGridSlot*) {
     Tween::LocalJump(visual, vec3(0.f), 1.f, 1, kFlightSeconds)
         .Ease(Ease::InOutQuad)
         .OnComplete([this, ref] {
+            if (ref) ref->_awaitingLanding = false;
             Play("Unselect", 0.7f, Random::Range(0.7f, 1.2f));
             for (auto it = _inFlight.begin(); it != _inFlight.end(); ++it) {
                 if (it->get() == ref.get()) {

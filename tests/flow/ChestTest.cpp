@@ -4,6 +4,7 @@
 #include "forge/ForgeMenu.h"
 #include "forge/ForgeSlot.h"
 #include "merge/MergeGridObjectMergeable.h"
+#include "merge/TierLabel.h"
 
 #include <functional>
 #include "platform/anim/Animator.h"
@@ -141,6 +142,34 @@ TEST_F(ChestTest, BubbleTiersFollowTheLevel) {
         }
         for (size_t k = 0; k < hit.size(); ++k) EXPECT_TRUE(hit[k]) << c.level << " " << k;
     }
+}
+
+// A delivered part's tier number shows only once the part has landed in its cell, not
+// while it waits in the open chest or flies.
+TEST_F(ChestTest, ATierNumberShowsOnlyOnceItsPartHasLanded) {
+    Prefs::Current().SetInt("FirstLaunch1", 1);
+    Build();
+    StartBattle();
+    game()->Win();
+    game()->set_state(Game::States::Home);
+    std::vector<MergeGridObject*> parts;
+    for (auto& r : chest()->objectToPopList)
+        if (!IsBubble(r.get())) parts.push_back(r.get());
+    ASSERT_EQ(parts.size(), 3u);
+    int checked = 0;
+    for (int frame = 0; frame < 4 * 60; ++frame) {
+        Frames(1);
+        for (MergeGridObject* p : parts) {
+            auto* label = p->GetComponent<TierLabel>();
+            if (!label || !label->pill()) continue;
+            const bool landed = p->gridSlot() &&
+                                glm::length(p->_visualTransform->localPosition()) < 0.01f;
+            if (!landed) ++checked;
+            ASSERT_EQ(label->pill()->activeSelf(), landed)
+                << "tier " << p->tier() << " at frame " << frame;
+        }
+    }
+    EXPECT_GT(checked, 60) << "the parts were seen in the chest and in flight";
 }
 
 // Parts that find no free slot stay in the chest, shown by its counter, and come out
