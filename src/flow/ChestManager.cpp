@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/json/Json.h"
+#include "platform/render/Camera.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Text.h"
 #include "services/QVManager.h"
@@ -222,11 +223,44 @@ int ChestManager::RandomRewardTier(int level) {
 
 // ---- the delivery ----
 
+namespace {
+
+// Whether any of a sphere's six extreme points (along the camera's axes) is on the picture.
+bool SeenBy(const Camera& cam, vec3 centre, float radius) {
+    const Node& n = cam.node();
+    const vec3 axes[3] = {n.right(), n.up(), n.forward()};
+    for (const vec3& a : axes) {
+        for (float sign : {-1.f, 1.f}) {
+            const vec3 v = cam.WorldToViewportPoint(centre + a * (sign * radius));
+            if (v.z > 0.f && v.x >= 0.f && v.x <= 1.f && v.y >= 0.f && v.y <= 1.f) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+vec3 ChestManager::OutOfViewPosition() const {
+    if (!outViewPos) return chest ? chest->position() : vec3(0.f);
+    const vec3 out = outViewPos->position();
+    Camera* cam = Camera::main();
+    if (!cam || !inViewPos) return out;
+    const vec3 from = inViewPos->position();
+    const float authored = glm::distance(from, out);
+    if (authored < 1e-3f) return out;
+    const vec3 dir = (out - from) / authored;
+    // Steps of a quarter metre out to 200 m: far past any screen shape a window can take.
+    for (float d = authored; d < 200.f; d += 0.25f)
+        if (!SeenBy(*cam, from + dir * d, kChestRadius)) return from + dir * d;
+    return from + dir * 200.f;
+}
+
 void ChestManager::PutOutOfView() {
     if (chest) {
         Tweens::Kill(chest.get());
-        if (outViewPos) chest->SetPosition(outViewPos->position());
+        if (outViewPos) chest->SetPosition(OutOfViewPosition());
     }
+    _shown = false;
     if (chestAnim) chestAnim->ResetState();
 }
 
@@ -253,6 +287,7 @@ void ChestManager::LootItems() {
     }
     StopDelivery();
     _delivering = true;
+    _shown = true;
     Tween::Move(chest.get(), inViewPos->position(), kArriveSeconds).OnComplete([this] {
         if (chestAnim) chestAnim->SetTrigger("Open");
         _tasks.push_back(InvokeCallback(kOpenSeconds, [this] {
@@ -313,9 +348,10 @@ void ChestManager::SendItem(MergeGridObject* item, MergeGridSlot*) {
                 // Everything out: the chest leaves the board to the player. With parts
                 // still inside it stays open in view, its counter showing them.
                 if (WaitingCount() == 0 && chest && outViewPos)
-                    Tween::Move(chest.get(), outViewPos->position(), kLeaveSeconds)
+                    Tween::Move(chest.get(), OutOfViewPosition(), kLeaveSeconds)
                         .Ease(Ease::InQuad)
                         .OnComplete([this] {
+                            _shown = false;
                             if (chestAnim) chestAnim->ResetState();
                         });
             }
@@ -323,6 +359,8 @@ void ChestManager::SendItem(MergeGridObject* item, MergeGridSlot*) {
 }
 
 void ChestManager::LateUpdate() {
+    // Waiting off screen: the spot follows the screen's shape (a window resized wider).
+    if (!_shown && chest && outViewPos) chest->SetPosition(OutOfViewPosition());
     if (!waitingCount) return;
     const int waiting = _delivering ? 0 : WaitingCount();
     waitingCount->node().SetActive(waiting > 0 && GAME && GAME->state() == Game::States::Home);

@@ -5,6 +5,11 @@
 #include "forge/ForgeSlot.h"
 #include "merge/MergeGridObjectMergeable.h"
 #include "merge/TierLabel.h"
+#include "platform/core/Application.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+
+#include <fmt/format.h>
 
 #include <functional>
 #include "platform/anim/Animator.h"
@@ -142,6 +147,41 @@ TEST_F(ChestTest, BubbleTiersFollowTheLevel) {
         }
         for (size_t k = 0; k < hit.size(); ++k) EXPECT_TRUE(hit[k]) << c.level << " " << k;
     }
+}
+
+// Waiting for the next delivery, no part of the chest is on the picture, whatever the
+// screen's shape: a phone, a landscape window, a very wide and a very tall one.
+TEST_F(ChestTest, TheWaitingChestIsOutOfViewAtEveryScreenShape) {
+    const std::vector<glm::ivec2> shapes = {{540, 1170}, {1170, 540}, {2400, 600}, {600, 2400},
+                                            {1000, 1000}};
+    for (glm::ivec2 shape : shapes) {
+        SCOPED_TRACE(fmt::format("{} x {}", shape.x, shape.y));
+        Application::SetScreenSize(shape.x, shape.y);
+        Prefs::Current().DeleteAll();
+        Prefs::Current().SetInt("FirstLaunch1", 1);  // nothing to deliver: the chest waits
+        Build();
+        Frames(3);
+        Camera* cam = Camera::main();
+        ASSERT_NE(cam, nullptr);
+        int meshes = 0;
+        for (MeshRenderer* r : chest()->chest->GetComponentsInChildren<MeshRenderer>()) {
+            vec3 c;
+            float radius = 0.f;
+            r->GetWorldBounds(c, radius);
+            ++meshes;
+            const vec3 v = cam->WorldToViewportPoint(c);
+            // The bounds' centre at least the bounds' size beyond an edge, in screen units.
+            const float margin = radius / (2.f * v.z * std::tan(glm::radians(cam->fieldOfView) / 2.f));
+            const bool onPicture = v.z > 0.f && v.x > -margin / cam->aspect() &&
+                                   v.x < 1.f + margin / cam->aspect() && v.y > -margin &&
+                                   v.y < 1.f + margin;
+            EXPECT_FALSE(onPicture) << r->node().name << " at viewport " << v.x << ", " << v.y;
+        }
+        EXPECT_GT(meshes, 0);
+        scene->Quit();
+        scene = std::make_unique<Scene>();
+    }
+    Application::SetScreenSize(540, 1170);
 }
 
 // A delivered part's tier number shows only once the part has landed in its cell, not
