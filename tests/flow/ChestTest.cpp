@@ -279,8 +279,12 @@ TEST_F(ChestTest, TheCounterCountsOnlyPartsStillInTheChest) {
         Prefs::Current().DeleteAll();
         Build();
         Seconds(4.f);  // the first-launch gift is out and has landed
-        ASSERT_EQ(chest()->objectToPopList.size(), 1u);
-        MergeGridObject* gift = chest()->objectToPopList[0].get();
+        ASSERT_EQ(GridTiers(), (std::vector<int>{0}));
+        MergeGridObject* gift = nullptr;  // the one part on the board
+        auto& m = grid()->list2DSlots();
+        for (int y = 0; y < m.Count() && !gift; ++y)
+            for (int x = 0; x < m[y].Count() && !gift; ++x)
+                if (auto* s = m(y, x).get(); s && s->gridObject()) gift = s->gridObject();
         ASSERT_NE(gift, nullptr);
         ASSERT_NE(gift->gridSlot(), nullptr);
         c.act(gift);
