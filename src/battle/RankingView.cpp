@@ -6,6 +6,7 @@
 #include "platform/ui/RectTransform.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace Quavel {
@@ -15,11 +16,18 @@ using namespace platform;
 RankItem* RankingView::PlayerRow() const {
     if (!manager) return nullptr;
     // The survivors come first in starting order with the player last among them,
-    // and the player's own destruction ends the battle: the player's place is the
-    // last survivor's.
+    // and the player's own destruction ends the battle: the last survivor's name is
+    // the player's. Its row is the one showing that name (the rows are renamed a
+    // moment after a death is counted), the lowest such row that is not marked dead.
     const int index = int(manager->rankNameList.size()) - manager->deadCount - 1;
-    std::vector<RankItem*> rows = manager->ActivatedRankItems();
-    return index >= 0 && index < int(rows.size()) ? rows[size_t(index)] : nullptr;
+    if (index < 0 || index >= int(manager->rankNameList.size())) return nullptr;
+    const std::string& name = manager->rankNameList[size_t(index)];
+    RankItem* mine = nullptr;
+    for (RankItem* row : manager->ActivatedRankItems()) {
+        const bool dead = row->iconDeath && row->iconDeath->activeSelf();
+        if (!dead && row->textName && row->textName->text == name) mine = row;
+    }
+    return mine;
 }
 
 bool RankingView::IsShown(const RankItem& row) const {
