@@ -98,9 +98,11 @@ void ClearSightLine::LateUpdate() {
     // The battle view's own pose: where the camera will be when this frame is drawn.
     const vec3 eye = view ? view->node().position() : camera->node().position();
     const Node& tank = player->node();
-    const vec3 centre = tank.position() + vec3(0, 0.7f, 0);
+    // The hull low down (a wall a metre high hides the wheels first), its top, and
+    // both sides low down.
+    const vec3 low = tank.position() + vec3(0, 0.3f, 0);
     const vec3 side = tank.right() * 0.9f;
-    const vec3 ends[3] = {centre, centre + side, centre - side};
+    const vec3 ends[4] = {low, low + vec3(0, 0.8f, 0), low + side, low - side};
     const float k = 1.f - std::exp(-kFadeRate * Time::deltaTime());
     for (auto& p : _pieces) {
         if (!p.root) continue;

@@ -2,8 +2,8 @@
 // tank fades to kFadedAlpha (eased at kFadeRate per second) so it never hides the
 // tank, and comes back once the line is clear. It looks at the arena's scenery (the
 // children of its "Walls", "Props" and "Trees" nodes; the floor and hills, tagged
-// "Ground", never fade) and tests the lines from the camera to the tank's middle and
-// its two sides against each piece's mesh box. Off battle every piece is as authored.
+// "Ground", never fade) and tests the lines from the camera to the tank's hull (low
+// and high in its middle, low at its sides) against each piece's mesh box. Off battle every piece is as authored.
 #pragma once
 
 #include "foundation/QVBehaviour.h"

@@ -284,6 +284,35 @@ TEST_F(SightLineTest, ScenerybetweenTheCameraAndTheTankFadesAndComesBack) {
     EXPECT_FLOAT_EQ(look->material()->color.a, authored);
 }
 
+TEST_F(SightLineTest, TheNearWallFadesWhenTheTankDrivesAlongIt) {
+    Game* game = QVBehaviour::GAME.get();
+    game->set_state(Game::States::Playing);
+    Frames(5);
+    Player* player = QVBehaviour::PLAYER.get();
+    // The turret toward +z, so the camera looks from -z; the tank just inside the wall
+    // on that side (the arena is 56 m square, its walls a metre thick outside it).
+    player->absoluteAngle = vec3(0.f);
+    Node* arena = game->mapNode()->FindDeep("Arena");
+    ASSERT_NE(arena, nullptr);
+    Node& tank = player->node();
+    tank.SetPosition(arena->position() + vec3(0.f, 0.f, -26.9f));
+    tank.SetRotation(quat(1, 0, 0, 0));
+    Frames(30);
+    Node* walls = arena->Find("Walls");
+    ASSERT_NE(walls, nullptr);
+    auto* sight = scene->FindObjectsOfType<ClearSightLine>().at(0);
+    Node* near = nullptr;
+    for (const auto& w : walls->children())
+        if (w->position().z < tank.position().z) near = w.get();
+    ASSERT_NE(near, nullptr);
+    EXPECT_TRUE(sight->IsFaded(*near)) << "the near wall, between the camera and the tank, fades";
+    EXPECT_LT(near->GetComponent<MeshRenderer>()->material()->color.a, 0.3f);
+    for (const auto& w : walls->children())
+        if (w.get() != near) {
+            EXPECT_FALSE(sight->IsFaded(*w)) << w->name << " is not in the way";
+        }
+}
+
 // The health bar: its colour goes from green to red with the health left, and a hit's
 // red blink returns to that colour (it used to return to white and stay white).
 class HealthBarTest : public tftest::SceneTest {
