@@ -9,6 +9,7 @@
 #include "platform/render/Camera.h"
 #include "platform/scene/Time.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/Widgets.h"
 
 #include <algorithm>
@@ -58,6 +59,27 @@ void BattleMarkers::_HideFrom(size_t i) {
         if (_markers[i].arrow) _markers[i].arrow->node().SetActive(false);
 }
 
+void BattleMarkers::_KeepReadable(EnemyTank& e) {
+    ui::Text* text = e.pseudoText.get();
+    auto* rt = text->node().GetComponent<ui::RectTransform>();
+    if (!rt || !text->node().activeInHierarchy()) return;
+    // The name's height on screen now, and what it would be at the label's own size.
+    float lo = 1e9f, hi = -1e9f;
+    for (const vec3& corner : rt->GetWorldCorners()) {
+        const vec3 p = view->ToScreen(corner);
+        if (p.z <= 0.f) return;
+        lo = std::min(lo, p.y);
+        hi = std::max(hi, p.y);
+    }
+    Node& label = *e.nameGO;
+    const float scale = std::max(label.localScale().x, 1e-3f);
+    const float rectPx = (hi - lo) / scale;
+    if (rectPx <= 1e-3f || rt->sizeDelta.y <= 0.f) return;
+    const float glyphPx = rectPx * text->fontSize / rt->sizeDelta.y;
+    const float want = std::clamp(kMinLabelPx / glyphPx, 1.f, kMaxLabelGrowth);
+    if (std::abs(want - scale) > 0.01f) label.SetLocalScale(vec3(want));
+}
+
 ui::Image* BattleMarkers::ArrowOf(const EnemyTank& enemy) const {
     for (const auto& m : _markers)
         if (m.enemy.get() == &enemy && m.arrow && m.arrow->node().activeSelf()) return m.arrow.get();
@@ -90,7 +112,8 @@ void BattleMarkers::LateUpdate() {
         auto* e = n->GetComponent<EnemyTank>();
         if (!e || e->_dead) continue;
         const vec3 s = view->ToScreen(n->position() + vec3(0, 1.f, 0));
-        // The label over the enemy stays out of the top band.
+        // The label over the enemy stays readable far away and out of the top band.
+        if (e->nameGO && e->pseudoText) _KeepReadable(*e);
         if (e->nameGO) {
             if (auto* group = e->nameGO->GetComponentInChildren<ui::CanvasGroup>()) {
                 const vec3 l = view->ToScreen(e->nameGO->position());

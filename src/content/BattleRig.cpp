@@ -222,7 +222,7 @@ TankController* BuildBattleControls(Node& parent) {
     name->fontStyle = ui::FontStyle::Bold;
     name->wrap = false;
     name->bestFit = true;
-    name->minSize = 32.f;
+    name->minSize = 33.f;  // 14.3 px on a 540 px wide phone
     name->raycastTarget = false;
     controller->textName = name;
     return controller;

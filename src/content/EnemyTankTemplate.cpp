@@ -96,7 +96,8 @@ void AddTrail(Node& parent, float x) {
     t->colorGradient = Gradient::Between({0.33f, 0.27f, 0.2f, 0.55f}, {0.33f, 0.27f, 0.2f, 0.f});
 }
 
-// The label: nickname over a life bar, on a world canvas that faces the camera.
+// The label: nickname over a life bar (clear of it), on a world canvas that faces the
+// camera.
 void AddLabel(Node& root, EnemyTank& tank) {
     Scene& s = root.scene();
     // The label turns its +z toward the camera; its canvas, drawn readable from its
@@ -112,7 +113,7 @@ void AddLabel(Node& root, EnemyTank& tank) {
     rt->sizeDelta = {320, 130};
     face->AddComponent<ui::Canvas>()->renderMode = ui::RenderMode::World;
     face->AddComponent<ui::CanvasGroup>();  // BattleMarkers fades it out of the top band
-    ui::Text* name = ui::CreateText(face, "Pseudo", ui::RectDef::At({0.5f, 1.f}, {320, 72}, {0, -36}),
+    ui::Text* name = ui::CreateText(face, "Pseudo", ui::RectDef::At({0.5f, 1.f}, {320, 72}, {0, -2}),
                                     "", 60.f);
     name->fontStyle = ui::FontStyle::Bold;
     name->outlineWidth = 6.f;

@@ -43,16 +43,16 @@ const Template& RowTemplate() {
         Node* badge = CreateUINode(&bg->node(), "Badge", RectDef::At({0, 0.5f}, {42, 42}, {30, 0}));
         Image* disc = CreateImage(badge, "Disc", RectDef::Stretch(), Sprite::Circle(),
                                   {1.f, 0.74f, 0.2f, 1.f});
-        Text* rank = CreateText(badge, "Rank", RectDef::Stretch(), "1", 32.f, {0.15f, 0.12f, 0.08f, 1});
+        Text* rank = CreateText(badge, "Rank", RectDef::Stretch(), "1", 34.f, {0.15f, 0.12f, 0.08f, 1});
         rank->fontStyle = FontStyle::Bold;
         rank->outlineWidth = 0;
         Image* you = hud::Pill(&bg->node(), "You", RectDef::At({0, 0.5f}, {96, 40}, {8, 0}), hud::kGold);
-        Text* youText = CreateText(&you->node(), "Text", RectDef::Stretch(), "battle_you", 32.f,
+        Text* youText = CreateText(&you->node(), "Text", RectDef::Stretch(), "battle_you", 34.f,
                                    {0.2f, 0.12f, 0.04f, 1});
         youText->fontStyle = FontStyle::Bold;
         youText->outlineWidth = 0;
         youText->bestFit = true;
-        youText->minSize = 24.f;
+        youText->minSize = 33.f;
         youText->wrap = false;
         youText->raycastTarget = false;
         youText->node().AddComponent<GameUtils::I18nElement>()->_key = "battle_you";
@@ -67,7 +67,7 @@ const Template& RowTemplate() {
         name->fontStyle = FontStyle::Bold;
         name->wrap = false;
         name->bestFit = true;
-        name->minSize = 30.f;
+        name->minSize = 33.f;  // 14.3 px on a 540 px wide phone
         name->outlineWidth = 3.f;
         name->outlineColor = {0, 0, 0, 0.6f};
         auto* item = row.AddComponent<RankItem>();
