@@ -97,6 +97,10 @@ public:
     void HideBanner(bool hide);
     // The consent panel when consent rules apply, else the privacy-policy page.
     void DisplayGDPR();
+    // The consent panel (the banner hidden meanwhile); when it closes the SDK hears
+    // the ads answer. Also the first launch's question where consent rules apply.
+    void AskConsent();
+    bool consentPanelOpen() const { return _consentPanelOpen; }
     void TimeScaleOff();
     void TimeScaleOn();
     void InitConsentAndAds();
@@ -139,6 +143,8 @@ private:
     // A full-screen request is out (music paused) and has not ended yet.
     bool _interstitialPending = false, _rewardedPending = false;
     bool _timeScaleSaved = false;
+    bool _consentPanelOpen = false;
+    bool _bannerAfterConsent = false;  // the banner's first showing waits for the answer
     float _delayInterstitial = 0.f;
     float _onDisplayTimeScale = 0.f;
     float _lostFor = 0.f;  // real seconds a visible ad has been gone from the SDK
