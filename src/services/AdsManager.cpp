@@ -31,6 +31,16 @@ std::string AdsManager::SDK_KEY() {
     return sdk::ServiceSettings::Get(SDK_KEY_SETTING);
 }
 
+std::string AdsManager::PrivacyPolicyUrl() const {
+    if (std::string url = DATA_PRIVACY_URL(); !url.empty()) return url;
+    auto* hub = qvManager();
+    const std::string lang = hub && hub->i18nManager ? hub->i18nManager->GetLanguage() : "EN";
+    for (const std::string& code : {lang, std::string("EN")}) {
+        if (auto page = Device::ShippedPageUrl(PRIVACY_PAGE_FOLDER + code + ".html")) return *page;
+    }
+    return "";
+}
+
 std::string AdsManager::GetInterstitialKey() const {
     return config().AndroidInterstitial;
 }
@@ -465,9 +475,10 @@ void AdsManager::DisplayGDPR() {
     // with no ads at all) the device's region, so a player there can always answer.
     const bool rules = _sdkStarted ? _hasDataPrivacy : Sdk().ConsentRulesMayApply();
     if (!rules) {
-        const std::string url = DATA_PRIVACY_URL();
+        const std::string url = PrivacyPolicyUrl();
         if (url.empty()) {
-            QVConfig::LogWarning("[Ads] no privacy-policy address configured (DataPrivacyUrl)");
+            QVConfig::LogWarning("[Ads] no privacy-policy address (DataPrivacyUrl) and no page "
+                                 "of the game's own");
             return;
         }
         Device::OpenURL(url);

@@ -47,8 +47,15 @@ public:
     static constexpr float kLoadRetryDelay = 2.f;  // seconds of game time
     static constexpr float kLoaderSpeed = -270.f;  // degrees per second of game time
 
+    // The game's own privacy page, one per language code ("Privacy/Policy/EN.html").
+    static inline const std::string PRIVACY_PAGE_FOLDER = "Privacy/Policy/";
+
     static std::string DATA_PRIVACY_URL();
     static std::string SDK_KEY();
+    // Where the data-privacy button leads outside the consent rules: the setting's
+    // address when one is set, else the game's own page in the player's language
+    // (English when that language has none).
+    std::string PrivacyPolicyUrl() const;
 
     bool isConsentFlowShown = false;
     int consentFlowStatus = 0;
