@@ -120,6 +120,28 @@ TEST_F(Gdpr, AStoredRefusalReachesEverySdkThatRecords) {
     EXPECT_NE(std::find(second.begin(), second.end(), "connect"), second.end());
 }
 
+// Where consent rules apply, a first launch records nothing before the answer: the
+// session begun behind the panel starts again, empty, once the player accepts.
+TEST_F(Gdpr, NothingRecordedBeforeTheFirstAnswerIsKept) {
+    sdk::LocalAdNetwork::Reset().options.countryCode = "AT";
+    Launch();
+    Frames(1);
+    ASSERT_TRUE(g().isShown()) << "asked on the first frame";
+    AnalyticsManager& am = *hub->analyticsManager;
+    hub->OnGameStarted(1);
+    hub->OnGameFinished(false);
+    EXPECT_TRUE(sdk::EventLog::Names("analytics").empty());
+    const std::string before = am.GetSession().key;
+    ASSERT_TRUE(g().bS1Accept->Press());
+    EXPECT_NE(am.GetSession().key, before);
+    EXPECT_TRUE(am.games().empty());
+    EXPECT_EQ(am.nbLose(), 0);
+    hub->OnGameStarted(2);
+    hub->OnGameFinished(true);
+    EXPECT_EQ(am.games().size(), 1u);
+    EXPECT_FALSE(sdk::EventLog::Names("analytics").empty());
+}
+
 // 18 partners in a fixed order, 15 with a button; a button opens the partner's
 // address (a setting) through the safe opener, and one with no address opens nothing.
 TEST_F(Gdpr, PartnerButtonsComeFromDataAndOpenTheirSetting) {
