@@ -477,8 +477,9 @@ void AdsManager::DisplayGDPR() {
     if (!rules) {
         const std::string url = PrivacyPolicyUrl();
         if (url.empty()) {
-            QVConfig::LogWarning("[Ads] no privacy-policy address (DataPrivacyUrl) and no page "
-                                 "of the game's own");
+            QVConfig::LogWarning(
+                "[Ads] no privacy-policy address (DataPrivacyUrl) and no page "
+                "of the game's own");
             return;
         }
         Device::OpenURL(url);

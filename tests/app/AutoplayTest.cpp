@@ -50,9 +50,10 @@ TEST(AutoplayTest, ARefusedConsentRunRecordsAndPostsNothing) {
         tftest::CollectorProcess collector(data.path());
         ASSERT_GT(collector.port(), 0);
         setenv("TF_URL_PROD", collector.base().c_str(), 1);
-        auto run = tftest::RunGame("--headless --autoplay --autoplay-battles 1 --seed 11 --frames 40000 "
-                                   "--data-dir " +
-                                   data.path());
+        auto run = tftest::RunGame(
+            "--headless --autoplay --autoplay-battles 1 --seed 11 --frames 40000 "
+            "--data-dir " +
+            data.path());
         unsetenv("TF_URL_PROD");
         EXPECT_EQ(run.status, 0) << run.output;
         ASSERT_NE(run.output.find("autoplay: battle 1"), std::string::npos) << run.output;

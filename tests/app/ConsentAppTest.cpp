@@ -44,9 +44,10 @@ TEST(ConsentApp, AFirstLaunchInAGermanLocaleAsksBeforeAnythingIsRecorded) {
     // A first launch left unanswered: a game started and finished behind the panel
     // would log milestones; none may leave.
     std::ofstream(data.path() + "/idle.txt") << "wait 1.5\n";
-    auto first = RunWithLocale("de_DE.UTF-8", collector.base(),
-                               "--headless --seed 3 --script " + data.path() + "/idle.txt --screenshot " +
-                                   picture + " --data-dir " + data.path());
+    auto first =
+        RunWithLocale("de_DE.UTF-8", collector.base(),
+                      "--headless --seed 3 --script " + data.path() + "/idle.txt --screenshot " +
+                          picture + " --data-dir " + data.path());
     EXPECT_EQ(first.status, 0) << first.output;
     EXPECT_NE(first.output.find(kAsking), std::string::npos) << first.output;
     EXPECT_EQ(EventLines(data.path()), 0u);
@@ -57,9 +58,9 @@ TEST(ConsentApp, AFirstLaunchInAGermanLocaleAsksBeforeAnythingIsRecorded) {
 
     // The next launch asks again; the player accepts; the one after asks nothing.
     std::ofstream(data.path() + "/accept.txt") << "wait 0.5\nclick @bS1Accept\nwait 0.5\n";
-    auto second = RunWithLocale("de_DE.UTF-8", collector.base(),
-                                "--headless --seed 3 --script " + data.path() + "/accept.txt --data-dir " +
-                                    data.path());
+    auto second = RunWithLocale(
+        "de_DE.UTF-8", collector.base(),
+        "--headless --seed 3 --script " + data.path() + "/accept.txt --data-dir " + data.path());
     EXPECT_EQ(second.status, 0) << second.output;
     EXPECT_NE(second.output.find(kAsking), std::string::npos);
     ASSERT_TRUE(platform::Prefs::Open(data.path()).ok());
@@ -76,11 +77,12 @@ TEST(ConsentApp, OnlyLocalesWhereConsentRulesApplyAskOnTheFirstLaunch) {
         const char* locale;
         bool asks;
     };
-    for (const Case c : {Case{"fr_CH.UTF-8", true}, Case{"en_GB.UTF-8", true},
-                         Case{"nb_NO.UTF-8", true}, Case{"en_US.UTF-8", false},
-                         Case{"ru_RU.UTF-8", false}, Case{"C.UTF-8", false}}) {
+    for (const Case c :
+         {Case{"fr_CH.UTF-8", true}, Case{"en_GB.UTF-8", true}, Case{"nb_NO.UTF-8", true},
+          Case{"en_US.UTF-8", false}, Case{"ru_RU.UTF-8", false}, Case{"C.UTF-8", false}}) {
         tftest::TempDir data;
-        auto r = RunWithLocale(c.locale, "", "--headless --seed 3 --frames 20 --data-dir " + data.path());
+        auto r = RunWithLocale(c.locale, "",
+                               "--headless --seed 3 --frames 20 --data-dir " + data.path());
         EXPECT_EQ(r.status, 0) << c.locale << r.output;
         EXPECT_EQ(r.output.find(kAsking) != std::string::npos, c.asks) << c.locale;
     }

@@ -314,7 +314,8 @@ bool Device::OpenURL(const std::string& url) {
         // The page's own files: the build serves the resources folder beside the page
         // (build-web), so the address relative to the page names the same file.
         const std::string rel =
-            page->lexically_relative(std::filesystem::path(Resources::Root()).parent_path()).string();
+            page->lexically_relative(std::filesystem::path(Resources::Root()).parent_path())
+                .string();
         if (!BrowserOpenTab(rel.c_str())) {
             Log::Warn("Device", "the browser did not open {}", rel);
             return false;
