@@ -80,6 +80,14 @@ void BlobShadow::OnEnable() {
     scene().GetOrAddSystem<RenderSystem>().Register(this);
 }
 
+uint32_t RenderableComponent::VertexCount(const CameraView& view) {
+    static thread_local std::vector<DynamicVertex> scratch;
+    scratch.clear();
+    DynamicBatch how;
+    AppendGeometry(view, scratch, how);
+    return uint32_t(scratch.size());
+}
+
 vec3 RenderableComponent::SortPosition() const {
     return node().position();
 }

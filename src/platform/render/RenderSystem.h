@@ -14,19 +14,22 @@
 //   render.SaveScreenshot("out/frame.png");
 //
 // Per frame (the scene's Render hook): the virtual-camera rig moves the cameras,
-// particles and trails build their geometry, then every enabled camera draws in
+// then every enabled camera draws in
 // order of depth: sky or clear, opaque meshes batched by mesh and texture (one
 // instanced draw per batch, frustum culled), blob shadows (one draw), then the
 // transparent things far to near (transparent meshes, particles, trails, sprites).
 // Last come the overlays (the user interface), then the window is presented.
 //
 // Drawing on demand (RenderSettings::drawEveryFrame = false, offscreen only): every
-// frame still runs everything above on the CPU (the rig, particle and trail geometry,
-// culling, batching, the overlays' prepare step, so the user interface lays out and
-// animates), and keeps the result; the rasteriser runs only when someone looks at the
-// picture (SaveScreenshot, ReadPixels, ReadPixel), which draws the kept frame. The
-// picture is the one an every-frame run shows. Headless game runs use this: Mesa's
-// software rasteriser costs a hundred times the rest of a frame.
+// frame still runs the CPU half of the above (the rig, culling, batching, the
+// particles' and trails' vertex counts and sort order, the overlays' prepare step),
+// and keeps the result; the rasteriser runs only when someone looks at the picture
+// (SaveScreenshot, ReadPixels, ReadPixel), which draws the kept frame. What only a
+// drawn frame needs waits for it: the particles', trails' and sprites' triangles are
+// built when the frame is drawn, from the state the frame was built in. The picture
+// is the one an every-frame run shows. Headless runs that save a screenshot use this
+// (Mesa's software rasteriser costs a hundred times the rest of a frame); headless
+// runs that save none use the Null backend.
 //
 // The window backend also turns window events into the game's: closing the window
 // asks Application::Quit(); losing / regaining focus pauses / resumes the scene;
@@ -37,6 +40,7 @@
 #include "platform/render/Light.h"
 #include "platform/scene/Scene.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,6 +57,7 @@ class CameraBrain;
 class VirtualCamera;
 class RenderableComponent;
 struct FrameData;
+struct CameraPass;
 
 enum class RenderBackendKind { Null, Window, Offscreen };
 
@@ -148,8 +153,21 @@ public:
 
 private:
     void UpdateRig();
+    // The frame, one step per pass of each camera (see the top of this file).
     void BuildFrame(FrameData& frame);
+    CameraPass CameraPassOf(const Camera& cam, const FrameData& frame);
+    void CollectMeshes(FrameData& frame, CameraPass& pass, const std::array<vec4, 6>& planes,
+                       uint32_t mask);
+    void CollectShadows(FrameData& frame, CameraPass& pass, const std::array<vec4, 6>& planes,
+                        uint32_t mask);
+    void CollectDynamics(FrameData& frame, CameraPass& pass, const Camera& cam, uint32_t passIndex);
+    void CountPass(const CameraPass& pass);
+    // The particles', trails' and sprites' triangles of a built frame, once, before it
+    // is drawn.
+    void BuildGeometry(FrameData& frame);
     void DrawKeptFrame();  // rasterises the frame built last, once
+    struct BatchGroups;
+    std::unique_ptr<BatchGroups> groups_;
 
     Scene& scene_;
     std::unique_ptr<RenderBackend> backend_;
