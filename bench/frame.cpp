@@ -238,7 +238,7 @@ void BM_WholeBattleFrame(benchmark::State& state) {
         double(g.render->stats().visibleRenderers + g.render->stats().culledRenderers);
 }
 // 1: prepared (the default headless renderer with a screenshot asked), 0: null.
-BENCHMARK(BM_WholeBattleFrame)->ArgName("prepared")->Arg(1)->Arg(0)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeBattleFrame)->ArgName("prepared")->Arg(1)->Arg(0)->Iterations(24)->Unit(benchmark::kMillisecond);
 
 // The same frame drawn and waited for, real time per frame.
 void BM_WholeBattleFrameDrawn(benchmark::State& state) {

@@ -77,9 +77,9 @@ struct BatchKey {
 };
 
 struct OpaqueItem {
-    BatchKey key;
     uint32_t group;  // batches are drawn in the order their first renderer registered
-    InstanceData data;
+    const glm::mat4* model;
+    const Material* material;
 };
 
 InstanceData MakeInstance(const glm::mat4& model, const Material& m) {
@@ -298,7 +298,10 @@ CameraPass RenderSystem::CameraPassOf(const Camera& cam, const FrameData& frame)
 void RenderSystem::CollectMeshes(FrameData& frame, CameraPass& pass, const Planes& planes,
                                  uint32_t mask) {
     static thread_local std::vector<OpaqueItem> opaque;
+    static thread_local std::vector<BatchKey> groupKeys;  // by group
+    static thread_local std::vector<uint32_t> groupFill;  // by group: next instance slot
     opaque.clear();
+    groupKeys.clear();
     if (!groups_) groups_ = std::make_unique<BatchGroups>();
     BatchGroups& groups = *groups_;
     groups.BeginPass();
@@ -325,8 +328,9 @@ void RenderSystem::CollectMeshes(FrameData& frame, CameraPass& pass, const Plane
                     frame.keepAlive.push_back(r->mesh);
                     if (m->mainTexture) frame.keepAlive.push_back(m->mainTexture);
                     meshKept = true;
+                    groupKeys.push_back(key);
                 }
-                opaque.push_back({key, group, MakeInstance(model, *m)});
+                opaque.push_back({group, &model, m.get()});
             } else {
                 if (!meshKept) frame.keepAlive.push_back(r->mesh);
                 meshKept = true;
@@ -345,25 +349,22 @@ void RenderSystem::CollectMeshes(FrameData& frame, CameraPass& pass, const Plane
         }
     }
     // Grouped by first appearance, not by address: the order of equal-depth surfaces
-    // (tiles on a board) then never depends on where the allocator put a mesh.
-    std::stable_sort(opaque.begin(), opaque.end(),
-                     [](const OpaqueItem& a, const OpaqueItem& b) { return a.group < b.group; });
-    for (size_t i = 0; i < opaque.size();) {
-        size_t j = i;
-        MeshBatch b{opaque[i].key.mesh,
-                    opaque[i].key.texture,
-                    BlendMode::Opaque,
-                    opaque[i].key.doubleSided,
-                    uint32_t(frame.instances.size()),
-                    0};
-        while (j < opaque.size() && opaque[j].key == opaque[i].key) {
-            frame.instances.push_back(opaque[j].data);
-            ++j;
-        }
-        b.instanceCount = uint32_t(j - i);
-        pass.opaque.push_back(b);
-        i = j;
+    // (tiles on a board) then never depends on where the allocator put a mesh. Within a
+    // group, in registration order. A counting sort: each instance written once, in place.
+    const uint32_t base = uint32_t(frame.instances.size());
+    groupFill.assign(groupKeys.size(), 0);
+    for (const OpaqueItem& o : opaque) ++groupFill[o.group];
+    uint32_t at = base;
+    for (size_t g = 0; g < groupKeys.size(); ++g) {
+        const uint32_t count = groupFill[g];
+        pass.opaque.push_back(MeshBatch{groupKeys[g].mesh, groupKeys[g].texture, BlendMode::Opaque,
+                                        groupKeys[g].doubleSided, at, count});
+        groupFill[g] = at;
+        at += count;
     }
+    frame.instances.resize(at);
+    for (const OpaqueItem& o : opaque)
+        frame.instances[groupFill[o.group]++] = MakeInstance(*o.model, *o.material);
 }
 
 // Blob shadows: flat quads on the ground, one instanced draw.
@@ -448,22 +449,46 @@ void RenderSystem::CountPass(const CameraPass& pass) {
 
 void RenderSystem::Render() {
     UpdateRig();
-    BuildFrame(*frame_);
+    // The frame's culling and batching wait until someone needs them: the drawing (every
+    // frame in a window), or a look at the statistics or the lighting.
+    backend_->Size(frame_->width, frame_->height);
+    width_ = frame_->width;
+    height_ = frame_->height;
     builtFrame_ = true;
+    frameCurrent_ = false;
     frameDrawn_ = false;
     if (!overlays_.empty() && backend_->kind() != RenderBackendKind::Null) {
         auto copy = overlays_;
         for (auto& o : copy)
             if (o.prepare) o.prepare(frame_->width, frame_->height);
     }
+    if (backend_->kind() == RenderBackendKind::Null) return;  // nothing is ever drawn
     if (drawEveryFrame_)
         DrawKeptFrame();
     else
         backend_->SkipFrame();
 }
 
+void RenderSystem::BuildKeptFrame() const {
+    if (!builtFrame_ || frameCurrent_) return;
+    auto* self = const_cast<RenderSystem*>(this);
+    self->BuildFrame(*self->frame_);
+    self->frameCurrent_ = true;
+}
+
+const RenderStats& RenderSystem::stats() const {
+    BuildKeptFrame();
+    return stats_;
+}
+
+const Lighting& RenderSystem::lighting() const {
+    BuildKeptFrame();
+    return lighting_;
+}
+
 void RenderSystem::DrawKeptFrame() {
     if (!builtFrame_ || frameDrawn_) return;
+    BuildKeptFrame();
     if (backend_->kind() != RenderBackendKind::Null) BuildGeometry(*frame_);
     backend_->Draw(*frame_);
     if (!overlays_.empty() && backend_->kind() != RenderBackendKind::Null) {

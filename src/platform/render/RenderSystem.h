@@ -21,15 +21,15 @@
 // Last come the overlays (the user interface), then the window is presented.
 //
 // Drawing on demand (RenderSettings::drawEveryFrame = false, offscreen only): every
-// frame still runs the CPU half of the above (the rig, culling, batching, the
-// particles' and trails' vertex counts and sort order, the overlays' prepare step),
-// and keeps the result; the rasteriser runs only when someone looks at the picture
-// (SaveScreenshot, ReadPixels, ReadPixel), which draws the kept frame. What only a
-// drawn frame needs waits for it: the particles', trails' and sprites' triangles are
-// built when the frame is drawn, from the state the frame was built in. The picture
-// is the one an every-frame run shows. Headless runs that save a screenshot use this
-// (Mesa's software rasteriser costs a hundred times the rest of a frame); headless
-// runs that save none use the Null backend.
+// frame runs the rig (cameras move as in a window) and the overlays' prepare step; the
+// rest waits until someone looks at the picture (SaveScreenshot, ReadPixels,
+// ReadPixel) or at the frame's statistics or lighting: then the last frame is culled
+// and batched, its particles', trails' and sprites' triangles built and, for a
+// picture, rasterised, once, from the state the last frame left (nothing changes the
+// scene between frames). The picture is the one an every-frame run shows. Headless
+// runs that save a screenshot use this (Mesa's software rasteriser costs a hundred
+// times the rest of a frame); headless runs that save none use the Null backend,
+// which builds a frame only when its statistics are read.
 //
 // The window backend also turns window events into the game's: closing the window
 // asks Application::Quit(); losing / regaining focus pauses / resumes the scene;
@@ -126,9 +126,10 @@ public:
     // Lighting used when the scene has no DirectionalLight.
     Lighting defaultLighting;
     // The lighting of the last frame (a DirectionalLight's, or defaultLighting).
-    const Lighting& lighting() const { return lighting_; }
+    const Lighting& lighting() const;
 
-    const RenderStats& stats() const { return stats_; }
+    // What the last frame draws (built now if nothing needed it yet).
+    const RenderStats& stats() const;
     // Frames the rasteriser has drawn so far (on demand: only those that were read).
     int framesDrawn() const { return framesDrawn_; }
     bool drawsEveryFrame() const { return drawEveryFrame_; }
@@ -165,7 +166,8 @@ private:
     // The particles', trails' and sprites' triangles of a built frame, once, before it
     // is drawn.
     void BuildGeometry(FrameData& frame);
-    void DrawKeptFrame();  // rasterises the frame built last, once
+    void BuildKeptFrame() const;  // culls and batches the last frame, once
+    void DrawKeptFrame();         // rasterises the frame built last, once
     struct BatchGroups;
     std::unique_ptr<BatchGroups> groups_;
 
@@ -174,6 +176,9 @@ private:
     int width_ = 0, height_ = 0;
     bool builtFrame_ = false;  // a frame was built (and can be drawn)
     bool frameDrawn_ = false;  // the frame built last is on the picture
+    // The kept frame's batches are those of the last frame's state (a frame is built
+    // when it is drawn, or its statistics or lighting are read: see BuildKeptFrame).
+    mutable bool frameCurrent_ = false;
     bool drawEveryFrame_ = true;
     int framesDrawn_ = 0;
     Lighting lighting_;
