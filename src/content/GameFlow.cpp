@@ -22,6 +22,7 @@
 #include "platform/render/RotationConstraint.h"
 #include "platform/render/VirtualCamera.h"
 #include "platform/ui/Widgets.h"
+#include "services/I18nManager.h"
 
 namespace content {
 
@@ -119,7 +120,9 @@ ChestManager* BuildChest(Scene& scene) {
 
     Node* chest = scene.CreateNode("Chest", root);
     chest->SetPosition(kChestOutOfView);
-    chest->SetLocalScale(vec3(1.1f));
+    // Large enough to be the moment's centre on a phone: it opens over the hint's place.
+    constexpr float k = 1.5f;
+    chest->SetLocalScale(vec3(k));
     chest->SetEulerAngles({0.f, 180.f, 0.f});  // its lock faces the camera
     Node* body = scene.CreateNode("Base", chest);
     AttachModel(*body, "Models/ChestBase");
@@ -134,16 +137,16 @@ ChestManager* BuildChest(Scene& scene) {
                          {{"LidPivot", AnimatedProperty::LocalEulerAngles, Interpolation::Linear,
                            {{0.f, vec3(0.f)}}},
                           {"", AnimatedProperty::LocalScale, Interpolation::Linear,
-                           {{0.f, vec3(1.1f)}}}}};
+                           {{0.f, vec3(k)}}}}};
     // The lid swings open past upright with a small bounce; the chest squashes once.
     AnimationClip open{"Open", 0.5f, false,
                        {{"LidPivot", AnimatedProperty::LocalEulerAngles, Interpolation::Smooth,
                          {{0.f, vec3(0.f)}, {0.3f, vec3(-118.f, 0, 0)}, {0.5f, vec3(-105.f, 0, 0)}}},
                         {"", AnimatedProperty::LocalScale, Interpolation::Smooth,
-                         {{0.f, vec3(1.1f)},
-                          {0.12f, vec3(1.2f, 0.95f, 1.2f)},
-                          {0.3f, vec3(1.05f, 1.15f, 1.05f)},
-                          {0.5f, vec3(1.1f)}}}}};
+                         {{0.f, vec3(k)},
+                          {0.12f, k * vec3(1.09f, 0.86f, 1.09f)},
+                          {0.3f, k * vec3(0.95f, 1.05f, 0.95f)},
+                          {0.5f, vec3(k)}}}}};
     anim->AddClip(closed);
     anim->AddClip(open);
     anim->AddTransition({"Open", "", "Open"});
@@ -164,6 +167,20 @@ ChestManager* BuildChest(Scene& scene) {
     count->outlineColor = {0.33f, 0.18f, 0.08f, 0.95f};
     count->node().SetActive(false);
     manager->waitingCount = count;
+
+    // "A gift for you!" over the open chest on the first launch.
+    ui::Text* gift = ui::CreateText(canvas, "giftTitle",
+                                    ui::RectDef::At({0.5f, 0.5f}, {1100, 150}, {0, 330}),
+                                    "home_gift", 96.f, {1.f, 0.86f, 0.3f, 1.f});
+    gift->fontStyle = ui::FontStyle::Bold;
+    gift->outlineWidth = 10.f;
+    gift->outlineColor = {0.33f, 0.18f, 0.08f, 0.95f};
+    gift->wrap = false;
+    gift->bestFit = true;
+    gift->raycastTarget = false;
+    gift->node().SetActive(false);  // asleep, so its localised text knows its key on waking
+    gift->node().AddComponent<GameUtils::I18nElement>()->_key = "home_gift";
+    manager->giftTitle = &gift->node();
     return manager;
 }
 
@@ -180,6 +197,9 @@ Status BuildFlow(Scene& scene, Node* homeHud) {
     Game* game = QVBehaviour::GAME.get();
     if (!game) return Status::Error("the game flow rig was not built");
     game->chestManager = BuildChest(scene);
+    if (homeHud)
+        for (const char* piece : {"Hint", "TankStats"})
+            if (Node* n = homeHud->Find(piece)) game->chestManager->giveWay.emplace_back(n);
     game->vfxManager = BuildEffects(scene);
     if (homeHud) game->menuHome = BuildMenuHome(*homeHud);
     game->menuGame = BuildMenuGame(scene);

@@ -5,6 +5,7 @@
 // pixels where each piece must be drawn and measure where the pieces sit.
 #include "TestEnv.h"
 #include "content/GameScene.h"
+#include "flow/ChestManager.h"
 #include "flow/Game.h"
 #include "forge/ForgeMenu.h"
 #include "forge/ForgeSlot.h"
@@ -136,6 +137,39 @@ TEST_F(HomeScreenTest, TheHeaderIsDrawnOverTheBoardAndTheForge) {
     vec4 slate = PixelAt(Screen(plate.TransformPoint({0.33f, 0.07f, 0.33f})));
     EXPECT_LT(slate.r, 0.4f);
     EXPECT_LT(slate.g, 0.4f);
+}
+
+// The first-launch gift: the chest opens in the middle of the screen in front of
+// everything; the hint and the stats row that live there step aside until it leaves,
+// and "A gift for you!" shows over it.
+TEST_F(HomeScreenTest, TheOpenChestIsInFrontOfTheHintAndTheStats) {
+    Frames(36);  // 1.6 s: open, the gift about to leave
+    ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath("home/chest-open.png")).ok());
+    ChestManager* chest = QVBehaviour::GAME->chestManager.get();
+    ASSERT_NE(chest, nullptr);
+    const ui::Rect box = Footprint(*chest->chest);
+    const vec2 middle{screen.x / 2.f, screen.y / 2.f};
+    EXPECT_LT(glm::distance(box.center(), middle), screen.y * 0.12f) << "in the middle";
+    for (const char* path : {"HomeHud/Hint", "HomeHud/TankStats"}) {
+        Node* n = scene->Find(path);
+        ASSERT_NE(n, nullptr) << path;
+        if (!n->activeInHierarchy() || n->localScale().x < 0.01f) continue;  // not drawn
+        auto c = n->GetComponent<ui::RectTransform>()->GetWorldCorners();
+        const bool overlap = c[0].x < box.max.x && c[2].x > box.min.x && c[0].y < box.max.y &&
+                             c[2].y > box.min.y;
+        EXPECT_FALSE(overlap) << path << " is drawn over the open chest";
+    }
+    Node* gift = scene->Find("ChestCounter/giftTitle");
+    ASSERT_NE(gift, nullptr);
+    EXPECT_TRUE(gift->activeInHierarchy());
+    EXPECT_EQ(gift->GetComponent<ui::Text>()->text, "A gift for you!");
+    // Once the gift has landed and the chest has gone, the hint and the stats are back.
+    Frames(150);
+    for (const char* path : {"HomeHud/Hint", "HomeHud/TankStats"}) {
+        EXPECT_TRUE(scene->Find(path)->activeInHierarchy()) << path;
+        EXPECT_NEAR(scene->Find(path)->localScale().x, 1.f, 1e-3f) << path;
+    }
+    EXPECT_FALSE(gift->activeInHierarchy());
 }
 
 // The header sits above the forge, the forge above the grid, and neither the forge, the
