@@ -144,8 +144,9 @@ MenuHome* BuildMenuHome(Node& hud) {
                                       RectDef::At({1.f, 0.5f}, {90, 90}, {-20, 0}), "\u270E", 56.f,
                                       kGold));
     pencil->wrap = false;
-    // The rank badge left of the level pill.
-    Image* rank = RankPicture(&hud, "newRank", RectDef::At({0.5f, 1.f}, {190, 190}, {-330, -445}));
+    // The rank badge as an emblem on the level pill's left end: the pill's height, so it
+    // stays clear of the canon slot below however tall the part it holds.
+    Image* rank = RankPicture(&hud, "newRank", RectDef::At({0.5f, 1.f}, {140, 140}, {-195, -445}));
     // Play at the bottom, under the grid: big, warm, easy to reach with a thumb.
     Button* play = BigButton(&hud, "bPlay", RectDef::At({0.5f, 0.f}, {720, 200}, {0, 150}),
                              "home_play", Theme::Default().primary);

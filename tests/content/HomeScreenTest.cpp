@@ -9,6 +9,7 @@
 #include "flow/Game.h"
 #include "forge/ForgeMenu.h"
 #include "forge/ForgeSlot.h"
+#include "merge/MergeTypes.h"
 #include "forge/SO_Stats.h"
 #include "forge/Tank.h"
 #include "forge/TankStatsReadout.h"
@@ -170,6 +171,37 @@ TEST_F(HomeScreenTest, TheOpenChestIsInFrontOfTheHintAndTheStats) {
         EXPECT_NEAR(scene->Find(path)->localScale().x, 1.f, 1e-3f) << path;
     }
     EXPECT_FALSE(gift->activeInHierarchy());
+}
+
+// Whatever the canon slot holds, from the smallest part to the tallest, the rank badge
+// beside the level keeps clear of it.
+TEST_F(HomeScreenTest, TheRankBadgeKeepsClearOfAFilledCanonSlot) {
+    ForgeSlot* canon = QVBehaviour::GAME->menuForge->slots[0].get();
+    MergeGrid* grid = scene->FindObjectOfType<MergeGrid>();
+    ui::RectTransform* badge = Widget("HomeHud/newRank");
+    ASSERT_NE(badge, nullptr);
+    for (int tier = 0; tier < 8; ++tier) {
+        SCOPED_TRACE(tier);
+        MergeGridSlot* free = grid->_GetEmptyGridSlot();
+        ASSERT_NE(free, nullptr);
+        MergeGridObject* part = grid->Add(MergeFamily::CubeTest, tier, free->cellPos().x, free->cellPos().y);
+        canon->EquipMaterial(part);
+        Frames(16);  // the slot's pop is over
+        if (tier == 7) {
+            ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath("home/canon-slot-filled.png")).ok());
+        }
+        const ui::Rect part2d = Footprint(part->node());
+        auto c = badge->GetWorldCorners();
+        const bool overlap = c[0].x < part2d.max.x && c[2].x > part2d.min.x &&
+                             c[0].y < part2d.max.y && c[2].y > part2d.min.y;
+        EXPECT_FALSE(overlap) << "the badge spans " << c[0].x << ".." << c[2].x << " x "
+                              << c[0].y << ".." << c[2].y << ", the part " << part2d.min.x
+                              << ".." << part2d.max.x << " x " << part2d.min.y << ".."
+                              << part2d.max.y;
+        canon->UnequipMaterial();
+        scene->Destroy(&part->node());
+        Frames(2);
+    }
 }
 
 // The header sits above the forge, the forge above the grid, and neither the forge, the
