@@ -7,6 +7,7 @@
 #include "flow/Cam.h"
 #include "flow/ChestManager.h"
 #include "flow/Game.h"
+#include "flow/HomeGuide.h"
 #include "flow/MenuGame.h"
 #include "flow/MenuHome.h"
 #include "flow/MenuLose.h"
@@ -14,6 +15,8 @@
 #include "flow/VfxManager.h"
 #include "forge/ForgeMenu.h"
 #include "merge/GridManagerExample.h"
+#include "merge/MergeGrid.h"
+#include "merge/MergeGridCursor.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
@@ -184,6 +187,46 @@ ChestManager* BuildChest(Scene& scene) {
     return manager;
 }
 
+// The first-session guide: the hint that follows the board, and the hand pointer.
+void BuildGuide(Scene& scene, Game& game, Node* homeHud) {
+    Node* canvas = ui::CreateCanvas(scene, "Guide", 11);  // over the header, under the chest's
+    canvas->SetActive(false);
+    Node* hand = ui::CreateUINode(canvas, "Pointer", ui::RectDef::At({0.f, 0.f}, {10, 10}));
+    // The finger's tip at the node: the hand hangs below and a little right of it.
+    // A ring where the finger presses makes the tap and the drag's start easy to see.
+    ui::Image* ring = ui::CreateImage(hand, "Press", ui::RectDef::At({0.5f, 0.5f}, {150, 150}),
+                                      ui::Sprite::Ring(0.16f), {1.f, 1.f, 1.f, 0.85f});
+    ring->raycastTarget = false;
+    ui::Text* glyph = ui::CreateText(hand, "Hand", ui::RectDef::At({0.5f, 0.5f}, {360, 360}, {50, -150}),
+                                     "\u261D", 280.f, vec4(1.f));
+    glyph->outlineWidth = 14.f;
+    glyph->outlineColor = {0.20f, 0.12f, 0.06f, 0.95f};
+    glyph->wrap = false;
+    glyph->raycastTarget = false;
+    // Pointing down from above, for a target near the bottom edge (the play button).
+    ui::Text* down = ui::CreateText(hand, "HandDown", ui::RectDef::At({0.5f, 0.5f}, {360, 360}, {40, 150}),
+                                    "\u261F", 280.f, vec4(1.f));
+    down->outlineWidth = 14.f;
+    down->outlineColor = glyph->outlineColor;
+    down->wrap = false;
+    down->raycastTarget = false;
+    down->node().SetActive(false);
+    hand->SetActive(false);
+
+    auto* guide = canvas->AddComponent<HomeGuide>();
+    guide->pointer = hand;
+    guide->forge = game.menuForge;
+    guide->grid = scene.FindObjectOfType<MergeGrid>(true);
+    guide->cursor = scene.FindObjectOfType<MergeGridCursor>(true);
+    guide->chest = game.chestManager;
+    if (homeHud) {
+        if (Node* text = homeHud->Find("Hint/Text"))
+            guide->hint = text->GetComponent<GameUtils::I18nElement>();
+        if (Node* play = homeHud->Find("bPlay")) guide->playButton = play;
+    }
+    canvas->SetActive(true);
+}
+
 }  // namespace
 
 void BuildFlowRig(Scene& scene) {
@@ -207,6 +250,7 @@ Status BuildFlow(Scene& scene, Node* homeHud) {
     game->menuLose = BuildMenuLose(scene);
     game->menuForge = scene.FindObjectOfType<ForgeMenu>(true);
     game->grid = scene.FindObjectOfType<GridManagerExample>(true);
+    BuildGuide(scene, *game, homeHud);
     if (!game->menuForge) Log::Warn("Scene", "the scene has no forge");
     if (!game->grid) Log::Warn("Scene", "the scene has no grid host");
     return Status::Ok();

@@ -62,6 +62,7 @@ void MergeGridObjectMergeable::MergeWith(MergeGridObjectMergeable* receiver) {
         }
         receiver->_Feedback_OnMergeReceive(&result->node(), &receiver->node());
         result->onMergeReceive.Raise(result, this);
+        if (MergeGrid* grid = s->gridParent.get()) grid->onMerged.Raise(grid, result);
         return;
     }
     if (MergeDropTarget* f = receiver->forgeSlot.get();
