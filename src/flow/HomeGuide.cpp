@@ -9,6 +9,7 @@
 #include "merge/MergeGridCursor.h"
 #include "merge/MergeGridObjectMergeable.h"
 #include "merge/MergeGridSlot.h"
+#include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -23,6 +24,8 @@ namespace Quavel {
 using namespace platform;
 
 namespace {
+
+const char* const kStepNames[4] = {"equip", "play", "merge", "done"};
 
 bool IsPart(const MergeGridObject* o) {
     return o && !dynamic_cast<const BaseBubble*>(o);
@@ -107,6 +110,7 @@ HomeGuide::Step HomeGuide::CurrentStep() const {
 void HomeGuide::MarkDone(Step s) {
     if (s == Step::Done || !DATAMANAGER || IsStepDone(s)) return;
     DATAMANAGER->SetBool(kStepKeys[int(s)], true);
+    Log::Info("Guide", "step {} done", kStepNames[int(s)]);
 }
 
 void HomeGuide::Awake() {
@@ -138,6 +142,12 @@ vec2 HomeGuide::OnScreen(const Node& n) const {
     if (auto* rt = n.GetComponent<ui::RectTransform>()) return vec2(rt->worldCenter());
     Camera* cam = Camera::main();
     return cam ? vec2(cam->WorldToScreenPoint(n.position())) : vec2(0.f);
+}
+
+void HomeGuide::Announce() {
+    if (_announced == _lastStep) return;
+    _announced = _lastStep;
+    Log::Info("Guide", "pointer shows the {} step", kStepNames[int(_lastStep)]);
 }
 
 void HomeGuide::HidePointer() {
@@ -173,6 +183,7 @@ void HomeGuide::ShowDrag(vec2 from, vec2 to) {
     if (Node* n = pointer->Find("Hand")) n->GetComponent<ui::Text>()->color.a = alpha;
     if (Node* ring = pointer->Find("Press")) ring->SetActive(t < kDragSeconds + kDragHold);
     _shown = true;
+    Announce();
 }
 
 void HomeGuide::ShowTap(vec2 at) {
@@ -188,22 +199,24 @@ void HomeGuide::ShowTap(vec2 at) {
     if (Node* n = pointer->Find("HandDown")) n->GetComponent<ui::Text>()->color.a = 1.f;
     if (Node* ring = pointer->Find("Press")) ring->SetActive(press < 0.97f);
     _shown = true;
+    Announce();
 }
 
 void HomeGuide::LateUpdate() {
     const bool home = GAME && GAME->state() == Game::States::Home;
+    // Step 1 is done the moment a slot holds a part, however it got there.
+    if (home && forge && !IsStepDone(Step::Equip))
+        for (auto& s : forge->slots)
+            if (s && !s->IsEmpty()) MarkDone(Step::Equip);
     if (home && hint) {
         const std::string key = HintKey();
         if (key != _hintKey) {
             _hintKey = key;
             hint->_key = key;
             hint->UpdateText();
+            Log::Info("Guide", "hint {}", key);
         }
     }
-    // Step 1 is done the moment a slot holds a part, however it got there.
-    if (home && forge && !IsStepDone(Step::Equip))
-        for (auto& s : forge->slots)
-            if (s && !s->IsEmpty()) MarkDone(Step::Equip);
 
     const Step step = CurrentStep();
     if (step != _lastStep) {

@@ -17,6 +17,8 @@
 // "GuidePlay", "GuideMerge" (so a kill never brings a finished step back). The pointer
 // never takes a press, hides while the player drags a part, while the reward chest is
 // in view and off the home screen, and never shows again once all three are done.
+// Each change of hint, each step's first showing and each step done is logged (tag
+// "Guide"), so a scripted session can follow the lessons from outside.
 // It shows on a fresh install only: a save made before the guide existed (the
 // first-launch gift already handed out, no "GuideStarted") counts every step as done.
 #pragma once
@@ -81,12 +83,14 @@ private:
     void ShowDrag(platform::vec2 from, platform::vec2 to);
     void ShowTap(platform::vec2 at);
     void HidePointer();
+    void Announce();  // logs the current step's first showing
     void UseHand(const char* name);  // "Hand" (pointing up) or "HandDown"
     platform::vec2 OnScreen(const platform::Node& n) const;
 
     std::string _hintKey;
     float _phase = 0.f;  // seconds into the gesture's loop
     Step _lastStep = Step::Done;
+    Step _announced = Step::Done;  // the step whose pointer was last logged as shown
     bool _shown = false;
 };
 
