@@ -9,6 +9,7 @@
 #include "flow/Game.h"
 #include "forge/ForgeMenu.h"
 #include "forge/ForgeSlot.h"
+#include "merge/MergeGridObjectMergeable.h"
 #include "merge/MergeTypes.h"
 #include "forge/SO_Stats.h"
 #include "forge/Tank.h"
@@ -200,6 +201,51 @@ TEST_F(HomeScreenTest, TheRankBadgeKeepsClearOfAFilledCanonSlot) {
                               << part2d.max.y;
         canon->UnequipMaterial();
         scene->Destroy(&part->node());
+        Frames(2);
+    }
+}
+
+// A merge reads as a reward: a burst and flash at the cell, the new tier's number pops
+// in, and the sparkle's pitch rises with the tier.
+TEST_F(HomeScreenTest, AMergeBurstsFlashesAndPopsItsNumber) {
+    MergeGrid* grid = scene->FindObjectOfType<MergeGrid>();
+    auto* sound = QVBehaviour::QVMANAGER->soundManager.get();
+    ASSERT_NE(sound, nullptr);
+    float lastPitch = 0.f;
+    for (int tier : {0, 2, 5}) {
+        SCOPED_TRACE(tier);
+        auto* a = dynamic_cast<MergeGridObjectMergeable*>(grid->Add(MergeFamily::CubeTest, tier, 1, 2));
+        auto* b = dynamic_cast<MergeGridObjectMergeable*>(grid->Add(MergeFamily::CubeTest, tier, 2, 2));
+        ASSERT_TRUE(a && b);
+        Frames(12);
+        Node* cell = scene->Find("Slot 2,2");
+        a->MergeWith(b);
+        MergeGridObject* result = grid->GetSlot(2, 2, true)->gridObject();
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->tier(), tier + 1);
+        auto* src = sound->GetEffectAudioSource("MergeTier");
+        ASSERT_NE(src, nullptr);
+        EXPECT_GT(src->pitch, lastPitch) << "higher tiers ring higher";
+        lastPitch = src->pitch;
+        if (tier == 2) {
+            Frames(6);  // 0.1 s: the flash at its brightest, the number on its way in
+            ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath("home/merge-burst.png")).ok());
+            // The flash: near-white over the cell where a cream tile was.
+            const vec2 at = Screen(cell->position() + vec3(0, 0.45f, 0));
+            int bright = 0;
+            for (int dx = -20; dx <= 20; dx += 4)
+                for (int dy = -20; dy <= 20; dy += 4) {
+                    const vec4 c = PixelAt(at + vec2(dx, dy));
+                    bright += c.r > 0.95f && c.g > 0.93f && c.b > 0.8f;
+                }
+            EXPECT_GT(bright, 20) << "no flash at the cell";
+            auto* label = result->GetComponent<TierLabel>();
+            ASSERT_TRUE(label && label->pill());
+            EXPECT_LT(label->pill()->localScale().x, 1.f) << "the number pops in";
+            Frames(28);
+            EXPECT_NEAR(label->pill()->localScale().x, 1.f, 0.01f);
+        }
+        scene->Destroy(&result->node());
         Frames(2);
     }
 }
