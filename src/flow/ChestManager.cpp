@@ -67,6 +67,7 @@ void ChestManager::AddItemToSpawn(MergeFamily fam, int tier) {
     MergeGridObject* item = Make({fam, tier, false});
     if (!item) return;
     Enqueue(item, false);
+    earned.push_back({fam, tier, false});
     StoreQueue();
 }
 
@@ -157,6 +158,7 @@ void ChestManager::FirstGameLaunch() {
 
 void ChestManager::OnStateChange(Game::States state) {
     if (state != Game::States::Home) {
+        earned.clear();
         StopDelivery();
         // Parts already in their slots leave the queue; parts still in the chest wait.
         std::vector<Ref<MergeGridObject>> keep;

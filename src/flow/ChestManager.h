@@ -68,6 +68,9 @@ public:
     Ref<platform::Node> inViewPos;
     Ref<platform::Animator> chestAnim;  // trigger "Open"; reset: closed
     std::vector<Ref<MergeGridObject>> objectToPopList;
+    // The parts queued since the last state other than Home began: what the battle that
+    // just ended earned (the result cards show them). Bubbles are not in it.
+    std::vector<QueuedReward> earned;
     // Optional: "+N" over the chest while it holds parts that found no slot.
     Ref<platform::ui::Text> waitingCount;
     // Optional: screen pieces that sit where the chest opens (the hint, the stats row).
