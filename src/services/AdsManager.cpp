@@ -1,5 +1,7 @@
 #include "services/AdsManager.h"
 
+#include "platform/sdk/LocalAdNetwork.h"
+
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"
 #include "platform/json/Json.h"
@@ -55,6 +57,14 @@ std::string AdsManager::GetBannerKey() const {
 
 void AdsManager::Awake() {
     BaseManager::Awake();
+    // The local network's house ads speak the player's language, from the game's tables.
+    if (sdk::LocalAdNetwork* local = sdk::LocalAdNetwork::Current()) {
+        Ref<AdsManager> self(this);
+        local->localise = [self](const std::string& key) -> std::string {
+            QVManager* hub = self ? self->qvManager() : nullptr;
+            return hub && hub->i18nManager ? hub->i18nManager->GetString(key) : std::string();
+        };
+    }
     if (iBanner) iBanner->node().SetActive(false);
     if (iInterstitial) iInterstitial->node().SetActive(false);
     const bool anyId =

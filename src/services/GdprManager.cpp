@@ -33,6 +33,9 @@ std::vector<GdprManager::Privacy> GdprManager::LoadPrivacies() {
         if (p.contains("display") && p["display"].is_boolean())
             v.display = p["display"].get<bool>();
         if (!v.setting.empty()) v.link = sdk::ServiceSettings::Get(v.setting);
+        // The list's own page for the partner, while no setting names another.
+        if (v.link.empty() && p.contains("page") && p["page"].is_string())
+            v.link = p["page"].get<std::string>();
         out.push_back(std::move(v));
     }
     return out;

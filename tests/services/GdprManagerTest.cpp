@@ -160,6 +160,26 @@ TEST_F(Gdpr, PartnerButtonsComeFromDataAndOpenTheirSetting) {
     EXPECT_EQ(openedUrls, std::vector<std::string>{"https://ads.example/privacy"});
 }
 
+// What a player reads on the partner buttons is a partner's name, never a placeholder,
+// and every shown partner has a privacy page to open (its setting, or the list's own).
+TEST_F(Gdpr, EveryShownPartnerHasANameAndAPage) {
+    Launch();
+    for (const auto& p : g().privacies) {
+        SCOPED_TRACE(p.label);
+        EXPECT_EQ(p.label.find("Partner slot"), std::string::npos);
+        EXPECT_EQ(p.label.find("slot"), std::string::npos);
+        if (p.display && p.setting.rfind("PrivacyUrlPartner", 0) == 0) {
+            EXPECT_EQ(p.link.rfind("https://", 0), 0u) << "no page to open";
+        }
+    }
+    g().Show(nullptr);
+    g().ShowStep2();
+    ASSERT_EQ(g().privacyButtons().size(), 15u);
+    ASSERT_TRUE(g().privacyButtons()[4]->Press());  // the first made-up partner
+    ASSERT_EQ(openedUrls.size(), 1u);
+    EXPECT_EQ(openedUrls[0].rfind("https://", 0), 0u);
+}
+
 TEST_F(Gdpr, EachStepIsDrawn) {
     RenderSystem* screen = OpenPhoneScreen(true);
     if (!screen) GTEST_SKIP() << kNoOffscreen;

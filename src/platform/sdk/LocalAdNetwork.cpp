@@ -509,6 +509,12 @@ bool LocalAdNetwork::closeOffered() const {
     return showing_.elapsed >= std::clamp(delay, 0.f, kMaxCloseDelay);
 }
 
+std::string LocalAdNetwork::Localised(const std::string& key, const std::string& fallback) const {
+    if (!localise) return fallback;
+    std::string text = localise(key);
+    return text.empty() || text == key ? fallback : text;
+}
+
 void LocalAdNetwork::CloseFullscreen() {
     if (!showing_.active || !closeOffered()) return;
     const Showing was = showing_;
