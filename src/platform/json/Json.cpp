@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 namespace platform {
 
@@ -101,6 +102,24 @@ bool JsonReader::OneOf(const char* key, std::string& out, std::initializer_list<
         list += (list.empty() ? "" : ", ") + std::string(c);
     }
     return Fail(key, "'" + Excerpt(v) + "' is not one of " + list);
+}
+
+float JsonReader::NumberOf(const Json& v, float lo, float hi) {
+    const double d = v.is_number() ? v.get<double>() : 0.0;
+    if (!v.is_number() || !std::isfinite(d) || d < double(lo) || d > double(hi)) {
+        char buf[80];
+        std::snprintf(buf, sizeof buf, "expected a number from %g to %g", double(lo), double(hi));
+        throw std::runtime_error(buf);
+    }
+    return float(d);
+}
+
+int JsonReader::IntOf(const Json& v, int lo, int hi) {
+    const double d = v.is_number() ? v.get<double>() : 0.0;
+    if (!v.is_number() || d != std::floor(d) || d < double(lo) || d > double(hi))
+        throw std::runtime_error("expected a whole number from " + std::to_string(lo) + " to " +
+                                 std::to_string(hi));
+    return int(d);
 }
 
 bool JsonReader::IsArray(const char* key, bool required) {

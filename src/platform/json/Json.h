@@ -79,6 +79,12 @@ public:
     bool IsObject(const char* key, bool required);
     bool IsObjectHere();
 
+    // For loaders that read field by field and skip a bad field with one line: the
+    // value as a finite number in [lo, hi] (an integer: a whole number), else throws
+    // std::runtime_error saying what was expected.
+    static float NumberOf(const Json& v, float lo, float hi);
+    static int IntOf(const Json& v, int lo, int hi);
+
     // A nested object or array element, for reading deeper fields.
     JsonReader Child(const char* key) const;
     JsonReader Element(size_t i) const;
