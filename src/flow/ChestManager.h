@@ -52,6 +52,11 @@ public:
     static constexpr float kItemInterval = 0.5f;
     static constexpr float kFlightSeconds = 0.5f;
     static constexpr float kLeaveSeconds = 0.6f;  // back out of view once emptied
+    // The most parts a stored queue may hold: a battle queues at most a handful (three
+    // for a win, one less than the tanks destroyed for a loss), and they wait only while
+    // the 16-cell grid is full, so 200 is dozens of battles on a full grid. A longer
+    // stored queue is damage: its first 200 are kept.
+    static constexpr size_t kMaxQueued = 200;
 
     // One queued reward as it is stored.
     struct QueuedReward {

@@ -30,6 +30,10 @@ std::optional<Json> ParseJson(const std::string& text, std::string* error = null
 // and "..." when cut: a bad file or record is never echoed whole into the log.
 std::string Excerpt(std::string_view text, size_t max = 40);
 
+// Whether text is well-formed UTF-8 (no overlong forms, surrogates or code points past
+// U+10FFFF): a JSON record can carry it, where the writer would throw on anything else.
+bool IsValidUtf8(std::string_view text);
+
 class JsonReader {
 public:
     // Logged: the first fault is logged once (tag "Data"); Quiet: only kept, for a
