@@ -22,14 +22,8 @@ void DataManager::OnApplicationQuit() {
 }
 
 int DataManager::GetLevel() const {
-    const int stored = GetInt(LEVEL, DEFAULT_LEVEL);
-    const int level = std::clamp(stored, DEFAULT_LEVEL, kMaxLevel);
-    if (level != stored && !_levelReported) {
-        _levelReported = true;
-        platform::Log::Error("Save", "{} holds level {}, outside 1 to {}; level {} is played",
-                             GetKey(LEVEL), stored, kMaxLevel, level);
-    }
-    return level;
+    // Game's first frame reports a stored level out of range and rewrites it.
+    return std::clamp(GetInt(LEVEL, DEFAULT_LEVEL), DEFAULT_LEVEL, kMaxLevel);
 }
 
 int DataManager::NextLevel() {

@@ -23,7 +23,7 @@ public:
 
     // Levels run from 1 to kMaxLevel: far past what a player reaches, and far below an
     // int's overflow. A stored level outside it (a damaged or edited save) reads as the
-    // nearest end of the range, with one log line per run.
+    // nearest end of the range (Game's first frame logs it once and stores that).
     static constexpr int kMaxLevel = 1000000;
     int GetLevel() const;
     int NextLevel();  // stays at kMaxLevel there
@@ -48,7 +48,7 @@ public:
     static std::string CleanName(const std::string& name, std::string* why = nullptr);
 
 private:
-    mutable bool _levelReported = false, _nameReported = false;
+    mutable bool _nameReported = false;
 };
 
 }  // namespace Quavel

@@ -51,7 +51,7 @@ TEST_F(HostileSaveTest, LevelsStayBetweenOneAndTheLimit) {
         game()->Win();
         Frames(2);
         EXPECT_EQ(Prefs::Current().GetInt("LEVEL1"), c.afterWin);
-        EXPECT_EQ(Log::CountRecent(LogLevel::Error, "LEVEL1"), c.refused ? 1 : 0);
+        EXPECT_EQ(Log::CountRecent(LogLevel::Error, "stored level"), c.refused ? 1 : 0);
         scene->Quit();
         scene = std::make_unique<Scene>();
     }
