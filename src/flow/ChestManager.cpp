@@ -98,6 +98,12 @@ void ChestManager::RestoreQueue() {
     try {
         Json arr = Json::parse(text);
         if (!arr.is_array()) throw std::runtime_error("not a list");
+        if (arr.size() > kMaxQueued) {
+            // More than a player can have waiting: the first kMaxQueued are kept.
+            Log::Error("Chest", "stored chest queue {} holds {} parts, more than {}; the first {} are kept",
+                       DATAMANAGER->GetKey(kQueueKey), arr.size(), kMaxQueued, kMaxQueued);
+            arr.erase(arr.begin() + long(kMaxQueued), arr.end());
+        }
         for (const Json& e : arr) {
             QueuedReward r;
             // Whole numbers in 32 bits, like the grid record (a float or 2^40 is damage).

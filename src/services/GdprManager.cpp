@@ -14,24 +14,35 @@ using namespace platform;
 using namespace platform::ui;
 
 std::vector<GdprManager::Privacy> GdprManager::LoadPrivacies() {
-    std::vector<Privacy> out;
     std::optional<Json> j = Resources::LoadJson(PARTNERS_ASSET);
-    if (!j || !j->is_object() || !j->contains("partners") || !(*j)["partners"].is_array()) {
-        Log::Error("GameUtils", "[GameUtils] {}: missing or not a partner list", PARTNERS_ASSET);
+    if (!j) {
+        Log::Error("GameUtils", "[GameUtils] {}: missing or not valid JSON", PARTNERS_ASSET);
+        return {};
+    }
+    return ParsePrivacies(*j, PARTNERS_ASSET);
+}
+
+std::vector<GdprManager::Privacy> GdprManager::ParsePrivacies(const Json& j,
+                                                              const std::string& file) {
+    std::vector<Privacy> out;
+    JsonReader root(j, file, "", JsonReader::Report::Quiet);
+    if (!root.IsObjectHere() || !root.IsArray("partners", true)) {
+        Log::Error("GameUtils", "[GameUtils] {}: not a partner list", root.error());
         return out;
     }
-    for (const Json& p : (*j)["partners"]) {
-        if (!p.is_object() || !p.contains("label") || !p["label"].is_string()) {
-            Log::Error("GameUtils", "[GameUtils] {}: a partner without a label is skipped",
-                       PARTNERS_ASSET);
+    // A partner with a field of the wrong kind is skipped with one line naming it. A
+    // label is a line of the consent panel: at most 80 bytes.
+    JsonReader list = root.Child("partners");
+    for (size_t i = 0; i < list.Size(); ++i) {
+        JsonReader p = list.Element(i);
+        JsonReader check(p.json(), file, p.FieldPath(""), JsonReader::Report::Quiet);
+        Privacy v;
+        if (!check.IsObjectHere() || !check.Required("label", v.label) ||
+            !check.Optional("setting", v.setting) || !check.Optional("display", v.display) ||
+            (v.label.size() > 80 && !check.Fail("label", "longer than 80 bytes"))) {
+            Log::Error("GameUtils", "[GameUtils] partner skipped: {}", check.error());
             continue;
         }
-        Privacy v;
-        v.label = p["label"].get<std::string>();
-        if (p.contains("setting") && p["setting"].is_string())
-            v.setting = p["setting"].get<std::string>();
-        if (p.contains("display") && p["display"].is_boolean())
-            v.display = p["display"].get<bool>();
         if (!v.setting.empty()) v.link = sdk::ServiceSettings::Get(v.setting);
         // The list's own page for the partner, while no setting names another.
         if (v.link.empty() && p.contains("page") && p["page"].is_string())

@@ -14,6 +14,7 @@
 // rebuild. Content (content/ConsentPanel) builds the widgets and fills the fields.
 #pragma once
 
+#include "platform/json/Json.h"
 #include "platform/scene/Scene.h"
 #include "services/BaseManager.h"
 
@@ -52,6 +53,8 @@ public:
     // The partner list of the asset (addresses read from their settings); a damaged
     // asset is logged and gives an empty list.
     static std::vector<Privacy> LoadPrivacies();
+    // The partner list of a partners file (`file` names it in messages).
+    static std::vector<Privacy> ParsePrivacies(const platform::Json& j, const std::string& file);
 
     void Awake() override;
     // First frame: where consent rules apply and the player has not answered yet, the
