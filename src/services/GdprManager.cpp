@@ -45,8 +45,7 @@ std::vector<GdprManager::Privacy> GdprManager::ParsePrivacies(const Json& j,
         }
         if (!v.setting.empty()) v.link = sdk::ServiceSettings::Get(v.setting);
         // The list's own page for the partner, while no setting names another.
-        if (v.link.empty() && p.contains("page") && p["page"].is_string())
-            v.link = p["page"].get<std::string>();
+        if (std::string page; v.link.empty() && check.Optional("page", page)) v.link = page;
         out.push_back(std::move(v));
     }
     return out;
