@@ -39,7 +39,7 @@ void TankController::Start() {
         GAME->onStateChange.Subscribe(*this, [this](Game::States s) { OnStateChange(int(s)); });
     }
     if (bShoot) bShoot->onClick.Subscribe(*this, [this] { OnShoot(); });
-    if (textName) textName->text = DATAMANAGER ? DATAMANAGER->GetString("PlayerName", "") : "";
+    if (textName) textName->text = DATAMANAGER ? DATAMANAGER->GetPlayerName() : "";
 }
 
 void TankController::OnShoot() {

@@ -1,5 +1,7 @@
 #include "content/BattleRig.h"
 
+#include "services/I18nManager.h"
+
 #include "content/EnemyTankTemplate.h"
 
 #include "foundation/GameLayers.h"
@@ -187,6 +189,10 @@ TankController* BuildBattleControls(Node& parent) {
 
     ui::Button* fire =
         ui::CreateButton(controls, "bShoot", fireAt, "FIRE", vec4(0.9f, 0.22f, 0.18f, 1.f));
+    // The word comes from the language tables (the controls are built asleep, so the
+    // element knows its key when it wakes).
+    if (Node* label = fire->node().Find("Label"))
+        label->AddComponent<Quavel::GameUtils::I18nElement>()->_key = "battle_fire";
     fire->pressOnGamepadFire = true;
     fire->pressOnKey = Key::Space;
     if (auto* img = fire->node().GetComponent<ui::Image>()) {
