@@ -1,6 +1,7 @@
 // A tankfoundry-collector of the test's own: started on a free port (--port 0; it
 // prints the port it took) with a database in the given folder, stopped with SIGTERM
-// when the object goes. Summary() runs its --summary --json.
+// when the object goes. Summary() runs its --summary --json. `extra` are further
+// arguments ("--request-seconds", "2").
 #pragma once
 
 #include "TestEnv.h"
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <vector>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,7 +20,13 @@ namespace tftest {
 
 class CollectorProcess {
 public:
-    explicit CollectorProcess(const std::string& dir) : db_(dir + "/collector.sqlite3") {
+    explicit CollectorProcess(const std::string& dir, std::vector<std::string> extra = {})
+        : db_(dir + "/collector.sqlite3") {
+        std::vector<std::string> args = {TF_COLLECTOR_BINARY, "--port", "0", "--db", db_};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
         int out[2];
         if (pipe(out) != 0) return;
         pid_ = fork();
@@ -26,8 +34,7 @@ public:
             dup2(out[1], 1);
             close(out[0]);
             close(out[1]);
-            execl(TF_COLLECTOR_BINARY, TF_COLLECTOR_BINARY, "--port", "0", "--db", db_.c_str(),
-                  (char*)nullptr);
+            execv(TF_COLLECTOR_BINARY, argv.data());
             _exit(127);
         }
         close(out[1]);

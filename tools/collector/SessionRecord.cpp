@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace collector {
@@ -62,11 +64,14 @@ std::optional<SessionRecord> ParseSessionRecord(const std::string& body, std::st
     const json& s = j["session"];
     if (!s.contains("key") || !s["key"].is_string() || !IsUuid(s["key"].get<std::string>()))
         return Fail(error, "session.key must be a UUID"), std::nullopt;
+    // One session whatever the case its key is written in: kept in lower case.
     r.sessionKey = s["key"].get<std::string>();
+    for (char& c : r.sessionKey) c = char(std::tolower(static_cast<unsigned char>(c)));
     const long long kMaxCount = 1000000, kMaxMs = 366LL * 24 * 3600 * 1000;
-    if (!Count(s, "nb_start", kMaxCount, nullptr, error) ||
-        !Count(s, "nb_win", kMaxCount, nullptr, error) ||
-        !Count(s, "nb_lose", kMaxCount, nullptr, error) ||
+    long long open = 0, won = 0, lost = 0;
+    if (!Count(s, "nb_start", kMaxCount, &open, error) ||
+        !Count(s, "nb_win", kMaxCount, &won, error) ||
+        !Count(s, "nb_lose", kMaxCount, &lost, error) ||
         !Count(s, "playtime", kMaxMs, &r.playtimeMs, error))
         return std::nullopt;
     if (!s.contains("events") || !s["events"].is_object())
@@ -74,6 +79,15 @@ std::optional<SessionRecord> ParseSessionRecord(const std::string& body, std::st
     for (auto it = s["events"].begin(); it != s["events"].end(); ++it)
         if (!it.value().is_number_integer())
             return Fail(error, "session.events values must be whole numbers"), std::nullopt;
+    // A long session lists its first games and impressions and counts the rest in
+    // these events (the game's caps keep the record under the size limit).
+    auto notListed = [&](const std::string& name) -> long long {
+        auto it = s["events"].find(name);
+        if (it == s["events"].end()) return 0;
+        const long long v = it->get<long long>();
+        return v > 0 && v <= kMaxCount * 1000000 ? v : 0;
+    };
+    long long listed = 0;
     if (!s.contains("games") || !s["games"].is_array())
         return Fail(error, "session.games must be an array"), std::nullopt;
     for (const json& g : s["games"]) {
@@ -91,8 +105,17 @@ std::optional<SessionRecord> ParseSessionRecord(const std::string& body, std::st
         } else {
             return Fail(error, "session.games status must be WIN, LOSE or null"), std::nullopt;
         }
-        ++r.games;
+        ++listed;
     }
+    if (listed > open + won + lost || r.wins > won || r.losses > lost)
+        return Fail(error,
+                    "session.games lists more games than nb_start, nb_win and nb_lose count"),
+               std::nullopt;
+    // Every started game counts once in nb_start (abandoned), nb_win or nb_lose,
+    // listed or not.
+    r.games = int(open + won + lost);
+    r.wins = int(won);
+    r.losses = int(lost);
     for (const char* list : {"ads_interstitial", "ads_rewarded", "ads_banner"}) {
         if (!s.contains(list) || !s[list].is_array())
             return Fail(error, std::string("session.") + list + " must be an array"), std::nullopt;
@@ -106,6 +129,9 @@ std::optional<SessionRecord> ParseSessionRecord(const std::string& body, std::st
             r.adRevenue += rev;
             ++r.adImpressions;
         }
+        r.adImpressions +=
+            int(std::min<long long>(notListed(std::string(list) + "_not_listed"), kMaxCount));
+        r.adRevenue += double(notListed(std::string(list) + "_not_listed_revenue_micros")) / 1e6;
     }
     return r;
 }

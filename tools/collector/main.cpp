@@ -11,15 +11,24 @@
 //   tankfoundry-collector --db FILE --record SESSION_KEY
 //       prints the stored record of that session as it was received.
 //
+//   Limits of the server (HttpServer.h): --request-seconds S (10: the whole of one
+//   request, however slowly it comes), --per-address N (32 connections at once from
+//   one address; 0 turns it off, behind a load balancer).
+//
 // A post is accepted (201, or 200 for a session already stored) only when it is
-// application/json of at most kMaxBody bytes and has the record's shape; anything
-// else gets a 4xx and is counted in the database, and the collector carries on.
+// application/json of at most kMaxUsageRecordBytes and has the record's shape;
+// anything else gets a 4xx (any path, any refusal of the server's own: 400, 404, 405,
+// 408, 411, 413, 415, 422, 429, 431) and is counted in the database, and the collector
+// carries on.
 #include "CollectorStore.h"
+#include "HttpServer.h"
 #include "SessionRecord.h"
+#include "services/UsageRecordLimits.h"
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <cctype>
+#include <cstdlib>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -30,13 +39,26 @@
 
 namespace {
 
-constexpr size_t kMaxBody = 64 * 1024;
+constexpr size_t kMaxBody = Quavel::GameUtils::kMaxUsageRecordBytes;
 const char* kPath = "/v6/analytics/session";
+
+// The media type before any parameter (";charset=utf-8"), without spaces, compared
+// without case: "application/json" exactly, not "application/jsonp".
+bool IsJsonType(const std::string& value) {
+    std::string type = value.substr(0, value.find(';'));
+    while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.pop_back();
+    size_t a = 0;
+    while (a < type.size() && (type[a] == ' ' || type[a] == '\t')) ++a;
+    type = type.substr(a);
+    for (char& c : type) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return type == "application/json";
+}
 
 int Usage() {
     std::fprintf(stderr,
                  "usage: tankfoundry-collector --port N --db FILE [--host ADDR]"
                  " [--cert FILE --key FILE]\n"
+                 "           [--request-seconds S] [--per-address N]\n"
                  "       tankfoundry-collector --db FILE --summary [--json]\n"
                  "       tankfoundry-collector --db FILE --record SESSION_KEY\n");
     return 2;
@@ -93,6 +115,8 @@ int main(int argc, char** argv) {
     std::string db, host = "127.0.0.1", cert, key, record;
     int port = -1;
     bool summary = false, asJson = false;
+    collector::HttpLimits limits;
+    limits.maxBodyBytes = kMaxBody;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](std::string& out) {
@@ -111,6 +135,16 @@ int main(int argc, char** argv) {
             const long p = std::strtol(v.c_str(), &end, 10);
             if (!end || *end || p < 0 || p > 65535) return Usage();
             port = int(p);
+        } else if (a == "--request-seconds" && value(v)) {
+            char* end = nullptr;
+            const double sec = std::strtod(v.c_str(), &end);
+            if (!end || *end || !(sec >= 0.1 && sec <= 3600)) return Usage();
+            limits.requestSeconds = sec;
+        } else if (a == "--per-address" && value(v)) {
+            char* end = nullptr;
+            const long n = std::strtol(v.c_str(), &end, 10);
+            if (!end || *end || n < 0 || n > 100000) return Usage();
+            limits.maxConnectionsPerAddress = int(n);
         } else if (a == "--summary") {
             summary = true;
         } else if (a == "--json") {
@@ -144,65 +178,58 @@ int main(int argc, char** argv) {
     sigaddset(&quitSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &quitSignals, nullptr);
 
-    std::unique_ptr<httplib::Server> server;
-    if (!cert.empty())
-        server = std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str());
-    else
-        server = std::make_unique<httplib::Server>();
-    if (!server->is_valid()) {
-        std::fprintf(stderr, "tankfoundry-collector: cannot load the certificate or key\n");
-        return 1;
-    }
     std::mutex dbLock;
-    // Bodies a little over the limit reach the handler (and are counted there); far
-    // larger ones are refused by the server before they are read.
-    server->set_payload_max_length(4 * kMaxBody);
-    server->set_read_timeout(5, 0);
-    server->set_write_timeout(5, 0);
-    auto reject = [&](httplib::Response& res, int status, const std::string& reason) {
-        {
-            std::lock_guard<std::mutex> l(dbLock);
-            store.CountRejected(reason);
-        }
-        res.status = status;
-        res.set_content(nlohmann::json({{"error", reason}}).dump(), "application/json");
+    auto count = [&](const std::string& reason) {
+        std::lock_guard<std::mutex> l(dbLock);
+        store.CountRejected(reason);
     };
-    server->Post(kPath, [&](const httplib::Request& req, httplib::Response& res) {
-        const std::string type = req.get_header_value("Content-Type");
-        if (type.rfind("application/json", 0) != 0)
-            return reject(res, 415, "not application/json");
-        if (req.body.size() > kMaxBody) return reject(res, 413, "record too large");
+    auto reject = [&](int status, const std::string& reason) {
+        count(reason);
+        collector::HttpResponse res;
+        res.status = status;
+        res.body = nlohmann::json({{"error", reason}}).dump();
+        return res;
+    };
+    auto handle = [&](const collector::HttpRequest& req) -> collector::HttpResponse {
+        if (req.path != kPath) return reject(404, "no such path");
+        if (req.method != "POST") return reject(405, "only POST");
+        if (!IsJsonType(req.Header("Content-Type"))) return reject(415, "not application/json");
         std::string why;
         auto rec = collector::ParseSessionRecord(req.body, &why);
-        if (!rec) return reject(res, 422, why);
+        if (!rec) return reject(422, why);
         collector::CollectorStore::Stored stored;
         {
             std::lock_guard<std::mutex> l(dbLock);
             stored = store.Add(*rec, req.body, Today());
         }
+        collector::HttpResponse res;
         if (stored == collector::CollectorStore::Stored::Failed) {
             res.status = 503;  // the database is busy or full: the game keeps the record
-            res.set_content(R"({"error":"not stored"})", "application/json");
-            return;
+            res.body = R"({"error":"not stored"})";
+            return res;
         }
         const bool dup = stored == collector::CollectorStore::Stored::Duplicate;
         res.status = dup ? 200 : 201;
-        res.set_content(dup ? R"({"status":"duplicate"})" : R"({"status":"stored"})",
-                        "application/json");
-    });
-    // Oversized bodies refused by the server itself are counted too.
-    server->set_logger([&](const httplib::Request& req, const httplib::Response& res) {
-        if (res.status == 413 && req.body.empty()) {
-            std::lock_guard<std::mutex> l(dbLock);
-            store.CountRejected("record too large");
+        res.body = dup ? R"({"status":"duplicate"})" : R"({"status":"stored"})";
+        return res;
+    };
+    // Refusals of the server's own (too slow, headers too large, body too large, too
+    // many connections...) are counted as rejected posts too.
+    collector::HttpServer server(limits, handle,
+                                 [&](int, const std::string& reason) { count(reason); });
+    if (!cert.empty()) {
+        std::string why;
+        if (!server.UseTls(cert, key, &why)) {
+            std::fprintf(stderr, "tankfoundry-collector: cannot load the certificate or key: %s\n",
+                         why.c_str());
+            return 1;
         }
-    });
-
-    const int bound = port == 0 ? server->bind_to_any_port(host.c_str())
-                                : (server->bind_to_port(host.c_str(), port) ? port : -1);
+    }
+    std::string bindError;
+    const int bound = server.Bind(host, port, &bindError);
     if (bound < 0) {
-        std::fprintf(stderr, "tankfoundry-collector: cannot listen on %s:%d\n", host.c_str(),
-                     port);
+        std::fprintf(stderr, "tankfoundry-collector: cannot listen on %s:%d: %s\n", host.c_str(),
+                     port, bindError.c_str());
         return 1;
     }
     std::printf("listening on %s:%d\n", host.c_str(), bound);
@@ -210,9 +237,9 @@ int main(int argc, char** argv) {
     std::thread stopper([&] {
         int sig = 0;
         sigwait(&quitSignals, &sig);
-        server->stop();
+        server.Stop();
     });
-    server->listen_after_bind();
+    server.Run();
     // Stopped by a signal: the stopper thread is done. Any other end wakes it.
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();
