@@ -7,11 +7,15 @@
 #include "platform/scene/Time.h"
 #include "platform/sdk/AdMediation.h"
 #include "platform/sdk/Attribution.h"
+#include "platform/device/UtcClock.h"
+#include "platform/sdk/ServiceSettings.h"
+#include "platform/web/Hmac.h"
 #include "platform/web/WebClient.h"
 #include "services/QVManager.h"
 
 #include <cctype>
 #include <cmath>
+#include <ctime>
 
 namespace Quavel::GameUtils {
 
@@ -167,7 +171,7 @@ void AnalyticsManager::SessionEnd() {
         _outbox.Clear();
         return;
     }
-    _outbox.Push(record);
+    _outbox.Push(record, UtcClock::UnixMilliseconds(UtcClock::Now()));
     FlushOutbox();
 }
 
@@ -260,11 +264,30 @@ void AnalyticsManager::FlushOutbox() {
     const AnalyticsOutbox::Entry entry = _outbox.entries().front();
     Ref<AnalyticsManager> self = this;
     const int64_t id = entry.id;
-    const bool started = req->SendPost(GetUrlEmpty(SESSION_ACTION), entry.record, {},
+    const bool started = req->SendPost(GetUrlEmpty(SESSION_ACTION), entry.record, PostHeaders(entry),
                                        [self, id](const WebResponse& r) {
                                            if (self) self->_OnPostResult(id, r);
                                        });
     if (started) _inFlight = id;
+}
+
+std::vector<std::pair<std::string, std::string>> AnalyticsManager::PostHeaders(
+    const AnalyticsOutbox::Entry& entry) {
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string ended;
+    if (entry.endedMs > 0) {
+        const std::time_t t = std::time_t(entry.endedMs / 1000);
+        std::tm tm{};
+        gmtime_r(&t, &tm);
+        char buf[32];
+        std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+        ended = buf;
+        headers.emplace_back(SESSION_END_HEADER, ended);
+    }
+    const std::string key = sdk::ServiceSettings::Get(SIGNING_KEY_SETTING);
+    if (!key.empty())
+        headers.emplace_back("X-Signature", "sha256=" + HmacSha256Hex(key, ended + "\n" + entry.record));
+    return headers;
 }
 
 void AnalyticsManager::_OnPostResult(int64_t id, const WebResponse& r) {

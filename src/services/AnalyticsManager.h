@@ -39,6 +39,13 @@ public:
     static inline const std::string SESSION_ACTION = "session";
     // Wall time the quit step waits at most for the back end's acknowledgements.
     static constexpr double kQuitDrainSeconds = 1.5;
+    // The setting holding the key that signs every post (HMAC-SHA256 of the
+    // session-end header, a line feed and the body, in "X-Signature: sha256=<hex>");
+    // no signature when unset. Never logged.
+    static inline const std::string SIGNING_KEY_SETTING = "AnalyticsSigningKey";
+    // The header with the session's end time ("2024-03-10T12:34:56Z", UTC): the back
+    // end dates the record by when it was played, not by when it arrived.
+    static inline const std::string SESSION_END_HEADER = "X-Session-End";
     // A long session keeps its record under kMaxUsageRecordBytes: past these many
     // entries a game or a paid impression is counted, not listed (events
     // "games_not_listed", "<list>_not_listed" and "<list>_not_listed_revenue_micros",
@@ -77,6 +84,10 @@ public:
     std::string GetAppJson() const;
     std::string GetSessionJson() const;
     std::string GetUrlEmpty(const std::string& action) const;
+    // The headers that go with an outbox entry: its end time and, with a key, the
+    // signature.
+    static std::vector<std::pair<std::string, std::string>> PostHeaders(
+        const AnalyticsOutbox::Entry& entry);
 
     // Sends the oldest waiting record, unless one is already on its way, there is no
     // back end, or the player refuses analytics (then the outbox is emptied).

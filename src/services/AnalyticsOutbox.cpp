@@ -55,6 +55,7 @@ void AnalyticsOutbox::Load() {
         bool ok = e.json().is_object()
                       ? e.Required("id", entry.id) && e.Required("record", entry.record)
                       : e.Fail("", "expected an object");
+        if (ok) ok = e.Optional("ended", entry.endedMs);
         if (ok && entry.id <= 0) ok = e.Fail("id", "must be positive");
         if (ok && std::any_of(_entries.begin(), _entries.end(),
                               [&](const Entry& x) { return x.id == entry.id; }))
@@ -85,7 +86,7 @@ void AnalyticsOutbox::Load() {
     if (dropped > 0 || trimmed > 0 || !root.ok()) _Save();
 }
 
-int64_t AnalyticsOutbox::Push(const std::string& record) {
+int64_t AnalyticsOutbox::Push(const std::string& record, int64_t endedMs) {
     Load();
     if (record.size() > kMaxUsageRecordBytes) {
         Log::Warn("GameUtils",
@@ -94,7 +95,7 @@ int64_t AnalyticsOutbox::Push(const std::string& record) {
         return 0;
     }
     const int64_t id = _nextId++;
-    _entries.push_back({id, record});
+    _entries.push_back({id, record, endedMs});
     int dropped = 0;
     while (_entries.size() > kMaxRecords || Bytes(_entries) > kMaxBytes) {
         _entries.erase(_entries.begin());
@@ -131,7 +132,11 @@ void AnalyticsOutbox::_Save() const {
     Json j = Json::object();
     j["next_id"] = _nextId;
     Json list = Json::array();
-    for (const Entry& e : _entries) list.push_back({{"id", e.id}, {"record", e.record}});
+    for (const Entry& e : _entries) {
+        Json entry = {{"id", e.id}, {"record", e.record}};
+        if (e.endedMs > 0) entry["ended"] = e.endedMs;
+        list.push_back(std::move(entry));
+    }
     j["records"] = std::move(list);
     Prefs::Current().SetString(KEY, j.dump());
 }

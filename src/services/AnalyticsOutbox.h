@@ -30,13 +30,14 @@ public:
     struct Entry {
         int64_t id = 0;      // unique within this outbox, increasing
         std::string record;  // the JSON text, exactly as it is posted
+        int64_t endedMs = 0;  // when the session ended, UTC Unix milliseconds (0: unknown)
     };
 
     // Reads the stored outbox (once; later calls use the copy in memory).
     void Load();
     // Appends a record, dropping the oldest ones past the bounds; returns its id (0
     // when the record is longer than kMaxUsageRecordBytes: not kept).
-    int64_t Push(const std::string& record);
+    int64_t Push(const std::string& record, int64_t endedMs = 0);
     void Remove(int64_t id);
     void Clear();
 

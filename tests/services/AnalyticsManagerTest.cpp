@@ -5,7 +5,10 @@
 #include "tools/CollectorProcess.h"
 
 #include "platform/scene/Time.h"
+#include "platform/web/Hmac.h"
 #include "platform/web/WebClient.h"
+
+#include <fstream>
 
 using namespace platform;
 using namespace Quavel::GameUtils;
@@ -482,6 +485,42 @@ TEST_F(AnalyticsTest, ARecordRefusedWithA4xxIsDroppedAndTheNextOneSent) {
     json sum = collector.Summary();
     EXPECT_EQ(sum["sessions"], 1);
     EXPECT_EQ(sum["wins"], 1);
+}
+
+// The record goes with its session's end time and, with a key set, its signature; a
+// collector holding the same key takes it, and one holding another refuses it (401)
+// while the game keeps the record for a later try.
+TEST_F(AnalyticsTest, PostsCarryTheEndTimeAndTheSignature) {
+    for (const char* collectorKey : {"shared-key", "another-key"}) {
+        tftest::TempDir box;
+        const std::string keyFile = box.path() + "/key";
+        std::ofstream(keyFile) << collectorKey;
+        tftest::CollectorProcess collector(box.path(), {"--signing-key-file", keyFile});
+        ASSERT_GT(collector.port(), 0);
+        Prefs::Current().DeleteKey(AnalyticsOutbox::KEY);
+        ServiceSettings::Set("URL_PROD", collector.base());
+        ServiceSettings::Set(AnalyticsManager::SIGNING_KEY_SETTING, "shared-key");
+        Relaunch();
+        Frames(1);
+        hub->OnGameStarted(1);
+        hub->OnGameFinished(true);
+        scene->Pause(true);
+        ASSERT_EQ(am().outbox().size(), 1u);
+        const AnalyticsOutbox::Entry e = am().outbox().entries().front();
+        const auto headers = AnalyticsManager::PostHeaders(e);
+        ASSERT_EQ(headers.size(), 2u);
+        EXPECT_EQ(headers[0], std::make_pair(AnalyticsManager::SESSION_END_HEADER,
+                                             std::string("2024-03-10T00:00:00Z")));
+        EXPECT_EQ(headers[1].first, "X-Signature");
+        EXPECT_EQ(headers[1].second,
+                  "sha256=" + HmacSha256Hex("shared-key", "2024-03-10T00:00:00Z\n" + e.record));
+        UntilSent();
+        const bool same = std::string(collectorKey) == "shared-key";
+        EXPECT_EQ(am().outbox().size(), same ? 0u : 1u) << collectorKey;
+        json sum = collector.Summary();
+        EXPECT_EQ(sum["sessions"], same ? 1 : 0) << collectorKey;
+        EXPECT_EQ(sum["rejected"], same ? 0 : 1) << collectorKey;
+    }
 }
 
 }  // namespace

@@ -20,8 +20,10 @@ namespace tftest {
 
 class CollectorProcess {
 public:
-    explicit CollectorProcess(const std::string& dir, std::vector<std::string> extra = {})
-        : db_(dir + "/collector.sqlite3") {
+    // `db` "" is a SQLite file in `dir`; else a database address (postgresql://...).
+    explicit CollectorProcess(const std::string& dir, std::vector<std::string> extra = {},
+                              const std::string& db = "")
+        : db_(db.empty() ? dir + "/collector.sqlite3" : db) {
         std::vector<std::string> args = {TF_COLLECTOR_BINARY, "--port", "0", "--db", db_};
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
@@ -59,6 +61,17 @@ public:
     // The base address to give the game (URL_PROD).
     std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/v"; }
     std::string sessionUrl() const { return base() + "6/analytics/session"; }
+
+    // Runs the collector on this database with `args`; its standard output.
+    std::string Run(const std::string& args) const {
+        std::string cmd = std::string(TF_COLLECTOR_BINARY) + " --db '" + db_ + "' " + args;
+        FILE* p = popen(cmd.c_str(), "r");
+        std::string out;
+        char buf[4096];
+        while (p && fgets(buf, sizeof buf, p)) out += buf;
+        if (p) pclose(p);
+        return out;
+    }
 
     nlohmann::json Summary() const {
         std::string cmd = std::string(TF_COLLECTOR_BINARY) + " --db '" + db_ + "' --summary --json";

@@ -59,6 +59,12 @@ std::optional<SessionRecord> ParseSessionRecord(const std::string& body, std::st
         !Text(j, "game_key", 128, &r.gameKey, error) ||
         !Text(j, "game_version", 64, &r.gameVersion, error))
         return std::nullopt;
+    if (j.contains("game_ab_testing") && j["game_ab_testing"].is_string())
+        r.abSample = j["game_ab_testing"].get<std::string>().substr(0, 64);
+    if (j.contains("device_platform") && j["device_platform"].is_number_integer()) {
+        const long long p = j["device_platform"].get<long long>();
+        r.platform = p >= 0 && p < 1000 ? int(p) : 0;
+    }
     if (!j.contains("session") || !j["session"].is_object())
         return Fail(error, "session must be an object"), std::nullopt;
     const json& s = j["session"];
@@ -68,6 +74,7 @@ std::optional<SessionRecord> ParseSessionRecord(const std::string& body, std::st
     r.sessionKey = s["key"].get<std::string>();
     for (char& c : r.sessionKey) c = char(std::tolower(static_cast<unsigned char>(c)));
     const long long kMaxCount = 1000000, kMaxMs = 366LL * 24 * 3600 * 1000;
+    r.isFirst = s.contains("is_first") && s["is_first"].is_boolean() && s["is_first"].get<bool>();
     long long open = 0, won = 0, lost = 0;
     if (!Count(s, "nb_start", kMaxCount, &open, error) ||
         !Count(s, "nb_win", kMaxCount, &won, error) ||
@@ -97,11 +104,16 @@ std::optional<SessionRecord> ParseSessionRecord(const std::string& body, std::st
             return Fail(error, "session.games entries need level, status and playtime"),
                    std::nullopt;
         const json& st = g["status"];
+        const long long level = g["level"].get<long long>();
+        const int lv = level >= 0 && level <= 100000 ? int(level) : 0;
         if (st.is_null()) {
+            r.levels.emplace_back(lv, 0);
         } else if (st == "WIN") {
             ++r.wins;
+            r.levels.emplace_back(lv, 1);
         } else if (st == "LOSE") {
             ++r.losses;
+            r.levels.emplace_back(lv, -1);
         } else {
             return Fail(error, "session.games status must be WIN, LOSE or null"), std::nullopt;
         }
@@ -116,7 +128,9 @@ std::optional<SessionRecord> ParseSessionRecord(const std::string& body, std::st
     r.games = int(open + won + lost);
     r.wins = int(won);
     r.losses = int(lost);
+    int format = 0;
     for (const char* list : {"ads_interstitial", "ads_rewarded", "ads_banner"}) {
+        const int before = r.adImpressions;
         if (!s.contains(list) || !s[list].is_array())
             return Fail(error, std::string("session.") + list + " must be an array"), std::nullopt;
         for (const json& a : s[list]) {
@@ -128,10 +142,18 @@ std::optional<SessionRecord> ParseSessionRecord(const std::string& body, std::st
                 return Fail(error, "ad revenue out of range"), std::nullopt;
             r.adRevenue += rev;
             ++r.adImpressions;
+            if (a.contains("network_name") && a["network_name"].is_string() &&
+                a["network_name"].get_ref<const std::string&>().rfind("Local", 0) == 0)
+                r.houseRevenue += rev;
+            if (r.country.empty() && a.contains("country_code") && a["country_code"].is_string())
+                for (char c : a["country_code"].get_ref<const std::string&>())
+                    if (std::isalpha(static_cast<unsigned char>(c)) && r.country.size() < 3)
+                        r.country += char(std::toupper(static_cast<unsigned char>(c)));
         }
         r.adImpressions +=
             int(std::min<long long>(notListed(std::string(list) + "_not_listed"), kMaxCount));
         r.adRevenue += double(notListed(std::string(list) + "_not_listed_revenue_micros")) / 1e6;
+        r.adsByFormat[format++] = r.adImpressions - before;
     }
     return r;
 }

@@ -10,6 +10,22 @@
 //       in total and per day; --json prints one JSON object.
 //   tankfoundry-collector --db FILE --record SESSION_KEY
 //       prints the stored record of that session as it was received.
+//   tankfoundry-collector --db FILE --report [--from DAY] [--to DAY] [--control SAMPLE]
+//                         [--json | --csv DIR]
+//       prints what a publisher reads (Report.h) for the days given (default: all).
+//   tankfoundry-collector --db FILE --simulate DAYS --devices N [--seed S] [--to DAY]
+//       stores realistic traffic (Simulate.h) whose A/B retention difference is known.
+//   tankfoundry-collector --db FILE --erase DEVICE_ID
+//       deletes every record of that device (a player's erasure request).
+//   tankfoundry-collector --db FILE --keep-days N
+//       deletes the records of days before the last N (also hourly while serving).
+//
+//   FILE is a SQLite file, or postgresql://USER@HOST:PORT/DB for PostgreSQL (several
+//   collectors may share it). Serving also takes --dashboard-dir DIR (the page's files,
+//   default the build's), --rate-address N and --rate-device N (posts a minute; 600
+//   and 60; 0 turns a limit off), and a signing key from the environment
+//   (TF_COLLECTOR_SIGNING_KEY) or a file (--signing-key-file FILE): with a key, only
+//   posts signed with it are taken (401 otherwise). The key is never printed.
 //
 //   Limits of the server (HttpServer.h): --request-seconds S (10: the whole of one
 //   request, however slowly it comes), --per-address N (32 connections at once from
@@ -21,56 +37,50 @@
 // 408, 411, 413, 415, 422, 429, 431) and is counted in the database, and the collector
 // carries on.
 #include "CollectorStore.h"
-#include "HttpServer.h"
+#include "Report.h"
+#include "Server.h"
 #include "SessionRecord.h"
+#include "Simulate.h"
 #include "services/UsageRecordLimits.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cctype>
-#include <cstdlib>
-#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
-#include <mutex>
-#include <pthread.h>
+#include <fstream>
+#include <sstream>
 #include <string>
-#include <thread>
 
 namespace {
 
 constexpr size_t kMaxBody = Quavel::GameUtils::kMaxUsageRecordBytes;
-const char* kPath = "/v6/analytics/session";
-
-// The media type before any parameter (";charset=utf-8"), without spaces, compared
-// without case: "application/json" exactly, not "application/jsonp".
-bool IsJsonType(const std::string& value) {
-    std::string type = value.substr(0, value.find(';'));
-    while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.pop_back();
-    size_t a = 0;
-    while (a < type.size() && (type[a] == ' ' || type[a] == '\t')) ++a;
-    type = type.substr(a);
-    for (char& c : type) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return type == "application/json";
-}
 
 int Usage() {
     std::fprintf(stderr,
                  "usage: tankfoundry-collector --port N --db FILE [--host ADDR]"
                  " [--cert FILE --key FILE]\n"
-                 "           [--request-seconds S] [--per-address N]\n"
+                 "           [--request-seconds S] [--per-address N] [--rate-address N]\n"
+                 "           [--rate-device N] [--signing-key-file FILE] [--keep-days N]\n"
+                 "           [--dashboard-dir DIR]\n"
                  "       tankfoundry-collector --db FILE --summary [--json]\n"
-                 "       tankfoundry-collector --db FILE --record SESSION_KEY\n");
+                 "       tankfoundry-collector --db FILE --record SESSION_KEY\n"
+                 "       tankfoundry-collector --db FILE --report [--from DAY] [--to DAY]"
+                 " [--control SAMPLE] [--json | --csv DIR]\n"
+                 "       tankfoundry-collector --db FILE --simulate DAYS --devices N [--seed S]"
+                 " [--to DAY]\n"
+                 "       tankfoundry-collector --db FILE --erase DEVICE_ID\n"
+                 "       tankfoundry-collector --db FILE --keep-days N\n");
     return 2;
 }
 
-std::string Today() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[16];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
-    return buf;
+// A whole number in [lo, hi], or false.
+bool ParseInt(const std::string& v, long lo, long hi, long* out) {
+    char* end = nullptr;
+    const long n = std::strtol(v.c_str(), &end, 10);
+    if (v.empty() || !end || *end || n < lo || n > hi) return false;
+    *out = n;
+    return true;
 }
 
 nlohmann::ordered_json DayJson(const collector::DaySummary& d) {
@@ -112,11 +122,16 @@ int PrintSummary(collector::CollectorStore& store, bool asJson) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string db, host = "127.0.0.1", cert, key, record;
+    std::string db, host = "127.0.0.1", cert, key, record, from, to, control, csvDir, erase;
+    std::string keyFile;
     int port = -1;
-    bool summary = false, asJson = false;
-    collector::HttpLimits limits;
-    limits.maxBodyBytes = kMaxBody;
+    long simulateDays = 0, devices = 0, seed = 1, keepDays = 0;
+    bool summary = false, asJson = false, report = false, keepGiven = false;
+    collector::ServeOptions serve;
+    serve.limits.maxBodyBytes = kMaxBody;
+#ifdef TF_DASHBOARD_DIR
+    serve.dashboardDir = TF_DASHBOARD_DIR;
+#endif
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](std::string& out) {
@@ -125,39 +140,66 @@ int main(int argc, char** argv) {
             return true;
         };
         std::string v;
+        long n = 0;
         if (a == "--db" && value(db)) {
         } else if (a == "--host" && value(host)) {
         } else if (a == "--cert" && value(cert)) {
         } else if (a == "--key" && value(key)) {
         } else if (a == "--record" && value(record)) {
         } else if (a == "--port" && value(v)) {
-            char* end = nullptr;
-            const long p = std::strtol(v.c_str(), &end, 10);
-            if (!end || *end || p < 0 || p > 65535) return Usage();
-            port = int(p);
+            if (!ParseInt(v, 0, 65535, &n)) return Usage();
+            port = int(n);
         } else if (a == "--request-seconds" && value(v)) {
             char* end = nullptr;
             const double sec = std::strtod(v.c_str(), &end);
             if (!end || *end || !(sec >= 0.1 && sec <= 3600)) return Usage();
-            limits.requestSeconds = sec;
+            serve.limits.requestSeconds = sec;
         } else if (a == "--per-address" && value(v)) {
-            char* end = nullptr;
-            const long n = std::strtol(v.c_str(), &end, 10);
-            if (!end || *end || n < 0 || n > 100000) return Usage();
-            limits.maxConnectionsPerAddress = int(n);
+            if (!ParseInt(v, 0, 100000, &n)) return Usage();
+            serve.limits.maxConnectionsPerAddress = int(n);
+        } else if (a == "--rate-address" && value(v)) {
+            if (!ParseInt(v, 0, 10000000, &n)) return Usage();
+            serve.ratePerAddress = int(n);
+        } else if (a == "--rate-device" && value(v)) {
+            if (!ParseInt(v, 0, 10000000, &n)) return Usage();
+            serve.ratePerDevice = int(n);
+        } else if (a == "--signing-key-file" && value(keyFile)) {
+        } else if (a == "--dashboard-dir" && value(serve.dashboardDir)) {
         } else if (a == "--summary") {
             summary = true;
         } else if (a == "--json") {
             asJson = true;
+        } else if (a == "--report") {
+            report = true;
+        } else if (a == "--csv" && value(csvDir)) {
+        } else if (a == "--from" && value(from)) {
+            if (!collector::DayNumber(from)) return Usage();
+        } else if (a == "--to" && value(to)) {
+            if (!collector::DayNumber(to)) return Usage();
+        } else if (a == "--control" && value(control)) {
+        } else if (a == "--simulate" && value(v)) {
+            if (!ParseInt(v, 1, 3650, &simulateDays)) return Usage();
+        } else if (a == "--devices" && value(v)) {
+            if (!ParseInt(v, 1, 10000000, &devices)) return Usage();
+        } else if (a == "--seed" && value(v)) {
+            if (!ParseInt(v, 0, 2147483647, &seed)) return Usage();
+        } else if (a == "--erase" && value(erase)) {
+            if (erase.empty()) return Usage();
+        } else if (a == "--keep-days" && value(v)) {
+            if (!ParseInt(v, 1, 100000, &keepDays)) return Usage();
+            keepGiven = true;
         } else {
             return Usage();
         }
     }
     if (db.empty() || (cert.empty() != key.empty())) return Usage();
+    if (simulateDays > 0 && devices <= 0) return Usage();
     collector::CollectorStore store;
     std::string error;
     if (!store.Open(db, &error)) {
-        std::fprintf(stderr, "tankfoundry-collector: cannot open %s: %s\n", db.c_str(),
+        // A PostgreSQL address may hold a password: never printed.
+        const std::string shown = collector::Sql::IsPostgresUrl(db) ? "the PostgreSQL database" : db;
+        std::fprintf(stderr, "tankfoundry-collector: cannot open %s: %s\n", shown.c_str(),
                      error.c_str());
         return 1;
     }
@@ -168,80 +210,67 @@ int main(int argc, char** argv) {
         std::printf("%s\n", text.c_str());
         return 0;
     }
+    if (simulateDays > 0) {
+        collector::SimulateOptions so;
+        so.days = int(simulateDays);
+        so.devices = int(devices);
+        so.seed = uint64_t(seed);
+        so.lastDay = to;
+        const long long n = collector::Simulate(store, so);
+        if (n < 0) return 1;
+        std::printf("%lld simulated sessions stored\n", n);
+        return 0;
+    }
+    if (report) {
+        const collector::Report r = collector::BuildReport(store, from, to, control);
+        if (!csvDir.empty()) {
+            if (!collector::WriteReportCsv(r, csvDir, &error)) {
+                std::fprintf(stderr, "tankfoundry-collector: %s\n", error.c_str());
+                return 1;
+            }
+            return 0;
+        }
+        std::printf("%s\n", asJson ? collector::ReportJson(r).c_str() : collector::ReportText(r).c_str());
+        return 0;
+    }
+    if (!erase.empty()) {
+        const long long n = store.EraseDevice(erase);
+        if (n < 0) return 1;
+        std::printf("%lld records erased\n", n);
+        return 0;
+    }
+    if (keepGiven && port < 0) {
+        const std::time_t t = std::time(nullptr);
+        std::tm tm{};
+        gmtime_r(&t, &tm);
+        char today[16];
+        std::strftime(today, sizeof today, "%Y-%m-%d", &tm);
+        const long long n =
+            store.PurgeBefore(collector::DayText(*collector::DayNumber(today) - keepDays + 1));
+        if (n < 0) return 1;
+        std::printf("%lld records purged\n", n);
+        return 0;
+    }
     if (port < 0) return Usage();
-
-    // SIGINT and SIGTERM end the server from a thread of our own (a signal handler
-    // may not call into the server); blocked first so every server thread inherits it.
-    sigset_t quitSignals;
-    sigemptyset(&quitSignals);
-    sigaddset(&quitSignals, SIGINT);
-    sigaddset(&quitSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &quitSignals, nullptr);
-
-    std::mutex dbLock;
-    auto count = [&](const std::string& reason) {
-        std::lock_guard<std::mutex> l(dbLock);
-        store.CountRejected(reason);
-    };
-    auto reject = [&](int status, const std::string& reason) {
-        count(reason);
-        collector::HttpResponse res;
-        res.status = status;
-        res.body = nlohmann::json({{"error", reason}}).dump();
-        return res;
-    };
-    auto handle = [&](const collector::HttpRequest& req) -> collector::HttpResponse {
-        if (req.path != kPath) return reject(404, "no such path");
-        if (req.method != "POST") return reject(405, "only POST");
-        if (!IsJsonType(req.Header("Content-Type"))) return reject(415, "not application/json");
-        std::string why;
-        auto rec = collector::ParseSessionRecord(req.body, &why);
-        if (!rec) return reject(422, why);
-        collector::CollectorStore::Stored stored;
-        {
-            std::lock_guard<std::mutex> l(dbLock);
-            stored = store.Add(*rec, req.body, Today());
-        }
-        collector::HttpResponse res;
-        if (stored == collector::CollectorStore::Stored::Failed) {
-            res.status = 503;  // the database is busy or full: the game keeps the record
-            res.body = R"({"error":"not stored"})";
-            return res;
-        }
-        const bool dup = stored == collector::CollectorStore::Stored::Duplicate;
-        res.status = dup ? 200 : 201;
-        res.body = dup ? R"({"status":"duplicate"})" : R"({"status":"stored"})";
-        return res;
-    };
-    // Refusals of the server's own (too slow, headers too large, body too large, too
-    // many connections...) are counted as rejected posts too.
-    collector::HttpServer server(limits, handle,
-                                 [&](int, const std::string& reason) { count(reason); });
-    if (!cert.empty()) {
-        std::string why;
-        if (!server.UseTls(cert, key, &why)) {
-            std::fprintf(stderr, "tankfoundry-collector: cannot load the certificate or key: %s\n",
-                         why.c_str());
+    serve.host = host;
+    serve.port = port;
+    serve.cert = cert;
+    serve.key = key;
+    serve.keepDays = int(keepDays);
+    if (const char* k = std::getenv("TF_COLLECTOR_SIGNING_KEY")) serve.signingKey = k;
+    if (!keyFile.empty()) {
+        std::ifstream f(keyFile, std::ios::binary);
+        std::ostringstream text;
+        text << f.rdbuf();
+        serve.signingKey = text.str();
+        while (!serve.signingKey.empty() &&
+               (serve.signingKey.back() == '\n' || serve.signingKey.back() == '\r'))
+            serve.signingKey.pop_back();
+        if (!f || serve.signingKey.empty()) {
+            std::fprintf(stderr, "tankfoundry-collector: cannot read a key from %s\n",
+                         keyFile.c_str());
             return 1;
         }
     }
-    std::string bindError;
-    const int bound = server.Bind(host, port, &bindError);
-    if (bound < 0) {
-        std::fprintf(stderr, "tankfoundry-collector: cannot listen on %s:%d: %s\n", host.c_str(),
-                     port, bindError.c_str());
-        return 1;
-    }
-    std::printf("listening on %s:%d\n", host.c_str(), bound);
-    std::fflush(stdout);
-    std::thread stopper([&] {
-        int sig = 0;
-        sigwait(&quitSignals, &sig);
-        server.Stop();
-    });
-    server.Run();
-    // Stopped by a signal: the stopper thread is done. Any other end wakes it.
-    pthread_kill(stopper.native_handle(), SIGTERM);
-    stopper.join();
-    return 0;
+    return collector::Serve(store, serve);
 }
