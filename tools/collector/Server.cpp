@@ -228,15 +228,17 @@ int Serve(CollectorStore& store, const ServeOptions& o) {
             return r;
         }
         // A fixed list of files: no path from the request reaches the file system.
-        static const std::map<std::string, std::string> kFiles = {
-            {"/dashboard/dashboard.js", "text/javascript; charset=utf-8"},
-            {"/dashboard/dashboard.css", "text/css; charset=utf-8"},
-            {"/dashboard/chart.umd.js", "text/javascript; charset=utf-8"},
+        // Request path -> file under the dashboard's folder, and its type.
+        static const std::map<std::string, std::pair<std::string, std::string>> kFiles = {
+            {"/dashboard/dashboard.js", {"/dashboard.js", "text/javascript; charset=utf-8"}},
+            {"/dashboard/dashboard.css", {"/dashboard.css", "text/css; charset=utf-8"}},
+            {"/dashboard/chart.umd.js",
+             {"/node_modules/chart.js/dist/chart.umd.js", "text/javascript; charset=utf-8"}},
         };
         if (auto f = kFiles.find(req.path); f != kFiles.end()) {
-            HttpResponse r = Json(200, ReadFile(o.dashboardDir + f->first.substr(10)));
+            HttpResponse r = Json(200, ReadFile(o.dashboardDir + f->second.first));
             if (r.body.empty()) return reject(404, "no such path");
-            r.contentType = f->second;
+            r.contentType = f->second.second;
             return r;
         }
         if (req.path == "/report.json") {
