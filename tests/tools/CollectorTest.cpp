@@ -283,4 +283,26 @@ TEST(Collector, KeepsServingSlowAndFloodingClients) {
     EXPECT_EQ(s["rejected"], 21);
 }
 
+// With a certificate and key it serves https only: a post over TLS is stored, a plain
+// http request on the same port gets no answer.
+TEST(Collector, ServesHttpsWithACertificate) {
+    tftest::TempDir dir;
+    const std::string cert = dir.path() + "/cert.pem", key = dir.path() + "/key.pem";
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1"
+                             " -keyout '" + key + "' -out '" + cert + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    tftest::CollectorProcess c(dir.path(), {"--cert", cert, "--key", key});
+    ASSERT_GT(c.port(), 0);
+    httplib::SSLClient https("127.0.0.1", c.port());
+    https.enable_server_certificate_verification(false);  // the test's own certificate
+    auto r = https.Post(kPath, GoodRecord(Key(1)).dump(), "application/json");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 201);
+    httplib::Client plain("127.0.0.1", c.port());
+    plain.set_read_timeout(2, 0);
+    auto p = plain.Post(kPath, GoodRecord(Key(2)).dump(), "application/json");
+    EXPECT_FALSE(p && p->status == 201);
+    EXPECT_EQ(c.Summary()["sessions"], 1);
+}
+
 }  // namespace

@@ -5,8 +5,6 @@
 // is not installed or the server did not start; why() says which.
 #pragma once
 
-#include "TestEnv.h"
-
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,9 +15,17 @@
 
 namespace tftest {
 
+// Not copyable: one server, stopped once.
+
 class PostgresServer {
 public:
     PostgresServer() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "tf-pg-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) {
+            why_ = "no temporary folder";
+            return;
+        }
+        dir_ = tmpl;
         for (const char* v : {"17", "16", "15", "14", "13"}) {
             const std::string bin = std::string("/usr/lib/postgresql/") + v + "/bin";
             if (std::filesystem::exists(bin + "/initdb")) {
@@ -32,7 +38,7 @@ public:
             return;
         }
         port_ = FreePort();
-        const std::string d = dir_.path();
+        const std::string d = dir_;
         as_ = geteuid() == 0 ? "runuser -u postgres -- " : "";
         if (!as_.empty() && std::system(("chown postgres '" + d + "'").c_str()) != 0) {
             why_ = "cannot give the cluster's folder to the postgres user";
@@ -54,11 +60,15 @@ public:
         }
         started_ = true;
     }
+    PostgresServer(const PostgresServer&) = delete;
+    PostgresServer& operator=(const PostgresServer&) = delete;
     ~PostgresServer() {
         if (started_)
-            std::system((as_ + bin_ + "/pg_ctl -D '" + dir_.path() + "/data' -m fast -w stop " +
+            std::system((as_ + bin_ + "/pg_ctl -D '" + dir_ + "/data' -m fast -w stop " +
                          ">/dev/null 2>&1")
                             .c_str());
+        std::error_code ec;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
     }
     bool ok() const { return started_; }
     const std::string& why() const { return why_; }
@@ -90,8 +100,7 @@ private:
         close(fd);
         return ntohs(a.sin_port);
     }
-    TempDir dir_;
-    std::string bin_, as_, why_;
+    std::string dir_, bin_, as_, why_;
     int port_ = 0;
     bool started_ = false;
 };
