@@ -21,7 +21,9 @@ public:
             return false;
         }
         sqlite3_busy_timeout(db_, 5000);
-        return Script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+        // FULL: a commit is on disk before a post is acknowledged (the game then drops
+        // its copy), power cuts included; batching keeps the syncs few.
+        return Script("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
     }
     Kind kind() const override { return Kind::Sqlite; }
     bool Run(const std::string& sql, const std::vector<SqlValue>& values,
