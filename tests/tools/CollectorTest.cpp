@@ -305,4 +305,41 @@ TEST(Collector, ServesHttpsWithACertificate) {
     EXPECT_EQ(c.Summary()["sessions"], 1);
 }
 
+// The pages of the one allowed origin may post across origins: their preflight is
+// answered and their posts carry the grant; another origin's get neither.
+TEST(Collector, AnswersTheAllowedOriginsPreflight) {
+    tftest::TempDir dir;
+    tftest::CollectorProcess c(dir.path(), {"--allow-origin", "https://play.example"});
+    ASSERT_GT(c.port(), 0);
+    httplib::Client http("127.0.0.1", c.port());
+    struct Case {
+        const char* origin;
+        int preflight;
+        bool granted;
+    };
+    const Case cases[] = {{"https://play.example", 204, true},
+                          {"https://evil.example", 405, false},
+                          {"https://play.example.evil", 405, false}};
+    int n = 0;
+    for (const Case& k : cases) {
+        httplib::Headers h{{"Origin", k.origin},
+                           {"Access-Control-Request-Method", "POST"},
+                           {"Access-Control-Request-Headers", "content-type,x-session-end"}};
+        auto pre = http.Options(kPath, h);
+        ASSERT_TRUE(pre) << k.origin;
+        EXPECT_EQ(pre->status, k.preflight) << k.origin;
+        if (k.granted) {
+            EXPECT_EQ(pre->get_header_value("Access-Control-Allow-Origin"), k.origin);
+            EXPECT_NE(pre->get_header_value("Access-Control-Allow-Headers").find("X-Session-End"),
+                      std::string::npos);
+        }
+        auto post = http.Post(kPath, httplib::Headers{{"Origin", k.origin}},
+                              GoodRecord(Key(++n)).dump(), "application/json");
+        ASSERT_TRUE(post) << k.origin;
+        EXPECT_EQ(post->status, 201) << k.origin;
+        EXPECT_EQ(post->get_header_value("Access-Control-Allow-Origin"), k.granted ? k.origin : "")
+            << k.origin;
+    }
+}
+
 }  // namespace

@@ -249,8 +249,28 @@ int Serve(CollectorStore& store, const ServeOptions& o) {
         }
         return reject(404, "no such path");
     };
+    // CORS for the one allowed origin, compared exactly; any other origin gets no
+    // grant, so its browser keeps the answer from its page.
+    const bool cors = !o.allowOrigin.empty();
+    auto grant = [&](const HttpRequest& req, HttpResponse r) {
+        if (cors && req.Header("Origin") == o.allowOrigin) {
+            r.headers.emplace_back("Access-Control-Allow-Origin", o.allowOrigin);
+            r.headers.emplace_back("Vary", "Origin");
+        }
+        return r;
+    };
     auto handle = [&](const HttpRequest& req) -> HttpResponse {
-        if (req.path == kPath) return req.method == "POST" ? post(req) : reject(405, "only POST");
+        if (req.path == kPath && req.method == "OPTIONS" && cors &&
+            req.Header("Origin") == o.allowOrigin) {
+            HttpResponse r = grant(req, Json(204, ""));
+            r.headers.emplace_back("Access-Control-Allow-Methods", "POST");
+            r.headers.emplace_back("Access-Control-Allow-Headers",
+                                   "Content-Type, X-Session-End, X-Signature");
+            r.headers.emplace_back("Access-Control-Max-Age", "86400");
+            return r;
+        }
+        if (req.path == kPath)
+            return grant(req, req.method == "POST" ? post(req) : reject(405, "only POST"));
         if (req.method == "GET" || req.method == "HEAD") return get(req);
         return reject(req.path.rfind("/dashboard", 0) == 0 || req.path == "/report.json" ? 405 : 404,
                       req.path.rfind("/dashboard", 0) == 0 || req.path == "/report.json"

@@ -4,6 +4,7 @@
 //   GET  /dashboard/<file>       its script, style and chart library (served from here:
 //                                nothing is loaded from outside)
 //   GET  /report.json?from=&to=  the report (as --report --json) for the dashboard
+//   OPTIONS /v6/analytics/session  the CORS preflight of the allowed origin's pages
 //
 // A record is taken when it is application/json of at most kMaxUsageRecordBytes with
 // the record's shape; with a signing key, only when "X-Signature: sha256=<hex>" is
@@ -33,6 +34,10 @@ struct ServeOptions {
     int ratePerDevice = 60;    // posts a minute for one device key (0: no limit)
     int keepDays = 0;          // >0: records older than this go, at start and hourly
     std::string dashboardDir;  // the page's files (dashboard.html, chart.umd.js...)
+    // The one web origin ("https://play.example") whose pages may post records (the
+    // game's browser build served from elsewhere): its CORS preflight is answered and
+    // its posts get Access-Control-Allow-Origin. "" = none (same-origin pages only).
+    std::string allowOrigin;
 };
 
 constexpr size_t kMaxBatch = 256;

@@ -26,6 +26,8 @@
 //   and 60; 0 turns a limit off), and a signing key from the environment
 //   (TF_COLLECTOR_SIGNING_KEY) or a file (--signing-key-file FILE): with a key, only
 //   posts signed with it are taken (401 otherwise). The key is never printed.
+//   --allow-origin ORIGIN lets the pages of that one web origin (the game's browser
+//   build served from elsewhere) post records across origins (CORS).
 //
 //   Limits of the server (HttpServer.h): --request-seconds S (10: the whole of one
 //   request, however slowly it comes), --per-address N (32 connections at once from
@@ -62,7 +64,7 @@ int Usage() {
                  " [--cert FILE --key FILE]\n"
                  "           [--request-seconds S] [--per-address N] [--rate-address N]\n"
                  "           [--rate-device N] [--signing-key-file FILE] [--keep-days N]\n"
-                 "           [--dashboard-dir DIR]\n"
+                 "           [--dashboard-dir DIR] [--allow-origin ORIGIN]\n"
                  "       tankfoundry-collector --db FILE --summary [--json]\n"
                  "       tankfoundry-collector --db FILE --record SESSION_KEY\n"
                  "       tankfoundry-collector --db FILE --report [--from DAY] [--to DAY]"
@@ -165,6 +167,7 @@ int main(int argc, char** argv) {
             serve.ratePerDevice = int(n);
         } else if (a == "--signing-key-file" && value(keyFile)) {
         } else if (a == "--dashboard-dir" && value(serve.dashboardDir)) {
+        } else if (a == "--allow-origin" && value(serve.allowOrigin)) {
         } else if (a == "--summary") {
             summary = true;
         } else if (a == "--json") {
