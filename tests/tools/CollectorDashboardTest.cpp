@@ -6,7 +6,12 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -75,6 +80,58 @@ TEST(CollectorDashboard, ShowsTheReportFromItsOwnFiles) {
     EXPECT_NE(dom.find("real difference"), std::string::npos);
     EXPECT_EQ(dom.find("Cannot read the report"), std::string::npos);
     EXPECT_NE(dom.find("<canvas id=\"retention\""), std::string::npos);
+}
+
+// The figures are the publisher's: without a password the dashboard and the report go
+// to this machine only; with one, every client must give it. Posts are not affected.
+TEST(CollectorDashboard, IsOnlyForThisMachineOrWithThePassword) {
+    tftest::TempDir dir;
+    const std::string file = dir.path() + "/password";
+    std::ofstream(file) << "open sesame\n";
+    tftest::CollectorProcess c(dir.path(), {"--dashboard-password-file", file});
+    ASSERT_GT(c.port(), 0);
+    httplib::Client http("127.0.0.1", c.port());
+    struct Case {
+        const char* name;
+        std::string password;  // "" = none sent
+        int status;
+    };
+    const Case cases[] = {{"none", "", 401}, {"wrong", "open", 401}, {"right", "open sesame", 200}};
+    for (const Case& k : cases)
+        for (const char* path : {"/dashboard", "/report.json"}) {
+            httplib::Headers h;
+            if (!k.password.empty()) h = {httplib::make_basic_authentication_header("p", k.password)};
+            auto r = http.Get(path, h);
+            ASSERT_TRUE(r) << k.name << " " << path;
+            EXPECT_EQ(r->status, k.status) << k.name << " " << path;
+            if (k.status == 401) {
+                EXPECT_EQ(r->get_header_value("WWW-Authenticate").rfind("Basic ", 0), 0u);
+            }
+        }
+
+    // No password: another machine is refused. Reached through this machine's own
+    // non-loopback address, when it has one.
+    std::string address;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) == 0) {
+        for (ifaddrs* i = list; i && address.empty(); i = i->ifa_next)
+            if (i->ifa_addr && i->ifa_addr->sa_family == AF_INET) {
+                char b[INET_ADDRSTRLEN];
+                inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr, b, sizeof b);
+                if (std::string(b).rfind("127.", 0) != 0) address = b;
+            }
+        freeifaddrs(list);
+    }
+    if (address.empty()) GTEST_SKIP() << "no address but loopback";
+    tftest::CollectorProcess open(dir.path() + "/", {"--host", "0.0.0.0"});
+    ASSERT_GT(open.port(), 0);
+    httplib::Client local("127.0.0.1", open.port()), remote(address, open.port());
+    auto here = local.Get("/report.json");
+    ASSERT_TRUE(here);
+    EXPECT_EQ(here->status, 200);
+    auto there = remote.Get("/report.json");
+    ASSERT_TRUE(there);
+    EXPECT_EQ(there->status, 403);
 }
 
 }  // namespace

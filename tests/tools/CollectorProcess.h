@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -43,8 +44,11 @@ public:
         FILE* f = fdopen(out[0], "r");
         char line[128] = {};
         if (f && fgets(line, sizeof line, f)) {
-            int p = 0;
-            if (std::sscanf(line, "listening on 127.0.0.1:%d", &p) == 1) port_ = p;
+            // "listening on HOST:PORT": the port after the last colon.
+            const std::string l = line;
+            const size_t colon = l.rfind(':');
+            if (l.rfind("listening on ", 0) == 0 && colon != std::string::npos)
+                port_ = std::atoi(l.c_str() + colon + 1);
         }
         if (f) fclose(f);
     }

@@ -316,6 +316,19 @@ void HttpServer::Release(const std::string& peer) {
 
 void HttpServer::Run() {
     for (int i = 0; i < limits_.workers; ++i) workers_.emplace_back([this] { Worker(); });
+    std::thread reporter([this] {
+        std::unique_lock<std::mutex> l(lock_);
+        for (;;) {
+            refusedReady_.wait(l, [this] { return stopping_ || !refusedAtAccept_.empty(); });
+            auto counts = std::move(refusedAtAccept_);
+            refusedAtAccept_.clear();
+            l.unlock();
+            for (const auto& [what, n] : counts)
+                for (long i = 0; i < n && onRefused_; ++i) onRefused_(what.first, what.second);
+            l.lock();
+            if (stopping_ && refusedAtAccept_.empty()) return;
+        }
+    });
     while (!stopping_) {
         pollfd p[2] = {{listenFd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
         if (poll(p, 2, -1) < 0 && errno != EINTR) break;
@@ -325,7 +338,12 @@ void HttpServer::Run() {
         socklen_t len = sizeof a;
         const int fd =
             accept4(listenFd_, reinterpret_cast<sockaddr*>(&a), &len, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) continue;
+        if (fd < 0) {
+            // Out of descriptors: a moment for connections to end, not a busy loop.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOMEM || errno == ENOBUFS)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
         const int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         const std::string peer = PeerOf(a);
@@ -358,11 +376,23 @@ void HttpServer::Run() {
             shutdown(fd, SHUT_WR);
         }
         close(fd);
-        if (onRefused_) onRefused_(refuse, why);
+        {
+            std::lock_guard<std::mutex> l(lock_);
+            ++refusedAtAccept_[{refuse, why}];
+        }
+        refusedReady_.notify_one();
+    }
+    stopping_ = true;
+    {
+        // Taken once after the flag is set: no waiter can miss it between its check
+        // and its wait.
+        std::lock_guard<std::mutex> l(lock_);
     }
     ready_.notify_all();
+    refusedReady_.notify_all();
     for (auto& w : workers_) w.join();
     workers_.clear();
+    reporter.join();
     std::lock_guard<std::mutex> l(lock_);
     for (auto& [fd, peer] : queue_) close(fd);
     queue_.clear();

@@ -70,6 +70,9 @@ class HttpServer {
 public:
     using Handler = std::function<HttpResponse(const HttpRequest&)>;
     // Every refusal the server makes by itself, before a handler sees the request.
+    // Those of the accepting thread (429 past the per-address cap, 503 when busy) are
+    // reported from a thread of their own, so a flood of connections never waits on
+    // whatever the callback does (a database write).
     using OnRefused = std::function<void(int status, const std::string& reason)>;
 
     HttpServer(HttpLimits limits, Handler handler, OnRefused onRefused);
@@ -108,6 +111,8 @@ private:
     std::deque<std::pair<int, std::string>> queue_;  // accepted sockets and their peers
     std::map<std::string, int> perAddress_;          // open connections by peer
     std::vector<std::thread> workers_;
+    std::map<std::pair<int, std::string>, long> refusedAtAccept_;  // status, reason -> count
+    std::condition_variable refusedReady_;
 };
 
 }  // namespace collector

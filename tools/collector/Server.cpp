@@ -155,6 +155,32 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
+std::string Base64Decode(const std::string& in) {
+    std::string out;
+    int bits = 0, value = 0;
+    for (char c : in) {
+        int v;
+        if (c >= 'A' && c <= 'Z') v = c - 'A';
+        else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9') v = c - '0' + 52;
+        else if (c == '+') v = 62;
+        else if (c == '/') v = 63;
+        else if (c == '=') break;
+        else return "";
+        value = (value << 6) | v;
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += char((value >> bits) & 0xff);
+        }
+    }
+    return out;
+}
+
+bool IsLoopbackPeer(const std::string& peer) {
+    return peer.rfind("127.", 0) == 0 || peer == "::1" || peer.rfind("::ffff:127.", 0) == 0;
+}
+
 }  // namespace
 
 std::string DayOfSessionEnd(const std::string& value, long long nowUnix) {
@@ -218,6 +244,24 @@ int Serve(CollectorStore& store, const ServeOptions& o) {
         return Json(dup ? 200 : 201, dup ? R"({"status":"duplicate"})" : R"({"status":"stored"})");
     };
     auto get = [&](const HttpRequest& req) -> HttpResponse {
+        if (o.dashboardPassword.empty() && !IsLoopbackPeer(req.peer))
+            return reject(403, "the dashboard is served to this machine only");
+        if (!o.dashboardPassword.empty()) {
+            const std::string auth = req.Header("Authorization");
+            const std::string given =
+                auth.rfind("Basic ", 0) == 0 ? Base64Decode(auth.substr(6)) : std::string();
+            const size_t colon = given.find(':');
+            const std::string pass = colon == std::string::npos ? "" : given.substr(colon + 1);
+            const std::string want = platform::HmacSha256Hex("dashboard", o.dashboardPassword);
+            const std::string got = platform::HmacSha256Hex("dashboard", pass);
+            // Compared as digests of equal length, in constant time.
+            if (CRYPTO_memcmp(want.data(), got.data(), want.size()) != 0) {
+                HttpResponse r = reject(401, "dashboard password needed");
+                r.headers.emplace_back("WWW-Authenticate",
+                                       "Basic realm=\"Tank Foundry collector\", charset=\"UTF-8\"");
+                return r;
+            }
+        }
         if (req.path == "/dashboard" || req.path == "/dashboard/") {
             HttpResponse r = Json(200, ReadFile(o.dashboardDir + "/dashboard.html"));
             r.contentType = "text/html; charset=utf-8";

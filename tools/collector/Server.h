@@ -38,6 +38,10 @@ struct ServeOptions {
     // game's browser build served from elsewhere): its CORS preflight is answered and
     // its posts get Access-Control-Allow-Origin. "" = none (same-origin pages only).
     std::string allowOrigin;
+    // The dashboard and /report.json show the publisher's figures: with a password,
+    // they ask for it (HTTP Basic, any user name; use TLS); without one they are served
+    // to this machine only (a loopback peer), 403 elsewhere.
+    std::string dashboardPassword;
 };
 
 constexpr size_t kMaxBatch = 256;

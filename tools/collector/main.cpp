@@ -26,6 +26,8 @@
 //   and 60; 0 turns a limit off), and a signing key from the environment
 //   (TF_COLLECTOR_SIGNING_KEY) or a file (--signing-key-file FILE): with a key, only
 //   posts signed with it are taken (401 otherwise). The key is never printed.
+//   --dashboard-password-file FILE: the dashboard asks for that password (HTTP Basic);
+//   without it, the dashboard and /report.json are served to this machine only.
 //   --allow-origin ORIGIN lets the pages of that one web origin (the game's browser
 //   build served from elsewhere) post records across origins (CORS).
 //
@@ -64,7 +66,8 @@ int Usage() {
                  " [--cert FILE --key FILE]\n"
                  "           [--request-seconds S] [--per-address N] [--rate-address N]\n"
                  "           [--rate-device N] [--signing-key-file FILE] [--keep-days N]\n"
-                 "           [--dashboard-dir DIR] [--allow-origin ORIGIN]\n"
+                 "           [--dashboard-dir DIR] [--allow-origin ORIGIN]"
+                 " [--dashboard-password-file FILE]\n"
                  "       tankfoundry-collector --db FILE --summary [--json]\n"
                  "       tankfoundry-collector --db FILE --record SESSION_KEY\n"
                  "       tankfoundry-collector --db FILE --report [--from DAY] [--to DAY]"
@@ -125,7 +128,7 @@ int PrintSummary(collector::CollectorStore& store, bool asJson) {
 
 int main(int argc, char** argv) {
     std::string db, host = "127.0.0.1", cert, key, record, from, to, control, csvDir, erase;
-    std::string keyFile;
+    std::string keyFile, dashboardPasswordFile;
     int port = -1;
     long simulateDays = 0, devices = 0, seed = 1, keepDays = 0;
     bool summary = false, asJson = false, report = false, keepGiven = false;
@@ -168,6 +171,7 @@ int main(int argc, char** argv) {
         } else if (a == "--signing-key-file" && value(keyFile)) {
         } else if (a == "--dashboard-dir" && value(serve.dashboardDir)) {
         } else if (a == "--allow-origin" && value(serve.allowOrigin)) {
+        } else if (a == "--dashboard-password-file" && value(dashboardPasswordFile)) {
         } else if (a == "--summary") {
             summary = true;
         } else if (a == "--json") {
@@ -261,19 +265,21 @@ int main(int argc, char** argv) {
     serve.key = key;
     serve.keepDays = int(keepDays);
     if (const char* k = std::getenv("TF_COLLECTOR_SIGNING_KEY")) serve.signingKey = k;
-    if (!keyFile.empty()) {
-        std::ifstream f(keyFile, std::ios::binary);
+    // A secret from a file (not the command line, which other users can see); its
+    // last line end is not part of it.
+    auto readSecret = [](const std::string& path, std::string* out) {
+        std::ifstream f(path, std::ios::binary);
         std::ostringstream text;
         text << f.rdbuf();
-        serve.signingKey = text.str();
-        while (!serve.signingKey.empty() &&
-               (serve.signingKey.back() == '\n' || serve.signingKey.back() == '\r'))
-            serve.signingKey.pop_back();
-        if (!f || serve.signingKey.empty()) {
-            std::fprintf(stderr, "tankfoundry-collector: cannot read a key from %s\n",
-                         keyFile.c_str());
-            return 1;
-        }
-    }
+        *out = text.str();
+        while (!out->empty() && (out->back() == '\n' || out->back() == '\r')) out->pop_back();
+        if (f && !out->empty()) return true;
+        std::fprintf(stderr, "tankfoundry-collector: cannot read a secret from %s\n", path.c_str());
+        return false;
+    };
+    if (!keyFile.empty() && !readSecret(keyFile, &serve.signingKey)) return 1;
+    if (!dashboardPasswordFile.empty() &&
+        !readSecret(dashboardPasswordFile, &serve.dashboardPassword))
+        return 1;
     return collector::Serve(store, serve);
 }
