@@ -80,6 +80,12 @@ TEST(CollectorDashboard, ShowsTheReportFromItsOwnFiles) {
     EXPECT_NE(dom.find("real difference"), std::string::npos);
     EXPECT_EQ(dom.find("Cannot read the report"), std::string::npos);
     EXPECT_NE(dom.find("<canvas id=\"retention\""), std::string::npos);
+    // A range in the address is the picker's and the report's.
+    const std::string ranged =
+        Shell(chrome + "--dump-dom '" + url + "?from=2024-03-10&to=2024-03-20' 2>/dev/null");
+    EXPECT_NE(ranged.find("Days 2024-03-10 to 2024-03-20"), std::string::npos);
+    Shell(chrome + "--screenshot='" + tftest::PicturePath("collector/dashboard-range.png") + "' '" +
+          url + "?from=2024-03-10&to=2024-03-20' 2>/dev/null");
 }
 
 // The figures are the publisher's: without a password the dashboard and the report go

@@ -5,7 +5,7 @@
 
 const charts = {};
 const pct = (v) => (v === null || v === undefined ? "–" : (v * 100).toFixed(1) + "%");
-const usd = (v) => "$" + v.toFixed(4);
+const usd = (v) => (v < 0 ? "-$" : "$") + Math.abs(v).toFixed(4);
 
 function draw(id, config) {
   if (charts[id]) charts[id].destroy();
@@ -114,8 +114,18 @@ async function load() {
   }
 }
 
+// A range in the page's address (/dashboard?from=2024-03-01&to=2024-03-31) fills the
+// picker, so a view can be shared; the picker then puts its range in the address.
+const given = new URLSearchParams(location.search);
+for (const k of ["from", "to"]) {
+  const v = given.get(k);
+  if (v && /^\d{4}-\d{2}-\d{2}$/.test(v)) document.getElementById(k).value = v;
+}
 document.getElementById("range").addEventListener("submit", (e) => {
   e.preventDefault();
+  const q = new URLSearchParams();
+  for (const k of ["from", "to"]) if (document.getElementById(k).value) q.set(k, document.getElementById(k).value);
+  history.replaceState(null, "", "?" + q.toString());
   load();
 });
 load();
