@@ -92,6 +92,20 @@ TEST(CollectorPostgres, TwoCollectorsShareOneDatabase) {
     json rep = json::parse(a->Run("--report --json"));
     EXPECT_EQ(rep["total"]["sessions"], acknowledged.size());
     EXPECT_EQ(a->RecordOf(*acknowledged.begin()).empty(), false);
+
+    // The server restarts: the collectors' connections are cut; a post may fail while
+    // it does (503, the game keeps the record), then posts are stored again.
+    ASSERT_TRUE(pg.Restart());
+    httplib::Client http("127.0.0.1", a->port());
+    int status = 0;
+    for (int i = 0; i < 5 && status != 201; ++i) {
+        auto r = http.Post("/v6/analytics/session",
+                           Record("ffffffff-0000-4000-8000-000000000001", 1).dump(),
+                           "application/json");
+        status = r ? r->status : -1;
+        EXPECT_TRUE(status == 201 || status == 503) << status;
+    }
+    EXPECT_EQ(status, 201);
 }
 
 }  // namespace

@@ -71,6 +71,11 @@ public:
         if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
     }
     bool ok() const { return started_; }
+    // Stops and starts the server again (every client's connection is cut).
+    bool Restart() {
+        return std::system((as_ + bin_ + "/pg_ctl -D '" + dir_ + "/data' -m fast -w restart >/dev/null 2>&1")
+                               .c_str()) == 0;
+    }
     const std::string& why() const { return why_; }
     int port() const { return port_; }
     std::string url(const std::string& db = "postgres") const {

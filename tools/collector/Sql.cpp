@@ -115,6 +115,7 @@ public:
                 owned[i] = std::get<std::string>(v);
             params[i] = std::holds_alternative<std::nullptr_t>(v) ? nullptr : owned[i].c_str();
         }
+        Reconnect();
         PGresult* r = PQexecParams(conn_, text.c_str(), int(params.size()), nullptr,
                                    params.data(), nullptr, nullptr, 0);
         const ExecStatusType st = PQresultStatus(r);
@@ -138,6 +139,7 @@ public:
         return ok;
     }
     bool Script(const std::string& sql) override {
+        Reconnect();
         PGresult* r = PQexec(conn_, sql.c_str());
         const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
         if (!ok) error_ = PQresultErrorMessage(r);
@@ -146,6 +148,12 @@ public:
     }
 
 private:
+    // A server restarted or a network cut: the next statement tries a new connection
+    // (the one that failed has answered its caller with an error: the post got 503
+    // and the game sends it again).
+    void Reconnect() {
+        if (PQstatus(conn_) == CONNECTION_BAD) PQreset(conn_);
+    }
     static std::string Number(double d) {
         char buf[40];
         std::snprintf(buf, sizeof buf, "%.17g", d);
