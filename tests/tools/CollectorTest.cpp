@@ -186,6 +186,10 @@ TEST(Collector, LimitsAndMatchesAtTheirEdges) {
     json s = c.Summary();
     EXPECT_EQ(s["sessions"], 4);
     EXPECT_EQ(s["rejected"], 3);
+    // The stored session is found by its key in either case.
+    EXPECT_FALSE(c.RecordOf("0000000A-D9CB-469F-A165-70867728950E").empty());
+    EXPECT_EQ(c.RecordOf("0000000A-D9CB-469F-A165-70867728950E"),
+              c.RecordOf("0000000a-d9cb-469f-a165-70867728950e"));
 }
 
 // Every 4xx answer is a rejected post, whatever refused it: an unknown path, a wrong

@@ -1,5 +1,8 @@
 #include "CollectorStore.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace collector {
 
 namespace {
@@ -181,9 +184,12 @@ Summary CollectorStore::Summarise() {
 }
 
 std::string CollectorStore::RecordOf(const std::string& sessionKey) {
+    // Keys are stored in lower case (one session whatever the case it is written in).
+    std::string key = sessionKey;
+    for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));
     std::lock_guard<std::mutex> l(lock_);
     std::vector<SqlRow> rows;
-    if (!db_->Run("SELECT record FROM sessions WHERE session_key = ?;", {sessionKey}, &rows) ||
+    if (!db_->Run("SELECT record FROM sessions WHERE session_key = ?;", {key}, &rows) ||
         rows.empty())
         return "";
     return Sql::Text(rows[0][0]);
