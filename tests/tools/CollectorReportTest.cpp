@@ -273,4 +273,22 @@ TEST(CollectorReport, AnOldDatabaseIsMigrated) {
     sqlite3_close(s);
 }
 
+// A sample name longer than the 64 bytes kept, cut where a two-byte character
+// straddles the limit: the report still reads (no half character in its JSON).
+TEST(CollectorReport, ALongSampleNameIsCutOnACharacter) {
+    tftest::TempDir dir;
+    tftest::CollectorProcess c(dir.path());
+    ASSERT_GT(c.port(), 0);
+    httplib::Client http("127.0.0.1", c.port());
+    const std::string sample = std::string(63, 's') + "\xc3\xa9-control";
+    ASSERT_EQ(Post(http, Record(Key(1), "d", sample)), 201);
+    auto r = http.Get("/report.json");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    json rep = json::parse(r->body, nullptr, false);
+    ASSERT_TRUE(rep.is_object());
+    EXPECT_EQ(rep["breakdowns"]["ab"].begin().key(), std::string(63, 's'));
+    EXPECT_TRUE(json::parse(c.Run("--report --json"), nullptr, false).is_object());
+}
+
 }  // namespace

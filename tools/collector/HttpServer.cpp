@@ -16,6 +16,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstring>
+#include <exception>
 
 namespace collector {
 
@@ -522,7 +523,15 @@ void HttpServer::Serve(int fd, const std::string& peer) {
         }
         req.body.append(chunk, size_t(n));
     }
-    HttpResponse res = handler_(req);
+    HttpResponse res;
+    try {
+        res = handler_(req);
+    } catch (const std::exception&) {
+        // A fault of ours, not the client's: answered, and the worker carries on.
+        res = HttpResponse{};
+        res.status = 500;
+        res.body = R"({"error":"internal error"})";
+    }
     const bool head = req.method == "HEAD";
     c.deadline = std::max(c.deadline, Clock::now() + std::chrono::seconds(2));
     if (c.WriteAll(Head(res.status, res.contentType, res.body.size(), res.headers) +

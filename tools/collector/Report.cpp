@@ -447,7 +447,8 @@ std::string ReportJson(const Report& r) {
         j["ab"].push_back({{"sample", c.sample}, {"metric", c.metric}, {"control", c.control},
                            {"value", c.value}, {"diff", c.diff}, {"low", c.low}, {"high", c.high},
                            {"n_control", c.nControl}, {"n", c.n}, {"significant", c.significant}});
-    return j.dump();
+    // Texts come from records (valid UTF-8 when parsed); anything else is replaced, never thrown.
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 bool WriteReportCsv(const Report& r, const std::string& dir, std::string* error) {

@@ -12,6 +12,14 @@ using nlohmann::json;
 
 namespace {
 
+// At most `max` bytes of `s`, never ending inside a UTF-8 sequence.
+std::string Utf8Prefix(const std::string& s, size_t max) {
+    if (s.size() <= max) return s;
+    size_t n = max;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    return s.substr(0, n);
+}
+
 bool Fail(std::string* error, const std::string& what) {
     if (error) *error = what;
     return false;
@@ -60,7 +68,7 @@ std::optional<SessionRecord> ParseSessionRecord(const std::string& body, std::st
         !Text(j, "game_version", 64, &r.gameVersion, error))
         return std::nullopt;
     if (j.contains("game_ab_testing") && j["game_ab_testing"].is_string())
-        r.abSample = j["game_ab_testing"].get<std::string>().substr(0, 64);
+        r.abSample = Utf8Prefix(j["game_ab_testing"].get<std::string>(), 64);
     if (j.contains("device_platform") && j["device_platform"].is_number_integer()) {
         const long long p = j["device_platform"].get<long long>();
         r.platform = p >= 0 && p < 1000 ? int(p) : 0;

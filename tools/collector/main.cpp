@@ -108,7 +108,7 @@ int PrintSummary(collector::CollectorStore& store, bool asJson) {
         j["rejected"] = s.rejected;
         j["days"] = nlohmann::ordered_json::array();
         for (const auto& d : s.days) j["days"].push_back(DayJson(d));
-        std::printf("%s\n", j.dump().c_str());
+        std::printf("%s\n", j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
         return 0;
     }
     std::printf("%-10s  %8s  %6s  %5s  %6s  %11s  %7s  %12s\n", "day", "sessions", "games",
