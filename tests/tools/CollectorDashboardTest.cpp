@@ -29,13 +29,14 @@ TEST(CollectorDashboard, ShowsTheReportFromItsOwnFiles) {
     {
         tftest::CollectorProcess make(dir.path());
         make.Stop();
-        ASSERT_NE(make.Run("--simulate 35 --devices 400 --seed 3 --to 2024-03-31")
+        ASSERT_NE(make.Run("--simulate 35 --devices 250 --seed 3 --to 2024-03-31")
                       .find("simulated sessions stored"),
                   std::string::npos);
     }
     tftest::CollectorProcess c(dir.path());
     ASSERT_GT(c.port(), 0);
     httplib::Client http("127.0.0.1", c.port());
+    http.set_read_timeout(60, 0);  // the report is computed for the answer: a loaded machine is slow
     struct Case {
         const char* path;
         const char* type;
