@@ -250,6 +250,30 @@ TEST_F(HomeScreenTest, AMergeBurstsFlashesAndPopsItsNumber) {
     }
 }
 
+// An equipped part makes the stats tick up to their new sums: mid-way the number is
+// between the old and the new one and green; then it rests on the new sum, white.
+TEST_F(HomeScreenTest, TheStatsTickUpToANewPartsValues) {
+    auto* readout = scene->FindObjectOfType<TankStatsReadout>();
+    ASSERT_NE(readout, nullptr);
+    using R = TankStatsReadout;
+    const float before = readout->displayed(R::kDamage);
+    MergeGrid* grid = scene->FindObjectOfType<MergeGrid>();
+    MergeGridObject* part = grid->Add(MergeFamily::CubeTest, 4, 3, 3);
+    QVBehaviour::GAME->menuForge->slots[0]->EquipMaterial(part);  // the canon: more damage
+    Frames(8);
+    const float after = readout->shown().damageBullet;
+    ASSERT_GT(after, before);
+    EXPECT_TRUE(readout->ticking(R::kDamage));
+    EXPECT_GT(readout->displayed(R::kDamage), before);
+    EXPECT_LT(readout->displayed(R::kDamage), after);
+    const vec4 green = readout->values[R::kDamage]->color;
+    EXPECT_GT(green.g, green.r + 0.2f) << "a gain shows green while it ticks";
+    Frames(40);
+    EXPECT_FALSE(readout->ticking(R::kDamage));
+    EXPECT_EQ(readout->values[R::kDamage]->text, R::Format(R::kDamage, after));
+    EXPECT_EQ(readout->values[R::kDamage]->color, vec4(1.f));
+}
+
 // The header sits above the forge, the forge above the grid, and neither the forge, the
 // board nor the trash bin runs off the screen's sides or bottom.
 // Every character the home screen shows, symbols drawn from code included
