@@ -181,10 +181,19 @@ MenuGame* BuildMenuGame(Scene& scene) {
     Button* sound = RoundButton(canvas, "bSound", RectDef::At({1.f, 1.f}, {150, 150}, {-105, -115}),
                                 "\u266A", MenuGame::kSoundOnTint);
     // Health: a heart-red bar under a small label, between the two buttons.
-    Label(canvas, "HealthLabel", RectDef::At({0.5f, 1.f}, {600, 60}, {0, -70}), "battle_health",
-          46.f);
-    Image* fill = FillBar(canvas, "HealthBar", RectDef::At({0.5f, 1.f}, {700, 70}, {0, -145}),
+    // Health: a plate behind the label and the bar, so both read on every sky; the
+    // label in white with a dark outline.
+    Pill(canvas, "HealthPlate", RectDef::At({0.5f, 1.f}, {760, 190}, {0, -40}), {0.07f, 0.08f, 0.12f, 0.55f});
+    Text* health = Label(canvas, "HealthLabel", RectDef::At({0.5f, 1.f}, {600, 60}, {0, -62}),
+                         "battle_health", 46.f);
+    health->outlineWidth = 5.f;
+    health->outlineColor = {0.02f, 0.03f, 0.06f, 0.9f};
+    Image* fill = FillBar(canvas, "HealthBar", RectDef::At({0.5f, 1.f}, {700, 70}, {0, -128}),
                           kGreen, 1.f);
+    // The top band: where the top bar and the ranking's rows live; the battle camera
+    // keeps the arena's action below it.
+    Passive(CreateImage(canvas, "TopBand", {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, kTopBandHeight}},
+                        nullptr, vec4(0.f)));
 
     auto* menu = canvas->AddComponent<MenuGame>();
     menu->bBack = back;

@@ -75,8 +75,9 @@ std::vector<ChestManager::QueuedReward> ChestManager::StoredQueue() const {
     std::vector<QueuedReward> out;
     for (size_t i = 0; i < objectToPopList.size(); ++i) {
         MergeGridObject* item = objectToPopList[i].get();
-        // Delivered, gone, or a bubble (a timed offer, not an earned part: not kept).
-        if (!item || item->gridSlot() || _bubbleFlags[i]) continue;
+        // Gone, or a bubble (a timed offer, not an earned part: not kept). Delivered
+        // parts are not in the list at all.
+        if (!item || _bubbleFlags[i]) continue;
         out.push_back({item->family(), item->tier(), false});
     }
     return out;
@@ -97,6 +98,12 @@ void ChestManager::RestoreQueue() {
     try {
         Json arr = Json::parse(text);
         if (!arr.is_array()) throw std::runtime_error("not a list");
+        if (arr.size() > kMaxQueued) {
+            // More than a player can have waiting: the first kMaxQueued are kept.
+            Log::Error("Chest", "stored chest queue {} holds {} parts, more than {}; the first {} are kept",
+                       DATAMANAGER->GetKey(kQueueKey), arr.size(), kMaxQueued, kMaxQueued);
+            arr.erase(arr.begin() + long(kMaxQueued), arr.end());
+        }
         for (const Json& e : arr) {
             QueuedReward r;
             // Whole numbers in 32 bits, like the grid record (a float or 2^40 is damage).
@@ -160,12 +167,13 @@ void ChestManager::OnStateChange(Game::States state) {
     if (state != Game::States::Home) {
         earned.clear();
         StopDelivery();
-        // Parts already in their slots leave the queue; parts still in the chest wait.
+        // Parts still in the chest wait for the next return home (delivered ones left
+        // the list when they got their slot).
         std::vector<Ref<MergeGridObject>> keep;
         std::vector<bool> keepFlags;
         for (size_t i = 0; i < objectToPopList.size(); ++i) {
             MergeGridObject* item = objectToPopList[i].get();
-            if (!item || item->gridSlot()) continue;
+            if (!item) continue;
             if (_bubbleFlags[i]) {
                 // A bubble that found no room is a missed offer; the next return home
                 // brings a new one.
@@ -308,11 +316,22 @@ void ChestManager::LootItems() {
 void ChestManager::PlaceQueued() {
     MergeGrid* grid = HomeGrid();
     int sent = 0;
+    // A part leaves the queue the moment it gets its slot, in the same frame (and so
+    // the same commit) as the grid record that now holds it. From then on it is the
+    // grid's, whatever the player does with it: equipped, merged or trashed, it is
+    // never written back to the queue (an equipped part is in no grid slot, and
+    // telling "delivered" by the slot counted it again).
+    std::vector<Ref<MergeGridObject>> waiting;
+    std::vector<bool> waitingFlags;
     for (size_t i = 0; i < objectToPopList.size(); ++i) {
         MergeGridObject* item = objectToPopList[i].get();
-        if (!item || item->gridSlot()) continue;
+        if (!item) continue;
         MergeGridSlot* slot = grid ? grid->_GetEmptyGridSlot() : nullptr;
-        if (!slot) break;  // the rest wait in the chest
+        if (!slot) {  // no room: it waits in the chest
+            waiting.push_back(objectToPopList[i]);
+            waitingFlags.push_back(_bubbleFlags[i]);
+            continue;
+        }
         item->node().SetActive(true);
         item->SetGridSlot(slot);
         slot->SetGridObject(item, true, true);
@@ -328,6 +347,8 @@ void ChestManager::PlaceQueued() {
         }));
         ++sent;
     }
+    objectToPopList = std::move(waiting);
+    _bubbleFlags = std::move(waitingFlags);
     StoreQueue();
     if (sent == 0) _delivering = false;
 }

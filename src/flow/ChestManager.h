@@ -55,6 +55,11 @@ public:
     // Half the chest's size, metres (its scaled lid open included): what must clear the
     // screen's edge for the chest to be out of view.
     static constexpr float kChestRadius = 1.8f;
+    // The most parts a stored queue may hold: a battle queues at most a handful (three
+    // for a win, one less than the tanks destroyed for a loss), and they wait only while
+    // the 16-cell grid is full, so 200 is dozens of battles on a full grid. A longer
+    // stored queue is damage: its first 200 are kept.
+    static constexpr size_t kMaxQueued = 200;
 
     // One queued reward as it is stored.
     struct QueuedReward {

@@ -279,8 +279,12 @@ TEST_F(ChestTest, TheCounterCountsOnlyPartsStillInTheChest) {
         Prefs::Current().DeleteAll();
         Build();
         Seconds(4.f);  // the first-launch gift is out and has landed
-        ASSERT_EQ(chest()->objectToPopList.size(), 1u);
-        MergeGridObject* gift = chest()->objectToPopList[0].get();
+        ASSERT_EQ(GridTiers(), (std::vector<int>{0}));
+        MergeGridObject* gift = nullptr;  // the one part on the board
+        auto& m = grid()->list2DSlots();
+        for (int y = 0; y < m.Count() && !gift; ++y)
+            for (int x = 0; x < m[y].Count() && !gift; ++x)
+                if (auto* s = m(y, x).get(); s && s->gridObject()) gift = s->gridObject();
         ASSERT_NE(gift, nullptr);
         ASSERT_NE(gift->gridSlot(), nullptr);
         c.act(gift);
@@ -331,6 +335,39 @@ TEST_F(ChestTest, ADamagedStoredQueueStartsEmptyWithOneLine) {
         scene->Quit();
         scene = std::make_unique<Scene>();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A delivered part belongs to the player wherever it goes next. Equipped, it sits in
+// no grid slot; the battle start must not write it back to the chest's queue, or a
+// quit (or a kill) during the battle has the next start deliver it a second time.
+TEST_F(ChestTest, AnEquippedDeliveredPartIsNotQueuedAgain) {
+    Build();
+    Seconds(3.f);  // the first-launch gift has landed
+    ASSERT_EQ(GridTiers(), (std::vector<int>{0}));
+    ForgeMenu* forge = game()->menuForge.get();
+    ASSERT_TRUE(forge && forge->slots[0]);
+    MergeGridObject* gift = nullptr;
+    auto& m = grid()->list2DSlots();
+    for (int y = 0; y < m.Count(); ++y)
+        for (int x = 0; x < m[y].Count(); ++x)
+            if (m(y, x)->gridObject()) gift = m(y, x)->gridObject();
+    ASSERT_NE(gift, nullptr);
+    forge->slots[0]->EquipMaterial(gift);
+    Seconds(2.f);
+    game()->set_state(States::Playing);
+    Seconds(3.f);
+    EXPECT_EQ(Prefs::Current().GetString("ChestQueue1", "?"), "[]");
+    EXPECT_EQ(Prefs::Current().GetInt("ForgeSlotValue0", -1), 0);
+    Restart();  // quit during the battle
+    Seconds(4.f);
+    EXPECT_TRUE(GridTiers().empty()) << "the gift came out of the chest again";
+    ASSERT_TRUE(forge = game()->menuForge.get());
+    ASSERT_TRUE(forge->slots[0]->currentHeldObject);
+    EXPECT_EQ(forge->slots[0]->currentHeldObject->tier(), 0);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UI.h"
 
+#include <algorithm>
+
 using namespace platform;
 using namespace Quavel::GameUtils;
 
@@ -82,6 +84,62 @@ TEST_F(Gdpr, RefusingAnalyticsStopsThePosting) {
     scene->Pause(true);  // a session ends: nothing kept, nothing sent
     EXPECT_EQ(am.outbox().size(), 0u);
     EXPECT_FALSE(am.isSending());
+}
+
+// A refusal stored before the start reaches every SDK that records before anything
+// runs: the analytics SDK logs nothing, the attribution providers neither start nor
+// track, the ad network serves unpersonalised ads. Consent given in the panel turns
+// them all on at once.
+TEST_F(Gdpr, AStoredRefusalReachesEverySdkThatRecords) {
+    using platform::sdk::EventLog;
+    EnableAttribution();
+    sdk::ServiceSettings::Set("MmpPrimaryAppToken", "primary-app-token");
+    Prefs::Current().SetInt("GDPR_ANALYTICS1", 0);
+    Prefs::Current().SetInt("GDPR_ADS1", 0);
+    auto* net = &sdk::LocalAdNetwork::Reset();
+    net->options.loadLatency = 0.f;
+    Launch();
+    Frames(3);
+    ASSERT_FALSE(g().isShown()) << "answered before: nothing to ask";
+    hub->OnGameStarted(1);
+    hub->OnGameFinished(true);  // milestones: 1_level_played, qv_level_finished
+    EXPECT_TRUE(EventLog::Names("analytics").empty());
+    EXPECT_TRUE(EventLog::Names("attribution-primary").empty()) << "not even started";
+    EXPECT_EQ(EventLog::Names("attribution-secondary"), (std::vector<std::string>{"consent"}))
+        << "opted out before it connected, and nothing tracked";
+    EXPECT_FALSE(net->hasUserConsent());
+
+    g().Show(nullptr);
+    ASSERT_TRUE(g().bS1Accept->Press());
+    EXPECT_TRUE(net->hasUserConsent());
+    EXPECT_EQ(EventLog::Names("attribution-primary"), (std::vector<std::string>{"start"}));
+    hub->OnGameStarted(2);
+    hub->OnGameFinished(false);
+    EXPECT_EQ(EventLog::Names("analytics"), (std::vector<std::string>{"qv_level_finished"}));
+    const auto second = EventLog::Names("attribution-secondary");
+    EXPECT_NE(std::find(second.begin(), second.end(), "connect"), second.end());
+}
+
+// Where consent rules apply, a first launch records nothing before the answer: the
+// session begun behind the panel starts again, empty, once the player accepts.
+TEST_F(Gdpr, NothingRecordedBeforeTheFirstAnswerIsKept) {
+    sdk::LocalAdNetwork::Reset().options.countryCode = "AT";
+    Launch();
+    Frames(1);
+    ASSERT_TRUE(g().isShown()) << "asked on the first frame";
+    AnalyticsManager& am = *hub->analyticsManager;
+    hub->OnGameStarted(1);
+    hub->OnGameFinished(false);
+    EXPECT_TRUE(sdk::EventLog::Names("analytics").empty());
+    const std::string before = am.GetSession().key;
+    ASSERT_TRUE(g().bS1Accept->Press());
+    EXPECT_NE(am.GetSession().key, before);
+    EXPECT_TRUE(am.games().empty());
+    EXPECT_EQ(am.nbLose(), 0);
+    hub->OnGameStarted(2);
+    hub->OnGameFinished(true);
+    EXPECT_EQ(am.games().size(), 1u);
+    EXPECT_FALSE(sdk::EventLog::Names("analytics").empty());
 }
 
 // 18 partners in a fixed order, 15 with a button; a button opens the partner's

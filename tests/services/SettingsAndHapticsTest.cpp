@@ -224,6 +224,30 @@ TEST_F(Settings, TheDataPrivacyButtonOpensThePrivacyPageWhenConsentRulesDoNotApp
     EXPECT_EQ(openedUrls, std::vector<std::string>{"https://example.com/privacy"});
 }
 
+// With no address set (the shipped game) the button opens the game's own privacy
+// page in the player's language, never nothing.
+TEST_F(Settings, WithNoAddressSetTheDataPrivacyButtonOpensTheGamesOwnPage) {
+    struct Case {
+        const char* language;
+        const char* page;
+    };
+    for (const Case c : {Case{"EN", "EN.html"}, Case{"RU", "RU.html"}, Case{"ZH", "ZH.html"},
+                         Case{"IT", "EN.html"}}) {  // no Italian page: the English one
+        SCOPED_TRACE(c.language);
+        openedUrls.clear();
+        SettingManager* s = Panel(true, false, false);
+        hub->i18nManager->SetLanguage(c.language);
+        s->Show();
+        Frames(1);
+        s->bDataPrivacy->Press();
+        ASSERT_EQ(openedUrls.size(), 1u);
+        const std::string& url = openedUrls.front();
+        EXPECT_EQ(url.rfind("file://", 0), 0u) << url;
+        EXPECT_NE(url.find("/Privacy/Policy/" + std::string(c.page)), std::string::npos) << url;
+        EXPECT_TRUE(Device::IsOpenableUrl(url));
+    }
+}
+
 class SmallServices : public tftest::ServicesTest {};
 
 TEST_F(SmallServices, TheConnectivityPanelShowsExactlyWhileOffline) {

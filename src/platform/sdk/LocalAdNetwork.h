@@ -119,6 +119,7 @@ public:
     void SetVerboseLogging(bool verbose) override { verbose_ = verbose; }
     void Initialize() override;
     bool IsInitialized() const override { return initialized_; }
+    bool ConsentRulesMayApply() const override;
     void SetHasUserConsent(bool consent) override { consent_ = consent; }
     void SetIsAgeRestrictedUser(bool restricted) override { ageRestricted_ = restricted; }
 
@@ -156,6 +157,9 @@ public:
     const std::vector<LocalAdCreative>& creatives() const { return creatives_; }
     LocalAdPresenter* presenter() const;
 
+    // The country the network reports: options.countryCode, else the locale's
+    // (LC_ALL, LC_MESSAGES, LANG), else "US".
+    std::string Country() const;
     // "FR" for "fr_FR.UTF-8"; "" when the locale names no country.
     static std::string CountryFromLocale(const std::string& locale);
     // Whether consent rules apply to players of that country.
