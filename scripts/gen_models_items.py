@@ -128,7 +128,7 @@ def trim(tier, s, h):
     glow = {"emissive": 0.35} if tier >= 7 else {}
     out = [part("roundedBox", (0, h - 0.04, 0), (s * 1.03, 0.07, s * 1.03), list(metal), radius=0.08, **glow)]
     if tier >= 7:
-        out.append(part("cylinder", (0, 0.012, 0), (s * 1.28, 0.02, s * 1.28), [1.0, 0.86, 0.45], segments=24, emissive=0.7))
+        out.append(part("cylinder", (0, 0.012, 0), (s * 1.16, 0.02, s * 1.16), [1.0, 0.86, 0.45], segments=24, emissive=0.7))
     return out
 
 
