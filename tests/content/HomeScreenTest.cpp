@@ -364,6 +364,29 @@ TEST_F(NarrowHomeScreenTest, TheForgeBoardAndBinStayInsideTheSides) {
     EXPECT_LT(c[2].y, Footprint(*scene->Find("Forge")).min.y + 40.f) << "hint over the forge";
 }
 
+// A landscape window: the chest waiting for its next delivery is nowhere on the
+// picture (it used to peek in at the left edge); the first-launch gift's chest comes in
+// and the picture shows it opening in the middle.
+class WideHomeScreenTest : public HomeScreenTest {
+protected:
+    WideHomeScreenTest() { screen = {1170, 540}; }
+};
+
+TEST_F(WideHomeScreenTest, TheChestWaitsOffThePictureAndOpensInTheMiddle) {
+    Frames(36);  // 1.6 s: the gift's chest is open
+    ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath("home/wide-chest-open.png")).ok());
+    ChestManager* chest = QVBehaviour::GAME->chestManager.get();
+    const ui::Rect open = Footprint(*chest->chest);
+    EXPECT_GT(open.min.x, 0.f);
+    EXPECT_LT(open.max.x, screen.x);
+    Frames(150);  // the gift has landed, the chest has left
+    ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath("home/wide-chest-gone.png")).ok());
+    const ui::Rect gone = Footprint(*chest->chest);
+    const bool onPicture = gone.max.x > 0.f && gone.min.x < screen.x && gone.max.y > 0.f &&
+                           gone.min.y < screen.y;
+    EXPECT_FALSE(onPicture) << "x " << gone.min.x << ".." << gone.max.x;
+}
+
 }  // namespace
 
 namespace {
