@@ -172,7 +172,8 @@ bool CheckArena(JsonReader& r) {
             return false;
     }
     return CheckPlaces(r, "spawnPoints", true, false, half) &&
-           CheckPlaces(r, "enemies", false, true, half) && CheckTrees(r, half) &&
+           // An arena without enemies could never be won: refused like a broken one.
+           CheckPlaces(r, "enemies", true, true, half) && CheckTrees(r, half) &&
            CheckProps(r, half);
 }
 

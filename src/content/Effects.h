@@ -17,7 +17,8 @@ namespace content {
 // The effects every game path plays; each must have a file.
 inline constexpr const char* kEffectNames[] = {"Trophy",          "LootChest",          "Shred",
                                                "ExplosionImpact", "BulletImpactNoMark", "SmokeExplosion",
-                                               "FireExplosion",   "BigFire",            "BulletEnemy"};
+                                               "FireExplosion",   "BigFire",            "BulletEnemy",
+                                               "MuzzleFlash",     "HitSpark"};
 
 Quavel::VfxManager* BuildEffects(platform::Scene& scene);
 // The template of one effect file's JSON (a 3D or a screen effect by its "space"), or

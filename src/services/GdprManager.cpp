@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"
 #include "platform/resources/Resources.h"
+#include "platform/sdk/EventLog.h"
 #include "platform/sdk/ServiceSettings.h"
 #include "platform/ui/Widgets.h"
 #include "services/QVManager.h"
@@ -43,6 +44,8 @@ std::vector<GdprManager::Privacy> GdprManager::ParsePrivacies(const Json& j,
             continue;
         }
         if (!v.setting.empty()) v.link = sdk::ServiceSettings::Get(v.setting);
+        // The list's own page for the partner, while no setting names another.
+        if (std::string page; v.link.empty() && check.Optional("page", page)) v.link = page;
         out.push_back(std::move(v));
     }
     return out;
@@ -65,6 +68,16 @@ void GdprManager::Awake() {
             HideAllSteps();
             if (auto a = std::move(_action)) a();
         });
+}
+
+void GdprManager::Start() {
+    auto* hub = qvManager();
+    if (!hub || !hub->dataManager || !hub->dataManager->ConsentPending()) return;
+    Log::Info("GameUtils", "[GDPR] consent rules apply and the player has not answered: asking");
+    if (hub->adsManager)
+        hub->adsManager->AskConsent();
+    else
+        Show(nullptr);
 }
 
 void GdprManager::_FillGameName() {
@@ -129,8 +142,10 @@ void GdprManager::_Store(bool analytics, bool ads) {
         hub->dataManager->SetGdprAnalytics(analytics);
         hub->dataManager->SetGdprAds(ads);
     }
+    sdk::Analytics::SetConsent(analytics);
     if (hub->analyticsManager) hub->analyticsManager->OnAnalyticsConsent(analytics);
     if (hub->mmpManager) hub->mmpManager->SetConsent(analytics);
+    if (hub->adsManager) hub->adsManager->InitConsent();  // ad personalisation
 }
 
 void GdprManager::ShowStep(Node* step) {

@@ -157,6 +157,28 @@ std::string LocalAdNetwork::CountryFromLocale(const std::string& locale) {
     return cc.size() == 2 ? cc : "";
 }
 
+std::string LocalAdNetwork::Country() const {
+    std::string cc = options.countryCode;
+    if (cc.empty()) {
+        for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+            const char* v = std::getenv(var);
+            if (v && *v) {
+                cc = CountryFromLocale(v);
+                break;
+            }
+        }
+    }
+    // A locale that names no country ("C", "POSIX") reads as the United States, the
+    // country a store build without a region reports.
+    if (cc.empty()) cc = "US";
+    return cc;
+}
+
+bool LocalAdNetwork::ConsentRulesMayApply() const {
+    if (options.consentDialogState != 0) return options.consentDialogState == 1;
+    return ConsentRulesApply(Country());
+}
+
 bool LocalAdNetwork::ConsentRulesApply(const std::string& cc) {
     // The European Economic Area, the United Kingdom and Switzerland.
     static const std::set<std::string> kRegion = {"AT", "BE", "BG", "HR", "CY", "CZ", "DK", "EE",
@@ -331,19 +353,7 @@ void LocalAdNetwork::Initialize() {
     ReadSwitches();
     LoadCreatives();
     EnsurePresenter();
-    std::string cc = options.countryCode;
-    if (cc.empty()) {
-        for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-            const char* v = std::getenv(var);
-            if (v && *v) {
-                cc = CountryFromLocale(v);
-                break;
-            }
-        }
-    }
-    // A locale that names no country ("C", "POSIX") reads as the United States, the
-    // country a store build without a region reports.
-    if (cc.empty()) cc = "US";
+    const std::string cc = Country();
     configuration_.countryCode = cc;
     configuration_.consentDialogState = options.consentDialogState != 0
                                             ? options.consentDialogState
@@ -522,6 +532,12 @@ bool LocalAdNetwork::closeOffered() const {
     const float delay = showing_.format == AdFormat::Rewarded ? options.rewardedCloseDelay
                                                               : options.interstitialCloseDelay;
     return showing_.elapsed >= std::clamp(delay, 0.f, kMaxCloseDelay);
+}
+
+std::string LocalAdNetwork::Localised(const std::string& key, const std::string& fallback) const {
+    if (!localise) return fallback;
+    std::string text = localise(key);
+    return text.empty() || text == key ? fallback : text;
 }
 
 void LocalAdNetwork::CloseFullscreen() {
