@@ -5,6 +5,7 @@
 #include "content/Effects.h"
 #include "platform/json/Json.h"
 #include "platform/scene/Node.h"
+#include "platform/scene/Scene.h"
 
 TF_FUZZ_INIT
 

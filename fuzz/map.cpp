@@ -4,6 +4,7 @@
 #include "content/ArenaBuilder.h"
 #include "foundation/AssetTypes.h"
 #include "platform/scene/Node.h"
+#include "platform/scene/Scene.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     tffuzz::Quiet();

@@ -3,6 +3,7 @@
 #include "FuzzCommon.h"
 #include "platform/json/Json.h"
 #include "platform/scene/Node.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/UIParticles.h"
 
 #include <cstdlib>
