@@ -1,8 +1,8 @@
 // An effect file (Effects/<name>.json), end to end: read as the effects catalogue reads
 // it (a 3D particle effect or a screen effect), and an accepted one cloned into a scene
 // and stepped for a few frames.
-#include "FuzzCommon.h"
 #include "content/Effects.h"
+#include "FuzzCommon.h"
 #include "platform/json/Json.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"

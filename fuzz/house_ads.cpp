@@ -5,6 +5,7 @@
 TF_FUZZ_INIT
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    platform::sdk::LocalAdNetwork::ParseCreatives(tffuzz::Text(data, size), "LocalAds/HouseAds.json");
+    platform::sdk::LocalAdNetwork::ParseCreatives(tffuzz::Text(data, size),
+                                                  "LocalAds/HouseAds.json");
     return 0;
 }

@@ -123,8 +123,10 @@ int main(int argc, char** argv) {
         std::error_code ec;
         std::ifstream probe;
         if (std::filesystem::is_regular_file(o.script, ec)) probe.open(o.script);
-        if (std::filesystem::exists(o.script, ec) && !std::filesystem::is_regular_file(o.script, ec)) {
-            std::fprintf(stderr, "tankfoundry: script %s is not a regular file\n", o.script.c_str());
+        if (std::filesystem::exists(o.script, ec) &&
+            !std::filesystem::is_regular_file(o.script, ec)) {
+            std::fprintf(stderr, "tankfoundry: script %s is not a regular file\n",
+                         o.script.c_str());
             return 2;
         }
         if (!probe) {

@@ -96,7 +96,8 @@ bool ChestManager::ParseQueue(const std::string& text, const std::string& key,
         if (!arr.is_array()) throw std::runtime_error("not a list");
         if (arr.size() > kMaxQueued) {
             // More than a player can have waiting: the first kMaxQueued are kept.
-            Log::Error("Chest", "stored chest queue {} holds {} parts, more than {}; the first {} are kept",
+            Log::Error("Chest",
+                       "stored chest queue {} holds {} parts, more than {}; the first {} are kept",
                        key, arr.size(), kMaxQueued, kMaxQueued);
             arr.erase(arr.begin() + long(kMaxQueued), arr.end());
         }

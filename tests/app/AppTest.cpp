@@ -5,20 +5,20 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
-#include <thread>
-#include <array>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -101,7 +101,8 @@ TEST(App, BadOptionsAndUnreadableFilesGiveOneLineAndAFailingStatus) {
           Case{"--script /dev/zero", "/dev/zero is not a regular file"},
           // the same plain decimal numbers as --frames and the scripts take
           Case{"'--frame-dt=  0.1'", "--frame-dt"}, Case{"--frame-dt 0x1p-4", "--frame-dt"},
-          Case{"--frame-dt 1.0001", "from 0.0001 to 1"}, Case{"--frame-dt 0.00009", "from 0.0001 to 1"},
+          Case{"--frame-dt 1.0001", "from 0.0001 to 1"},
+          Case{"--frame-dt 0.00009", "from 0.0001 to 1"},
           Case{"--frame-dt 1000", "from 0.0001 to 1"},
           Case{"--autoplay --autoplay-battles 0", "from 1 to 2147483647"}}) {
         const bool ownDir = c.args.find("--data-dir") != std::string::npos;

@@ -261,7 +261,8 @@ TEST_F(DamageTest, TheBurstReachesNineMetresAndAShotLivesTwoSeconds) {
     }
 
     // A shot that meets nothing: there at 1.9 s, gone by 2.1 s.
-    Node* shot = scene->Instantiate(content::PlayerShotTemplate(), vec3(0, 20, -30), quat(1, 0, 0, 0));
+    Node* shot =
+        scene->Instantiate(content::PlayerShotTemplate(), vec3(0, 20, -30), quat(1, 0, 0, 0));
     Ref<Node> shotRef = shot;
     Seconds(1.9f);
     EXPECT_TRUE(shotRef) << "gone before 2 s";

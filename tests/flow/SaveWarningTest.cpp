@@ -88,7 +88,8 @@ TEST_F(SaveWarningTest, TheBannerReadsInEveryLanguage) {
         EXPECT_LE(c[2].y, 1170.f);
         scene->RunRender();
         ASSERT_TRUE(
-            render->SaveScreenshot(tftest::PicturePath(fmt::format("save-warning/{}.png", lang))).ok());
+            render->SaveScreenshot(tftest::PicturePath(fmt::format("save-warning/{}.png", lang)))
+                .ok());
         // The banner's red shows beside its text.
         const vec3 left = c[0] + (c[1] - c[0]) * 0.5f + (c[3] - c[0]) * 0.04f;
         const vec4 px = render->ReadPixel(int(left.x), int(left.y));

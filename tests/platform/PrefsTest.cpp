@@ -206,7 +206,9 @@ TEST_F(PrefsTest, AnEmptiedSaveOrOneWithoutItsTableIsKeptAsideAndSaid) {
     struct Case {
         const char* what;
         bool damaged;
-    } cases[] = {{"no file", false}, {"a healthy save", false}, {"a 0-byte file", true},
+    } cases[] = {{"no file", false},
+                 {"a healthy save", false},
+                 {"a 0-byte file", true},
                  {"the table renamed", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -229,7 +231,8 @@ TEST_F(PrefsTest, AnEmptiedSaveOrOneWithoutItsTableIsKeptAsideAndSaid) {
         int aside = 0;
         for (auto& e : std::filesystem::directory_iterator(d.path())) {
             const std::string name = e.path().filename().string();
-            const bool journal = name.size() > 4 && (name.ends_with("-wal") || name.ends_with("-shm"));
+            const bool journal =
+                name.size() > 4 && (name.ends_with("-wal") || name.ends_with("-shm"));
             aside += name.find("prefs.sqlite3.damaged-") == 0 && !journal;  // its journal goes too
         }
         EXPECT_EQ(aside, c.damaged ? 1 : 0);

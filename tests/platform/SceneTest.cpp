@@ -354,7 +354,9 @@ TEST(SceneCurrent, IsAlwaysALiveSceneWhateverTheOrderOfDestruction) {
     struct Case {
         const char* what;
         std::vector<int> order;  // which of three scenes goes when
-    } cases[] = {{"newest first", {2, 1, 0}}, {"oldest first", {0, 1, 2}}, {"middle first", {1, 0, 2}},
+    } cases[] = {{"newest first", {2, 1, 0}},
+                 {"oldest first", {0, 1, 2}},
+                 {"middle first", {1, 0, 2}},
                  {"oldest, newest, middle", {0, 2, 1}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -187,10 +187,11 @@ OpenFailure OpenAndRead(const std::string& path, sqlite3** out,
         // A database with tables but not ours (its table renamed or dropped) is not a
         // new install: kept aside as damaged, not silently given a fresh empty table.
         sqlite3_stmt* st = nullptr;
-        rc = sqlite3_prepare_v2(db,
-                                "SELECT count(*), coalesce(sum(name = 'prefs'), 0) FROM sqlite_master "
-                                "WHERE type = 'table'",
-                                -1, &st, nullptr);
+        rc = sqlite3_prepare_v2(
+            db,
+            "SELECT count(*), coalesce(sum(name = 'prefs'), 0) FROM sqlite_master "
+            "WHERE type = 'table'",
+            -1, &st, nullptr);
         if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
             const bool others = sqlite3_column_int64(st, 0) > 0;
             const bool ours = sqlite3_column_int64(st, 1) > 0;
@@ -458,8 +459,10 @@ void Prefs::Commit() {
     std::string err;
     auto failed = [&](const char* what) {
         if (!m.failing)
-            Log::Error(kTag, "{} {}: {}; progress is not kept until it can be written (tried again "
-                       "at every frame)", what, m.path, err);
+            Log::Error(kTag,
+                       "{} {}: {}; progress is not kept until it can be written (tried again "
+                       "at every frame)",
+                       what, m.path, err);
         m.failing = true;
     };
     if (!Exec(m.db, "BEGIN IMMEDIATE", &err)) {

@@ -11,11 +11,11 @@
 // A damaged database (not a database, malformed, an emptied file, a database without
 // the prefs table) is moved aside with a time stamp in its name and the store starts
 // fresh, with one line that says so. A commit that fails (disk full, read-only) is
-// logged once, kept pending and tried again at every commit (IsFailing()). A database that another program holds locked
-// is retried for a few seconds and then refused: it is not damaged, and starting
-// empty would lose it. A second process on the same folder is refused with a clear
-// error. Rows the game cannot use (no key, a number out of range) are skipped with
-// one log line per start and left in the file.
+// logged once, kept pending and tried again at every commit (IsFailing()). A database
+// that another program holds locked is retried for a few seconds and then refused: it
+// is not damaged, and starting empty would lose it. A second process on the same
+// folder is refused with a clear error. Rows the game cannot use (no key, a number out
+// of range) are skipped with one log line per start and left in the file.
 #pragma once
 
 #include "platform/core/Result.h"

@@ -118,7 +118,8 @@ TEST_F(ScriptTest, BadLinesNameTheFileAndLine) {
         // At the limits, a byte order mark in front (editors write one).
         std::string err;
         auto edge = ScriptedInput::Parse(
-            "\xEF\xBB\xBFpress 1000000 -1000000\nwait 86400\nwait 1e1\nrelease\n", "edge.txt", &err);
+            "\xEF\xBB\xBFpress 1000000 -1000000\nwait 86400\nwait 1e1\nrelease\n", "edge.txt",
+            &err);
         ASSERT_TRUE(edge) << err;
         ASSERT_EQ(edge->commands().size(), 4u);
         EXPECT_EQ(edge->commands()[0].a.reference, vec2(1000000.f, -1000000.f));
