@@ -123,6 +123,22 @@ TEST_F(Ads, TheIntervalIsRealTimeFromStartUpAndFromEachCloseEvenWhileFrozen) {
     EXPECT_FLOAT_EQ(ads->GetInterstitialDelay(), 5.f);
 }
 
+// The interval restarts at the close, before the caller goes on: a request made from
+// the closing ad's own action (the next screen asking for its ad) waits its turn
+// instead of showing a second ad straight after the first.
+TEST_F(Ads, ARequestFromTheClosingAdsActionWaitsForTheNextInterval) {
+    Start();
+    ads->ShowInterstitial();  // arms
+    Run(20.f);
+    bool again = true;
+    ASSERT_TRUE(ads->ShowInterstitial([&] { again = ads->ShowInterstitial(); }));
+    Run(net->options.interstitialCloseDelay + kDt);
+    CloseAd();
+    EXPECT_FALSE(again);
+    EXPECT_FALSE(ads->interstitialVisible());
+    EXPECT_EQ(hub->dataManager->GetInterstitialsNb(), 1);
+}
+
 TEST_F(Ads, NoInterstitialWhileTheRatePopupIsOpenOrNothingIsLoaded) {
     Start();
     ads->ShowInterstitial();
