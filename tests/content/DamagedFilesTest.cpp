@@ -7,6 +7,7 @@
 #include "flow/Game.h"
 #include "merge/SO_MergeDatas.h"
 #include "platform/core/Log.h"
+#include "platform/json/Json.h"
 #include "platform/resources/Resources.h"
 #include "platform/sdk/LocalAdNetwork.h"
 #include "services/GdprManager.h"
