@@ -2,6 +2,7 @@
 
 #include "flow/VfxManager.h"
 #include "platform/core/Log.h"
+#include "platform/json/Json.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/UIParticles.h"
