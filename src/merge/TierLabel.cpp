@@ -72,8 +72,7 @@ void TierLabel::LateUpdate() {
     // cell under a still camera keeps its label where it is (sixteen of them laid out
     // every idle frame were a third of the home screen's cost).
     const Placement now{cam,
-                        cam ? cam->node().position() : vec3(0.f),
-                        cam ? cam->node().rotation() : quat(1, 0, 0, 0),
+                        cam ? cam->node().localToWorld() : glm::mat4(1.f),
                         cam ? cam->fieldOfView : 0.f,
                         Application::screenWidth(),
                         Application::screenHeight(),

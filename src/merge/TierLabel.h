@@ -57,9 +57,8 @@ private:
     struct Placement {
         const platform::Camera* camera;
         // Where the camera is, not its transform version: the camera rig writes its
-        // pose every frame, still or not.
-        platform::vec3 cameraAt;
-        platform::quat cameraTurn;
+        // pose every frame, still or not (its matrix is worked out once a frame).
+        glm::mat4 cameraPose;
         float fieldOfView;
         int screenWidth, screenHeight;
         int tier;
