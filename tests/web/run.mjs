@@ -14,7 +14,8 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { spawnSync } from 'node:child_process';
+import https from 'node:https';
+import { spawn, spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
@@ -33,7 +34,7 @@ const WAIT_MS = 180000;
 
 // ---------------------------------------------------------------- server
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream' };
+  '.data': 'application/octet-stream', '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
 function serve() {
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://x');
@@ -640,12 +641,443 @@ async function bench() {
   fs.writeFileSync(path.join(OUT, 'bench.txt'), lines.join('\n') + '\n');
 }
 
+
+// ---------------------------------------------------------------- the served page
+// scripts/serve-web, the server of scripts/play --web, on a free port of 127.0.0.1: its
+// address, the paths it was asked for (its request log) and its stop.
+async function serveWeb(args = [], dir = PAGE_DIR) {
+  const p = spawn(path.join(ROOT, 'scripts/serve-web'), ['--host', '127.0.0.1', '--port', '0', '--dir', dir, ...args],
+    { env: { ...process.env, TF_SERVE_LOG: '1' }, stdio: ['ignore', 'pipe', 'pipe'] });
+  const asked = [], err = [];
+  p.stderr.on('data', (d) => {
+    for (const l of d.toString().split('\n')) {
+      const m = /"(GET|HEAD) (\S+)/.exec(l);
+      if (m) asked.push(m[2]); else if (l.trim()) err.push(l);
+    }
+  });
+  const port = await new Promise((resolve, reject) => {
+    let out = '';
+    p.stdout.on('data', (d) => { out += d; const m = /port (\d+)/.exec(out); if (m) resolve(Number(m[1])); });
+    p.on('exit', (c) => reject(new Error(`serve-web ended (${c}): ${err.join('\n')}`)));
+  });
+  const scheme = args.includes('--https') ? 'https' : 'http';
+  return { url: `${scheme}://127.0.0.1:${port}`, port, asked, stop: () => p.kill() };
+}
+const gameFile = (u) => /\/tankfoundry\.(js|wasm|data)(\?|$)/.test(u);
+
+// A page of the served game in a browser's default context (an installed app's: the
+// incognito-like contexts of openPage are never installable), with the network's
+// responses recorded (bytes on the wire, encoding, whether the service worker answered).
+async function openServed(b, url) {
+  const page = await b.newPage();
+  await page.emulate({ viewport: PHONE, userAgent: PHONE_UA });
+  page.log = [];
+  page.on('console', (m) => page.log.push(m.text()));
+  page.on('pageerror', (e) => page.log.push('PAGE ERROR: ' + e.message));
+  const cdp = await page.createCDPSession();
+  await cdp.send('Network.enable');
+  const responses = new Map();
+  cdp.on('Network.responseReceived', (e) => {
+    const h = e.response.headers;
+    responses.set(e.requestId, { url: e.response.url, status: e.response.status, sw: !!e.response.fromServiceWorker,
+      encoding: h['content-encoding'] || h['Content-Encoding'] || '', bytes: 0 });
+  });
+  cdp.on('Network.loadingFinished', (e) => { const r = responses.get(e.requestId); if (r) r.bytes = e.encodedDataLength; });
+  page.responses = () => [...responses.values()];
+  page.cdp = cdp;
+  await page.goto(url, { waitUntil: 'load', timeout: WAIT_MS });
+  return page;
+}
+const serviceWorkerReady = (page) => page.waitForFunction(
+  () => navigator.serviceWorker && navigator.serviceWorker.controller === null
+    ? navigator.serviceWorker.getRegistration().then((r) => !!(r && r.active))
+    : !!navigator.serviceWorker.controller, { timeout: WAIT_MS, polling: 200 });
+
+// Installable (Chromium finds no installability errors in the manifest and the page),
+// compressed (the first visit's bytes on the wire, Brotli on every game file), and the
+// second visit served by the service worker: the server is asked for no game file.
+async function installableAndCached() {
+  const srv = await serveWeb();
+  const b = await launch();
+  try {
+    const first = await openServed(b, srv.url + '/');
+    await waitFrames(first, 20, 'first visit');
+    await serviceWorkerReady(first);
+    const got = first.responses();
+    const bytes = got.reduce((a, r) => a + r.bytes, 0);
+    const files = got.filter((r) => gameFile(r.url));
+    console.log(`web test: first visit ${(bytes / 1e6).toFixed(2)} MB on the wire in ${got.length} responses; ` +
+      files.map((r) => `${path.basename(new URL(r.url).pathname)} ${r.encoding || 'plain'} ${(r.bytes / 1e6).toFixed(2)} MB`).join(', '));
+    expect(files.length === 3, `the first visit fetched ${files.length} game files: ${JSON.stringify(files)}`);
+    expect(files.every((r) => r.encoding === 'br'), `a game file came uncompressed: ${JSON.stringify(files)}`);
+    expect(bytes <= 2.5e6, `the first visit took ${(bytes / 1e6).toFixed(2)} MB (budget 2.5)`);
+    const manifest = await first.cdp.send('Page.getAppManifest');
+    expect(manifest.url.endsWith('/manifest.webmanifest') && (manifest.errors || []).length === 0,
+      `the manifest has errors: ${JSON.stringify(manifest.errors)} (${manifest.url})`);
+    const m = JSON.parse(manifest.data);
+    const sizes = m.icons.map((i) => `${i.sizes} ${i.purpose}`);
+    expect(sizes.includes('192x192 any') && sizes.includes('512x512 any') && sizes.includes('512x512 maskable') &&
+      m.orientation === 'portrait' && ['fullscreen', 'standalone'].includes(m.display), `manifest: ${manifest.data}`);
+    const inst = await first.cdp.send('Page.getInstallabilityErrors');
+    console.log(`web test: installability errors: ${JSON.stringify(inst.installabilityErrors)}`);
+    expect(inst.installabilityErrors.length === 0, `not installable: ${JSON.stringify(inst.installabilityErrors)}`);
+    await first.close();
+
+    srv.asked.length = 0;
+    const second = await openServed(b, srv.url + '/');
+    await waitFrames(second, 20, 'second visit');
+    const again = second.responses().filter((r) => gameFile(r.url));
+    console.log(`web test: second visit asked the server for ${JSON.stringify(srv.asked)}`);
+    expect(!srv.asked.some(gameFile), `the second visit downloaded game files: ${JSON.stringify(srv.asked)}`);
+    expect(again.length === 3 && again.every((r) => r.sw), `game files not from the service worker: ${JSON.stringify(again)}`);
+    await second.close();
+  } finally {
+    await b.close();
+    srv.stop();
+  }
+}
+
+// A new build replaces the cache: the page of a new version (a copy of the page whose
+// version is changed) gets its files from the server, not from the old version's cache,
+// and once its service worker takes over only the new version's cache is left.
+async function newBuildReplacesCache() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tf-page-'));
+  for (const f of fs.readdirSync(PAGE_DIR)) {
+    const from = path.join(PAGE_DIR, f);
+    if (fs.statSync(from).isDirectory()) fs.cpSync(from, path.join(dir, f), { recursive: true });
+    else fs.copyFileSync(from, path.join(dir, f));
+  }
+  const srv = await serveWeb([], dir);
+  const b = await launch();
+  try {
+    const first = await openServed(b, srv.url + '/');
+    await waitFrames(first, 10, 'old build');
+    await serviceWorkerReady(first);
+    const old = await first.evaluate(() => tfVersion);
+    await first.close();
+    // The "new build": another version in the page and its worker.
+    const fresh = old.split('').reverse().join('');
+    for (const f of ['index.html', 'sw.js']) {
+      const full = path.join(dir, f);
+      fs.writeFileSync(full, fs.readFileSync(full, 'utf8').replaceAll(old, fresh));
+      fs.rmSync(full + '.br', { force: true });
+      fs.rmSync(full + '.gz', { force: true });
+    }
+    srv.asked.length = 0;
+    const second = await openServed(b, srv.url + '/');
+    await waitFrames(second, 10, 'new build');
+    expect(['tankfoundry.js', 'tankfoundry.wasm', 'tankfoundry.data'].every((f) => srv.asked.includes(`/${f}?v=${fresh}`)),
+      `the new build's files did not come from the server: ${JSON.stringify(srv.asked)}`);
+    await second.waitForFunction((v) => caches.keys().then((k) => k.length === 1 && k[0] === 'tankfoundry-' + v),
+      { timeout: WAIT_MS, polling: 250 }, fresh);
+    await second.close();
+    srv.asked.length = 0;
+    const third = await openServed(b, srv.url + '/');
+    await waitFrames(third, 10, 'new build, second visit');
+    expect(!srv.asked.some(gameFile), `the new build's second visit downloaded ${JSON.stringify(srv.asked)}`);
+    await third.close();
+  } finally {
+    await b.close();
+    srv.stop();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// scripts/serve-web itself: the encoding each Accept-Encoding gets (the body decoding to
+// the file), the page's files checked again and the versioned ones kept, and nothing
+// outside the page's folder.
+function get(url, headers = {}, method = 'GET', ca = undefined) {
+  return new Promise((resolve, reject) => {
+    const mod = url.startsWith('https:') ? https : http;
+    const u = new URL(url);
+    const req = mod.request({ host: u.hostname, port: u.port, path: url.slice(url.indexOf('/', 8)), method, headers, ca },
+      (res) => {
+        const parts = [];
+        res.on('data', (c) => parts.push(c));
+        res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(parts) }));
+      });
+    req.on('error', reject);
+    req.end();
+  });
+}
+async function serverEncodings() {
+  const srv = await serveWeb();
+  try {
+    const wasm = fs.readFileSync(path.join(PAGE_DIR, 'tankfoundry.wasm'));
+    const decode = { br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync, undefined: (b) => b };
+    const cases = [
+      { ae: 'gzip, deflate, br', enc: 'br' },
+      { ae: 'gzip', enc: 'gzip' },
+      { ae: 'br;q=0, gzip;q=0.5', enc: 'gzip' },
+      { ae: 'identity', enc: undefined },
+      { ae: '', enc: undefined },
+    ];
+    for (const c of cases) {
+      const r = await get(srv.url + '/tankfoundry.wasm?v=1', c.ae ? { 'Accept-Encoding': c.ae } : {});
+      expect(r.status === 200 && r.headers['content-encoding'] === c.enc && r.headers.vary === 'Accept-Encoding' &&
+        r.headers['content-type'] === 'application/wasm' && decode[c.enc](r.body).equals(wasm),
+      `Accept-Encoding "${c.ae}": ${r.status} ${r.headers['content-encoding']} ${r.body.length} bytes`);
+    }
+    const page = await get(srv.url + '/', { 'Accept-Encoding': 'br' });
+    expect(page.status === 200 && /text\/html/.test(page.headers['content-type']) && page.headers['cache-control'] === 'no-cache',
+      `the page: ${page.status} ${JSON.stringify(page.headers)}`);
+    const same = await get(srv.url + '/', { 'Accept-Encoding': 'br', 'If-None-Match': page.headers.etag });
+    expect(same.status === 304 && same.body.length === 0, `an unchanged page is sent again: ${same.status}`);
+    const kept = await get(srv.url + '/tankfoundry.data?v=abc');
+    expect(/immutable/.test(kept.headers['cache-control']), `a versioned file: ${kept.headers['cache-control']}`);
+    const head = await get(srv.url + '/tankfoundry.js', { 'Accept-Encoding': 'br' }, 'HEAD');
+    expect(head.status === 200 && head.body.length === 0 && Number(head.headers['content-length']) > 0, 'HEAD');
+    for (const bad of ['/../README.md', '/%2e%2e/%2e%2e/README.md', '/..%2f..%2fREADME.md', '/tankfoundry.wasm.br', '/missing.js', '/%00']) {
+      const r = await get(srv.url + bad);
+      expect(r.status === 404, `${bad} answered ${r.status}`);
+    }
+    const post = await get(srv.url + '/', {}, 'POST');
+    expect(post.status === 501 || post.status === 405, `a POST answered ${post.status}`);
+  } finally {
+    srv.stop();
+  }
+}
+
+// --host: 127.0.0.1 answers this machine only, the default answers on the machine's
+// other addresses too (a phone on the network); --https serves TLS with the certificate
+// given, and a certificate that does not load stops the server with a clear word.
+async function serverHostAndHttps() {
+  const other = Object.values(os.networkInterfaces()).flat().find((i) => i && i.family === 'IPv4' && !i.internal);
+  const local = await serveWeb();
+  try {
+    if (other) {
+      const refused = await get(`http://${other.address}:${local.port}/`).then(() => false, (e) => e.code === 'ECONNREFUSED');
+      expect(refused, `--host 127.0.0.1 answered on ${other.address}`);
+    }
+  } finally {
+    local.stop();
+  }
+  if (other) {
+    const p = spawn(path.join(ROOT, 'scripts/serve-web'), ['--port', '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
+    try {
+      const port = await new Promise((resolve, reject) => {
+        let out = '';
+        p.stdout.on('data', (d) => { out += d; const m = /port (\d+)/.exec(out); if (m) resolve(Number(m[1])); });
+        p.on('exit', (c) => reject(new Error('serve-web ended ' + c)));
+      });
+      const r = await get(`http://${other.address}:${port}/`);
+      expect(r.status === 200, `the default host did not answer on ${other.address}: ${r.status}`);
+    } finally {
+      p.kill();
+    }
+  } else console.log('web test: no network address besides loopback: --host checked on 127.0.0.1 only');
+
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tf-tls-'));
+  try {
+    const cert = path.join(dir, 'cert.pem'), key = path.join(dir, 'key.pem');
+    const made = spawnSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', key, '-out', cert,
+      '-days', '1', '-subj', '/CN=127.0.0.1', '-addext', 'subjectAltName=IP:127.0.0.1'], { encoding: 'utf8' });
+    expect(made.status === 0, 'openssl made no certificate: ' + made.stderr);
+    const tls = await serveWeb(['--https', cert, key]);
+    try {
+      const r = await get(tls.url + '/', {}, 'GET', fs.readFileSync(cert));
+      expect(r.status === 200 && /<html/.test(r.body.toString()), `https: ${r.status}`);
+    } finally {
+      tls.stop();
+    }
+    const bad = spawnSync(path.join(ROOT, 'scripts/serve-web'), ['--host', '127.0.0.1', '--port', '0', '--https', key, cert],
+      { encoding: 'utf8', timeout: 20000 });
+    expect(bad.status !== 0 && /do not load/.test(bad.stderr), `a wrong certificate: ${bad.status} ${bad.stderr}`);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// The loading screen's bar over every download, on a slow phone's network (about
+// 8 Mbit/s): it moves through the download and is gone with the first frame.
+async function loadingProgress() {
+  const srv = await serveWeb();
+  const b = await launch();
+  try {
+    const page = await b.newPage();
+    await page.emulate({ viewport: PHONE, userAgent: PHONE_UA });
+    const cdp = await page.createCDPSession();
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 60,
+      downloadThroughput: 1e6, uploadThroughput: 1e5 });
+    await page.goto(srv.url + '/', { waitUntil: 'domcontentloaded', timeout: WAIT_MS });
+    const seen = [];
+    let pictured = false;
+    for (let i = 0; i < 600; i++) {
+      const s = await page.evaluate(() => ({ p: window.tfLoadProgress ? window.tfLoadProgress.percent : -1,
+        shown: getComputedStyle(document.getElementById('loading')).display !== 'none',
+        frames: (window.Module && Module.tfFrames) || 0 }));
+      seen.push(s);
+      if (!pictured && s.p >= 30 && s.p < 90) {
+        fs.writeFileSync(path.join(OUT, 'loading.png'), await page.screenshot({ type: 'png' }));
+        pictured = true;
+      }
+      if (s.frames > 0) break;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    const percents = seen.filter((s) => s.shown).map((s) => s.p);
+    console.log(`web test: loading bar went ${[...new Set(percents)].join(' ')}`);
+    expect(percents.every((p, i) => i === 0 || p >= percents[i - 1]), 'the bar went back');
+    expect(new Set(percents.filter((p) => p > 0 && p < 100)).size >= 5, `the bar hardly moved: ${percents}`);
+    expect(percents.includes(100) || seen.some((s) => s.p === 100), 'the bar never reached 100 %');
+    const last = seen[seen.length - 1];
+    expect(last.frames > 0, 'the game never drew');
+    await waitFrames(page, 5, 'after loading');
+    expect(await page.evaluate(() => getComputedStyle(document.getElementById('loading')).display === 'none'),
+      'the loading screen stays over the game');
+    expect(pictured, 'no picture of the loading screen');
+    await page.close();
+  } finally {
+    await b.close();
+    srv.stop();
+  }
+}
+
+// No zoom (pinch, double tap), pull-to-refresh, overscroll, text selection or callout.
+async function noBrowserGestures() {
+  const page = await openPage('', () => { window.tfSameDocument = true; });
+  await waitFrames(page, 20, 'home');
+  const css = await page.evaluate(() => {
+    const style = (e) => { const s = getComputedStyle(e); return { touch: s.touchAction, over: s.overscrollBehaviorY, select: s.userSelect || s.webkitUserSelect }; };
+    return { html: style(document.documentElement), body: style(document.body), canvas: style(Module.canvas),
+      viewport: document.querySelector('meta[name=viewport]').content,
+      callout: /-webkit-touch-callout:\s*none/.test(document.querySelector('style').textContent) };
+  });
+  for (const [what, s] of Object.entries({ html: css.html, body: css.body, canvas: css.canvas })) {
+    expect(s.touch === 'none' && s.select === 'none', `${what}: ${JSON.stringify(s)}`);
+  }
+  expect(css.html.over === 'none' && css.body.over === 'none', `overscroll: ${JSON.stringify(css)}`);
+  expect(/user-scalable=no/.test(css.viewport) && /maximum-scale=1/.test(css.viewport) && /viewport-fit=cover/.test(css.viewport),
+    `viewport: ${css.viewport}`);
+  expect(css.callout, 'no -webkit-touch-callout: none');
+  const cdp = await page.createCDPSession();
+  const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+  // A pinch, a double tap on the hint line (no button there), a long press on a text.
+  await cdp.send('Input.synthesizePinchGesture', { x: 180, y: 300, scaleFactor: 2.5, gestureSourceType: 'touch' });
+  const hint = await at(page, 'bPlay').catch(() => ({ x: 180, y: 390 }));
+  for (let i = 0; i < 2; i++) { await page.touchscreen.tap(180, 60); await new Promise((r) => setTimeout(r, 80)); }
+  await touch('touchStart', [{ x: hint.x, y: hint.y - 80, id: 7 }]);
+  await new Promise((r) => setTimeout(r, 1200));
+  await touch('touchEnd', []);
+  // A pull down from the top, as for a refresh, and a fling up past the end.
+  await touch('touchStart', [{ x: 180, y: 40, id: 8 }]);
+  for (let y = 40; y <= 700; y += 60) await touch('touchMove', [{ x: 180, y, id: 8 }]);
+  await touch('touchEnd', []);
+  await touch('touchStart', [{ x: 180, y: 700, id: 9 }]);
+  for (let y = 700; y >= 40; y -= 60) await touch('touchMove', [{ x: 180, y, id: 9 }]);
+  await touch('touchEnd', []);
+  await waitFrames(page, 10, 'after the gestures');
+  const after = await page.evaluate(() => ({ scale: visualViewport.scale, x: scrollX, y: scrollY,
+    top: document.scrollingElement.scrollTop, selected: String(getSelection()), same: !!window.tfSameDocument }));
+  console.log(`web test: after pinch, double tap, long press and pulls: ${JSON.stringify(after)}`);
+  expect(after.scale === 1, `the page zoomed to ${after.scale}`);
+  expect(after.x === 0 && after.y === 0 && after.top === 0, `the page scrolled: ${JSON.stringify(after)}`);
+  expect(after.selected === '', `text was selected: "${after.selected}"`);
+  expect(after.same, 'the page reloaded (pull to refresh)');
+  await page.close();
+}
+
+// Safe areas: with a notch and a home indicator emulated, the canvas and every button,
+// stick and text of the home screen and the battle stay inside the insets.
+async function safeAreas() {
+  const insets = { top: 47, bottom: 34, left: 0, right: 0 };
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.emulate({ viewport: PHONE, userAgent: PHONE_UA });
+  const cdp = await page.createCDPSession();
+  let emulated = true;
+  try {
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: insets.top, topMax: insets.top,
+      bottom: insets.bottom, bottomMax: insets.bottom, left: 0, leftMax: 0, right: 0, rightMax: 0 } });
+  } catch (e) {
+    // An older Chromium: the insets set where the page reads env(safe-area-inset-*).
+    emulated = false;
+    await page.evaluateOnNewDocument((i) => {
+      document.addEventListener('DOMContentLoaded', () => {
+        for (const k of ['top', 'bottom', 'left', 'right']) document.documentElement.style.setProperty('--safe-' + k, i[k] + 'px');
+      });
+    }, insets);
+  }
+  page.log = [];
+  page.on('console', (m) => page.log.push(m.text()));
+  page.close2 = async () => { await page.close(); await context.close(); };
+  await page.goto(origin + '/', { waitUntil: 'load', timeout: WAIT_MS });
+  await waitFrames(page, 30, 'home with insets');
+  const env = await page.evaluate(() => getComputedStyle(Module.canvas).top);
+  const rect = await page.evaluate(() => { const b = Module.canvas.getBoundingClientRect(); return [b.left, b.top, b.right, b.bottom]; });
+  console.log(`web test: safe-area insets ${emulated ? 'emulated by Chromium' : 'set on the page'}: canvas ${rect} (top ${env})`);
+  const inside = (p, what) => expect(p.x >= insets.left && p.x <= PHONE.width - insets.right &&
+    p.y >= insets.top && p.y <= PHONE.height - insets.bottom, `${what} at ${JSON.stringify(p)} is outside the safe area`);
+  expect(rect[1] >= insets.top && rect[3] <= PHONE.height - insets.bottom, `the canvas ${rect} runs into the insets`);
+  for (const n of ['bPlay', 'bSettings', 'inputName']) inside(await at(page, n), n);
+  fs.writeFileSync(path.join(OUT, 'home-insets.png'), await page.screenshot({ type: 'png' }));
+  await startBattle(page);
+  await waitFrames(page, 20, 'battle with insets');
+  for (const n of ['moveJoystick', 'rotateJoystick', 'bShoot', 'bSound']) inside(await at(page, n), n);
+  fs.writeFileSync(path.join(OUT, 'battle-insets.png'), await page.screenshot({ type: 'png' }));
+  await page.close2();
+}
+
+// The phone, a small phone, a 3x phone and a tablet upright: drawn, at the capped
+// density, multisampled by density; a phone sideways is asked to turn upright (in its
+// language), a tablet sideways keeps the portrait game.
+async function viewports() {
+  const cases = [
+    { name: 'small-phone', v: { width: 320, height: 568, deviceScaleFactor: 2 }, canvas: [568, 1136], samples: 2 },
+    { name: 'phone-3x', v: { width: 390, height: 844, deviceScaleFactor: 3 }, canvas: [780, 1688], samples: 2 },
+    { name: 'phone', v: { width: 360, height: 780, deviceScaleFactor: 1.5 }, canvas: [540, 1170], samples: 4 },
+    { name: 'tablet', v: { width: 768, height: 1024, deviceScaleFactor: 2 }, samples: 2 },
+    { name: 'phone-sideways', v: { width: 780, height: 360, deviceScaleFactor: 1.5 }, sideways: true },
+    { name: 'phone-sideways-zh', v: { width: 780, height: 360, deviceScaleFactor: 1.5 }, sideways: true, lang: 'zh-CN' },
+    { name: 'tablet-sideways', v: { width: 1024, height: 768, deviceScaleFactor: 2 }, samples: 2 },
+  ];
+  for (const c of cases) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.emulate({ viewport: { ...c.v, isMobile: true, hasTouch: true }, userAgent: PHONE_UA });
+    if (c.lang) await page.evaluateOnNewDocument((l) => {
+      Object.defineProperty(navigator, 'language', { get: () => l });
+      Object.defineProperty(navigator, 'languages', { get: () => [l] });
+    }, c.lang);
+    page.log = [];
+    page.on('console', (m) => page.log.push(m.text()));
+    try {
+      await page.goto(origin + '/', { waitUntil: 'load', timeout: WAIT_MS });
+      await waitFrames(page, 30, c.name);
+      const shot = await page.screenshot({ type: 'png' });
+      fs.writeFileSync(path.join(OUT, `view-${c.name}.png`), shot);
+      const s = await page.evaluate(() => ({ sideways: document.documentElement.classList.contains('sideways'),
+        rotate: getComputedStyle(document.getElementById('rotate')).display !== 'none',
+        text: document.querySelector('#rotate [data-text]').textContent,
+        canvas: [Module.canvas.width, Module.canvas.height] }));
+      const drawn = page.log.find((l) => /the page draws/.test(l)) || '';
+      console.log(`web test: ${c.name}: canvas ${s.canvas}, ${drawn.replace(/.*the page draws/, 'draws')}, sideways ${s.sideways}`);
+      expect(s.sideways === !!c.sideways && s.rotate === !!c.sideways, `${c.name}: the turn-upright screen ${JSON.stringify(s)}`);
+      if (c.sideways) {
+        const want = { 'zh-CN': '请竖握手机进行游戏' }[c.lang] || 'Turn your phone upright to play';
+        expect(s.text === want, `${c.name}: "${s.text}"`);
+        continue;
+      }
+      if (c.canvas) expect(s.canvas[0] === c.canvas[0] && s.canvas[1] === c.canvas[1], `${c.name}: canvas ${s.canvas}, not ${c.canvas}`);
+      expect(new RegExp(`, ${c.samples} x multisampled`).test(drawn), `${c.name}: ${drawn}`);
+      const { width, height, px } = decodePng(shot);
+      const colours = new Set();
+      for (let i = 0; i < px.length; i += 16) colours.add((px[i] >> 3) << 10 | (px[i + 1] >> 3) << 5 | (px[i + 2] >> 3));
+      expect(colours.size > 40, `${c.name}: ${width}x${height} picture with ${colours.size} colours: not drawn`);
+      await expectAllGlyphs(page, c.name);
+    } finally {
+      await page.close();
+      await context.close();
+    }
+  }
+}
+
 const server = await serve();
 origin = `http://127.0.0.1:${server.address().port}`;
 browser = await launch();
 try {
   if (process.env.TF_WEB_ONLY) {
-    const fns = { homeScreen, chinesePhone, dragMergeAndReload, battleTouch, mouseAndGamepad, hiddenPagePauses, noWebGL2, storageRefused, damagedSave, webRequests, bench };
+    const fns = { installableAndCached, newBuildReplacesCache, serverEncodings, serverHostAndHttps, loadingProgress, noBrowserGestures, safeAreas, viewports, homeScreen, chinesePhone, dragMergeAndReload, battleTouch, mouseAndGamepad, hiddenPagePauses, noWebGL2, storageRefused, damagedSave, webRequests, bench };
     for (const n of process.env.TF_WEB_ONLY.split(',')) await test(n, fns[n]);
   } else if (BENCH) await bench();
   else {
@@ -659,6 +1091,14 @@ try {
     await test('storage refused: the game plays and says so', storageRefused);
     await test('a damaged stored save is moved aside', damagedSave);
     await test("web requests use the browser's fetch with the desktop's rules", webRequests);
+    await test('installable; first visit compressed within 2.5 MB; a second visit downloads no game file', installableAndCached);
+    await test('a new build replaces the offline copy; the old cache serves it nothing', newBuildReplacesCache);
+    await test('the server sends each encoding the browser takes, and nothing outside the page', serverEncodings);
+    await test('the server: --host 127.0.0.1 for this machine only, --https with a given certificate', serverHostAndHttps);
+    await test('the loading bar moves over every download and leaves with the first frame', loadingProgress);
+    await test('no zoom, pull-to-refresh, overscroll, selection or callout during play', noBrowserGestures);
+    await test('buttons, sticks and texts inside emulated safe-area insets', safeAreas);
+    await test('small phone, 3x phone, tablet; a phone sideways is asked to turn upright', viewports);
   }
 } finally {
   await browser.close();

@@ -489,6 +489,8 @@ public:
 #ifdef __EMSCRIPTEN__
             samples_ = std::min(samples_, PageSamples());
             CanvasDrawableSize(dw, dh);
+            Log::Info("Render", "the page draws {} x {} ({} drawing pixels a CSS pixel), {} x multisampled",
+                      dw, dh, DrawRatio(), samples_);
             emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false,
                                            &GlBackend::OnPageResize);
             // A hidden page is a window without focus.
