@@ -1072,12 +1072,352 @@ async function viewports() {
   }
 }
 
+
+// Haptics through the Vibration API: the vibration switch of the settings panel is felt
+// when it turns vibration on (a light impact, 25 ms), not when it turns it off.
+async function haptics() {
+  const page = await openPage('', () => {
+    window.tfVibrations = [];
+    navigator.vibrate = (p) => { window.tfVibrations.push(p); return true; };
+  });
+  await waitFrames(page, 20, 'home');
+  const settings = await at(page, 'bSettings');
+  await page.touchscreen.tap(settings.x, settings.y);
+  await page.waitForFunction(() => { const n = JSON.parse(Module.tfProbe('tf_probe_node', 'bVibration')); return n.active && n.x !== undefined; },
+    { timeout: WAIT_MS, polling: 100 });
+  await waitFrames(page, 30, 'the settings panel open');
+  const was = await pref(page, 'VIBRATION1');
+  const felt = [];
+  for (let i = 0; i < 2; i++) {
+    const before = await page.evaluate(() => window.tfVibrations.length);
+    const sw = await at(page, 'bVibration');
+    await page.touchscreen.tap(sw.x, sw.y);
+    await waitFrames(page, 5, 'the vibration switch');
+    const now = await pref(page, 'VIBRATION1');
+    felt.push({ on: now === '1', calls: await page.evaluate((n) => window.tfVibrations.slice(n), before) });
+  }
+  console.log(`web test: vibration switch (stored ${was}): ${JSON.stringify(felt)}`);
+  expect(felt[0].on !== felt[1].on, `the switch did not toggle: ${JSON.stringify(felt)}`);
+  for (const f of felt) {
+    expect(f.on ? f.calls.length === 1 && f.calls[0] === 25 : f.calls.length === 0,
+      `vibration ${f.on ? 'on' : 'off'}: navigator.vibrate got ${JSON.stringify(f.calls)}`);
+  }
+  await page.close();
+}
+
+// Sound resumes after the page was hidden: a phone suspends the page's audio while it
+// is in the background; shown again, it plays without another touch.
+async function soundResumes() {
+  const page = await openPage();
+  await waitFrames(page, 20, 'home');
+  await page.touchscreen.tap(180, 200);  // the gesture that allows sound
+  await waitFrames(page, 10, 'after the first touch');
+  const states = () => page.evaluate(() => Object.values(AL.contexts || {}).map((c) => c.audioCtx.state));
+  await page.waitForFunction(() => Object.values(AL.contexts || {}).some((c) => c.audioCtx.state === 'running'),
+    { timeout: WAIT_MS, polling: 100 });
+  const other = await page.browserContext().newPage();
+  await other.bringToFront();
+  await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: WAIT_MS });
+  await page.evaluate(() => Promise.all(Object.values(AL.contexts).map((c) => c.audioCtx.suspend())));
+  const hidden = await states();
+  await other.close();
+  await page.bringToFront();
+  await waitFrames(page, 10, 'shown again');
+  await page.waitForFunction(() => Object.values(AL.contexts).every((c) => c.audioCtx.state === 'running'),
+    { timeout: 10000, polling: 100 }).catch(() => {});
+  const shown = await states();
+  console.log(`web test: audio hidden ${hidden}, shown again ${shown}`);
+  expect(hidden.every((s) => s === 'suspended'), `not suspended: ${hidden}`);
+  expect(shown.length > 0 && shown.every((s) => s === 'running'), `sound did not resume: ${shown}`);
+  await page.close();
+}
+
+// The screen kept awake in battle (Screen Wake Lock, a stand-in that lets go when the
+// page is hidden, as browsers do): asked for at the battle's start, again when the page
+// shows, let go on the way home.
+async function wakeLockInBattle() {
+  const page = await openPage('', () => {
+    window.tfLocks = { asked: 0, released: 0, held: [] };
+    const make = () => {
+      const l = new EventTarget();
+      l.released = false;
+      l.release = async () => {
+        if (l.released) return;
+        l.released = true;
+        tfLocks.released++;
+        tfLocks.held = tfLocks.held.filter((x) => x !== l);
+        l.dispatchEvent(new Event('release'));
+      };
+      return l;
+    };
+    Object.defineProperty(navigator, 'wakeLock', { value: { request: async () => {
+      tfLocks.asked++; const l = make(); tfLocks.held.push(l); return l; } } });
+    document.addEventListener('visibilitychange', () => {
+      if (document.visibilityState === 'hidden') tfLocks.held.slice().forEach((l) => l.release());
+    });
+  });
+  const locks = () => page.evaluate(() => ({ asked: tfLocks.asked, released: tfLocks.released, held: tfLocks.held.length }));
+  await waitFrames(page, 20, 'home');
+  const home = await locks();
+  await startBattle(page);
+  await waitFrames(page, 5, 'battle');
+  const battle = await locks();
+  const other = await page.browserContext().newPage();
+  await other.bringToFront();
+  await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: WAIT_MS });
+  await other.close();
+  await page.bringToFront();
+  await waitFrames(page, 5, 'shown again');
+  await page.waitForFunction(() => tfLocks.held.length === 1, { timeout: 10000, polling: 100 }).catch(() => {});
+  const shown = await locks();
+  const back = await at(page, 'bBack');
+  await page.touchscreen.tap(back.x, back.y);
+  await page.waitForFunction(() => !JSON.parse(Module.tfProbe('tf_probe_node', 'moveJoystick')).active,
+    { timeout: WAIT_MS, polling: 200 });
+  await waitFrames(page, 5, 'home again');
+  const after = await locks();
+  console.log(`web test: wake lock home ${JSON.stringify(home)}, battle ${JSON.stringify(battle)}, ` +
+    `shown again ${JSON.stringify(shown)}, home again ${JSON.stringify(after)}`);
+  expect(home.asked === 0, 'the home screen kept the screen awake');
+  expect(battle.asked === 1 && battle.held === 1, `no wake lock in battle: ${JSON.stringify(battle)}`);
+  expect(shown.asked === 2 && shown.held === 1, `no wake lock once shown again: ${JSON.stringify(shown)}`);
+  expect(after.held === 0, `the wake lock outlived the battle: ${JSON.stringify(after)}`);
+  await page.close();
+}
+
+// The nickname on a phone: a tap on the field focuses the page's hidden input (the
+// phone's keyboard opens), its text (typed, composed by an IME, deleted) reaches the
+// field, Return ends the edit, and the page scrolled nothing.
+async function nicknameKeyboard() {
+  const page = await openPage();
+  await waitFrames(page, 20, 'home');
+  const field = await at(page, 'inputName');
+  await page.touchscreen.tap(field.x, field.y);
+  await page.waitForFunction(() => JSON.parse(Module.tfProbe('tf_probe_node', 'inputName')).editing,
+    { timeout: WAIT_MS, polling: 100 });
+  await waitFrames(page, 3, 'editing');
+  const focus = await page.evaluate(() => document.activeElement && document.activeElement.id);
+  expect(focus === 'typing', `the hidden input has no focus (${focus}): no keyboard would open`);
+  const start = (await probe(page, 'inputName')).text;
+  const cdp = await page.createCDPSession();
+  // What a soft keyboard sends: committed text, then a Chinese IME's composition.
+  await cdp.send('Input.insertText', { text: 'Ace' });
+  await waitFrames(page, 3, 'typed');
+  await cdp.send('Input.imeSetComposition', { text: 'tan', selectionStart: 3, selectionEnd: 3 });
+  await waitFrames(page, 3, 'composing');
+  const composing = (await probe(page, 'inputName')).text;
+  await cdp.send('Input.insertText', { text: '坦克' });
+  await waitFrames(page, 3, 'composed');
+  const composed = (await probe(page, 'inputName')).text;
+  await page.keyboard.press('Backspace');
+  await waitFrames(page, 3, 'deleted');
+  const deleted = (await probe(page, 'inputName')).text;
+  await page.keyboard.press('Enter');
+  await waitFrames(page, 5, 'done');
+  const end = await probe(page, 'inputName');
+  const after = await page.evaluate(() => ({ x: scrollX, y: scrollY, scale: visualViewport.scale,
+    focus: document.activeElement && document.activeElement.id }));
+  console.log(`web test: nickname "${start}" -> "${composing}" -> "${composed}" -> "${deleted}", editing ${end.editing}, ${JSON.stringify(after)}`);
+  expect(composing === start + 'Ace', `typed text or a composition in progress reached the field: "${composing}"`);
+  expect(composed === start + 'Ace坦克', `the composed text did not reach the field: "${composed}"`);
+  expect(deleted === start + 'Ace坦', `a deletion did not reach the field: "${deleted}"`);
+  expect(!end.editing && after.focus !== 'typing', `Return did not end the edit: ${JSON.stringify(end)} ${after.focus}`);
+  expect(after.x === 0 && after.y === 0 && after.scale === 1, `the page moved: ${JSON.stringify(after)}`);
+  fs.writeFileSync(path.join(OUT, 'nickname.png'), await page.screenshot({ type: 'png' }));
+  await page.close();
+}
+
+// Two tabs on one save: the second says the game is open in another tab and runs
+// nothing; "Play here" moves the game (the save handed over), and back again.
+async function twoTabs() {
+  const context = await browser.createBrowserContext();
+  const open = async () => {
+    const page = await context.newPage();
+    await page.emulate({ viewport: PHONE, userAgent: PHONE_UA });
+    page.log = [];
+    page.on('console', (m) => page.log.push(m.text()));
+    page.on('pageerror', (e) => page.log.push('PAGE ERROR: ' + e.message));
+    await page.goto(origin + '/?dev', { waitUntil: 'load', timeout: WAIT_MS });
+    return page;
+  };
+  const state = (page) => page.evaluate(() => ({ frames: (window.Module && Module.tfFrames) || 0, frozen: !!Module.tfFrozen,
+    other: getComputedStyle(document.getElementById('othertab')).display !== 'none' }));
+  const addPart = async (page) => {
+    const syncs = await page.evaluate(() => Module.tfSaveSyncs);
+    await page.keyboard.press('c');
+    await page.waitForFunction((s) => Module.tfSaveSyncs > s, { timeout: WAIT_MS }, syncs);
+    return settledGrid(page);
+  };
+  try {
+    const a = await open();
+    await waitFrames(a, 20, 'first tab');
+    const gridA = await addPart(a);
+    const b = await open();
+    await new Promise((r) => setTimeout(r, 1500));
+    const waiting = await state(b);
+    fs.writeFileSync(path.join(OUT, 'other-tab.png'), await b.screenshot({ type: 'png' }));
+    expect(waiting.other && waiting.frames === 0, `the second tab plays: ${JSON.stringify(waiting)}`);
+    const text = await b.evaluate(() => document.getElementById('othertab').innerText);
+    expect(/open in another tab/.test(text) && /Play here/.test(text), `the second tab says "${text}"`);
+    await b.click('#othertab button');
+    await waitFrames(b, 20, 'the game moved to the second tab');
+    const moved = await state(a);
+    expect(moved.frozen && moved.other, `the first tab still plays: ${JSON.stringify(moved)}`);
+    const gridB = await settledGrid(b);
+    expect(JSON.stringify(gridB) === JSON.stringify(gridA), `the save did not move: ${JSON.stringify(gridA)} -> ${JSON.stringify(gridB)}`);
+    const gridB2 = await addPart(b);
+    // And back: the first tab starts again from the stored save.
+    await a.bringToFront();
+    await Promise.all([a.waitForNavigation({ waitUntil: 'load', timeout: WAIT_MS }), a.click('#othertab button')]);
+    await waitFrames(a, 20, 'the game moved back');
+    const back = await state(b);
+    expect(back.frozen && back.other, `the second tab still plays: ${JSON.stringify(back)}`);
+    const gridA2 = await settledGrid(a);
+    console.log(`web test: two tabs: ${JSON.stringify(gridA)} -> ${JSON.stringify(gridB2)} -> ${JSON.stringify(gridA2)}`);
+    expect(JSON.stringify(gridA2) === JSON.stringify(gridB2), `the save did not move back: ${JSON.stringify(gridA2)}`);
+  } finally {
+    await context.close();
+  }
+}
+
+// A phone kills a background browser without warning. The whole browser (its process
+// group) is killed with SIGKILL at random moments after merges, equips, unequips, new
+// parts and the first launch's gift, then started again on the same profile: no part
+// may be lost or doubled (the sum of 2^tier over the grid, the forge and the chest's
+// queue is the one before or after the last change), and a change older than the
+// save's sync interval must be there. The save is copied to IndexedDB at the end of
+// the frame that changed it (one transaction per frame), so the interval is a frame
+// plus IndexedDB's write: KEPT_AFTER_MS bounds it generously on a loaded machine.
+//   TF_WEB_KILLS=N (default 30), TF_WEB_KILL_SEED=S replays a run's moments.
+//   The kills run in three lanes at once (three browsers, three profiles), for time.
+const KEPT_AFTER_MS = 700;
+async function hardKills() {
+  const kills = Number(process.env.TF_WEB_KILLS || 30), lanes = 3;
+  const seed = Number(process.env.TF_WEB_KILL_SEED || (Date.now() % 100000));
+  console.log(`web test: hard kills: ${kills} in ${lanes} lanes, seed ${seed}`);
+  const counts = Array.from({ length: lanes }, (_, i) => Math.floor(kills / lanes) + (i < kills % lanes ? 1 : 0));
+  const out = await Promise.all(counts.map((n, i) => killLane(n, seed + i * 7919, i)));
+  for (let i = 0; i < lanes; i++) console.log(`web test: lane ${i} after each kill (change + delay: parts): ${out[i].join(' ')}`);
+}
+async function killLane(kills, seed, lane) {
+  const random = () => { seed = (seed * 48271) % 2147483647; return seed / 2147483647; };
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tf-kill-'));
+  const parts = async (page) => {
+    const grid = JSON.parse((await pref(page, 'MergeGrid01')) || '{}');
+    const tiers = [];
+    for (const row of (grid.matrixSave || {}).listArrays || [])
+      for (const c of row.listCells) if (!c.isEmpty && c.objectSave && c.objectSave.famillyType !== 0) tiers.push(c.objectSave.tier);
+    const forge = [];
+    for (let i = 0; i < 4; i++) {
+      const v = await pref(page, 'ForgeSlotValue' + i);
+      forge.push(v === '' ? -1 : Number(v));
+    }
+    const queue = JSON.parse((await pref(page, 'ChestQueue1')) || '[]').map((r) => r.tier);
+    const sum = [...tiers, ...forge.filter((t) => t >= 0), ...queue].reduce((a, t) => a + 2 ** t, 0);
+    return { sum, tiers, forge, queue, grid: savedGrid(JSON.stringify(grid)) };
+  };
+  const start = async () => {
+    const args = ['--headless=new', ...SWIFTSHADER, '--no-first-run', '--disable-quic', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--disable-default-apps', '--mute-audio',
+      '--hide-crash-restore-bubble', `--user-data-dir=${profile}`];
+    if (process.getuid?.() === 0) args.push('--no-sandbox');
+    const b = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, args,
+      protocolTimeout: WAIT_MS, handleSIGINT: false, handleSIGTERM: false, handleSIGHUP: false });
+    const page = (await b.pages())[0] || await b.newPage();
+    await page.emulate({ viewport: PHONE, userAgent: PHONE_UA });
+    page.log = [];
+    page.on('console', (m) => page.log.push(m.text()));
+    await page.goto(origin + '/?dev', { waitUntil: 'load', timeout: WAIT_MS });
+    await waitFrames(page, 5, 'relaunch');
+    return { b, page };
+  };
+  const kill = (b) => {
+    const pid = b.process().pid;
+    try { process.kill(-pid, 'SIGKILL'); } catch (e) { b.process().kill('SIGKILL'); }
+    return new Promise((r) => { if (b.process().exitCode !== null || b.process().signalCode) r(); else b.process().once('exit', r); });
+  };
+  // A drag from one screen point to another, a frame a step.
+  const drag = async (page, from, to) => {
+    const t = page.touchscreen;
+    await t.touchStart(from.x, from.y);
+    await waitFrames(page, 2, 'press');
+    for (let i = 1; i <= 8; i++) {
+      await t.touchMove(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
+      await waitFrames(page, 1, 'drag');
+    }
+    await t.touchEnd();
+  };
+  const SLOTS = ['canon', 'head', 'body', 'wheels'];
+  // One change of the save, chosen among those the state allows; returns its name.
+  const change = async (page, p) => {
+    const cells = [];
+    p.grid.forEach((row, y) => row.forEach((t, x) => cells.push({ x, y, t })));
+    const full = cells.filter((c) => c.t >= 0), empty = cells.filter((c) => c.t < 0);
+    const pairs = [];
+    for (const a of full) for (const b of full) if (a !== b && a.t === b.t && a.t < 9) pairs.push([a, b]);
+    const freeSlot = p.forge.findIndex((t) => t < 0), heldSlot = p.forge.findIndex((t) => t >= 0);
+    const options = [];
+    if (empty.length > 2) options.push('add', 'add');
+    if (pairs.length) options.push('merge', 'merge');
+    if (full.length && freeSlot >= 0) options.push('equip');
+    if (heldSlot >= 0 && empty.length) options.push('unequip');
+    if (!options.length) options.push('none');
+    const what = options[Math.floor(random() * options.length)];
+    const slot = (c) => at(page, `Slot ${c.x},${c.y}`);
+    if (what === 'add') await page.keyboard.press(random() < 0.8 ? 'c' : 'v');
+    else if (what === 'merge') { const [a, b] = pairs[Math.floor(random() * pairs.length)]; await drag(page, await slot(b), await slot(a)); }
+    else if (what === 'equip') await drag(page, await slot(full[Math.floor(random() * full.length)]), await at(page, `ForgeSlot ${SLOTS[freeSlot]}`));
+    else if (what === 'unequip') await drag(page, await at(page, `ForgeSlot ${SLOTS[heldSlot]}`), await slot(empty[0]));
+    return what;
+  };
+  const seen = [];
+  try {
+    let run = await start();
+    // The first launch: the chest's gift is on its way; killed during its delivery.
+    let last = await parts(run.page);
+    let lastChange = { what: 'gift', before: last.sum, after: null };
+    for (let i = 0; i < kills; i++) {
+      // The moment: right after the change, or well after the sync interval.
+      const delay = random() < 0.5 ? Math.floor(random() * 250) : KEPT_AFTER_MS + Math.floor(random() * 400);
+      await new Promise((r) => setTimeout(r, delay));
+      const live = await parts(run.page);  // what the game holds when it dies
+      await kill(run.b);
+      run = await start();
+      const now = await parts(run.page);
+      const allowed = new Set([lastChange.before, lastChange.after, live.sum].filter((v) => v !== null));
+      seen.push(`${lastChange.what}+${delay}ms:${now.sum}`);
+      if (lastChange.before !== null) {
+        expect(allowed.has(now.sum), `kill ${i + 1} (${lastChange.what}, ${delay} ms after): parts ${lastChange.before} -> ` +
+          `${lastChange.after}, after the kill ${now.sum}: a part was lost or doubled ${JSON.stringify(now)}`);
+      }
+      if (delay >= KEPT_AFTER_MS && lastChange.what !== 'gift') {
+        expect(JSON.stringify(now.grid) === JSON.stringify(live.grid) && JSON.stringify(now.forge) === JSON.stringify(live.forge),
+          `kill ${i + 1}: a ${lastChange.what} ${delay} ms old was not kept: ${JSON.stringify(live)} -> ${JSON.stringify(now)}`);
+      }
+      // Next change once the chest has delivered what it held (Play waits for it).
+      await run.page.waitForFunction(() => JSON.parse(Module.tfProbe('tf_probe_node', 'bPlay')).interactable &&
+        ['', '[]'].includes(Module.tfProbe('tf_probe_pref', 'ChestQueue1')), { timeout: WAIT_MS, polling: 50 });
+      last = await parts(run.page);
+      const what = await change(run.page, last);
+      await waitFrames(run.page, 2, 'the change');
+      const after = await parts(run.page);
+      lastChange = { what, before: last.sum, after: after.sum };
+    }
+    await kill(run.b);
+    return seen;
+  } catch (e) {
+    throw new Error(`lane ${lane} (seed ${seed}) after ${seen.join(' ')}: ${e.message}`);
+  } finally {
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
 const server = await serve();
 origin = `http://127.0.0.1:${server.address().port}`;
 browser = await launch();
 try {
   if (process.env.TF_WEB_ONLY) {
-    const fns = { installableAndCached, newBuildReplacesCache, serverEncodings, serverHostAndHttps, loadingProgress, noBrowserGestures, safeAreas, viewports, homeScreen, chinesePhone, dragMergeAndReload, battleTouch, mouseAndGamepad, hiddenPagePauses, noWebGL2, storageRefused, damagedSave, webRequests, bench };
+    const fns = { haptics, soundResumes, wakeLockInBattle, nicknameKeyboard, twoTabs, hardKills, installableAndCached, newBuildReplacesCache, serverEncodings, serverHostAndHttps, loadingProgress, noBrowserGestures, safeAreas, viewports, homeScreen, chinesePhone, dragMergeAndReload, battleTouch, mouseAndGamepad, hiddenPagePauses, noWebGL2, storageRefused, damagedSave, webRequests, bench };
     for (const n of process.env.TF_WEB_ONLY.split(',')) await test(n, fns[n]);
   } else if (BENCH) await bench();
   else {
@@ -1099,6 +1439,12 @@ try {
     await test('no zoom, pull-to-refresh, overscroll, selection or callout during play', noBrowserGestures);
     await test('buttons, sticks and texts inside emulated safe-area insets', safeAreas);
     await test('small phone, 3x phone, tablet; a phone sideways is asked to turn upright', viewports);
+    await test('the vibration switch is felt through the Vibration API', haptics);
+    await test('sound resumes when a hidden page shows again', soundResumes);
+    await test('the screen is kept awake in battle only', wakeLockInBattle);
+    await test("the phone's keyboard and IME type the nickname", nicknameKeyboard);
+    await test('a second tab waits and can take the game over, and back', twoTabs);
+    await test('the whole browser killed at random moments: no part lost or doubled', hardKills);
   }
 } finally {
   await browser.close();
