@@ -143,12 +143,12 @@ async function launch(gl = SWIFTSHADER) {
 
 // Each test's page in a browser context of its own: its own storage, so every test
 // starts as a first launch whatever ran before it.
-async function openPage(query = '', before = null, on = browser) {
+async function openPage(query = '', before = null, on = browser, viewport = PHONE) {
   const context = await on.createBrowserContext();
   const page = await context.newPage();
   const closePage = page.close.bind(page);
   page.close = async () => { await closePage(); await context.close(); };
-  await page.emulate({ viewport: PHONE, userAgent: PHONE_UA });
+  await page.emulate({ viewport, userAgent: PHONE_UA });
   await page.setRequestInterception(true);
   page.on('request', (r) => {
     if (r.url().startsWith(origin) || r.url().startsWith('data:') || r.url().startsWith('blob:')) r.continue();
@@ -558,16 +558,33 @@ async function benchPage(on) {
   const t = await page.evaluate(() => {
     const e = GLctx.getExtension('WEBGL_debug_renderer_info');
     return { first: Module.tfFirstFrameAt, ms: Module.tfFrameMs.slice(-150), iv: Module.tfIntervalMs.slice(-150),
-      renderer: GLctx.getParameter(e ? e.UNMASKED_RENDERER_WEBGL : GLctx.RENDERER),
-      frame: `${GLctx.drawingBufferWidth} x ${GLctx.drawingBufferHeight} at ${devicePixelRatio} device pixels a CSS pixel, ` +
-        `${Math.min(4, GLctx.getParameter(GLctx.MAX_SAMPLES))} x multisampled` };
+      renderer: GLctx.getParameter(e ? e.UNMASKED_RENDERER_WEBGL : GLctx.RENDERER) };
   });
+  t.frame = (page.log.find((l) => /the page draws/.test(l)) || '').replace(/.*the page draws/, 'draws');
   await page.evaluate(() => { window.tfFinishEachFrame = true; });
   await waitFrames(page, 160, 'home, finishing each frame');
   t.whole = await page.evaluate(() => Module.tfFrameMs.slice(-150));
   await page.close();
   return t;
 }
+
+// Whole frames (finished) of one screen on one phone: the home screen, or a battle
+// (started with Play, timed from its first second on, the player's tank standing).
+async function benchScreen(viewport, battle) {
+  const page = await openPage('', null, browser, viewport);
+  if (battle) {
+    await startBattle(page);
+    await waitFrames(page, 60, 'battle');
+  } else await waitFrames(page, 120, 'home');
+  await page.evaluate(() => { window.tfFinishEachFrame = true; });
+  await waitFrames(page, 160, 'finishing each frame');
+  const ms = await page.evaluate(() => Module.tfFrameMs.slice(-150));
+  const frame = (page.log.find((l) => /the page draws/.test(l)) || '').replace(/.*the page draws /, '');
+  await page.close();
+  return { ms, frame };
+}
+const spread = (runs) => `runs ${runs.map((n) => n.toFixed(1)).join(', ')}; spread ` +
+  `${Math.min(...runs).toFixed(1)}-${Math.max(...runs).toFixed(1)}`;
 
 // The page's figures on SwiftShader (as the tests run), the whole frame again on Mesa's
 // llvmpipe, and the native frame, taken in turn three times so that the other loads of
@@ -579,6 +596,7 @@ async function benchPage(on) {
 // SwiftShader / native mixes two rasterisers and is printed for scale.
 async function bench() {
   const navigations = [], frameMs = [], intervalMs = [], wholeMs = [], mesaMs = [], mesaRuns = [];
+  const frameRuns = [], wholeRuns = [];
   const nativeMs = [], nativeOverlapMs = [];
   let mesa = null, mesaRenderer = '', mesaFrame = '';
   try {
@@ -590,6 +608,8 @@ async function bench() {
     const t = await benchPage(browser);
     navigations.push(t.first);
     frameMs.push(...t.ms);
+    frameRuns.push(median(t.ms));
+    wholeRuns.push(median(t.whole));
     intervalMs.push(...t.iv);
     wholeMs.push(...t.whole);
     if (mesa) {
@@ -604,20 +624,43 @@ async function bench() {
     if (o !== null) nativeOverlapMs.push(o);
   }
   if (mesa) await mesa.close();
+  // The phones' screens on SwiftShader, three runs each, in turn.
+  const screens = [
+    { name: 'home, phone 1.5x', v: PHONE },
+    { name: 'home, phone 2x', v: { width: 412, height: 915, deviceScaleFactor: 2, isMobile: true, hasTouch: true } },
+    { name: 'home, phone 3x', v: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true } },
+    { name: 'battle, phone 1.5x', v: PHONE, battle: true },
+    { name: 'battle, phone 3x', v: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true }, battle: true },
+  ];
+  for (const sc of screens) { sc.runs = []; sc.all = []; }
+  for (let i = 0; i < 3; i++) {
+    for (const sc of screens) {
+      const r = await benchScreen(sc.v, sc.battle);
+      sc.runs.push(median(r.ms));
+      sc.all.push(...r.ms);
+      sc.frame = r.frame;
+    }
+  }
   const bytes = ['tankfoundry.js', 'tankfoundry.wasm', 'tankfoundry.data', 'index.html']
     .map((f) => fs.statSync(path.join(PAGE_DIR, f)).size);
+  const brBytes = ['tankfoundry.js', 'tankfoundry.wasm', 'tankfoundry.data', 'index.html']
+    .map((f) => fs.existsSync(path.join(PAGE_DIR, f + '.br')) ? fs.statSync(path.join(PAGE_DIR, f + '.br')).size : 0)
+    .reduce((a, b) => a + b, 0);
   const native = nativeMs.length ? median(nativeMs) : null;
   const ratio = (page) => `${(page / native).toFixed(2)}`;
   const lines = [
     `web bench: download ${(bytes.reduce((a, b) => a + b, 0) / 1e6).toFixed(2)} MB uncompressed (budget 8) ` +
-      `= js ${(bytes[0] / 1e6).toFixed(2)} + wasm ${(bytes[1] / 1e6).toFixed(2)} + data ${(bytes[2] / 1e6).toFixed(2)} + html`,
+      `= js ${(bytes[0] / 1e6).toFixed(2)} + wasm ${(bytes[1] / 1e6).toFixed(2)} + data ${(bytes[2] / 1e6).toFixed(2)} + html; ` +
+      `${(brBytes / 1e6).toFixed(2)} MB as served (Brotli, budget 2.5)`,
     `web bench: navigation to the first drawn home frame ${(median(navigations) / 1000).toFixed(2)} s ` +
       `(median of 3, budget 3 s; each: ${navigations.map((n) => (n / 1000).toFixed(2)).join(', ')})`,
     `web bench: home frame in the page ${median(frameMs).toFixed(1)} ms median, p90 ${p90(frameMs).toFixed(1)} ms ` +
-      '(the game\'s code and GL calls between two animation frames)',
+      `(the game's code and GL calls between two animation frames; ${spread(frameRuns)})`,
     `web bench: animation frame interval ${median(intervalMs).toFixed(1)} ms median, p90 ${p90(intervalMs).toFixed(1)} ms`,
     `web bench: whole home frame in the page (code + GL + the renderer finished), SwiftShader ` +
-      `${median(wholeMs).toFixed(1)} ms median, p90 ${p90(wholeMs).toFixed(1)} ms`,
+      `${median(wholeMs).toFixed(1)} ms median, p90 ${p90(wholeMs).toFixed(1)} ms (${spread(wholeRuns)})`,
+    ...screens.map((sc) => `web bench: whole frame, ${sc.name} (${sc.frame}), SwiftShader ${median(sc.all).toFixed(1)} ms ` +
+      `median, p90 ${p90(sc.all).toFixed(1)} ms (${spread(sc.runs)})`),
     mesaMs.length ? `web bench: whole home frame in the page, Mesa llvmpipe ${median(mesaMs).toFixed(1)} ms median, ` +
       `p90 ${p90(mesaMs).toFixed(1)} ms (each run's median: ${mesaRuns.map((n) => n.toFixed(1)).join(', ')}; ` +
       `${mesaFrame}; ${mesaRenderer})`
