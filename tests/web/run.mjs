@@ -1116,6 +1116,33 @@ async function viewports() {
 }
 
 
+// Full screen on the first touch (where the browser allows it), the portrait
+// orientation locked once there; a mouse click asks for neither, and only once a page.
+async function fullScreenOnFirstTouch() {
+  const stub = () => {
+    window.tfAsked = [];
+    Object.defineProperty(document, 'fullscreenEnabled', { get: () => true });
+    Element.prototype.requestFullscreen = function (o) { tfAsked.push('fullscreen ' + (o && o.navigationUI)); return Promise.resolve(); };
+    if (screen.orientation) screen.orientation.lock = (o) => { tfAsked.push('lock ' + o); return Promise.resolve(); };
+  };
+  const cases = [
+    { how: 'mouse', asked: [] },
+    { how: 'touch', asked: ['fullscreen hide', 'lock portrait'] },
+  ];
+  for (const c of cases) {
+    const page = await openPage('', stub);
+    await waitFrames(page, 20, 'home');
+    for (let i = 0; i < 2; i++) {
+      if (c.how === 'touch') await page.touchscreen.tap(180, 200);
+      else await page.mouse.click(180, 200);
+      await waitFrames(page, 3, c.how);
+    }
+    const asked = await page.evaluate(() => tfAsked);
+    expect(JSON.stringify(asked) === JSON.stringify(c.asked), `${c.how}: asked ${JSON.stringify(asked)}, not ${JSON.stringify(c.asked)}`);
+    await page.close();
+  }
+}
+
 // Haptics through the Vibration API: the vibration switch of the settings panel is felt
 // when it turns vibration on (a light impact, 25 ms), not when it turns it off.
 async function haptics() {
@@ -1271,12 +1298,19 @@ async function nicknameKeyboard() {
 }
 
 // Two tabs on one save: the second says the game is open in another tab and runs
-// nothing; "Play here" moves the game (the save handed over), and back again.
+// nothing; "Play here" moves the game (the save handed over), and back again. With Web
+// Locks, and without (a page over plain http has none: the tabs talk over a channel).
 async function twoTabs() {
+  for (const locks of [true, false]) await twoTabsOnce(locks);
+}
+async function twoTabsOnce(locks) {
   const context = await browser.createBrowserContext();
   const open = async () => {
     const page = await context.newPage();
     await page.emulate({ viewport: PHONE, userAgent: PHONE_UA });
+    if (!locks) await page.evaluateOnNewDocument(() => {
+      Object.defineProperty(Navigator.prototype, 'locks', { get: () => undefined });
+    });
     page.log = [];
     page.on('console', (m) => page.log.push(m.text()));
     page.on('pageerror', (e) => page.log.push('PAGE ERROR: ' + e.message));
@@ -1316,7 +1350,7 @@ async function twoTabs() {
     const back = await state(b);
     expect(back.frozen && back.other, `the second tab still plays: ${JSON.stringify(back)}`);
     const gridA2 = await settledGrid(a);
-    console.log(`web test: two tabs: ${JSON.stringify(gridA)} -> ${JSON.stringify(gridB2)} -> ${JSON.stringify(gridA2)}`);
+    console.log(`web test: two tabs (${locks ? 'Web Locks' : 'no Web Locks'}): ${JSON.stringify(gridA)} -> ${JSON.stringify(gridB2)} -> ${JSON.stringify(gridA2)}`);
     expect(JSON.stringify(gridA2) === JSON.stringify(gridB2), `the save did not move back: ${JSON.stringify(gridA2)}`);
   } finally {
     await context.close();
@@ -1460,7 +1494,7 @@ origin = `http://127.0.0.1:${server.address().port}`;
 browser = await launch();
 try {
   if (process.env.TF_WEB_ONLY) {
-    const fns = { haptics, soundResumes, wakeLockInBattle, nicknameKeyboard, twoTabs, hardKills, installableAndCached, newBuildReplacesCache, serverEncodings, serverHostAndHttps, loadingProgress, noBrowserGestures, safeAreas, viewports, homeScreen, chinesePhone, dragMergeAndReload, battleTouch, mouseAndGamepad, hiddenPagePauses, noWebGL2, storageRefused, damagedSave, webRequests, bench };
+    const fns = { fullScreenOnFirstTouch, haptics, soundResumes, wakeLockInBattle, nicknameKeyboard, twoTabs, hardKills, installableAndCached, newBuildReplacesCache, serverEncodings, serverHostAndHttps, loadingProgress, noBrowserGestures, safeAreas, viewports, homeScreen, chinesePhone, dragMergeAndReload, battleTouch, mouseAndGamepad, hiddenPagePauses, noWebGL2, storageRefused, damagedSave, webRequests, bench };
     for (const n of process.env.TF_WEB_ONLY.split(',')) await test(n, fns[n]);
   } else if (BENCH) await bench();
   else {
@@ -1482,6 +1516,7 @@ try {
     await test('no zoom, pull-to-refresh, overscroll, selection or callout during play', noBrowserGestures);
     await test('buttons, sticks and texts inside emulated safe-area insets', safeAreas);
     await test('small phone, 3x phone, tablet; a phone sideways is asked to turn upright', viewports);
+    await test('full screen and the portrait lock on the first touch, not on a click', fullScreenOnFirstTouch);
     await test('the vibration switch is felt through the Vibration API', haptics);
     await test('sound resumes when a hidden page shows again', soundResumes);
     await test('the screen is kept awake in battle only', wakeLockInBattle);

@@ -62,7 +62,10 @@ Module.preRun.push(function () {
 // pause (which saves), copy its save out, stop and let go, then takes the lock and
 // reads the save. A holder that does not answer within 3 s (a phone's frozen
 // background tab) has the lock taken from it, and stops without writing again.
-// A browser without Web Locks plays in every tab, as before.
+// Without Web Locks (a page over plain http: they need a secure context) the tabs ask
+// each other over the BroadcastChannel alone: a new tab asks who plays and waits
+// 400 ms for an answer; moving the game waits for the holder's word that it stopped
+// (at most 3 s). Two tabs opened in the same instant may then both play.
 (function () {
   var NAME = 'tankfoundry-save', TAKE_OVER = 'tf-take-over';
   var channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('tankfoundry') : null;
@@ -108,8 +111,40 @@ Module.preRun.push(function () {
       hold({ steal: true }, once);
     }, 3000);
   };
+  // The same over the channel alone (no Web Locks).
+  var chatHold = function (then) {
+    var asked = false;
+    try { asked = sessionStorage.getItem(TAKE_OVER) === '1'; sessionStorage.removeItem(TAKE_OVER); } catch (e) {}
+    var play = function () { Module.tfHoldsSave = true; screen(false); then(); };
+    var takeOverByChat = function () {
+      var started = false, once = function () { if (!started) { started = true; channel.onmessage = answer; play(); } };
+      channel.onmessage = function (m) { if (m.data && m.data.type === 'released') once(); else answer(m); };
+      channel.postMessage({ type: 'take-over' });
+      setTimeout(once, 3000);
+    };
+    var button = document.querySelector('#othertab button');
+    if (button) button.addEventListener('click', function () {
+      if (Module.tfFrozen) {
+        try { sessionStorage.setItem(TAKE_OVER, '1'); } catch (e) {}
+        location.reload();
+        return;
+      }
+      takeOverByChat();
+    });
+    if (asked) { takeOverByChat(); return; }
+    var seen = false;
+    channel.onmessage = function (m) { if (m.data && m.data.type === 'here') seen = true; else answer(m); };
+    channel.postMessage({ type: 'who' });
+    setTimeout(function () {
+      channel.onmessage = answer;
+      if (seen) { console.log('the game is open in another tab'); screen(true); } else play();
+    }, 400);
+  };
   Module.tfHoldSave = function (then) {
-    if (!navigator.locks || !navigator.locks.request) { then(); return; }
+    if (!navigator.locks || !navigator.locks.request) {
+      if (channel) chatHold(then); else then();
+      return;
+    }
     var button = document.querySelector('#othertab button');
     if (button) button.addEventListener('click', function () {
       // A tab whose game stopped holds an old copy of the save in memory: it starts
@@ -131,16 +166,20 @@ Module.preRun.push(function () {
       }
     });
   };
-  if (channel) channel.onmessage = function (m) {
-    if (!m.data || m.data.type !== 'take-over' || !Module.tfHoldsSave) return;
+  var answer = function (m) {
+    if (!m.data || !Module.tfHoldsSave) return;
+    if (m.data.type === 'who') { channel.postMessage({ type: 'here' }); return; }
+    if (m.data.type !== 'take-over') return;
     // The game pauses as when the page is hidden (it saves), the save goes out, then
     // this tab stops and lets go.
     try { if (Module._tf_page_pause) Module._tf_page_pause(); } catch (e) { console.warn('pause: ' + e); }
     Module.tfSyncSave(function () {
       freeze();
       if (release) release();
+      channel.postMessage({ type: 'released' });
     });
   };
+  if (channel) channel.onmessage = answer;
 })();
 
 // Copies /save to IndexedDB; one sync at a time, one more if asked meanwhile. done (if
