@@ -201,6 +201,7 @@ void Player::ShootEffect() {
             if (top) top->SetLocalScale(vec3(1));
         });
     }
+    if (bulletSpawn) BattleFx::MuzzleFlash(*bulletSpawn);
     BattleFx::CamShakeStrong();
 }
 
@@ -209,6 +210,8 @@ void Player::TakeDamage(float damage, const std::string&) {
     currentHealth -= damage;
     SetHealthBar();
     DamageFX();
+    if (Node* tank = currentTank ? &currentTank->node() : _topTank.get()) BattleFx::HitFlash(*tank);
+    BattleFx::DamageNumber(node().position() + vec3(0, 2.6f, 0), damage, true);
     if (GAME && GAME->menuGame) GAME->menuGame->BlinkRed();
     if (currentHealth <= 0 && GAME) GAME->Lose();
 }
@@ -243,9 +246,21 @@ void Player::OnStateChange(int state) {
     auto* sm = Sounds();
     if (!sm) return;
     if (Game::States(state) == Game::States::Playing)
-        sm->PlayEffect("MoteurTank", {.volume = 0.1f, .pitch = 0.5f, .loop = true, .key = SoundKey()});
+        _PlayEngineLoop();
     else
         sm->PauseEffect("MoteurTank" + SoundKey());
+}
+
+void Player::_PlayEngineLoop() {
+    if (auto* sm = Sounds())
+        sm->PlayEffect("MoteurTank", {.volume = 0.1f, .pitch = 0.5f, .loop = true, .key = SoundKey()});
+}
+
+void Player::ResumeEngineSound() {
+    if (BattleSounds::LoopsOff()) return;
+    // Played as the battle start plays it: a loop paused by the sound button starts
+    // again, and one never started (sound was off when the battle began) starts now.
+    _PlayEngineLoop();
 }
 
 }  // namespace Quavel

@@ -52,6 +52,14 @@ public:
     static constexpr float kItemInterval = 0.5f;
     static constexpr float kFlightSeconds = 0.5f;
     static constexpr float kLeaveSeconds = 0.6f;  // back out of view once emptied
+    // Half the chest's size, metres (its scaled lid open included): what must clear the
+    // screen's edge for the chest to be out of view.
+    static constexpr float kChestRadius = 1.8f;
+    // The most parts a stored queue may hold: a battle queues at most a handful (three
+    // for a win, one less than the tanks destroyed for a loss), and they wait only while
+    // the 16-cell grid is full, so 200 is dozens of battles on a full grid. A longer
+    // stored queue is damage: its first 200 are kept.
+    static constexpr size_t kMaxQueued = 200;
 
     // One queued reward as it is stored.
     struct QueuedReward {
@@ -65,8 +73,17 @@ public:
     Ref<platform::Node> inViewPos;
     Ref<platform::Animator> chestAnim;  // trigger "Open"; reset: closed
     std::vector<Ref<MergeGridObject>> objectToPopList;
+    // The parts queued since the last state other than Home began: what the battle that
+    // just ended earned (the result cards show them). Bubbles are not in it.
+    std::vector<QueuedReward> earned;
     // Optional: "+N" over the chest while it holds parts that found no slot.
     Ref<platform::ui::Text> waitingCount;
+    // Optional: screen pieces that sit where the chest opens (the hint, the stats row).
+    // They step aside while the chest is shown, so the chest and its parts are in front
+    // of everything, and come back once it has left.
+    std::vector<Ref<platform::Node>> giveWay;
+    // Optional: a title over the open chest for the first-launch gift ("A gift for you!").
+    Ref<platform::Node> giftTitle;
 
     // Queues a new part (nothing when the catalogue cannot make it).
     void AddItemToSpawn(MergeFamily fam, int tier);
@@ -81,8 +98,17 @@ public:
     void SendItem(MergeGridObject* item, MergeGridSlot* tempSlot);
     void FirstGameLaunch();
 
-    // Parts waiting in the chest (queued, not yet in a slot).
+    // Parts waiting in the chest: queued and never delivered (a delivered part that was
+    // equipped, merged or is being dragged is not in the chest any more).
     int WaitingCount() const;
+    bool IsInChest(const MergeGridObject* item) const;
+    // Where the chest waits: on the line from `inViewPos` through `outViewPos`, at least
+    // as far out as `outViewPos` and far enough that the whole chest is off the main
+    // camera's picture at the screen's current shape (a wide window sees further to the
+    // sides than the portrait layout the spot was authored for).
+    platform::vec3 OutOfViewPosition() const;
+    // Whether the chest is in view or on its way in or out (not waiting off screen).
+    bool IsChestShown() const { return _shown; }
     bool IsDelivering() const { return _delivering; }
     std::vector<QueuedReward> StoredQueue() const;
 
@@ -103,6 +129,9 @@ private:
     std::vector<Ref<MergeGridObject>> _inFlight;
     std::vector<platform::TaskHandle> _tasks;
     bool _delivering = false;
+    bool _shown = false;
+    bool _gaveWay = false;  // the giveWay pieces are hidden
+    bool _gift = false;     // the delivery under way is the first-launch gift
     bool _started = false;
 };
 

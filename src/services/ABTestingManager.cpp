@@ -3,6 +3,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/json/Json.h"
 #include "platform/prefs/Prefs.h"
 #include "services/QVManager.h"
 
@@ -57,11 +58,25 @@ void ABTestingManager::GenerateSample() {
             break;
         }
     }
+    // The draw includes 1 and the last threshold is 1 (or just under it in single
+    // precision): such a draw belongs to the last candidate, or the player would be
+    // stored in no sample for good.
+    if (picked.empty() && n > 0) picked = samples.back();
     Prefs::Current().SetString(PLAYER_SAMPLE, picked);
 }
 
 std::string ABTestingManager::GetPlayerSample() {
     if (_sample) return *_sample;
+    // A sample name is short text the publisher wrote ("3-ab-SoundBase"): one that is not
+    // UTF-8, or longer than any sample name, would end up in every usage record (whose
+    // writer refuses it). Refused with one line and drawn anew.
+    constexpr size_t kMaxSampleBytes = 64;
+    if (const std::string stored = GetSample();
+        IsSample() && (stored.size() > kMaxSampleBytes || !IsValidUtf8(stored))) {
+        Log::Error("AB", "[AB Testing] : stored sample {} ({} bytes) is not a sample name; a new one is drawn",
+                   PLAYER_SAMPLE, stored.size());
+        Prefs::Current().DeleteKey(PLAYER_SAMPLE);
+    }
     GenerateSample();
     _sample = GetSample();
     if (Application::isTestBuild() && !config().ABForcedSample.empty())
