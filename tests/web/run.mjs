@@ -141,6 +141,13 @@ async function launch(gl = SWIFTSHADER) {
   return b;
 }
 
+// Headless Chromium grants full screen but then lays the page out at its window's size,
+// not the phone's: the tests' pages are refused full screen, as on some phones (the
+// full-screen test allows it with a stand-in).
+const refuseFullScreen = (page) => page.evaluateOnNewDocument(() => {
+  Object.defineProperty(document, 'fullscreenEnabled', { get: () => false, configurable: true });
+});
+
 // Each test's page in a browser context of its own: its own storage, so every test
 // starts as a first launch whatever ran before it.
 async function openPage(query = '', before = null, on = browser, viewport = PHONE) {
@@ -164,6 +171,7 @@ async function openPage(query = '', before = null, on = browser, viewport = PHON
     page.log.push('PAGE ERROR: ' + e.message + (process.env.TF_WEB_STACKS ? '\n' + e.stack : ''));
     page.evaluate((m) => { window.tfAborted = window.tfAborted || m; }, e.message).catch(() => {});
   });
+  await refuseFullScreen(page);
   if (before) await page.evaluateOnNewDocument(before);
   await page.goto(origin + '/' + query, { waitUntil: 'load', timeout: WAIT_MS });
   return page;
@@ -714,6 +722,7 @@ const gameFile = (u) => /\/tankfoundry\.(js|wasm|data)(\?|$)/.test(u);
 async function openServed(b, url) {
   const page = await b.newPage();
   await page.emulate({ viewport: PHONE, userAgent: PHONE_UA });
+  await refuseFullScreen(page);
   page.log = [];
   page.on('console', (m) => page.log.push(m.text()));
   page.on('pageerror', (e) => page.log.push('PAGE ERROR: ' + e.message));
@@ -1027,6 +1036,7 @@ async function safeAreas() {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.emulate({ viewport: PHONE, userAgent: PHONE_UA });
+  await refuseFullScreen(page);
   const cdp = await page.createCDPSession();
   let emulated = true;
   try {
@@ -1078,6 +1088,7 @@ async function viewports() {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
     await page.emulate({ viewport: { ...c.v, isMobile: true, hasTouch: true }, userAgent: PHONE_UA });
+    await refuseFullScreen(page);
     if (c.lang) await page.evaluateOnNewDocument((l) => {
       Object.defineProperty(navigator, 'language', { get: () => l });
       Object.defineProperty(navigator, 'languages', { get: () => [l] });
@@ -1121,7 +1132,7 @@ async function viewports() {
 async function fullScreenOnFirstTouch() {
   const stub = () => {
     window.tfAsked = [];
-    Object.defineProperty(document, 'fullscreenEnabled', { get: () => true });
+    Object.defineProperty(document, 'fullscreenEnabled', { get: () => true, configurable: true });
     Element.prototype.requestFullscreen = function (o) { tfAsked.push('fullscreen ' + (o && o.navigationUI)); return Promise.resolve(); };
     if (screen.orientation) screen.orientation.lock = (o) => { tfAsked.push('lock ' + o); return Promise.resolve(); };
   };
@@ -1155,13 +1166,22 @@ async function haptics() {
   await page.touchscreen.tap(settings.x, settings.y);
   await page.waitForFunction(() => { const n = JSON.parse(Module.tfProbe('tf_probe_node', 'bVibration')); return n.active && n.x !== undefined; },
     { timeout: WAIT_MS, polling: 100 });
-  await waitFrames(page, 30, 'the settings panel open');
+  // The panel slides in: its switch is tapped once it stands still.
+  for (let last = null, i = 0; i < 100; i++) {
+    await waitFrames(page, 5, 'the settings panel open');
+    const p = JSON.stringify(await at(page, 'bVibration'));
+    if (p === last) break;
+    last = p;
+  }
+  fs.writeFileSync(path.join(OUT, 'settings.png'), await page.screenshot({ type: 'png' }));
   const was = await pref(page, 'VIBRATION1');
   const felt = [];
   for (let i = 0; i < 2; i++) {
     const before = await page.evaluate(() => window.tfVibrations.length);
     const sw = await at(page, 'bVibration');
-    await page.touchscreen.tap(sw.x, sw.y);
+    await page.touchscreen.touchStart(sw.x, sw.y);
+    await waitFrames(page, 2, 'the switch pressed');
+    await page.touchscreen.touchEnd();
     await waitFrames(page, 5, 'the vibration switch');
     const now = await pref(page, 'VIBRATION1');
     felt.push({ on: now === '1', calls: await page.evaluate((n) => window.tfVibrations.slice(n), before) });
@@ -1308,6 +1328,7 @@ async function twoTabsOnce(locks) {
   const open = async () => {
     const page = await context.newPage();
     await page.emulate({ viewport: PHONE, userAgent: PHONE_UA });
+    await refuseFullScreen(page);
     if (!locks) await page.evaluateOnNewDocument(() => {
       Object.defineProperty(Navigator.prototype, 'locks', { get: () => undefined });
     });
@@ -1319,11 +1340,18 @@ async function twoTabsOnce(locks) {
   };
   const state = (page) => page.evaluate(() => ({ frames: (window.Module && Module.tfFrames) || 0, frozen: !!Module.tfFrozen,
     other: getComputedStyle(document.getElementById('othertab')).display !== 'none' }));
+  // The grid as stored, once the chest has delivered what it held (Play waits for it).
+  const grid = async (page) => {
+    await page.waitForFunction(() => JSON.parse(Module.tfProbe('tf_probe_node', 'bPlay')).interactable &&
+      ['', '[]'].includes(Module.tfProbe('tf_probe_pref', 'ChestQueue1')), { timeout: WAIT_MS, polling: 50 });
+    return savedGrid(await pref(page, 'MergeGrid01'));
+  };
   const addPart = async (page) => {
+    await grid(page);
     const syncs = await page.evaluate(() => Module.tfSaveSyncs);
     await page.keyboard.press('c');
     await page.waitForFunction((s) => Module.tfSaveSyncs > s, { timeout: WAIT_MS }, syncs);
-    return settledGrid(page);
+    return grid(page);
   };
   try {
     const a = await open();
@@ -1340,7 +1368,7 @@ async function twoTabsOnce(locks) {
     await waitFrames(b, 20, 'the game moved to the second tab');
     const moved = await state(a);
     expect(moved.frozen && moved.other, `the first tab still plays: ${JSON.stringify(moved)}`);
-    const gridB = await settledGrid(b);
+    const gridB = await grid(b);
     expect(JSON.stringify(gridB) === JSON.stringify(gridA), `the save did not move: ${JSON.stringify(gridA)} -> ${JSON.stringify(gridB)}`);
     const gridB2 = await addPart(b);
     // And back: the first tab starts again from the stored save.
@@ -1349,7 +1377,7 @@ async function twoTabsOnce(locks) {
     await waitFrames(a, 20, 'the game moved back');
     const back = await state(b);
     expect(back.frozen && back.other, `the second tab still plays: ${JSON.stringify(back)}`);
-    const gridA2 = await settledGrid(a);
+    const gridA2 = await grid(a);
     console.log(`web test: two tabs (${locks ? 'Web Locks' : 'no Web Locks'}): ${JSON.stringify(gridA)} -> ${JSON.stringify(gridB2)} -> ${JSON.stringify(gridA2)}`);
     expect(JSON.stringify(gridA2) === JSON.stringify(gridB2), `the save did not move back: ${JSON.stringify(gridA2)}`);
   } finally {
@@ -1402,6 +1430,7 @@ async function killLane(kills, seed, lane) {
       protocolTimeout: WAIT_MS, handleSIGINT: false, handleSIGTERM: false, handleSIGHUP: false });
     const page = (await b.pages())[0] || await b.newPage();
     await page.emulate({ viewport: PHONE, userAgent: PHONE_UA });
+    await refuseFullScreen(page);
     page.log = [];
     page.on('console', (m) => page.log.push(m.text()));
     await page.goto(origin + '/?dev', { waitUntil: 'load', timeout: WAIT_MS });
