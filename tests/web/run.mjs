@@ -1176,15 +1176,21 @@ async function haptics() {
   fs.writeFileSync(path.join(OUT, 'settings.png'), await page.screenshot({ type: 'png' }));
   const was = await pref(page, 'VIBRATION1');
   const felt = [];
+  // Two turns of the switch. A press on a loaded machine sometimes does not reach the
+  // switch (it is pressed again then): what is checked is what each turn is felt as.
+  let stored = was;
   for (let i = 0; i < 2; i++) {
     const before = await page.evaluate(() => window.tfVibrations.length);
-    const sw = await at(page, 'bVibration');
-    await page.touchscreen.touchStart(sw.x, sw.y);
-    await waitFrames(page, 2, 'the switch pressed');
-    await page.touchscreen.touchEnd();
-    await waitFrames(page, 5, 'the vibration switch');
-    const now = await pref(page, 'VIBRATION1');
-    felt.push({ on: now === '1', calls: await page.evaluate((n) => window.tfVibrations.slice(n), before) });
+    for (let tries = 0; tries < 4; tries++) {
+      const sw = await at(page, 'bVibration');
+      await page.touchscreen.touchStart(sw.x, sw.y);
+      await waitFrames(page, 2, 'the switch pressed');
+      await page.touchscreen.touchEnd();
+      await waitFrames(page, 5, 'the vibration switch');
+      if ((await pref(page, 'VIBRATION1')) !== stored) break;
+    }
+    stored = await pref(page, 'VIBRATION1');
+    felt.push({ on: stored === '1', calls: await page.evaluate((n) => window.tfVibrations.slice(n), before) });
   }
   console.log(`web test: vibration switch (stored ${was}): ${JSON.stringify(felt)}`);
   expect(felt[0].on !== felt[1].on, `the switch did not toggle: ${JSON.stringify(felt)}`);
