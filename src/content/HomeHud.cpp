@@ -1,5 +1,7 @@
 #include "content/HomeHud.h"
 
+#include "flow/SaveWarning.h"
+
 #include "flow/LevelBadge.h"
 #include "flow/SettingsButton.h"
 #include "flow/StayBetween.h"
@@ -39,6 +41,13 @@ Text* Title(Node* parent, const char* name, const RectDef& rect, const std::stri
 }
 
 void BuildLevelBadge(Node* canvas) {
+    // The glow of a level-up celebration, behind the badge (hidden until then).
+    // Centred on the badge (whose rectangle hangs from its top edge, 120 units tall), so
+    // it spins about the badge's middle.
+    RectDef glowAt = RectDef::At({0.5f, 1.f}, {620, 620}, {0, -505});
+    glowAt.pivot = {0.5f, 0.5f};
+    Image* glow = Passive(CreateImage(canvas, "LevelGlow", glowAt, Sprite::Load("Glow"),
+                                      {1.f, 0.88f, 0.4f, 0.95f}));
     // A gold rim round a dark pill.
     Image* rim = Pill(canvas, "LevelBadge", RectDef::At({0.5f, 1.f}, {400, 120}, {0, -445}), kGold);
     Image* pill = Pill(&rim->node(), "Inner", RectDef::At({0.5f, 0.5f}, {386, 106}), kBadge);
@@ -51,6 +60,7 @@ void BuildLevelBadge(Node* canvas) {
     t->outlineWidth = 0.f;
     auto* level = rim->node().AddComponent<LevelBadge>();
     level->text = t;
+    level->glow = &glow->node();
     auto* i18n = rim->node().AddComponent<I18nElement>();
     i18n->_key = "home_level";
     Ref<LevelBadge> badge = level;
@@ -164,6 +174,29 @@ void BuildTankStats(Node* canvas) {
 }
 
 }  // namespace
+
+Node* BuildSaveWarning(Scene& scene) {
+    // Over every screen (the menus' canvases sort lower), at the top over the home
+    // screen's title, where it hides nothing the player needs; it takes no presses.
+    Node* canvas = CreateCanvas(scene, "SaveWarning", 90);
+    canvas->SetActive(false);
+    auto* warning = canvas->AddComponent<SaveWarning>();
+    Image* pill = Pill(canvas, "Banner", RectDef::At({0.5f, 1.f}, {1120, 150}, {0, -290}),
+                       vec4(0.62f, 0.10f, 0.08f, 1.f));
+    RectDef inside = RectDef::Stretch();
+    inside.size = {-90.f, -16.f};
+    Text* t = Passive(CreateText(&pill->node(), "Text", inside, "save_failed", 40.f, vec4(1.f)));
+    t->fontStyle = FontStyle::Bold;
+    t->bestFit = true;
+    t->wrap = true;
+    t->lineSpacing = 0.9f;
+    t->minSize = kMinReadableSize;
+    pill->node().Find("Text")->AddComponent<I18nElement>()->_key = "save_failed";
+    warning->banner = &pill->node();
+    pill->node().SetActive(false);
+    canvas->SetActive(true);
+    return canvas;
+}
 
 Node* BuildHomeHud(Scene& scene) {
     Node* canvas = CreateCanvas(scene, "HomeHud", 10);
