@@ -17,6 +17,7 @@
 #include "merge/MergeTypes.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/device/Device.h"
 #include "services/QVManager.h"
 
 #include <algorithm>
@@ -53,6 +54,8 @@ void Game::set_state(States s) {
     if (s == _state) return;
     _previousState = _state;
     _state = s;
+    // A battle may go a while without a touch: the phone's screen must not lock then.
+    platform::Device::KeepScreenOn(s == States::Playing);
     onStateChange.Raise(s);
     QVManager* hub = QVMANAGER.get();
     switch (s) {

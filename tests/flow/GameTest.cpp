@@ -8,6 +8,7 @@
 #include "forge/Tank.h"
 #include "battle/Player.h"
 #include "platform/core/Random.h"
+#include "platform/device/Device.h"
 #include "platform/render/Model.h"
 #include "services/QVManager.h"
 
@@ -40,6 +41,26 @@ TEST_F(GameTest, StartUpEntersHomeOnceWithOneMap) {
     EXPECT_FALSE(Shown(game()->menuGame));
     EXPECT_TRUE(game()->menuForge->node().activeSelf());
     EXPECT_NE(game()->menuForge->currentTank.get(), nullptr) << "Home made a display tank";
+}
+
+// The phone's screen stays on through a battle only (a player may not touch it for a
+// while there), and not on the screens around it.
+TEST_F(GameTest, TheScreenStaysOnInBattleOnly) {
+    Build();
+    Frames(2);
+    struct Step {
+        Game::States to;
+        bool kept;
+    };
+    const Step steps[] = {
+        {Game::States::Playing, true}, {Game::States::Win, false},  {Game::States::Home, false},
+        {Game::States::Playing, true}, {Game::States::Lose, false}, {Game::States::Home, false},
+    };
+    EXPECT_FALSE(Device::screenKeptOn()) << "home";
+    for (const Step& s : steps) {
+        game()->set_state(s.to);
+        EXPECT_EQ(Device::screenKeptOn(), s.kept) << "state " << int(s.to);
+    }
 }
 
 // Subscribers run inside the transition, before the state's own steps, and already

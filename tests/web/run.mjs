@@ -14,7 +14,8 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { spawnSync } from 'node:child_process';
+import https from 'node:https';
+import { spawn, spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
@@ -33,7 +34,7 @@ const WAIT_MS = 180000;
 
 // ---------------------------------------------------------------- server
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream' };
+  '.data': 'application/octet-stream', '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
 function serve() {
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://x');
@@ -140,14 +141,21 @@ async function launch(gl = SWIFTSHADER) {
   return b;
 }
 
+// Headless Chromium grants full screen but then lays the page out at its window's size,
+// not the phone's: the tests' pages are refused full screen, as on some phones (the
+// full-screen test allows it with a stand-in).
+const refuseFullScreen = (page) => page.evaluateOnNewDocument(() => {
+  Object.defineProperty(document, 'fullscreenEnabled', { get: () => false, configurable: true });
+});
+
 // Each test's page in a browser context of its own: its own storage, so every test
 // starts as a first launch whatever ran before it.
-async function openPage(query = '', before = null, on = browser) {
+async function openPage(query = '', before = null, on = browser, viewport = PHONE) {
   const context = await on.createBrowserContext();
   const page = await context.newPage();
   const closePage = page.close.bind(page);
   page.close = async () => { await closePage(); await context.close(); };
-  await page.emulate({ viewport: PHONE, userAgent: PHONE_UA });
+  await page.emulate({ viewport, userAgent: PHONE_UA });
   await page.setRequestInterception(true);
   page.on('request', (r) => {
     if (r.url().startsWith(origin) || r.url().startsWith('data:') || r.url().startsWith('blob:')) r.continue();
@@ -163,6 +171,7 @@ async function openPage(query = '', before = null, on = browser) {
     page.log.push('PAGE ERROR: ' + e.message + (process.env.TF_WEB_STACKS ? '\n' + e.stack : ''));
     page.evaluate((m) => { window.tfAborted = window.tfAborted || m; }, e.message).catch(() => {});
   });
+  await refuseFullScreen(page);
   if (before) await page.evaluateOnNewDocument(before);
   await page.goto(origin + '/' + query, { waitUntil: 'load', timeout: WAIT_MS });
   return page;
@@ -557,16 +566,33 @@ async function benchPage(on) {
   const t = await page.evaluate(() => {
     const e = GLctx.getExtension('WEBGL_debug_renderer_info');
     return { first: Module.tfFirstFrameAt, ms: Module.tfFrameMs.slice(-150), iv: Module.tfIntervalMs.slice(-150),
-      renderer: GLctx.getParameter(e ? e.UNMASKED_RENDERER_WEBGL : GLctx.RENDERER),
-      frame: `${GLctx.drawingBufferWidth} x ${GLctx.drawingBufferHeight} at ${devicePixelRatio} device pixels a CSS pixel, ` +
-        `${Math.min(4, GLctx.getParameter(GLctx.MAX_SAMPLES))} x multisampled` };
+      renderer: GLctx.getParameter(e ? e.UNMASKED_RENDERER_WEBGL : GLctx.RENDERER) };
   });
+  t.frame = (page.log.find((l) => /the page draws/.test(l)) || '').replace(/.*the page draws/, 'draws');
   await page.evaluate(() => { window.tfFinishEachFrame = true; });
   await waitFrames(page, 160, 'home, finishing each frame');
   t.whole = await page.evaluate(() => Module.tfFrameMs.slice(-150));
   await page.close();
   return t;
 }
+
+// Whole frames (finished) of one screen on one phone: the home screen, or a battle
+// (started with Play, timed from its first second on, the player's tank standing).
+async function benchScreen(viewport, battle) {
+  const page = await openPage('', null, browser, viewport);
+  if (battle) {
+    await startBattle(page);
+    await waitFrames(page, 60, 'battle');
+  } else await waitFrames(page, 120, 'home');
+  await page.evaluate(() => { window.tfFinishEachFrame = true; });
+  await waitFrames(page, 160, 'finishing each frame');
+  const ms = await page.evaluate(() => Module.tfFrameMs.slice(-150));
+  const frame = (page.log.find((l) => /the page draws/.test(l)) || '').replace(/.*the page draws /, '');
+  await page.close();
+  return { ms, frame };
+}
+const spread = (runs) => `runs ${runs.map((n) => n.toFixed(1)).join(', ')}; spread ` +
+  `${Math.min(...runs).toFixed(1)}-${Math.max(...runs).toFixed(1)}`;
 
 // The page's figures on SwiftShader (as the tests run), the whole frame again on Mesa's
 // llvmpipe, and the native frame, taken in turn three times so that the other loads of
@@ -578,6 +604,7 @@ async function benchPage(on) {
 // SwiftShader / native mixes two rasterisers and is printed for scale.
 async function bench() {
   const navigations = [], frameMs = [], intervalMs = [], wholeMs = [], mesaMs = [], mesaRuns = [];
+  const frameRuns = [], wholeRuns = [];
   const nativeMs = [], nativeOverlapMs = [];
   let mesa = null, mesaRenderer = '', mesaFrame = '';
   try {
@@ -589,6 +616,8 @@ async function bench() {
     const t = await benchPage(browser);
     navigations.push(t.first);
     frameMs.push(...t.ms);
+    frameRuns.push(median(t.ms));
+    wholeRuns.push(median(t.whole));
     intervalMs.push(...t.iv);
     wholeMs.push(...t.whole);
     if (mesa) {
@@ -603,20 +632,43 @@ async function bench() {
     if (o !== null) nativeOverlapMs.push(o);
   }
   if (mesa) await mesa.close();
+  // The phones' screens on SwiftShader, three runs each, in turn.
+  const screens = [
+    { name: 'home, phone 1.5x', v: PHONE },
+    { name: 'home, phone 2x', v: { width: 412, height: 915, deviceScaleFactor: 2, isMobile: true, hasTouch: true } },
+    { name: 'home, phone 3x', v: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true } },
+    { name: 'battle, phone 1.5x', v: PHONE, battle: true },
+    { name: 'battle, phone 3x', v: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true }, battle: true },
+  ];
+  for (const sc of screens) { sc.runs = []; sc.all = []; }
+  for (let i = 0; i < 3; i++) {
+    for (const sc of screens) {
+      const r = await benchScreen(sc.v, sc.battle);
+      sc.runs.push(median(r.ms));
+      sc.all.push(...r.ms);
+      sc.frame = r.frame;
+    }
+  }
   const bytes = ['tankfoundry.js', 'tankfoundry.wasm', 'tankfoundry.data', 'index.html']
     .map((f) => fs.statSync(path.join(PAGE_DIR, f)).size);
+  const brBytes = ['tankfoundry.js', 'tankfoundry.wasm', 'tankfoundry.data', 'index.html']
+    .map((f) => fs.existsSync(path.join(PAGE_DIR, f + '.br')) ? fs.statSync(path.join(PAGE_DIR, f + '.br')).size : 0)
+    .reduce((a, b) => a + b, 0);
   const native = nativeMs.length ? median(nativeMs) : null;
   const ratio = (page) => `${(page / native).toFixed(2)}`;
   const lines = [
     `web bench: download ${(bytes.reduce((a, b) => a + b, 0) / 1e6).toFixed(2)} MB uncompressed (budget 8) ` +
-      `= js ${(bytes[0] / 1e6).toFixed(2)} + wasm ${(bytes[1] / 1e6).toFixed(2)} + data ${(bytes[2] / 1e6).toFixed(2)} + html`,
+      `= js ${(bytes[0] / 1e6).toFixed(2)} + wasm ${(bytes[1] / 1e6).toFixed(2)} + data ${(bytes[2] / 1e6).toFixed(2)} + html; ` +
+      `${(brBytes / 1e6).toFixed(2)} MB as served (Brotli, budget 2.5)`,
     `web bench: navigation to the first drawn home frame ${(median(navigations) / 1000).toFixed(2)} s ` +
       `(median of 3, budget 3 s; each: ${navigations.map((n) => (n / 1000).toFixed(2)).join(', ')})`,
     `web bench: home frame in the page ${median(frameMs).toFixed(1)} ms median, p90 ${p90(frameMs).toFixed(1)} ms ` +
-      '(the game\'s code and GL calls between two animation frames)',
+      `(the game's code and GL calls between two animation frames; ${spread(frameRuns)})`,
     `web bench: animation frame interval ${median(intervalMs).toFixed(1)} ms median, p90 ${p90(intervalMs).toFixed(1)} ms`,
     `web bench: whole home frame in the page (code + GL + the renderer finished), SwiftShader ` +
-      `${median(wholeMs).toFixed(1)} ms median, p90 ${p90(wholeMs).toFixed(1)} ms`,
+      `${median(wholeMs).toFixed(1)} ms median, p90 ${p90(wholeMs).toFixed(1)} ms (${spread(wholeRuns)})`,
+    ...screens.map((sc) => `web bench: whole frame, ${sc.name} (${sc.frame}), SwiftShader ${median(sc.all).toFixed(1)} ms ` +
+      `median, p90 ${p90(sc.all).toFixed(1)} ms (${spread(sc.runs)})`),
     mesaMs.length ? `web bench: whole home frame in the page, Mesa llvmpipe ${median(mesaMs).toFixed(1)} ms median, ` +
       `p90 ${p90(mesaMs).toFixed(1)} ms (each run's median: ${mesaRuns.map((n) => n.toFixed(1)).join(', ')}; ` +
       `${mesaFrame}; ${mesaRenderer})`
@@ -640,12 +692,844 @@ async function bench() {
   fs.writeFileSync(path.join(OUT, 'bench.txt'), lines.join('\n') + '\n');
 }
 
+
+// ---------------------------------------------------------------- the served page
+// scripts/serve-web, the server of scripts/play --web, on a free port of 127.0.0.1: its
+// address, the paths it was asked for (its request log) and its stop.
+async function serveWeb(args = [], dir = PAGE_DIR) {
+  const p = spawn(path.join(ROOT, 'scripts/serve-web'), ['--host', '127.0.0.1', '--port', '0', '--dir', dir, ...args],
+    { env: { ...process.env, TF_SERVE_LOG: '1' }, stdio: ['ignore', 'pipe', 'pipe'] });
+  const asked = [], err = [];
+  p.stderr.on('data', (d) => {
+    for (const l of d.toString().split('\n')) {
+      const m = /"(GET|HEAD) (\S+)/.exec(l);
+      if (m) asked.push(m[2]); else if (l.trim()) err.push(l);
+    }
+  });
+  const port = await new Promise((resolve, reject) => {
+    let out = '';
+    p.stdout.on('data', (d) => { out += d; const m = /port (\d+)/.exec(out); if (m) resolve(Number(m[1])); });
+    p.on('exit', (c) => reject(new Error(`serve-web ended (${c}): ${err.join('\n')}`)));
+  });
+  const scheme = args.includes('--https') ? 'https' : 'http';
+  return { url: `${scheme}://127.0.0.1:${port}`, port, asked, stop: () => p.kill() };
+}
+const gameFile = (u) => /\/tankfoundry\.(js|wasm|data)(\?|$)/.test(u);
+
+// A page of the served game in a browser's default context (an installed app's: the
+// incognito-like contexts of openPage are never installable), with the network's
+// responses recorded (bytes on the wire, encoding, whether the service worker answered).
+async function openServed(b, url) {
+  const page = await b.newPage();
+  await page.emulate({ viewport: PHONE, userAgent: PHONE_UA });
+  await refuseFullScreen(page);
+  page.log = [];
+  page.on('console', (m) => page.log.push(m.text()));
+  page.on('pageerror', (e) => page.log.push('PAGE ERROR: ' + e.message));
+  const cdp = await page.createCDPSession();
+  await cdp.send('Network.enable');
+  const responses = new Map();
+  cdp.on('Network.responseReceived', (e) => {
+    const h = e.response.headers;
+    responses.set(e.requestId, { url: e.response.url, status: e.response.status, sw: !!e.response.fromServiceWorker,
+      encoding: h['content-encoding'] || h['Content-Encoding'] || '', bytes: 0 });
+  });
+  cdp.on('Network.loadingFinished', (e) => { const r = responses.get(e.requestId); if (r) r.bytes = e.encodedDataLength; });
+  page.responses = () => [...responses.values()];
+  page.cdp = cdp;
+  await page.goto(url, { waitUntil: 'load', timeout: WAIT_MS });
+  return page;
+}
+const serviceWorkerReady = (page) => page.waitForFunction(
+  () => navigator.serviceWorker && navigator.serviceWorker.controller === null
+    ? navigator.serviceWorker.getRegistration().then((r) => !!(r && r.active))
+    : !!navigator.serviceWorker.controller, { timeout: WAIT_MS, polling: 200 });
+
+// Installable (Chromium finds no installability errors in the manifest and the page),
+// compressed (the first visit's bytes on the wire, Brotli on every game file), and the
+// second visit served by the service worker: the server is asked for no game file.
+async function installableAndCached() {
+  const srv = await serveWeb();
+  const b = await launch();
+  try {
+    const first = await openServed(b, srv.url + '/');
+    await waitFrames(first, 20, 'first visit');
+    await serviceWorkerReady(first);
+    const got = first.responses();
+    const bytes = got.reduce((a, r) => a + r.bytes, 0);
+    const files = got.filter((r) => gameFile(r.url));
+    console.log(`web test: first visit ${(bytes / 1e6).toFixed(2)} MB on the wire in ${got.length} responses; ` +
+      files.map((r) => `${path.basename(new URL(r.url).pathname)} ${r.encoding || 'plain'} ${(r.bytes / 1e6).toFixed(2)} MB`).join(', '));
+    expect(files.length === 3, `the first visit fetched ${files.length} game files: ${JSON.stringify(files)}`);
+    expect(files.every((r) => r.encoding === 'br'), `a game file came uncompressed: ${JSON.stringify(files)}`);
+    expect(bytes <= 2.5e6, `the first visit took ${(bytes / 1e6).toFixed(2)} MB (budget 2.5)`);
+    const manifest = await first.cdp.send('Page.getAppManifest');
+    expect(manifest.url.endsWith('/manifest.webmanifest') && (manifest.errors || []).length === 0,
+      `the manifest has errors: ${JSON.stringify(manifest.errors)} (${manifest.url})`);
+    const m = JSON.parse(manifest.data);
+    const sizes = m.icons.map((i) => `${i.sizes} ${i.purpose}`);
+    expect(sizes.includes('192x192 any') && sizes.includes('512x512 any') && sizes.includes('512x512 maskable') &&
+      m.orientation === 'portrait' && ['fullscreen', 'standalone'].includes(m.display), `manifest: ${manifest.data}`);
+    const inst = await first.cdp.send('Page.getInstallabilityErrors');
+    console.log(`web test: installability errors: ${JSON.stringify(inst.installabilityErrors)}`);
+    expect(inst.installabilityErrors.length === 0, `not installable: ${JSON.stringify(inst.installabilityErrors)}`);
+    await first.close();
+
+    srv.asked.length = 0;
+    const second = await openServed(b, srv.url + '/');
+    await waitFrames(second, 20, 'second visit');
+    const again = second.responses().filter((r) => gameFile(r.url));
+    console.log(`web test: second visit asked the server for ${JSON.stringify(srv.asked)}`);
+    expect(!srv.asked.some(gameFile), `the second visit downloaded game files: ${JSON.stringify(srv.asked)}`);
+    expect(again.length === 3 && again.every((r) => r.sw), `game files not from the service worker: ${JSON.stringify(again)}`);
+    await second.close();
+  } finally {
+    await b.close();
+    srv.stop();
+  }
+}
+
+// A new build replaces the cache: the page of a new version (a copy of the page whose
+// version is changed) gets its files from the server, not from the old version's cache,
+// and once its service worker takes over only the new version's cache is left.
+async function newBuildReplacesCache() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tf-page-'));
+  for (const f of fs.readdirSync(PAGE_DIR)) {
+    const from = path.join(PAGE_DIR, f);
+    if (fs.statSync(from).isDirectory()) fs.cpSync(from, path.join(dir, f), { recursive: true });
+    else fs.copyFileSync(from, path.join(dir, f));
+  }
+  const srv = await serveWeb([], dir);
+  const b = await launch();
+  try {
+    const first = await openServed(b, srv.url + '/');
+    await waitFrames(first, 10, 'old build');
+    await serviceWorkerReady(first);
+    const old = await first.evaluate(() => tfVersion);
+    await first.close();
+    // The "new build": another version in the page and its worker.
+    const fresh = old.split('').reverse().join('');
+    for (const f of ['index.html', 'sw.js']) {
+      const full = path.join(dir, f);
+      fs.writeFileSync(full, fs.readFileSync(full, 'utf8').replaceAll(old, fresh));
+      fs.rmSync(full + '.br', { force: true });
+      fs.rmSync(full + '.gz', { force: true });
+    }
+    srv.asked.length = 0;
+    const second = await openServed(b, srv.url + '/');
+    await waitFrames(second, 10, 'new build');
+    expect(['tankfoundry.js', 'tankfoundry.wasm', 'tankfoundry.data'].every((f) => srv.asked.includes(`/${f}?v=${fresh}`)),
+      `the new build's files did not come from the server: ${JSON.stringify(srv.asked)}`);
+    await second.waitForFunction((v) => caches.keys().then((k) => k.length === 1 && k[0] === 'tankfoundry-' + v),
+      { timeout: WAIT_MS, polling: 250 }, fresh);
+    await second.close();
+    srv.asked.length = 0;
+    const third = await openServed(b, srv.url + '/');
+    await waitFrames(third, 10, 'new build, second visit');
+    expect(!srv.asked.some(gameFile), `the new build's second visit downloaded ${JSON.stringify(srv.asked)}`);
+    await third.close();
+  } finally {
+    await b.close();
+    srv.stop();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// scripts/serve-web itself: the encoding each Accept-Encoding gets (the body decoding to
+// the file), the page's files checked again and the versioned ones kept, and nothing
+// outside the page's folder.
+function get(url, headers = {}, method = 'GET', ca = undefined) {
+  return new Promise((resolve, reject) => {
+    const mod = url.startsWith('https:') ? https : http;
+    const u = new URL(url);
+    const req = mod.request({ host: u.hostname, port: u.port, path: url.slice(url.indexOf('/', 8)), method, headers, ca },
+      (res) => {
+        const parts = [];
+        res.on('data', (c) => parts.push(c));
+        res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(parts) }));
+      });
+    req.on('error', reject);
+    req.end();
+  });
+}
+async function serverEncodings() {
+  const srv = await serveWeb();
+  try {
+    const wasm = fs.readFileSync(path.join(PAGE_DIR, 'tankfoundry.wasm'));
+    const decode = { br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync, undefined: (b) => b };
+    const cases = [
+      { ae: 'gzip, deflate, br', enc: 'br' },
+      { ae: 'gzip', enc: 'gzip' },
+      { ae: 'br;q=0, gzip;q=0.5', enc: 'gzip' },
+      { ae: 'identity', enc: undefined },
+      { ae: '', enc: undefined },
+    ];
+    for (const c of cases) {
+      const r = await get(srv.url + '/tankfoundry.wasm?v=1', c.ae ? { 'Accept-Encoding': c.ae } : {});
+      expect(r.status === 200 && r.headers['content-encoding'] === c.enc && r.headers.vary === 'Accept-Encoding' &&
+        r.headers['content-type'] === 'application/wasm' && decode[c.enc](r.body).equals(wasm),
+      `Accept-Encoding "${c.ae}": ${r.status} ${r.headers['content-encoding']} ${r.body.length} bytes`);
+    }
+    const page = await get(srv.url + '/', { 'Accept-Encoding': 'br' });
+    expect(page.status === 200 && /text\/html/.test(page.headers['content-type']) && page.headers['cache-control'] === 'no-cache',
+      `the page: ${page.status} ${JSON.stringify(page.headers)}`);
+    const same = await get(srv.url + '/', { 'Accept-Encoding': 'br', 'If-None-Match': page.headers.etag });
+    expect(same.status === 304 && same.body.length === 0, `an unchanged page is sent again: ${same.status}`);
+    const kept = await get(srv.url + '/tankfoundry.data?v=abc');
+    expect(/immutable/.test(kept.headers['cache-control']), `a versioned file: ${kept.headers['cache-control']}`);
+    const head = await get(srv.url + '/tankfoundry.js', { 'Accept-Encoding': 'br' }, 'HEAD');
+    expect(head.status === 200 && head.body.length === 0 && Number(head.headers['content-length']) > 0, 'HEAD');
+    for (const bad of ['/../README.md', '/%2e%2e/%2e%2e/README.md', '/..%2f..%2fREADME.md', '/tankfoundry.wasm.br', '/missing.js', '/%00']) {
+      const r = await get(srv.url + bad);
+      expect(r.status === 404, `${bad} answered ${r.status}`);
+    }
+    const post = await get(srv.url + '/', {}, 'POST');
+    expect(post.status === 501 || post.status === 405, `a POST answered ${post.status}`);
+  } finally {
+    srv.stop();
+  }
+}
+
+// --host: 127.0.0.1 answers this machine only, the default answers on the machine's
+// other addresses too (a phone on the network); --https serves TLS with the certificate
+// given, and a certificate that does not load stops the server with a clear word.
+async function serverHostAndHttps() {
+  const other = Object.values(os.networkInterfaces()).flat().find((i) => i && i.family === 'IPv4' && !i.internal);
+  const local = await serveWeb();
+  try {
+    if (other) {
+      const refused = await get(`http://${other.address}:${local.port}/`).then(() => false, (e) => e.code === 'ECONNREFUSED');
+      expect(refused, `--host 127.0.0.1 answered on ${other.address}`);
+    }
+  } finally {
+    local.stop();
+  }
+  if (other) {
+    const p = spawn(path.join(ROOT, 'scripts/serve-web'), ['--port', '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
+    try {
+      const port = await new Promise((resolve, reject) => {
+        let out = '';
+        p.stdout.on('data', (d) => { out += d; const m = /port (\d+)/.exec(out); if (m) resolve(Number(m[1])); });
+        p.on('exit', (c) => reject(new Error('serve-web ended ' + c)));
+      });
+      const r = await get(`http://${other.address}:${port}/`);
+      expect(r.status === 200, `the default host did not answer on ${other.address}: ${r.status}`);
+    } finally {
+      p.kill();
+    }
+  } else console.log('web test: no network address besides loopback: --host checked on 127.0.0.1 only');
+
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tf-tls-'));
+  try {
+    const cert = path.join(dir, 'cert.pem'), key = path.join(dir, 'key.pem');
+    const made = spawnSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', key, '-out', cert,
+      '-days', '1', '-subj', '/CN=127.0.0.1', '-addext', 'subjectAltName=IP:127.0.0.1'], { encoding: 'utf8' });
+    expect(made.status === 0, 'openssl made no certificate: ' + made.stderr);
+    const tls = await serveWeb(['--https', cert, key]);
+    try {
+      const r = await get(tls.url + '/', {}, 'GET', fs.readFileSync(cert));
+      expect(r.status === 200 && /<html/.test(r.body.toString()), `https: ${r.status}`);
+    } finally {
+      tls.stop();
+    }
+    const bad = spawnSync(path.join(ROOT, 'scripts/serve-web'), ['--host', '127.0.0.1', '--port', '0', '--https', key, cert],
+      { encoding: 'utf8', timeout: 20000 });
+    expect(bad.status !== 0 && /do not load/.test(bad.stderr), `a wrong certificate: ${bad.status} ${bad.stderr}`);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// The loading screen's bar over every download, on a slow phone's network (about
+// 8 Mbit/s): it moves through the download and is gone with the first frame.
+async function loadingProgress() {
+  const srv = await serveWeb();
+  const b = await launch();
+  try {
+    const page = await b.newPage();
+    await page.emulate({ viewport: PHONE, userAgent: PHONE_UA });
+    const cdp = await page.createCDPSession();
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 60,
+      downloadThroughput: 1e6, uploadThroughput: 1e5 });
+    await page.goto(srv.url + '/', { waitUntil: 'domcontentloaded', timeout: WAIT_MS });
+    const seen = [];
+    let pictured = false;
+    for (let i = 0; i < 600; i++) {
+      const s = await page.evaluate(() => ({ p: window.tfLoadProgress ? window.tfLoadProgress.percent : -1,
+        shown: getComputedStyle(document.getElementById('loading')).display !== 'none',
+        frames: (window.Module && Module.tfFrames) || 0 }));
+      seen.push(s);
+      if (!pictured && s.p >= 30 && s.p < 90) {
+        fs.writeFileSync(path.join(OUT, 'loading.png'), await page.screenshot({ type: 'png' }));
+        pictured = true;
+      }
+      if (s.frames > 0) break;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    const percents = seen.filter((s) => s.shown).map((s) => s.p);
+    console.log(`web test: loading bar went ${[...new Set(percents)].join(' ')}`);
+    expect(percents.every((p, i) => i === 0 || p >= percents[i - 1]), 'the bar went back');
+    expect(new Set(percents.filter((p) => p > 0 && p < 100)).size >= 5, `the bar hardly moved: ${percents}`);
+    expect(percents.includes(100) || seen.some((s) => s.p === 100), 'the bar never reached 100 %');
+    const last = seen[seen.length - 1];
+    expect(last.frames > 0, 'the game never drew');
+    await waitFrames(page, 5, 'after loading');
+    expect(await page.evaluate(() => getComputedStyle(document.getElementById('loading')).display === 'none'),
+      'the loading screen stays over the game');
+    expect(pictured, 'no picture of the loading screen');
+    await page.close();
+  } finally {
+    await b.close();
+    srv.stop();
+  }
+}
+
+// No zoom (pinch, double tap), pull-to-refresh, overscroll, text selection or callout.
+async function noBrowserGestures() {
+  const page = await openPage('', () => { window.tfSameDocument = true; });
+  await waitFrames(page, 20, 'home');
+  const css = await page.evaluate(() => {
+    const style = (e) => { const s = getComputedStyle(e); return { touch: s.touchAction, over: s.overscrollBehaviorY, select: s.userSelect || s.webkitUserSelect }; };
+    return { html: style(document.documentElement), body: style(document.body), canvas: style(Module.canvas),
+      viewport: document.querySelector('meta[name=viewport]').content,
+      callout: /-webkit-touch-callout:\s*none/.test(document.querySelector('style').textContent) };
+  });
+  for (const [what, s] of Object.entries({ html: css.html, body: css.body, canvas: css.canvas })) {
+    expect(s.touch === 'none' && s.select === 'none', `${what}: ${JSON.stringify(s)}`);
+  }
+  expect(css.html.over === 'none' && css.body.over === 'none', `overscroll: ${JSON.stringify(css)}`);
+  expect(/user-scalable=no/.test(css.viewport) && /maximum-scale=1/.test(css.viewport) && /viewport-fit=cover/.test(css.viewport),
+    `viewport: ${css.viewport}`);
+  expect(css.callout, 'no -webkit-touch-callout: none');
+  const cdp = await page.createCDPSession();
+  const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+  // A pinch, a double tap on the hint line (no button there), a long press on a text.
+  await cdp.send('Input.synthesizePinchGesture', { x: 180, y: 300, scaleFactor: 2.5, gestureSourceType: 'touch' });
+  const hint = await at(page, 'bPlay').catch(() => ({ x: 180, y: 390 }));
+  for (let i = 0; i < 2; i++) { await page.touchscreen.tap(180, 60); await new Promise((r) => setTimeout(r, 80)); }
+  await touch('touchStart', [{ x: hint.x, y: hint.y - 80, id: 7 }]);
+  await new Promise((r) => setTimeout(r, 1200));
+  await touch('touchEnd', []);
+  // A pull down from the top, as for a refresh, and a fling up past the end.
+  await touch('touchStart', [{ x: 180, y: 40, id: 8 }]);
+  for (let y = 40; y <= 700; y += 60) await touch('touchMove', [{ x: 180, y, id: 8 }]);
+  await touch('touchEnd', []);
+  await touch('touchStart', [{ x: 180, y: 700, id: 9 }]);
+  for (let y = 700; y >= 40; y -= 60) await touch('touchMove', [{ x: 180, y, id: 9 }]);
+  await touch('touchEnd', []);
+  await waitFrames(page, 10, 'after the gestures');
+  const after = await page.evaluate(() => ({ scale: visualViewport.scale, x: scrollX, y: scrollY,
+    top: document.scrollingElement.scrollTop, selected: String(getSelection()), same: !!window.tfSameDocument }));
+  console.log(`web test: after pinch, double tap, long press and pulls: ${JSON.stringify(after)}`);
+  expect(after.scale === 1, `the page zoomed to ${after.scale}`);
+  expect(after.x === 0 && after.y === 0 && after.top === 0, `the page scrolled: ${JSON.stringify(after)}`);
+  expect(after.selected === '', `text was selected: "${after.selected}"`);
+  expect(after.same, 'the page reloaded (pull to refresh)');
+  await page.close();
+}
+
+// Safe areas: with a notch and a home indicator emulated, the canvas and every button,
+// stick and text of the home screen and the battle stay inside the insets.
+async function safeAreas() {
+  const insets = { top: 47, bottom: 34, left: 0, right: 0 };
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.emulate({ viewport: PHONE, userAgent: PHONE_UA });
+  await refuseFullScreen(page);
+  const cdp = await page.createCDPSession();
+  let emulated = true;
+  try {
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: insets.top, topMax: insets.top,
+      bottom: insets.bottom, bottomMax: insets.bottom, left: 0, leftMax: 0, right: 0, rightMax: 0 } });
+  } catch (e) {
+    // An older Chromium: the insets set where the page reads env(safe-area-inset-*).
+    emulated = false;
+    await page.evaluateOnNewDocument((i) => {
+      document.addEventListener('DOMContentLoaded', () => {
+        for (const k of ['top', 'bottom', 'left', 'right']) document.documentElement.style.setProperty('--safe-' + k, i[k] + 'px');
+      });
+    }, insets);
+  }
+  page.log = [];
+  page.on('console', (m) => page.log.push(m.text()));
+  page.close2 = async () => { await page.close(); await context.close(); };
+  await page.goto(origin + '/', { waitUntil: 'load', timeout: WAIT_MS });
+  await waitFrames(page, 30, 'home with insets');
+  const env = await page.evaluate(() => getComputedStyle(Module.canvas).top);
+  const rect = await page.evaluate(() => { const b = Module.canvas.getBoundingClientRect(); return [b.left, b.top, b.right, b.bottom]; });
+  console.log(`web test: safe-area insets ${emulated ? 'emulated by Chromium' : 'set on the page'}: canvas ${rect} (top ${env})`);
+  const inside = (p, what) => expect(p.x >= insets.left && p.x <= PHONE.width - insets.right &&
+    p.y >= insets.top && p.y <= PHONE.height - insets.bottom, `${what} at ${JSON.stringify(p)} is outside the safe area`);
+  expect(rect[1] >= insets.top && rect[3] <= PHONE.height - insets.bottom, `the canvas ${rect} runs into the insets`);
+  for (const n of ['bPlay', 'bSettings', 'inputName']) inside(await at(page, n), n);
+  fs.writeFileSync(path.join(OUT, 'home-insets.png'), await page.screenshot({ type: 'png' }));
+  await startBattle(page);
+  await waitFrames(page, 20, 'battle with insets');
+  for (const n of ['moveJoystick', 'rotateJoystick', 'bShoot', 'bSound']) inside(await at(page, n), n);
+  fs.writeFileSync(path.join(OUT, 'battle-insets.png'), await page.screenshot({ type: 'png' }));
+  await page.close2();
+}
+
+// The phone, a small phone, a 3x phone and a tablet upright: drawn, at the capped
+// density, multisampled by density; a phone sideways is asked to turn upright (in its
+// language), a tablet sideways keeps the portrait game.
+async function viewports() {
+  const cases = [
+    { name: 'small-phone', v: { width: 320, height: 568, deviceScaleFactor: 2 }, canvas: [568, 1136], samples: 2 },
+    { name: 'phone-3x', v: { width: 390, height: 844, deviceScaleFactor: 3 }, canvas: [780, 1688], samples: 2 },
+    { name: 'phone', v: { width: 360, height: 780, deviceScaleFactor: 1.5 }, canvas: [540, 1170], samples: 4 },
+    { name: 'tablet', v: { width: 768, height: 1024, deviceScaleFactor: 2 }, samples: 2 },
+    { name: 'phone-sideways', v: { width: 780, height: 360, deviceScaleFactor: 1.5 }, sideways: true },
+    { name: 'phone-sideways-zh', v: { width: 780, height: 360, deviceScaleFactor: 1.5 }, sideways: true, lang: 'zh-CN' },
+    { name: 'tablet-sideways', v: { width: 1024, height: 768, deviceScaleFactor: 2 }, samples: 2 },
+  ];
+  for (const c of cases) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.emulate({ viewport: { ...c.v, isMobile: true, hasTouch: true }, userAgent: PHONE_UA });
+    await refuseFullScreen(page);
+    if (c.lang) await page.evaluateOnNewDocument((l) => {
+      Object.defineProperty(navigator, 'language', { get: () => l });
+      Object.defineProperty(navigator, 'languages', { get: () => [l] });
+    }, c.lang);
+    page.log = [];
+    page.on('console', (m) => page.log.push(m.text()));
+    try {
+      await page.goto(origin + '/', { waitUntil: 'load', timeout: WAIT_MS });
+      await waitFrames(page, 30, c.name);
+      const shot = await page.screenshot({ type: 'png' });
+      fs.writeFileSync(path.join(OUT, `view-${c.name}.png`), shot);
+      const s = await page.evaluate(() => ({ sideways: document.documentElement.classList.contains('sideways'),
+        rotate: getComputedStyle(document.getElementById('rotate')).display !== 'none',
+        text: document.querySelector('#rotate [data-text]').textContent,
+        canvas: [Module.canvas.width, Module.canvas.height] }));
+      const drawn = page.log.find((l) => /the page draws/.test(l)) || '';
+      console.log(`web test: ${c.name}: canvas ${s.canvas}, ${drawn.replace(/.*the page draws/, 'draws')}, sideways ${s.sideways}`);
+      expect(s.sideways === !!c.sideways && s.rotate === !!c.sideways, `${c.name}: the turn-upright screen ${JSON.stringify(s)}`);
+      if (c.sideways) {
+        const want = { 'zh-CN': '请竖握手机进行游戏' }[c.lang] || 'Turn your phone upright to play';
+        expect(s.text === want, `${c.name}: "${s.text}"`);
+        continue;
+      }
+      if (c.canvas) expect(s.canvas[0] === c.canvas[0] && s.canvas[1] === c.canvas[1], `${c.name}: canvas ${s.canvas}, not ${c.canvas}`);
+      expect(new RegExp(`, ${c.samples} x multisampled`).test(drawn), `${c.name}: ${drawn}`);
+      const { width, height, px } = decodePng(shot);
+      const colours = new Set();
+      for (let i = 0; i < px.length; i += 16) colours.add((px[i] >> 3) << 10 | (px[i + 1] >> 3) << 5 | (px[i + 2] >> 3));
+      expect(colours.size > 40, `${c.name}: ${width}x${height} picture with ${colours.size} colours: not drawn`);
+      await expectAllGlyphs(page, c.name);
+    } finally {
+      await page.close();
+      await context.close();
+    }
+  }
+}
+
+
+// Full screen on the first touch (where the browser allows it), the portrait
+// orientation locked once there; a mouse click asks for neither, and only once a page.
+async function fullScreenOnFirstTouch() {
+  const stub = () => {
+    window.tfAsked = [];
+    Object.defineProperty(document, 'fullscreenEnabled', { get: () => true, configurable: true });
+    Element.prototype.requestFullscreen = function (o) { tfAsked.push('fullscreen ' + (o && o.navigationUI)); return Promise.resolve(); };
+    if (screen.orientation) screen.orientation.lock = (o) => { tfAsked.push('lock ' + o); return Promise.resolve(); };
+  };
+  const cases = [
+    { how: 'mouse', asked: [] },
+    { how: 'touch', asked: ['fullscreen hide', 'lock portrait'] },
+  ];
+  for (const c of cases) {
+    const page = await openPage('', stub);
+    await waitFrames(page, 20, 'home');
+    for (let i = 0; i < 2; i++) {
+      if (c.how === 'touch') await page.touchscreen.tap(180, 200);
+      else await page.mouse.click(180, 200);
+      await waitFrames(page, 3, c.how);
+    }
+    const asked = await page.evaluate(() => tfAsked);
+    expect(JSON.stringify(asked) === JSON.stringify(c.asked), `${c.how}: asked ${JSON.stringify(asked)}, not ${JSON.stringify(c.asked)}`);
+    await page.close();
+  }
+}
+
+// Haptics through the Vibration API: the vibration switch of the settings panel is felt
+// when it turns vibration on (a light impact, 25 ms), not when it turns it off.
+async function haptics() {
+  const page = await openPage('', () => {
+    window.tfVibrations = [];
+    navigator.vibrate = (p) => { window.tfVibrations.push(p); return true; };
+  });
+  await waitFrames(page, 20, 'home');
+  const settings = await at(page, 'bSettings');
+  await page.touchscreen.tap(settings.x, settings.y);
+  await page.waitForFunction(() => { const n = JSON.parse(Module.tfProbe('tf_probe_node', 'bVibration')); return n.active && n.x !== undefined; },
+    { timeout: WAIT_MS, polling: 100 });
+  // The panel slides in: its switch is tapped once it stands still.
+  for (let last = null, i = 0; i < 100; i++) {
+    await waitFrames(page, 5, 'the settings panel open');
+    const p = JSON.stringify(await at(page, 'bVibration'));
+    if (p === last) break;
+    last = p;
+  }
+  fs.writeFileSync(path.join(OUT, 'settings.png'), await page.screenshot({ type: 'png' }));
+  const was = await pref(page, 'VIBRATION1');
+  const felt = [];
+  // Two turns of the switch. A press on a loaded machine sometimes does not reach the
+  // switch (it is pressed again then): what is checked is what each turn is felt as.
+  let stored = was;
+  for (let i = 0; i < 2; i++) {
+    const before = await page.evaluate(() => window.tfVibrations.length);
+    for (let tries = 0; tries < 4; tries++) {
+      const sw = await at(page, 'bVibration');
+      await page.touchscreen.touchStart(sw.x, sw.y);
+      await waitFrames(page, 2, 'the switch pressed');
+      await page.touchscreen.touchEnd();
+      await waitFrames(page, 5, 'the vibration switch');
+      if ((await pref(page, 'VIBRATION1')) !== stored) break;
+    }
+    stored = await pref(page, 'VIBRATION1');
+    felt.push({ on: stored === '1', calls: await page.evaluate((n) => window.tfVibrations.slice(n), before) });
+  }
+  console.log(`web test: vibration switch (stored ${was}): ${JSON.stringify(felt)}`);
+  expect(felt[0].on !== felt[1].on, `the switch did not toggle: ${JSON.stringify(felt)}`);
+  for (const f of felt) {
+    expect(f.on ? f.calls.length === 1 && f.calls[0] === 25 : f.calls.length === 0,
+      `vibration ${f.on ? 'on' : 'off'}: navigator.vibrate got ${JSON.stringify(f.calls)}`);
+  }
+  await page.close();
+}
+
+// Sound resumes after the page was hidden: a phone suspends the page's audio while it
+// is in the background; shown again, it plays without another touch.
+async function soundResumes() {
+  const page = await openPage();
+  await waitFrames(page, 20, 'home');
+  await page.touchscreen.tap(180, 200);  // the gesture that allows sound
+  await waitFrames(page, 10, 'after the first touch');
+  const states = () => page.evaluate(() => Object.values(AL.contexts || {}).map((c) => c.audioCtx.state));
+  await page.waitForFunction(() => Object.values(AL.contexts || {}).some((c) => c.audioCtx.state === 'running'),
+    { timeout: WAIT_MS, polling: 100 });
+  const other = await page.browserContext().newPage();
+  await other.bringToFront();
+  await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: WAIT_MS });
+  await page.evaluate(() => Promise.all(Object.values(AL.contexts).map((c) => c.audioCtx.suspend())));
+  const hidden = await states();
+  await other.close();
+  await page.bringToFront();
+  await waitFrames(page, 10, 'shown again');
+  await page.waitForFunction(() => Object.values(AL.contexts).every((c) => c.audioCtx.state === 'running'),
+    { timeout: 10000, polling: 100 }).catch(() => {});
+  const shown = await states();
+  console.log(`web test: audio hidden ${hidden}, shown again ${shown}`);
+  expect(hidden.every((s) => s === 'suspended'), `not suspended: ${hidden}`);
+  expect(shown.length > 0 && shown.every((s) => s === 'running'), `sound did not resume: ${shown}`);
+  await page.close();
+}
+
+// The screen kept awake in battle (Screen Wake Lock, a stand-in that lets go when the
+// page is hidden, as browsers do): asked for at the battle's start, again when the page
+// shows, let go on the way home.
+async function wakeLockInBattle() {
+  const page = await openPage('', () => {
+    window.tfLocks = { asked: 0, released: 0, held: [] };
+    const make = () => {
+      const l = new EventTarget();
+      l.released = false;
+      l.release = async () => {
+        if (l.released) return;
+        l.released = true;
+        tfLocks.released++;
+        tfLocks.held = tfLocks.held.filter((x) => x !== l);
+        l.dispatchEvent(new Event('release'));
+      };
+      return l;
+    };
+    Object.defineProperty(navigator, 'wakeLock', { value: { request: async () => {
+      tfLocks.asked++; const l = make(); tfLocks.held.push(l); return l; } } });
+    document.addEventListener('visibilitychange', () => {
+      if (document.visibilityState === 'hidden') tfLocks.held.slice().forEach((l) => l.release());
+    });
+  });
+  const locks = () => page.evaluate(() => ({ asked: tfLocks.asked, released: tfLocks.released, held: tfLocks.held.length }));
+  await waitFrames(page, 20, 'home');
+  const home = await locks();
+  await startBattle(page);
+  await waitFrames(page, 5, 'battle');
+  const battle = await locks();
+  const other = await page.browserContext().newPage();
+  await other.bringToFront();
+  await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: WAIT_MS });
+  await other.close();
+  await page.bringToFront();
+  await waitFrames(page, 5, 'shown again');
+  await page.waitForFunction(() => tfLocks.held.length === 1, { timeout: 10000, polling: 100 }).catch(() => {});
+  const shown = await locks();
+  const back = await at(page, 'bBack');
+  await page.touchscreen.tap(back.x, back.y);
+  await page.waitForFunction(() => !JSON.parse(Module.tfProbe('tf_probe_node', 'moveJoystick')).active,
+    { timeout: WAIT_MS, polling: 200 });
+  await waitFrames(page, 5, 'home again');
+  const after = await locks();
+  console.log(`web test: wake lock home ${JSON.stringify(home)}, battle ${JSON.stringify(battle)}, ` +
+    `shown again ${JSON.stringify(shown)}, home again ${JSON.stringify(after)}`);
+  expect(home.asked === 0, 'the home screen kept the screen awake');
+  expect(battle.asked === 1 && battle.held === 1, `no wake lock in battle: ${JSON.stringify(battle)}`);
+  expect(shown.asked === 2 && shown.held === 1, `no wake lock once shown again: ${JSON.stringify(shown)}`);
+  expect(after.held === 0, `the wake lock outlived the battle: ${JSON.stringify(after)}`);
+  await page.close();
+}
+
+// The nickname on a phone: a tap on the field focuses the page's hidden input (the
+// phone's keyboard opens), its text (typed, composed by an IME, deleted) reaches the
+// field, Return ends the edit, and the page scrolled nothing.
+async function nicknameKeyboard() {
+  const page = await openPage();
+  await waitFrames(page, 20, 'home');
+  const field = await at(page, 'inputName');
+  await page.touchscreen.tap(field.x, field.y);
+  await page.waitForFunction(() => JSON.parse(Module.tfProbe('tf_probe_node', 'inputName')).editing,
+    { timeout: WAIT_MS, polling: 100 });
+  await waitFrames(page, 3, 'editing');
+  const focus = await page.evaluate(() => document.activeElement && document.activeElement.id);
+  expect(focus === 'typing', `the hidden input has no focus (${focus}): no keyboard would open`);
+  const start = (await probe(page, 'inputName')).text;
+  const cdp = await page.createCDPSession();
+  // What a soft keyboard sends: committed text, then a Chinese IME's composition.
+  await cdp.send('Input.insertText', { text: 'Ace' });
+  await waitFrames(page, 3, 'typed');
+  await cdp.send('Input.imeSetComposition', { text: 'tan', selectionStart: 3, selectionEnd: 3 });
+  await waitFrames(page, 3, 'composing');
+  const composing = (await probe(page, 'inputName')).text;
+  await cdp.send('Input.insertText', { text: '坦克' });
+  await waitFrames(page, 3, 'composed');
+  const composed = (await probe(page, 'inputName')).text;
+  await page.keyboard.press('Backspace');
+  await waitFrames(page, 3, 'deleted');
+  const deleted = (await probe(page, 'inputName')).text;
+  await page.keyboard.press('Enter');
+  await waitFrames(page, 5, 'done');
+  const end = await probe(page, 'inputName');
+  const after = await page.evaluate(() => ({ x: scrollX, y: scrollY, scale: visualViewport.scale,
+    focus: document.activeElement && document.activeElement.id }));
+  console.log(`web test: nickname "${start}" -> "${composing}" -> "${composed}" -> "${deleted}", editing ${end.editing}, ${JSON.stringify(after)}`);
+  expect(composing === start + 'Ace', `typed text or a composition in progress reached the field: "${composing}"`);
+  expect(composed === start + 'Ace坦克', `the composed text did not reach the field: "${composed}"`);
+  expect(deleted === start + 'Ace坦', `a deletion did not reach the field: "${deleted}"`);
+  expect(!end.editing && after.focus !== 'typing', `Return did not end the edit: ${JSON.stringify(end)} ${after.focus}`);
+  expect(after.x === 0 && after.y === 0 && after.scale === 1, `the page moved: ${JSON.stringify(after)}`);
+  fs.writeFileSync(path.join(OUT, 'nickname.png'), await page.screenshot({ type: 'png' }));
+  await page.close();
+}
+
+// Two tabs on one save: the second says the game is open in another tab and runs
+// nothing; "Play here" moves the game (the save handed over), and back again. With Web
+// Locks, and without (a page over plain http has none: the tabs talk over a channel).
+async function twoTabs() {
+  for (const locks of [true, false]) await twoTabsOnce(locks);
+}
+async function twoTabsOnce(locks) {
+  const context = await browser.createBrowserContext();
+  const open = async () => {
+    const page = await context.newPage();
+    await page.emulate({ viewport: PHONE, userAgent: PHONE_UA });
+    await refuseFullScreen(page);
+    if (!locks) await page.evaluateOnNewDocument(() => {
+      Object.defineProperty(Navigator.prototype, 'locks', { get: () => undefined });
+    });
+    page.log = [];
+    page.on('console', (m) => page.log.push(m.text()));
+    page.on('pageerror', (e) => page.log.push('PAGE ERROR: ' + e.message));
+    await page.goto(origin + '/?dev', { waitUntil: 'load', timeout: WAIT_MS });
+    return page;
+  };
+  const state = (page) => page.evaluate(() => ({ frames: (window.Module && Module.tfFrames) || 0, frozen: !!Module.tfFrozen,
+    other: getComputedStyle(document.getElementById('othertab')).display !== 'none' }));
+  // The grid as stored, once the chest has delivered what it held (Play waits for it).
+  const grid = async (page) => {
+    await page.waitForFunction(() => JSON.parse(Module.tfProbe('tf_probe_node', 'bPlay')).interactable &&
+      ['', '[]'].includes(Module.tfProbe('tf_probe_pref', 'ChestQueue1')), { timeout: WAIT_MS, polling: 50 });
+    return savedGrid(await pref(page, 'MergeGrid01'));
+  };
+  const addPart = async (page) => {
+    await grid(page);
+    const syncs = await page.evaluate(() => Module.tfSaveSyncs);
+    await page.keyboard.press('c');
+    await page.waitForFunction((s) => Module.tfSaveSyncs > s, { timeout: WAIT_MS }, syncs);
+    return grid(page);
+  };
+  try {
+    const a = await open();
+    await waitFrames(a, 20, 'first tab');
+    const gridA = await addPart(a);
+    const b = await open();
+    await new Promise((r) => setTimeout(r, 1500));
+    const waiting = await state(b);
+    fs.writeFileSync(path.join(OUT, 'other-tab.png'), await b.screenshot({ type: 'png' }));
+    expect(waiting.other && waiting.frames === 0, `the second tab plays: ${JSON.stringify(waiting)}`);
+    const text = await b.evaluate(() => document.getElementById('othertab').innerText);
+    expect(/open in another tab/.test(text) && /Play here/.test(text), `the second tab says "${text}"`);
+    await b.click('#othertab button');
+    await waitFrames(b, 20, 'the game moved to the second tab');
+    const moved = await state(a);
+    expect(moved.frozen && moved.other, `the first tab still plays: ${JSON.stringify(moved)}`);
+    const gridB = await grid(b);
+    expect(JSON.stringify(gridB) === JSON.stringify(gridA), `the save did not move: ${JSON.stringify(gridA)} -> ${JSON.stringify(gridB)}`);
+    const gridB2 = await addPart(b);
+    // And back: the first tab starts again from the stored save.
+    await a.bringToFront();
+    await Promise.all([a.waitForNavigation({ waitUntil: 'load', timeout: WAIT_MS }), a.click('#othertab button')]);
+    await waitFrames(a, 20, 'the game moved back');
+    const back = await state(b);
+    expect(back.frozen && back.other, `the second tab still plays: ${JSON.stringify(back)}`);
+    const gridA2 = await grid(a);
+    console.log(`web test: two tabs (${locks ? 'Web Locks' : 'no Web Locks'}): ${JSON.stringify(gridA)} -> ${JSON.stringify(gridB2)} -> ${JSON.stringify(gridA2)}`);
+    expect(JSON.stringify(gridA2) === JSON.stringify(gridB2), `the save did not move back: ${JSON.stringify(gridA2)}`);
+  } finally {
+    await context.close();
+  }
+}
+
+// A phone kills a background browser without warning. The whole browser (its process
+// group) is killed with SIGKILL at random moments after merges, equips, unequips, new
+// parts and the first launch's gift, then started again on the same profile: no part
+// may be lost or doubled (the sum of 2^tier over the grid, the forge and the chest's
+// queue is the one before or after the last change), and a change older than the
+// save's sync interval must be there. The save is copied to IndexedDB at the end of
+// the frame that changed it (one transaction per frame), so the interval is a frame
+// plus IndexedDB's write: KEPT_AFTER_MS bounds it generously on a loaded machine.
+//   TF_WEB_KILLS=N (default 30), TF_WEB_KILL_SEED=S replays a run's moments.
+//   The kills run in three lanes at once (three browsers, three profiles), for time.
+const KEPT_AFTER_MS = 700;
+async function hardKills() {
+  const kills = Number(process.env.TF_WEB_KILLS || 30), lanes = 3;
+  const seed = Number(process.env.TF_WEB_KILL_SEED || (Date.now() % 100000));
+  console.log(`web test: hard kills: ${kills} in ${lanes} lanes, seed ${seed}`);
+  const counts = Array.from({ length: lanes }, (_, i) => Math.floor(kills / lanes) + (i < kills % lanes ? 1 : 0));
+  const out = await Promise.all(counts.map((n, i) => killLane(n, seed + i * 7919, i)));
+  for (let i = 0; i < lanes; i++) console.log(`web test: lane ${i} after each kill (change + delay: parts): ${out[i].join(' ')}`);
+}
+async function killLane(kills, seed, lane) {
+  const random = () => { seed = (seed * 48271) % 2147483647; return seed / 2147483647; };
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tf-kill-'));
+  const parts = async (page) => {
+    const grid = JSON.parse((await pref(page, 'MergeGrid01')) || '{}');
+    const tiers = [];
+    for (const row of (grid.matrixSave || {}).listArrays || [])
+      for (const c of row.listCells) if (!c.isEmpty && c.objectSave && c.objectSave.famillyType !== 0) tiers.push(c.objectSave.tier);
+    const forge = [];
+    for (let i = 0; i < 4; i++) {
+      const v = await pref(page, 'ForgeSlotValue' + i);
+      forge.push(v === '' ? -1 : Number(v));
+    }
+    const queue = JSON.parse((await pref(page, 'ChestQueue1')) || '[]').map((r) => r.tier);
+    const sum = [...tiers, ...forge.filter((t) => t >= 0), ...queue].reduce((a, t) => a + 2 ** t, 0);
+    return { sum, tiers, forge, queue, grid: savedGrid(JSON.stringify(grid)) };
+  };
+  const start = async () => {
+    const args = ['--headless=new', ...SWIFTSHADER, '--no-first-run', '--disable-quic', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--disable-default-apps', '--mute-audio',
+      '--hide-crash-restore-bubble', `--user-data-dir=${profile}`];
+    if (process.getuid?.() === 0) args.push('--no-sandbox');
+    const b = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, args,
+      protocolTimeout: WAIT_MS, handleSIGINT: false, handleSIGTERM: false, handleSIGHUP: false });
+    const page = (await b.pages())[0] || await b.newPage();
+    await page.emulate({ viewport: PHONE, userAgent: PHONE_UA });
+    await refuseFullScreen(page);
+    page.log = [];
+    page.on('console', (m) => page.log.push(m.text()));
+    await page.goto(origin + '/?dev', { waitUntil: 'load', timeout: WAIT_MS });
+    await waitFrames(page, 5, 'relaunch');
+    return { b, page };
+  };
+  const kill = (b) => {
+    const pid = b.process().pid;
+    try { process.kill(-pid, 'SIGKILL'); } catch (e) { b.process().kill('SIGKILL'); }
+    return new Promise((r) => { if (b.process().exitCode !== null || b.process().signalCode) r(); else b.process().once('exit', r); });
+  };
+  // A drag from one screen point to another, a frame a step.
+  const drag = async (page, from, to) => {
+    const t = page.touchscreen;
+    await t.touchStart(from.x, from.y);
+    await waitFrames(page, 2, 'press');
+    for (let i = 1; i <= 8; i++) {
+      await t.touchMove(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
+      await waitFrames(page, 1, 'drag');
+    }
+    await t.touchEnd();
+  };
+  const SLOTS = ['canon', 'head', 'body', 'wheels'];
+  // One change of the save, chosen among those the state allows; returns its name.
+  const change = async (page, p) => {
+    const cells = [];
+    p.grid.forEach((row, y) => row.forEach((t, x) => cells.push({ x, y, t })));
+    const full = cells.filter((c) => c.t >= 0), empty = cells.filter((c) => c.t < 0);
+    const pairs = [];
+    for (const a of full) for (const b of full) if (a !== b && a.t === b.t && a.t < 9) pairs.push([a, b]);
+    const freeSlot = p.forge.findIndex((t) => t < 0), heldSlot = p.forge.findIndex((t) => t >= 0);
+    const options = [];
+    if (empty.length > 2) options.push('add', 'add');
+    if (pairs.length) options.push('merge', 'merge');
+    if (full.length && freeSlot >= 0) options.push('equip');
+    if (heldSlot >= 0 && empty.length) options.push('unequip');
+    if (!options.length) options.push('none');
+    const what = options[Math.floor(random() * options.length)];
+    const slot = (c) => at(page, `Slot ${c.x},${c.y}`);
+    if (what === 'add') await page.keyboard.press(random() < 0.8 ? 'c' : 'v');
+    else if (what === 'merge') { const [a, b] = pairs[Math.floor(random() * pairs.length)]; await drag(page, await slot(b), await slot(a)); }
+    else if (what === 'equip') await drag(page, await slot(full[Math.floor(random() * full.length)]), await at(page, `ForgeSlot ${SLOTS[freeSlot]}`));
+    else if (what === 'unequip') await drag(page, await at(page, `ForgeSlot ${SLOTS[heldSlot]}`), await slot(empty[0]));
+    return what;
+  };
+  const seen = [];
+  try {
+    let run = await start();
+    // The first launch: the chest's gift is on its way; killed during its delivery.
+    let last = await parts(run.page);
+    let lastChange = { what: 'gift', before: last.sum, after: null };
+    for (let i = 0; i < kills; i++) {
+      // The moment: right after the change, or well after the sync interval.
+      const delay = random() < 0.5 ? Math.floor(random() * 250) : KEPT_AFTER_MS + Math.floor(random() * 400);
+      await new Promise((r) => setTimeout(r, delay));
+      const live = await parts(run.page);  // what the game holds when it dies
+      await kill(run.b);
+      run = await start();
+      const now = await parts(run.page);
+      const allowed = new Set([lastChange.before, lastChange.after, live.sum].filter((v) => v !== null));
+      seen.push(`${lastChange.what}+${delay}ms:${now.sum}`);
+      if (lastChange.before !== null) {
+        expect(allowed.has(now.sum), `kill ${i + 1} (${lastChange.what}, ${delay} ms after): parts ${lastChange.before} -> ` +
+          `${lastChange.after}, after the kill ${now.sum}: a part was lost or doubled ${JSON.stringify(now)}`);
+      }
+      if (delay >= KEPT_AFTER_MS && lastChange.what !== 'gift') {
+        expect(JSON.stringify(now.grid) === JSON.stringify(live.grid) && JSON.stringify(now.forge) === JSON.stringify(live.forge),
+          `kill ${i + 1}: a ${lastChange.what} ${delay} ms old was not kept: ${JSON.stringify(live)} -> ${JSON.stringify(now)}`);
+      }
+      // Next change once the chest has delivered what it held (Play waits for it).
+      await run.page.waitForFunction(() => JSON.parse(Module.tfProbe('tf_probe_node', 'bPlay')).interactable &&
+        ['', '[]'].includes(Module.tfProbe('tf_probe_pref', 'ChestQueue1')), { timeout: WAIT_MS, polling: 50 });
+      last = await parts(run.page);
+      const what = await change(run.page, last);
+      await waitFrames(run.page, 2, 'the change');
+      const after = await parts(run.page);
+      lastChange = { what, before: last.sum, after: after.sum };
+    }
+    await kill(run.b);
+    return seen;
+  } catch (e) {
+    throw new Error(`lane ${lane} (seed ${seed}) after ${seen.join(' ')}: ${e.message}`);
+  } finally {
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
 const server = await serve();
 origin = `http://127.0.0.1:${server.address().port}`;
 browser = await launch();
 try {
   if (process.env.TF_WEB_ONLY) {
-    const fns = { homeScreen, chinesePhone, dragMergeAndReload, battleTouch, mouseAndGamepad, hiddenPagePauses, noWebGL2, storageRefused, damagedSave, webRequests, bench };
+    const fns = { fullScreenOnFirstTouch, haptics, soundResumes, wakeLockInBattle, nicknameKeyboard, twoTabs, hardKills, installableAndCached, newBuildReplacesCache, serverEncodings, serverHostAndHttps, loadingProgress, noBrowserGestures, safeAreas, viewports, homeScreen, chinesePhone, dragMergeAndReload, battleTouch, mouseAndGamepad, hiddenPagePauses, noWebGL2, storageRefused, damagedSave, webRequests, bench };
     for (const n of process.env.TF_WEB_ONLY.split(',')) await test(n, fns[n]);
   } else if (BENCH) await bench();
   else {
@@ -659,6 +1543,21 @@ try {
     await test('storage refused: the game plays and says so', storageRefused);
     await test('a damaged stored save is moved aside', damagedSave);
     await test("web requests use the browser's fetch with the desktop's rules", webRequests);
+    await test('installable; first visit compressed within 2.5 MB; a second visit downloads no game file', installableAndCached);
+    await test('a new build replaces the offline copy; the old cache serves it nothing', newBuildReplacesCache);
+    await test('the server sends each encoding the browser takes, and nothing outside the page', serverEncodings);
+    await test('the server: --host 127.0.0.1 for this machine only, --https with a given certificate', serverHostAndHttps);
+    await test('the loading bar moves over every download and leaves with the first frame', loadingProgress);
+    await test('no zoom, pull-to-refresh, overscroll, selection or callout during play', noBrowserGestures);
+    await test('buttons, sticks and texts inside emulated safe-area insets', safeAreas);
+    await test('small phone, 3x phone, tablet; a phone sideways is asked to turn upright', viewports);
+    await test('full screen and the portrait lock on the first touch, not on a click', fullScreenOnFirstTouch);
+    await test('the vibration switch is felt through the Vibration API', haptics);
+    await test('sound resumes when a hidden page shows again', soundResumes);
+    await test('the screen is kept awake in battle only', wakeLockInBattle);
+    await test("the phone's keyboard and IME type the nickname", nicknameKeyboard);
+    await test('a second tab waits and can take the game over, and back', twoTabs);
+    await test('the whole browser killed at random moments: no part lost or doubled', hardKills);
   }
 } finally {
   await browser.close();

@@ -7,12 +7,15 @@
 
 #include "platform/browser/Probe.h"
 #include "platform/core/Application.h"
+#include "platform/core/Keyboard.h"
 #include "platform/core/Log.h"
 
+#include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,6 +52,17 @@ int KeyFromDom(const char* key) {
     return 0;
 }
 
+// The page's hidden input (page.js) has the focus while a text field edits, so that a
+// phone opens its keyboard; what it typed since the last call ("\b": a deletion).
+EM_JS(void, SetPageTyping, (int on), {
+    if (Module.tfSetTyping) Module.tfSetTyping(on);
+});
+EM_JS(char*, TakePageTyped, (), {
+    var t = Module.tfTyped || '';
+    Module.tfTyped = '';
+    return t ? stringToNewUTF8(t) : 0;
+});
+
 vec2 Stick(double x, double y) {
     vec2 v{float(x), float(-y)};  // the Gamepad API's y runs down
     const float len = glm::length(v);
@@ -68,6 +82,32 @@ struct LiveInput::Impl {
     bool mouseDown = false;
     std::vector<int> held;
     bool padLogged = false;
+    bool typing = false;  // the hidden input has the focus: it takes the typed text
+
+    // The text field's edit: the hidden input focused while it lasts, its text queued.
+    void Typing() {
+        const auto kb = TouchScreenKeyboard::Current();
+        const bool editing = kb && kb->active();
+        if (editing != typing) {
+            typing = editing;
+            SetPageTyping(editing ? 1 : 0);
+        }
+        if (!editing) return;
+        char* typed = TakePageTyped();
+        if (!typed) return;
+        std::string text;
+        for (const char* c = typed; *c; ++c) {
+            if (*c != '\b') {
+                text += *c;
+                continue;
+            }
+            if (!text.empty()) pending.push_back({Pending::Text, 0, {}, 0, text});
+            text.clear();
+            pending.push_back({Pending::Key, 0, {}, Key::Backspace, {}});
+        }
+        if (!text.empty()) pending.push_back({Pending::Text, 0, {}, 0, text});
+        std::free(typed);
+    }
 
     // Canvas CSS pixels (from its top left) to screen pixels with y up.
     vec2 FromCanvas(double x, double y) const {
@@ -128,7 +168,11 @@ struct LiveInput::Impl {
         if (k == 0) return false;
         if (std::find(held.begin(), held.end(), k) == held.end()) held.push_back(k);
         if (!e.repeat || k == Key::Backspace) pending.push_back({Pending::Key, 0, {}, k, {}});
-        // A printable character is typed text too (name fields).
+        // A printable character is typed text too (name fields); while the hidden input
+        // has the focus it goes there and comes back as the input's text (Typing).
+        const bool printable = std::strlen(e.key) >= 1 && static_cast<unsigned char>(e.key[0]) >= 32 &&
+                               (std::strlen(e.key) == 1 || static_cast<unsigned char>(e.key[0]) >= 0x80);
+        if (typing && printable) return false;
         if (std::strlen(e.key) >= 1 && static_cast<unsigned char>(e.key[0]) >= 32 &&
             (std::strlen(e.key) == 1 || static_cast<unsigned char>(e.key[0]) >= 0x80) &&
             !e.ctrlKey && !e.metaKey)
@@ -180,6 +224,7 @@ LiveInput::~LiveInput() {
 
 void LiveInput::Update(InputSystem& input, float) {
     browser::SetProbedInput(&input);
+    impl_->Typing();
     FeedPending(input, impl_->pending);
     input.FeedHeldKeys(impl_->held);
     // The Gamepad API in its standard layout: sticks on axes 0-3, A is button 0, the

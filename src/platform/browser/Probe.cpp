@@ -9,6 +9,7 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UI.h"
@@ -69,6 +70,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tf_probe_node(const char* name) {
             if (auto* b = n->GetComponent<ui::Button>()) {
                 j["pressed"] = b->isPressed();
                 j["interactable"] = b->interactable;
+            }
+            if (auto* f = n->GetComponent<ui::InputField>()) {
+                j["text"] = f->text();
+                j["editing"] = f->isFocused();
             }
         }
     }

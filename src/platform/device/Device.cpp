@@ -9,6 +9,7 @@
 // The page: the browser's language, online state and new tabs.
 #include <emscripten/emscripten.h>
 #else
+#include <SDL.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <spawn.h>
@@ -348,6 +349,35 @@ bool Device::OpenURL(const std::string& url) {
 
 void Device::OverrideUrlOpener(std::function<void(const std::string&)> opener) {
     UrlOpener() = std::move(opener);
+}
+
+namespace {
+bool g_screenKeptOn = false;
+#ifdef __EMSCRIPTEN__
+EM_JS(void, PageKeepAwake, (int on), {
+    if (Module.tfKeepAwake) Module.tfKeepAwake(on);
+});
+#endif
+}  // namespace
+
+void Device::KeepScreenOn(bool on) {
+    if (on == g_screenKeptOn) return;
+    g_screenKeptOn = on;
+#ifdef __EMSCRIPTEN__
+    PageKeepAwake(on ? 1 : 0);
+#else
+    // Only with a video subsystem (a window): a headless run has no screen to keep.
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (on)
+            SDL_DisableScreenSaver();
+        else
+            SDL_EnableScreenSaver();
+    }
+#endif
+}
+
+bool Device::screenKeptOn() {
+    return g_screenKeptOn;
 }
 
 }  // namespace platform

@@ -97,6 +97,12 @@ public:
     // Tests: receive the address instead of starting a browser (nullptr: the real one).
     static void OverrideUrlOpener(std::function<void(const std::string&)> opener);
 
+    // Keeps the screen from dimming and locking (a battle, where the player may not
+    // touch it for a while): the page's Screen Wake Lock, the desktop's screen saver
+    // held off. Off again when the game says so.
+    static void KeepScreenOn(bool on);
+    static bool screenKeptOn();
+
 private:
     static bool ReadInterfacesUp();
 };

@@ -50,11 +50,25 @@ struct Device {
 };
 Device g_device;
 
-// The canvas's size on the page in device pixels.
+// The page draws at the phone's density up to 2 device pixels a CSS pixel: a 3x phone
+// (1170 x 2532) draws 780 x 1688 and the browser scales it up, which on a phone's
+// screen is hard to tell from full density and costs 2.25x less to fill.
+constexpr double kMaxDrawRatio = 2.0;
+double DrawRatio() {
+    return std::min(emscripten_get_device_pixel_ratio(), kMaxDrawRatio);
+}
+// Multisampling by density: 4x at low density, 2x from 1.75 device pixels a CSS pixel
+// on, where the pixels are small enough that 2x hides the stairs, so a 2x or 3x phone
+// fills 2 samples per pixel of its (capped) frame.
+int PageSamples() {
+    return DrawRatio() >= 1.75 ? 2 : 4;
+}
+
+// The canvas's size on the page in drawing pixels (device pixels, capped: DrawRatio).
 void CanvasDrawableSize(int& w, int& h) {
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
-    const double ratio = emscripten_get_device_pixel_ratio();
+    const double ratio = DrawRatio();
     w = int(cssW * ratio + 0.5);
     h = int(cssH * ratio + 0.5);
 }
@@ -477,7 +491,10 @@ public:
         if (kind_ == RenderBackendKind::Window) {
             int dw = 0, dh = 0;
 #ifdef __EMSCRIPTEN__
+            samples_ = std::min(samples_, PageSamples());
             CanvasDrawableSize(dw, dh);
+            Log::Info("Render", "the page draws {} x {} ({} drawing pixels a CSS pixel), {} x multisampled",
+                      dw, dh, DrawRatio(), samples_);
             emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false,
                                            &GlBackend::OnPageResize);
             // A hidden page is a window without focus.
