@@ -10,6 +10,9 @@
 //       in total and per day; --json prints one JSON object.
 //   tankfoundry-collector --db FILE --record SESSION_KEY
 //       prints the stored record of that session as it was received.
+//   tankfoundry-collector --help | --version
+// --summary and --record read an existing database only: a missing one is an error
+// (exit 1), not a new empty one; so is a session key the database does not hold.
 //
 // A post is accepted (201, or 200 for a session already stored) only when it is
 // application/json of at most kMaxBody bytes and has the record's shape; anything
@@ -27,18 +30,23 @@
 #include <pthread.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
 constexpr size_t kMaxBody = 64 * 1024;
 const char* kPath = "/v6/analytics/session";
 
+constexpr const char* kUsage =
+    "usage: tankfoundry-collector --port N --db FILE [--host ADDR]"
+    " [--cert FILE --key FILE]\n"
+    "       tankfoundry-collector --db FILE --summary [--json]\n"
+    "       tankfoundry-collector --db FILE --record SESSION_KEY\n"
+    "       tankfoundry-collector --help | --version\n";
+
+// A mistake on the command line: the usage on stderr, status 2.
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: tankfoundry-collector --port N --db FILE [--host ADDR]"
-                 " [--cert FILE --key FILE]\n"
-                 "       tankfoundry-collector --db FILE --summary [--json]\n"
-                 "       tankfoundry-collector --db FILE --record SESSION_KEY\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -115,11 +123,24 @@ int main(int argc, char** argv) {
             summary = true;
         } else if (a == "--json") {
             asJson = true;
+        } else if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::printf("tankfoundry-collector %s\n", TF_VERSION);
+            return 0;
         } else {
+            std::fprintf(stderr, "tankfoundry-collector: unknown option or missing value: %s\n",
+                         a.c_str());
             return Usage();
         }
     }
     if (db.empty() || (cert.empty() != key.empty())) return Usage();
+    if ((summary || !record.empty()) && access(db.c_str(), F_OK) != 0) {
+        // Opening would create an empty database and report zeros for a mistyped path.
+        std::fprintf(stderr, "tankfoundry-collector: no database at %s\n", db.c_str());
+        return 1;
+    }
     collector::CollectorStore store;
     std::string error;
     if (!store.Open(db, &error)) {
@@ -130,7 +151,11 @@ int main(int argc, char** argv) {
     if (summary) return PrintSummary(store, asJson);
     if (!record.empty()) {
         const std::string text = store.RecordOf(record);
-        if (text.empty()) return 1;
+        if (text.empty()) {
+            std::fprintf(stderr, "tankfoundry-collector: no session \"%s\" in %s\n",
+                         record.c_str(), db.c_str());
+            return 1;
+        }
         std::printf("%s\n", text.c_str());
         return 0;
     }
