@@ -1,5 +1,7 @@
 #include "flow/MenuGame.h"
 
+#include "platform/input/Input.h"
+
 #include "foundation/DataManager.h"
 #include "platform/core/Random.h"
 #include "platform/tween/Tween.h"
@@ -31,6 +33,11 @@ void MenuGame::Start() {
     const bool sampled = GAME && GAME->InAnySoundSample();
     if (bSound) bSound->node().SetActive(sampled);
     if (sampled) SoundButton();
+}
+
+void MenuGame::Update() {
+    if (bBack && bBack->node().activeInHierarchy() && Input::GetKeyDown(Key::Escape))
+        bBack->Press();
 }
 
 void MenuGame::SoundButton() {

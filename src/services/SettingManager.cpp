@@ -1,5 +1,7 @@
 #include "services/SettingManager.h"
 
+#include "platform/input/Input.h"
+
 #include "platform/device/Device.h"
 #include "platform/scene/Time.h"
 #include "platform/sdk/AdMediation.h"
@@ -69,6 +71,10 @@ void SettingManager::_StackRows() {
             y -= rowStep;
         }
     }
+}
+
+void SettingManager::Update() {
+    if (bClose && Input::GetKeyDown(Key::Escape)) bClose->Press();
 }
 
 void SettingManager::Start() {

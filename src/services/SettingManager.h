@@ -44,6 +44,8 @@ public:
 
     void Awake() override;
     void Start() override;
+    // Esc (or a phone's back button) closes the open panel as its close button does.
+    void Update() override;
     void Show();
     void UpdateIHM();
 
