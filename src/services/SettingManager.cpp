@@ -73,7 +73,16 @@ void SettingManager::_StackRows() {
     }
 }
 
+// Seconds between the two taps of a double tap on the version line.
+constexpr float kDoubleTap = 0.3f;
+
 void SettingManager::Update() {
+    if (_licencesPending && Time::time() - _versionLastClick >= kDoubleTap) {
+        _licencesPending = false;
+        if (licences) licences->Show();
+    }
+    // The licences page above this panel closes first.
+    if (licences && licences->isShown()) return;
     if (bClose && Input::GetKeyDown(Key::Escape)) bClose->Press();
 }
 
@@ -151,11 +160,15 @@ void SettingManager::_ShowSwitch(const Ref<ui::Button>& b, bool on) {
 
 void SettingManager::_OnVersion() {
     const float now = Time::time();
-    if (now - _versionLastClick < 0.3f) {
+    if (_versionLastClick >= 0.f && now - _versionLastClick < kDoubleTap) {
         ++_testToolOpened;
+        _licencesPending = false;
         platform::sdk::AdMediation::Get().ShowMediationDebugger();
+        _versionLastClick = now;
+        return;
     }
     _versionLastClick = now;
+    _licencesPending = true;
 }
 
 void SettingManager::UpdateIHM() {
