@@ -106,6 +106,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tankfoundry: --data-dir: the folder name is empty (try --help)\n");
         return 2;
     }
+    if (o.autoplay && !o.script.empty()) {
+        // Both drive the one input source: the bot would silently replace the script.
+        std::fprintf(stderr,
+                     "tankfoundry: --autoplay and --script cannot be combined: the bot and the "
+                     "script would both drive the input (use one of them)\n");
+        return 2;
+    }
     if (!o.script.empty()) {
         std::ifstream probe(o.script);
         if (!probe) {

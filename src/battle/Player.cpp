@@ -243,9 +243,21 @@ void Player::OnStateChange(int state) {
     auto* sm = Sounds();
     if (!sm) return;
     if (Game::States(state) == Game::States::Playing)
-        sm->PlayEffect("MoteurTank", {.volume = 0.1f, .pitch = 0.5f, .loop = true, .key = SoundKey()});
+        _PlayEngineLoop();
     else
         sm->PauseEffect("MoteurTank" + SoundKey());
+}
+
+void Player::_PlayEngineLoop() {
+    if (auto* sm = Sounds())
+        sm->PlayEffect("MoteurTank", {.volume = 0.1f, .pitch = 0.5f, .loop = true, .key = SoundKey()});
+}
+
+void Player::ResumeEngineSound() {
+    if (BattleSounds::LoopsOff()) return;
+    // Played as the battle start plays it: a loop paused by the sound button starts
+    // again, and one never started (sound was off when the battle began) starts now.
+    _PlayEngineLoop();
 }
 
 }  // namespace Quavel

@@ -62,6 +62,7 @@ public:
     void SetUpTank() override;
     // 0.1 s into the battle: the parts hidden by the forge's last display pass return.
     void GiveUpSetActive() override;
+    void ResumeEngineSound() override;
     platform::Node* TurretNode() const override { return _topTank.get(); }
 
     void InputJoystickMove(platform::vec2 move);
@@ -81,6 +82,7 @@ public:
 
     // The engine loop: on while a battle runs (int: Game::States).
     void OnStateChange(int state);
+    void _PlayEngineLoop();
     // The key of the player's looping sounds: its instance number in decimal.
     std::string SoundKey() const;
 

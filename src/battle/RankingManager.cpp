@@ -143,12 +143,16 @@ void RankingManager::UpdateRankingList(Node* tank) {
 void RankingManager::UpdateRankingList(const std::string& tankName) {
     std::vector<RankItem*> rows = ActivatedRankItems();
     MoveOutScreen(rows);
+    // The death counts now: a player destroyed before the rows are renamed (hiding the
+    // battle screen drops the pending callbacks) still gets its trophy, its
+    // consolation part and its place. Only the rows' names wait for the animation.
+    _CountDeath(tankName);
     std::vector<Ref<RankItem>> held(rows.begin(), rows.end());
-    InvokeCallback(kRenameDelay, [this, tankName, held] {
+    InvokeCallback(kRenameDelay, [this, held] {
         std::vector<RankItem*> live;
         for (auto& r : held)
             if (r) live.push_back(r.get());
-        NameListUpdate(tankName, live);
+        _ShowNames(live);
         RankListUpdate();
     });
     InvokeCallback(kMoveInDelay, [this, held] {
@@ -160,13 +164,23 @@ void RankingManager::UpdateRankingList(const std::string& tankName) {
 }
 
 void RankingManager::NameListUpdate(const std::string& tankName, const std::vector<RankItem*>& rows) {
+    _CountDeath(tankName);
+    _ShowNames(rows);
+}
+
+void RankingManager::_CountDeath(const std::string& tankName) {
     auto it = std::find(rankNameList.begin(), rankNameList.end(), tankName);
     if (it != rankNameList.end()) rankNameList.erase(it);
     ManageDeadList(tankName);
-    const size_t deadRow = rankNameList.size() - size_t(deadCount);
+}
+
+void RankingManager::_ShowNames(const std::vector<RankItem*>& rows) {
+    // The names as they stand (a later death may already be counted): every row of
+    // the dead tail carries its death mark; marking a row twice changes nothing.
+    const size_t firstDead = rankNameList.size() - size_t(deadCount);
     for (size_t i = 0; i < rows.size() && i < rankNameList.size(); ++i) {
         if (rows[i]->textName) rows[i]->textName->text = rankNameList[i];
-        if (i == deadRow) rows[i]->GoDead(rankNameList[i]);
+        if (i >= firstDead) rows[i]->GoDead(rankNameList[i]);
     }
 }
 

@@ -72,6 +72,10 @@ public:
 
 private:
     void _AddRow();
+    // A destruction in the name list and the count (at once), and the rows' names and
+    // death marks from the list as it stands (after the slide-out).
+    void _CountDeath(const std::string& tankName);
+    void _ShowNames(const std::vector<RankItem*>& rows);
     // Canvas units to world units (screen pixels) for the row's canvas.
     float _CanvasScale(const RankItem& row) const;
 };

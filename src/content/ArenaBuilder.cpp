@@ -241,7 +241,8 @@ std::string ValidateArena(const Json& map) {
     if (!map.is_object()) return "(root): not an object";
     if (map.contains("size") && !IsNumberArray(map["size"], 2)) return "size: needs [x, z]";
     if (std::string e = CheckPlaces(map, "spawnPoints", true, false); !e.empty()) return e;
-    if (std::string e = CheckPlaces(map, "enemies", false, true); !e.empty()) return e;
+    // An arena without enemies could never be won: it is refused like a broken one.
+    if (std::string e = CheckPlaces(map, "enemies", true, true); !e.empty()) return e;
     if (map.contains("trees")) {
         if (std::string e = CheckPlaces(map, "trees", false, false); !e.empty()) return e;
     }

@@ -28,6 +28,9 @@ public:
     virtual void SetUpTank() = 0;        // after the tank is built under the player
     virtual void GiveUpSetActive() = 0;  // 0.1 s into the battle
     virtual platform::Node* TurretNode() const = 0;  // the head the battle camera follows
+    // The engine loop again at its own volume and pitch (the in-battle sound button
+    // turned sound back on); nothing in the samples that have no engine sound.
+    virtual void ResumeEngineSound() = 0;
 };
 
 class IRankingLink {

@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/json/Json.h"
+#include "platform/render/Camera.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Text.h"
 #include "services/QVManager.h"
@@ -73,8 +74,9 @@ std::vector<ChestManager::QueuedReward> ChestManager::StoredQueue() const {
     std::vector<QueuedReward> out;
     for (size_t i = 0; i < objectToPopList.size(); ++i) {
         MergeGridObject* item = objectToPopList[i].get();
-        // Delivered, gone, or a bubble (a timed offer, not an earned part: not kept).
-        if (!item || item->gridSlot() || _bubbleFlags[i]) continue;
+        // Gone, or a bubble (a timed offer, not an earned part: not kept). Delivered
+        // parts are not in the list at all.
+        if (!item || _bubbleFlags[i]) continue;
         out.push_back({item->family(), item->tier(), false});
     }
     return out;
@@ -114,8 +116,18 @@ void ChestManager::RestoreQueue() {
     }
 }
 
+bool ChestManager::IsInChest(const MergeGridObject* item) const {
+    // A queued part hangs under the chest until its delivery gives it a cell; once out
+    // it belongs to a cell, a forge slot or the pointer, whatever the queue still lists.
+    return item && !item->gridSlot() && !item->forgeSlot &&
+           (!chest || item->node().parent() == chest.get());
+}
+
 int ChestManager::WaitingCount() const {
-    return int(StoredQueue().size());
+    int n = 0;
+    for (size_t i = 0; i < objectToPopList.size(); ++i)
+        n += !_bubbleFlags[i] && IsInChest(objectToPopList[i].get());
+    return n;
 }
 
 // ---- states ----
@@ -146,12 +158,13 @@ void ChestManager::FirstGameLaunch() {
 void ChestManager::OnStateChange(Game::States state) {
     if (state != Game::States::Home) {
         StopDelivery();
-        // Parts already in their slots leave the queue; parts still in the chest wait.
+        // Parts still in the chest wait for the next return home (delivered ones left
+        // the list when they got their slot).
         std::vector<Ref<MergeGridObject>> keep;
         std::vector<bool> keepFlags;
         for (size_t i = 0; i < objectToPopList.size(); ++i) {
             MergeGridObject* item = objectToPopList[i].get();
-            if (!item || item->gridSlot()) continue;
+            if (!item) continue;
             if (_bubbleFlags[i]) {
                 // A bubble that found no room is a missed offer; the next return home
                 // brings a new one.
@@ -212,11 +225,44 @@ int ChestManager::RandomRewardTier(int level) {
 
 // ---- the delivery ----
 
+namespace {
+
+// Whether any of a sphere's six extreme points (along the camera's axes) is on the picture.
+bool SeenBy(const Camera& cam, vec3 centre, float radius) {
+    const Node& n = cam.node();
+    const vec3 axes[3] = {n.right(), n.up(), n.forward()};
+    for (const vec3& a : axes) {
+        for (float sign : {-1.f, 1.f}) {
+            const vec3 v = cam.WorldToViewportPoint(centre + a * (sign * radius));
+            if (v.z > 0.f && v.x >= 0.f && v.x <= 1.f && v.y >= 0.f && v.y <= 1.f) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+vec3 ChestManager::OutOfViewPosition() const {
+    if (!outViewPos) return chest ? chest->position() : vec3(0.f);
+    const vec3 out = outViewPos->position();
+    Camera* cam = Camera::main();
+    if (!cam || !inViewPos) return out;
+    const vec3 from = inViewPos->position();
+    const float authored = glm::distance(from, out);
+    if (authored < 1e-3f) return out;
+    const vec3 dir = (out - from) / authored;
+    // Steps of a quarter metre out to 200 m: far past any screen shape a window can take.
+    for (float d = authored; d < 200.f; d += 0.25f)
+        if (!SeenBy(*cam, from + dir * d, kChestRadius)) return from + dir * d;
+    return from + dir * 200.f;
+}
+
 void ChestManager::PutOutOfView() {
     if (chest) {
         Tweens::Kill(chest.get());
-        if (outViewPos) chest->SetPosition(outViewPos->position());
+        if (outViewPos) chest->SetPosition(OutOfViewPosition());
     }
+    _shown = false;
     if (chestAnim) chestAnim->ResetState();
 }
 
@@ -229,6 +275,7 @@ void ChestManager::StopDelivery() {
         if (!item || !item->_visualTransform) continue;
         Tweens::Kill(item->_visualTransform.get());
         item->_visualTransform->SetLocalPosition(vec3(0.f));
+        item->_awaitingLanding = false;
     }
     _inFlight.clear();
     _delivering = false;
@@ -242,6 +289,7 @@ void ChestManager::LootItems() {
     }
     StopDelivery();
     _delivering = true;
+    _shown = true;
     Tween::Move(chest.get(), inViewPos->position(), kArriveSeconds).OnComplete([this] {
         if (chestAnim) chestAnim->SetTrigger("Open");
         _tasks.push_back(InvokeCallback(kOpenSeconds, [this] {
@@ -254,16 +302,29 @@ void ChestManager::LootItems() {
 void ChestManager::PlaceQueued() {
     MergeGrid* grid = HomeGrid();
     int sent = 0;
+    // A part leaves the queue the moment it gets its slot, in the same frame (and so
+    // the same commit) as the grid record that now holds it. From then on it is the
+    // grid's, whatever the player does with it: equipped, merged or trashed, it is
+    // never written back to the queue (an equipped part is in no grid slot, and
+    // telling "delivered" by the slot counted it again).
+    std::vector<Ref<MergeGridObject>> waiting;
+    std::vector<bool> waitingFlags;
     for (size_t i = 0; i < objectToPopList.size(); ++i) {
         MergeGridObject* item = objectToPopList[i].get();
-        if (!item || item->gridSlot()) continue;
+        if (!item) continue;
         MergeGridSlot* slot = grid ? grid->_GetEmptyGridSlot() : nullptr;
-        if (!slot) break;  // the rest wait in the chest
+        if (!slot) {  // no room: it waits in the chest
+            waiting.push_back(objectToPopList[i]);
+            waitingFlags.push_back(_bubbleFlags[i]);
+            continue;
+        }
         item->node().SetActive(true);
         item->SetGridSlot(slot);
         slot->SetGridObject(item, true, true);
-        if (Node* visual = item->_visualTransform.get(); visual && chest)
+        if (Node* visual = item->_visualTransform.get(); visual && chest) {
             visual->SetPosition(chest->position());
+            item->_awaitingLanding = true;  // its number shows once it has landed
+        }
         _inFlight.emplace_back(item);
         Ref<MergeGridObject> ref(item);
         Ref<MergeGridSlot> slotRef(slot);
@@ -272,6 +333,8 @@ void ChestManager::PlaceQueued() {
         }));
         ++sent;
     }
+    objectToPopList = std::move(waiting);
+    _bubbleFlags = std::move(waitingFlags);
     StoreQueue();
     if (sent == 0) _delivering = false;
 }
@@ -287,6 +350,7 @@ void ChestManager::SendItem(MergeGridObject* item, MergeGridSlot*) {
     Tween::LocalJump(visual, vec3(0.f), 1.f, 1, kFlightSeconds)
         .Ease(Ease::InOutQuad)
         .OnComplete([this, ref] {
+            if (ref) ref->_awaitingLanding = false;
             Play("Unselect", 0.7f, Random::Range(0.7f, 1.2f));
             for (auto it = _inFlight.begin(); it != _inFlight.end(); ++it) {
                 if (it->get() == ref.get()) {
@@ -299,9 +363,10 @@ void ChestManager::SendItem(MergeGridObject* item, MergeGridSlot*) {
                 // Everything out: the chest leaves the board to the player. With parts
                 // still inside it stays open in view, its counter showing them.
                 if (WaitingCount() == 0 && chest && outViewPos)
-                    Tween::Move(chest.get(), outViewPos->position(), kLeaveSeconds)
+                    Tween::Move(chest.get(), OutOfViewPosition(), kLeaveSeconds)
                         .Ease(Ease::InQuad)
                         .OnComplete([this] {
+                            _shown = false;
                             if (chestAnim) chestAnim->ResetState();
                         });
             }
@@ -309,6 +374,8 @@ void ChestManager::SendItem(MergeGridObject* item, MergeGridSlot*) {
 }
 
 void ChestManager::LateUpdate() {
+    // Waiting off screen: the spot follows the screen's shape (a window resized wider).
+    if (!_shown && chest && outViewPos) chest->SetPosition(OutOfViewPosition());
     if (!waitingCount) return;
     const int waiting = _delivering ? 0 : WaitingCount();
     waitingCount->node().SetActive(waiting > 0 && GAME && GAME->state() == Game::States::Home);

@@ -52,6 +52,9 @@ public:
     static constexpr float kItemInterval = 0.5f;
     static constexpr float kFlightSeconds = 0.5f;
     static constexpr float kLeaveSeconds = 0.6f;  // back out of view once emptied
+    // Half the chest's size, metres (its scaled lid open included): what must clear the
+    // screen's edge for the chest to be out of view.
+    static constexpr float kChestRadius = 1.3f;
 
     // One queued reward as it is stored.
     struct QueuedReward {
@@ -81,8 +84,17 @@ public:
     void SendItem(MergeGridObject* item, MergeGridSlot* tempSlot);
     void FirstGameLaunch();
 
-    // Parts waiting in the chest (queued, not yet in a slot).
+    // Parts waiting in the chest: queued and never delivered (a delivered part that was
+    // equipped, merged or is being dragged is not in the chest any more).
     int WaitingCount() const;
+    bool IsInChest(const MergeGridObject* item) const;
+    // Where the chest waits: on the line from `inViewPos` through `outViewPos`, at least
+    // as far out as `outViewPos` and far enough that the whole chest is off the main
+    // camera's picture at the screen's current shape (a wide window sees further to the
+    // sides than the portrait layout the spot was authored for).
+    platform::vec3 OutOfViewPosition() const;
+    // Whether the chest is in view or on its way in or out (not waiting off screen).
+    bool IsChestShown() const { return _shown; }
     bool IsDelivering() const { return _delivering; }
     std::vector<QueuedReward> StoredQueue() const;
 
@@ -103,6 +115,7 @@ private:
     std::vector<Ref<MergeGridObject>> _inFlight;
     std::vector<platform::TaskHandle> _tasks;
     bool _delivering = false;
+    bool _shown = false;
     bool _started = false;
 };
 

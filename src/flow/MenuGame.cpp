@@ -1,9 +1,9 @@
 #include "flow/MenuGame.h"
 
-#include "platform/input/Input.h"
-
+#include "flow/BattleLinks.h"
 #include "foundation/DataManager.h"
 #include "platform/core/Random.h"
+#include "platform/input/Input.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -63,7 +63,9 @@ void MenuGame::ToggleSound() {
     if (bSoundImage) bSoundImage->color = _soundOn ? kSoundOnTint : kSoundOffTint;
     if (!loops || !hub || !hub->soundManager) return;
     if (_soundOn) {
-        hub->soundManager->PlayEffect("MoteurTank", 1.f, key);
+        // The engine loop comes back at its own volume (a one-shot at full volume
+        // would leave the engine silent for the rest of the battle).
+        if (auto* p = LinkOf<IPlayerLink>(PLAYER)) p->ResumeEngineSound();
     } else {
         hub->soundManager->PauseEffect("MoteurTank" + key);
         hub->soundManager->PauseEffect("Drive" + key);

@@ -10,6 +10,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "services/QVManager.h"
 
 #include <algorithm>
 
@@ -18,10 +19,14 @@ namespace Quavel {
 using namespace platform;
 
 std::string MenuLose::RankText(const std::vector<std::string>& rankNameList,
-                               const std::string& name) {
+                               const std::string& name, const std::string& format) {
     auto it = std::find(rankNameList.begin(), rankNameList.end(), name);
     const int place = it == rankNameList.end() ? 0 : int(it - rankNameList.begin()) + 1;
-    return kRankPrefix + std::to_string(place);
+    static const std::string kSlot = "{rank}";
+    std::string text = format;
+    const size_t at = text.find(kSlot);
+    if (at == std::string::npos) return text + std::to_string(place);
+    return text.replace(at, kSlot.size(), std::to_string(place));
 }
 
 void MenuLose::Start() {
@@ -45,8 +50,10 @@ void MenuLose::OnEnable() {
             DATAMANAGER ? DATAMANAGER->GetString(MenuHome::kPlayerNameKey, "") : "";
         IRankingLink* ranking =
             GAME && GAME->menuGame ? LinkOf<IRankingLink>(GAME->menuGame->rankingManager) : nullptr;
+        std::string format = kRankFallback;
+        if (QVMANAGER && QVMANAGER->i18nManager) format = QVMANAGER->i18nManager->GetString(kRankKey);
         textLose->text =
-            RankText(ranking ? ranking->RankNames() : std::vector<std::string>{}, name);
+            RankText(ranking ? ranking->RankNames() : std::vector<std::string>{}, name, format);
     }
     TrophyRow::Clear(alignTrophies.get());
     TrophyRow::Schedule(*this, alignTrophies.get(), GAME ? GAME->DeadCount() : 0);

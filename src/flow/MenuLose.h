@@ -1,6 +1,7 @@
-// MenuLose: the defeat screen. Each showing: the text "你的排名 #" + the player's place
-// in the battle's ranking (the stored nickname's index in the ranking list + 1, so a
-// name missing from the list reads 0), one trophy per destroyed tank (TrophyRow) and
+// MenuLose: the defeat screen. Each showing: the text "lose_your_rank" of the player's
+// language ("Your rank #{rank}", "你的排名 #{rank}") with the player's place in the
+// battle's ranking (the stored nickname's index in the ranking list + 1, so a name
+// missing from the list reads 0), one trophy per destroyed tank (TrophyRow) and
 // the rank picture. The loot bar fills to a third over 1 s. Retry (bRetry) goes home
 // through the interstitial.
 #pragma once
@@ -21,7 +22,10 @@ namespace Quavel {
 
 class MenuLose : public QVBehaviour {
 public:
-    static constexpr const char* kRankPrefix = "你的排名 #";
+    // The language tables' text, "{rank}" standing for the place; the Chinese text is
+    // the one used where no language service runs.
+    static constexpr const char* kRankKey = "lose_your_rank";
+    static constexpr const char* kRankFallback = "你的排名 #{rank}";
 
     Ref<platform::ui::Button> bRetry;
     Ref<platform::ui::Image> FillLoot;
@@ -29,9 +33,10 @@ public:
     Ref<platform::ui::Image> newRank;
     Ref<platform::ui::Text> textLose;
 
-    // "你的排名 #" + (index of name in list + 1; 0 when missing).
+    // `format` with "{rank}" replaced by (index of name in list + 1; 0 when missing).
     static std::string RankText(const std::vector<std::string>& rankNameList,
-                                const std::string& name);
+                                const std::string& name,
+                                const std::string& format = kRankFallback);
 
     void OnEnable() override;
     void Start() override;

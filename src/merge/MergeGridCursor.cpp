@@ -239,6 +239,7 @@ void MergeGridCursor::OnReleaseClick() {
     MergeGrid* grid = currentMergeGrid.get();
     if (!_currentHoldedObject) return;
     glm::ivec2 cell = grid ? _MouseToCellPos(grid) : glm::ivec2(-1, -1);
+    _mergedOnRelease = false;
     if (currentForgeSlot) ForgeHandler();
     if (canTrash && _currentHoldedObject) TrashHandler();
     if (MergeGridObject* held = _currentHoldedObject.get()) {
@@ -248,10 +249,15 @@ void MergeGridCursor::OnReleaseClick() {
             BaseGridHandler(cell);
         }
     }
+    MergeDropHost* host = MergeDropHost::Current();
+    // A drop that merged nothing sends the part back where it came from (its cell or
+    // its forge slot), even if a merge target was lit on the way or is still lit.
+    if (host && !_mergedOnRelease) host->willMerge = false;
     if (MergeGridObject* held = _currentHoldedObject.get()) held->onReleaseHold.Raise();
     _currentHoldedObject.reset();
     _SetHoveredObject(nullptr);
     currentForgeSlot.reset();
+    if (host) host->willMerge = false;  // nothing is dragged any more
 }
 
 void MergeGridCursor::ForgeHandler() {
@@ -266,8 +272,10 @@ void MergeGridCursor::ForgeHandler() {
     }
     auto* giver = dynamic_cast<MergeGridObjectMergeable*>(held);
     auto* receiver = dynamic_cast<MergeGridObjectMergeable*>(fs->currentHeldObject.get());
-    if (giver && receiver && giver->CanMergeWith(receiver) == ResultCanMergeWith::Yes)
+    if (giver && receiver && giver->CanMergeWith(receiver) == ResultCanMergeWith::Yes) {
         giver->MergeWith(receiver);
+        _mergedOnRelease = true;
+    }
 }
 
 void MergeGridCursor::TrashHandler() {
@@ -308,12 +316,15 @@ void MergeGridCursor::BaseGridHandler(glm::ivec2 cell) {
             merged = true;
             break;
         case ResultCanMergeWith::No_ButYourTargetCan:
+            // The held item is the receiver: the merge happens in its grid cell. A part
+            // dragged out of a forge slot has no cell, and nothing merges.
+            merged = giver->gridSlot() != nullptr;
             occupant->MergeWith(giver);
-            merged = true;
             break;
         case ResultCanMergeWith::No:
             break;
     }
+    if (merged) _mergedOnRelease = true;
     if (merged && currentForgeSlot) currentForgeSlot->UnequipMaterial();
 }
 

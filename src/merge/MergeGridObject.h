@@ -44,6 +44,9 @@ public:
     bool _isHeld = false;
     bool _isHovered = false;
     bool _isDirty = false;  // set whenever onSetVisual is raised
+    // True while the part is on its way to its cell (a reward leaving the chest): it
+    // already owns the cell, but its tier number waits until it has landed.
+    bool _awaitingLanding = false;
     Ref<MergeGridSlot> _gridSlot;
 
     static SO_MergeDatas& mergeDatas();

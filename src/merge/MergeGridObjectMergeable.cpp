@@ -74,6 +74,7 @@ void MergeGridObjectMergeable::MergeWith(MergeGridObjectMergeable* receiver) {
         MergeGridObjectMergeable* result = receiver->GetNextEvolution();
         scene().Destroy(&receiver->node());
         f->currentHeldObject.reset();
+        forgeSlot.reset();  // used up: no spring-back into the slot it came from
         scene().Destroy(&node());
         if (result) f->EquipMaterial(result);
     }
@@ -126,6 +127,7 @@ void MergeGridObjectMergeable::_OnStartBeingHovered(MergeGridObject* objectThatH
             Tween::Scale(v, kHoverScale, 0.15f);
         }
         if (MergeDropHost* forge = MergeDropHost::Current()) forge->willMerge = true;
+        _litAsMergeTarget = true;
     }
 }
 
@@ -135,6 +137,12 @@ void MergeGridObjectMergeable::_OnStopBeingHovered() {
     if (v && v->localScale() != vec3(1.f)) {
         Tweens::Kill(v);
         Tween::Scale(v, 1.f, 0.2f).Ease(Ease::OutBack);
+    }
+    // Cleared by whether this item was lit, not by its scale: a hover of one frame may
+    // end before the scale has moved, and a stale flag kept the next release from
+    // going back into its forge slot.
+    if (_litAsMergeTarget) {
+        _litAsMergeTarget = false;
         if (MergeDropHost* forge = MergeDropHost::Current()) forge->willMerge = false;
     }
 }

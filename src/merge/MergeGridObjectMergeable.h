@@ -29,6 +29,9 @@ public:
 
     void _OnStartBeingHovered(MergeGridObject* objectThatHover) override;
     void _OnStopBeingHovered() override;
+
+private:
+    bool _litAsMergeTarget = false;  // this item set the host's willMerge
 };
 
 }  // namespace Quavel

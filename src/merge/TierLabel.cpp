@@ -67,8 +67,8 @@ void TierLabel::LateUpdate() {
     if (!item || !pill) return;
     if (item->tier() != _shownTier) _Refresh();
     Camera* cam = Camera::main();
-    bool shown = cam != nullptr;
-    if (cam) {
+    bool shown = cam != nullptr && !item->_awaitingLanding;
+    if (shown) {
         // The part's front right corner as the camera sees it: half a part to the
         // screen's right and half a part toward the camera, at its base.
         const Node& n = item->node();

@@ -3,7 +3,7 @@
 // "9" for tiers 0 to 8, "MAX" on a gold pill for the family's last tier (nothing
 // merges with it). Drawn on a screen canvas over the 3D view, so the number never
 // turns away with the spinning part and stays crisp at phone size; the pill never
-// takes the pointer.
+// takes the pointer. A part still flying to its cell shows no number until it lands.
 //
 // Scene contract: the home scene names the canvas (`screenCanvas`) before parts are
 // made; without one no label is shown.

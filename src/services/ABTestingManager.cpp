@@ -57,6 +57,10 @@ void ABTestingManager::GenerateSample() {
             break;
         }
     }
+    // The draw includes 1 and the last threshold is 1 (or just under it in single
+    // precision): such a draw belongs to the last candidate, or the player would be
+    // stored in no sample for good.
+    if (picked.empty() && n > 0) picked = samples.back();
     Prefs::Current().SetString(PLAYER_SAMPLE, picked);
 }
 

@@ -108,6 +108,21 @@ TEST(App, BadOptionsAndUnreadableFilesGiveOneLineAndAFailingStatus) {
     }
 }
 
+// The bot and a script both drive the input; asked for both, the game says so in one
+// line instead of failing with an empty message.
+TEST(App, AutoplayWithAScriptIsRefusedWithOneClearLine) {
+    tftest::TempDir dir;
+    std::ofstream(dir.path() + "/run.txt") << "wait 0.1\n";
+    auto r = tftest::RunGame("--headless --autoplay --script " + dir.path() + "/run.txt --data-dir " +
+                             dir.path());
+    EXPECT_EQ(r.status, 2) << r.output;
+    const std::string line = LineWith(r.output, "cannot be combined");
+    EXPECT_NE(line.find("--autoplay"), std::string::npos) << r.output;
+    EXPECT_NE(line.find("--script"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("tankfoundry: \n"), std::string::npos) << r.output;
+    EXPECT_LE(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+}
+
 }  // namespace
 
 namespace {

@@ -383,6 +383,26 @@ TEST_F(EnemyTankTest, BattleLostAgainstStrongEnemies) {
         << "the consolation parts";
 }
 
+// Kills just before the player's own destruction count: the ranking's rename (1.5 s
+// after a death) is dropped when the battle screen hides on Lose, the count is not.
+TEST_F(EnemyTankTest, KillsJustBeforeTheDefeatStillEarnTheirConsolationParts) {
+    Home({{{-10, 0, 12}, {}}, {{10, 0, 12}, {}}, {{0, 0, 16}, {}}, {{0, 0, 22}, {}}});
+    Battle();
+    const size_t queuedBefore = game()->chestManager->StoredQueue().size();
+    for (int i = 0; i < 3; ++i) {
+        Enemy(i)->TakeDamage(1e6f, "Tank");
+        Frames(6);
+    }
+    ASSERT_EQ(game()->state(), Game::States::Playing);
+    player()->TakeDamage(1e6f, "Enemy");
+    Frames(3);
+    ASSERT_EQ(game()->state(), Game::States::Lose);
+    EXPECT_EQ(game()->DeadCount(), 3);
+    EXPECT_EQ(game()->chestManager->StoredQueue().size() - queuedBefore,
+              size_t(Game::LoseRewardCount(3)))
+        << "two consolation parts for three kills";
+}
+
 }  // namespace
 
 namespace {

@@ -171,21 +171,24 @@ TEST_F(ArenaTest, ABrokenMapIsRefusedNamingItsFieldAndMapZeroPlaysInstead) {
          "enemies[0].wayPoints[0]"},
         {R"({"spawnPoints": [{"position": [1, 2], "heading": "north"}], "enemies": []})",
          "spawnPoints[0].heading"},
+        // No enemy: a battle that can never be won.
+        {R"({"spawnPoints": [{"position": [1, 2]}], "enemies": []})",
+         "enemies: needs at least one"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
         EXPECT_NE(content::ValidateArena(Json::parse(c.json)).find(c.field), std::string::npos)
             << content::ValidateArena(Json::parse(c.json));
     }
-    EXPECT_EQ(content::ValidateArena(
-                  Json::parse(R"({"spawnPoints": [{"position": [1, 2]}], "enemies": []})")),
+    EXPECT_EQ(content::ValidateArena(Json::parse(
+                  R"({"spawnPoints": [{"position": [1, 2]}], "enemies": [{"position": [0, 5]}]})")),
               "");
 
     // On disk: Map1 lacks its spawn points; the catalogue logs one line and plays Map0.
     tftest::TempDir assets;
     std::filesystem::create_directories(assets.path() + "/Maps");
     std::ofstream(assets.path() + "/Maps/Map0.json")
-        << R"({"name": "Map0", "spawnPoints": [{"position": [1, 2]}], "enemies": []})";
+        << R"({"name": "Map0", "spawnPoints": [{"position": [1, 2]}], "enemies": [{"position": [0, 5]}]})";
     std::ofstream(assets.path() + "/Maps/Map1.json") << R"({"name": "Map1", "enemies": []})";
     Resources::SetRoot(assets.path());
     AssetCache::Get().Clear();
@@ -203,11 +206,13 @@ TEST_F(ArenaTest, ABrokenMapIsRefusedNamingItsFieldAndMapZeroPlaysInstead) {
     }
     EXPECT_EQ(lines, 1);
 
-    // A map that is not there at all (numberMaps counting one too many), or is not
-    // JSON: one line each, and Map0 again.
+    // A map that is not there at all (numberMaps counting one too many), is not JSON,
+    // or has no enemy to fight: one line each, and Map0 again.
     std::ofstream(assets.path() + "/Maps/Map2.json") << "{ not json";
-    rm->numberMaps = 4;
-    for (int i : {2, 3}) {
+    std::ofstream(assets.path() + "/Maps/Map4.json")
+        << R"({"name": "Map4", "spawnPoints": [{"position": [1, 2]}], "enemies": []})";
+    rm->numberMaps = 5;
+    for (int i : {2, 3, 4}) {
         Log::ClearRecent();
         auto m = rm->_GetMap(i);
         ASSERT_TRUE(m);

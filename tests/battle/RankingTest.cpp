@@ -135,14 +135,30 @@ TEST_F(RankingTest, ResetStartsEveryBattleClean) {
     }
 }
 
-TEST_F(RankingTest, HidingTheScreenStopsThePendingRename) {
+// A destruction counts the moment the map reports it; only the rows wait for the
+// slide. Hiding the screen (the player destroyed meanwhile) stops the rename, never
+// the count: the defeat screen's trophies, consolation parts and place rely on it.
+TEST_F(RankingTest, ADeathCountsAtOnceAndHidingTheScreenStopsOnlyTheRename) {
+    Start({"Skull", "Razor"}, "Me");
+    ranking->UpdateRankingList("Skull");
+    EXPECT_EQ(ranking->deadCount, 1);
+    EXPECT_EQ(ranking->rankNameList, (Names{"Razor", "Me", "Skull"}));
+    Frames(30);
+    ranking->UpdateRankingList("Razor");  // a second kill before the first rename
+    EXPECT_EQ(ranking->deadCount, 2);
+    EXPECT_EQ(Rows(), (Names{"Skull", "Razor", "Me"})) << "the rows wait for the slide";
+    Frames(150);
+    EXPECT_EQ(Rows(), (Names{"Me", "Razor", "Skull"}));
+    EXPECT_EQ(Grey(), (std::vector<bool>{false, true, true}));
+
     Start({"Skull", "Razor"}, "Me");
     ranking->UpdateRankingList("Skull");
     Frames(30);
     canvas->SetActive(false);
     Frames(120);
-    EXPECT_EQ(ranking->rankNameList, (Names{"Skull", "Razor", "Me"}));
-    EXPECT_EQ(ranking->deadCount, 0);
+    EXPECT_EQ(ranking->deadCount, 1);
+    EXPECT_EQ(ranking->rankNameList, (Names{"Razor", "Me", "Skull"}));
+    EXPECT_EQ(Rows(), (Names{"Skull", "Razor", "Me"})) << "the rename was stopped";
 }
 
 }  // namespace

@@ -1,6 +1,17 @@
 // The reward chest: the first-launch gift, later starts, the delivery's timings, a
 // battle started during a delivery, a full grid, and the stored queue.
 #include "FlowTestEnv.h"
+#include "forge/ForgeMenu.h"
+#include "forge/ForgeSlot.h"
+#include "merge/MergeGridObjectMergeable.h"
+#include "merge/TierLabel.h"
+#include "platform/core/Application.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+
+#include <fmt/format.h>
+
+#include <functional>
 #include "platform/anim/Animator.h"
 #include "platform/ui/Text.h"
 
@@ -138,6 +149,69 @@ TEST_F(ChestTest, BubbleTiersFollowTheLevel) {
     }
 }
 
+// Waiting for the next delivery, no part of the chest is on the picture, whatever the
+// screen's shape: a phone, a landscape window, a very wide and a very tall one.
+TEST_F(ChestTest, TheWaitingChestIsOutOfViewAtEveryScreenShape) {
+    const std::vector<glm::ivec2> shapes = {{540, 1170}, {1170, 540}, {2400, 600}, {600, 2400},
+                                            {1000, 1000}};
+    for (glm::ivec2 shape : shapes) {
+        SCOPED_TRACE(fmt::format("{} x {}", shape.x, shape.y));
+        Application::SetScreenSize(shape.x, shape.y);
+        Prefs::Current().DeleteAll();
+        Prefs::Current().SetInt("FirstLaunch1", 1);  // nothing to deliver: the chest waits
+        Build();
+        Frames(3);
+        Camera* cam = Camera::main();
+        ASSERT_NE(cam, nullptr);
+        int meshes = 0;
+        for (MeshRenderer* r : chest()->chest->GetComponentsInChildren<MeshRenderer>()) {
+            vec3 c;
+            float radius = 0.f;
+            r->GetWorldBounds(c, radius);
+            ++meshes;
+            const vec3 v = cam->WorldToViewportPoint(c);
+            // The bounds' centre at least the bounds' size beyond an edge, in screen units.
+            const float margin = radius / (2.f * v.z * std::tan(glm::radians(cam->fieldOfView) / 2.f));
+            const bool onPicture = v.z > 0.f && v.x > -margin / cam->aspect() &&
+                                   v.x < 1.f + margin / cam->aspect() && v.y > -margin &&
+                                   v.y < 1.f + margin;
+            EXPECT_FALSE(onPicture) << r->node().name << " at viewport " << v.x << ", " << v.y;
+        }
+        EXPECT_GT(meshes, 0);
+        scene->Quit();
+        scene = std::make_unique<Scene>();
+    }
+    Application::SetScreenSize(540, 1170);
+}
+
+// A delivered part's tier number shows only once the part has landed in its cell, not
+// while it waits in the open chest or flies.
+TEST_F(ChestTest, ATierNumberShowsOnlyOnceItsPartHasLanded) {
+    Prefs::Current().SetInt("FirstLaunch1", 1);
+    Build();
+    StartBattle();
+    game()->Win();
+    game()->set_state(Game::States::Home);
+    std::vector<MergeGridObject*> parts;
+    for (auto& r : chest()->objectToPopList)
+        if (!IsBubble(r.get())) parts.push_back(r.get());
+    ASSERT_EQ(parts.size(), 3u);
+    int checked = 0;
+    for (int frame = 0; frame < 4 * 60; ++frame) {
+        Frames(1);
+        for (MergeGridObject* p : parts) {
+            auto* label = p->GetComponent<TierLabel>();
+            if (!label || !label->pill()) continue;
+            const bool landed = p->gridSlot() &&
+                                glm::length(p->_visualTransform->localPosition()) < 0.01f;
+            if (!landed) ++checked;
+            ASSERT_EQ(label->pill()->activeSelf(), landed)
+                << "tier " << p->tier() << " at frame " << frame;
+        }
+    }
+    EXPECT_GT(checked, 60) << "the parts were seen in the chest and in flight";
+}
+
 // Parts that find no free slot stay in the chest, shown by its counter, and come out
 // on a later return home; the queue survives a restart.
 TEST_F(ChestTest, AFullGridKeepsThePartsInTheChestUntilThereIsRoom) {
@@ -179,6 +253,50 @@ TEST_F(ChestTest, AFullGridKeepsThePartsInTheChestUntilThereIsRoom) {
     EXPECT_EQ(QueuedBubbles(), 0) << "a bubble with no room is dropped on leaving";
 }
 
+// The counter counts only parts still inside the chest: a delivered part that the player
+// equipped, or merged into another, has left it, and the "+N" never shows for it.
+TEST_F(ChestTest, TheCounterCountsOnlyPartsStillInTheChest) {
+    struct Case {
+        const char* what;
+        std::function<void(MergeGridObject*)> act;
+    };
+    const std::vector<Case> cases = {
+        {"equipped in the canon slot",
+         [this](MergeGridObject* gift) {
+             game()->menuForge->slots[0]->EquipMaterial(gift);
+         }},
+        {"merged into an equal part",
+         [this](MergeGridObject* gift) {
+             MergeGridSlot* free = grid()->_GetEmptyGridSlot();
+             auto* other = grid()->Add(MergeFamily::CubeTest, 0, free->cellPos().x,
+                                         free->cellPos().y);
+             dynamic_cast<MergeGridObjectMergeable*>(gift)->MergeWith(
+                 dynamic_cast<MergeGridObjectMergeable*>(other));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prefs::Current().DeleteAll();
+        Build();
+        Seconds(4.f);  // the first-launch gift is out and has landed
+        ASSERT_EQ(GridTiers(), (std::vector<int>{0}));
+        MergeGridObject* gift = nullptr;  // the one part on the board
+        auto& m = grid()->list2DSlots();
+        for (int y = 0; y < m.Count() && !gift; ++y)
+            for (int x = 0; x < m[y].Count() && !gift; ++x)
+                if (auto* s = m(y, x).get(); s && s->gridObject()) gift = s->gridObject();
+        ASSERT_NE(gift, nullptr);
+        ASSERT_NE(gift->gridSlot(), nullptr);
+        c.act(gift);
+        Frames(2);
+        EXPECT_EQ(chest()->WaitingCount(), 0);
+        ASSERT_TRUE(chest()->waitingCount);
+        EXPECT_FALSE(chest()->waitingCount->node().activeInHierarchy()) << "no \"+1\" over the home screen";
+        scene->Quit();
+        scene = std::make_unique<Scene>();
+    }
+}
+
 TEST_F(ChestTest, RewardsOfAResultScreenSurviveAQuit) {
     Prefs::Current().SetInt("FirstLaunch1", 1);
     Build();
@@ -217,6 +335,39 @@ TEST_F(ChestTest, ADamagedStoredQueueStartsEmptyWithOneLine) {
         scene->Quit();
         scene = std::make_unique<Scene>();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A delivered part belongs to the player wherever it goes next. Equipped, it sits in
+// no grid slot; the battle start must not write it back to the chest's queue, or a
+// quit (or a kill) during the battle has the next start deliver it a second time.
+TEST_F(ChestTest, AnEquippedDeliveredPartIsNotQueuedAgain) {
+    Build();
+    Seconds(3.f);  // the first-launch gift has landed
+    ASSERT_EQ(GridTiers(), (std::vector<int>{0}));
+    ForgeMenu* forge = game()->menuForge.get();
+    ASSERT_TRUE(forge && forge->slots[0]);
+    MergeGridObject* gift = nullptr;
+    auto& m = grid()->list2DSlots();
+    for (int y = 0; y < m.Count(); ++y)
+        for (int x = 0; x < m[y].Count(); ++x)
+            if (m(y, x)->gridObject()) gift = m(y, x)->gridObject();
+    ASSERT_NE(gift, nullptr);
+    forge->slots[0]->EquipMaterial(gift);
+    Seconds(2.f);
+    game()->set_state(States::Playing);
+    Seconds(3.f);
+    EXPECT_EQ(Prefs::Current().GetString("ChestQueue1", "?"), "[]");
+    EXPECT_EQ(Prefs::Current().GetInt("ForgeSlotValue0", -1), 0);
+    Restart();  // quit during the battle
+    Seconds(4.f);
+    EXPECT_TRUE(GridTiers().empty()) << "the gift came out of the chest again";
+    ASSERT_TRUE(forge = game()->menuForge.get());
+    ASSERT_TRUE(forge->slots[0]->currentHeldObject);
+    EXPECT_EQ(forge->slots[0]->currentHeldObject->tier(), 0);
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ TEST_P(MenusPicture, HomeBattleWinAndDefeatReadAtAGlance) {
     Seconds(1.2f);
     MenuLose* lose = game()->menuLose.get();
     Shot("lose");
-    EXPECT_EQ(lose->textLose->text, "你的排名 #5") << "the same text in every language";
+    EXPECT_EQ(lose->textLose->text, zh ? "你的排名 #5" : "Your rank #5");
     EXPECT_EQ(lose->alignTrophies->childCount(), 2);
     EXPECT_TRUE(Near(Face(&lose->bRetry->node()), {0.90f, 0.26f, 0.22f, 1}, 0.2f));
     EXPECT_NEAR(lose->FillLoot->fillAmount, 0.33f, 0.01f);

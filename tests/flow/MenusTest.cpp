@@ -6,6 +6,7 @@
 #include "flow/MenuLose.h"
 #include "flow/MenuWin.h"
 #include "platform/ui/Button.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/ui/InputField.h"
 #include "services/QVManager.h"
 
@@ -129,6 +130,35 @@ TEST_F(MenusTest, TheSoundButtonShowsOnlyInTheSoundSamples) {
 }
 
 // Three tanks destroyed: trophies at 0.15, 0.35 and 0.55 s; the defeat screen the same.
+// In the ab-SoundBase sample the sound button pauses the engine loop and brings it
+// back as it was: looping, at its own volume, not a one-shot at full volume.
+TEST_F(MenusTest, TurningSoundBackOnResumesTheEngineLoop) {
+    Prefs::Current().SetString("QV_PLAYER_SAMPLE", "1-ab-SoundBase");
+    Build();
+    QVBehaviour::QVMANAGER->abTestingManager->SetSample("1-ab-SoundBase");
+    StartBattle();
+    auto* sound = QVBehaviour::QVMANAGER->soundManager.get();
+    const std::string name = "MoteurTank" + std::to_string(QVBehaviour::PLAYER.object()->GetInstanceID());
+    AudioSource* engine = sound->GetEffectAudioSource(name);
+    ASSERT_NE(engine, nullptr);
+    ASSERT_TRUE(engine->loop);
+    const float volume = engine->volume, pitch = engine->pitch;
+    MenuGame* menu = game()->menuGame.get();
+    menu->bSound->Press();
+    Frames(2);
+    EXPECT_TRUE(engine->isPaused());
+    menu->bSound->Press();
+    Frames(2);
+    EXPECT_FALSE(engine->isPaused());
+    EXPECT_TRUE(engine->loop);
+    EXPECT_FLOAT_EQ(engine->volume, volume);
+    EXPECT_FLOAT_EQ(engine->pitch, pitch);
+    EXPECT_EQ(engine->oneShotCount(), 0) << "no one-shot in place of the loop";
+    Frames(120);  // a second and more: the loop goes on
+    EXPECT_FALSE(engine->isPaused());
+    EXPECT_GT(engine->time(), 0.f);
+}
+
 TEST_F(MenusTest, TrophiesPopInAtTheirTimes) {
     Prefs::Current().SetInt("FirstLaunch1", 1);
     Build();
@@ -154,6 +184,30 @@ TEST_F(MenusTest, TheDefeatTextGivesThePlaceInTheRanking) {
     EXPECT_EQ(MenuLose::RankText(list, "Rex"), "你的排名 #1");
     EXPECT_EQ(MenuLose::RankText(list, "Nobody"), "你的排名 #0");
     EXPECT_EQ(MenuLose::RankText({}, ""), "你的排名 #0");
+    EXPECT_EQ(MenuLose::RankText(list, "Anna", "Rang {rank} !"), "Rang 5 !");
+}
+
+// The defeat card speaks the player's language: Chinese keeps its own text, every
+// other language its table's.
+TEST_F(MenusTest, TheDefeatTextComesFromThePlayersLanguageTable) {
+    Prefs::Current().SetString("PlayerName1", "Anna");
+    Build();
+    struct Case {
+        const char* language;
+        const char* text;
+    };
+    for (const Case& c : {Case{"EN", "Your rank #5"}, Case{"DE", "Dein Rang #5"},
+                          Case{"ES", "Tu puesto #5"}, Case{"FR", "Ton rang #5"},
+                          Case{"RU", "Твоё место #5"}, Case{"ZH", "你的排名 #5"}}) {
+        QVBehaviour::QVMANAGER->i18nManager->SetLanguage(c.language);
+        game()->set_state(Game::States::Home);
+        Frames(2);
+        game()->set_state(Game::States::Playing);
+        ranking()->rankNameList = {"Rex", "Kai", "Mo", "Zed", "Anna", "Lu"};
+        game()->Lose();
+        Frames(1);
+        EXPECT_EQ(game()->menuLose->textLose->text, c.text) << c.language;
+    }
 }
 
 }  // namespace

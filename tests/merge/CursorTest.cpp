@@ -291,3 +291,48 @@ TEST_F(CursorTest, ASpringBackGlidesHome) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tier-1 part dragged out of the canon slot that passes over an equal part on its
+// way (which lights up as a merge target) and is then let go where nothing merges
+// goes back into the canon slot: a drop that does not merge never loses the part.
+TEST_F(CursorTest, AnEquippedPartThatPassedOverAMergeTargetGoesBackWhenNothingMerges) {
+    struct Case {
+        const char* what;
+        const char* path;  // after the press on the canon slot
+    } cases[] = {
+        // The last frame of the drag is over the equal part; the release frame is over
+        // the tier-0 part (a quick glide ends this way).
+        {"one frame over it, let go on a tier-0 part",
+         "move @\"Slot 1,0\"\nframes 1\nmove @\"Slot 2,0\"\nrelease"},
+        {"a glide across it, let go on a tier-0 part",
+         "move @\"Slot 1,0\" 0.15\nmove @\"Slot 2,0\"\nrelease"},
+        // it stays lit, and the part is let go over the board outside the grid
+        {"let go outside the grid while it is lit",
+         "move @\"Slot 1,0\" 0.1\nframes 10\nmove 624 1450\nframes 2\nrelease"},
+    };
+    ForgeMenu* forge = QVBehaviour::GAME->menuForge.get();
+    ASSERT_NE(forge, nullptr);
+    ForgeSlot* canon = forge->slots[size_t(SlotType::canon)].get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->Load("none");  // an empty board
+        canon->UnequipMaterial();
+        Frames(2);
+        grid->Add(Cube, 1, 1, 0);  // the equal part on the way
+        grid->Add(Cube, 0, 2, 0);  // where it is let go
+        MergeGridObject* part = SO_MergeDatas::CreateGridObject(Cube, 1);
+        canon->EquipMaterial(part);
+        Frames(20);
+        PlayScript(std::string("press @\"ForgeSlot canon\"\nframes 1\n") + c.path + "\nwait 0.5\n");
+        EXPECT_EQ(canon->currentHeldObject.get(), part) << "the canon slot lost its part";
+        EXPECT_FALSE(forge->willMerge);
+        EXPECT_EQ(TierAt(1, 0), 1);
+        EXPECT_EQ(TierAt(2, 0), 0);
+        EXPECT_EQ(forge->HeldTier(size_t(SlotType::canon)), 1);
+        Application::ResetQuit();
+    }
+}
+
+}  // namespace

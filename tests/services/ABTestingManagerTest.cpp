@@ -60,6 +60,23 @@ TEST_F(ABTesting, AnswersDoNotChangeDuringARun) {
     EXPECT_EQ(ab->IsPlayerSample("ab-stats"), first);
 }
 
+// The float draw includes its upper bound: a draw of exactly 1 lands in the last
+// candidate, whatever the number of candidates (the thresholds are single-precision).
+TEST_F(ABTesting, ADrawOfExactlyOneLandsInTheLastSample) {
+    constexpr uint64_t kSeedDrawingOne = 3138459;  // its first draw is exactly 1.0
+    Random::Seed(kSeedDrawingOne);
+    ASSERT_EQ(Random::Value(), 1.f);
+    std::vector<std::string> names;
+    for (int extra = 1; extra <= 7; ++extra) {
+        names.push_back("ab-" + std::to_string(extra));
+        Prefs::Current().DeleteKey("QV_PLAYER_SAMPLE");
+        auto* ab = Run(names);
+        Random::Seed(kSeedDrawingOne);
+        EXPECT_EQ(ab->GetPlayerSample(), ab->GetABSamples().back()) << extra + 1 << " candidates";
+        EXPECT_EQ(Prefs::Current().GetString("QV_PLAYER_SAMPLE"), ab->GetABSamples().back());
+    }
+}
+
 TEST_F(ABTesting, WithNoTestEveryPlayerIsInNoSample) {
     auto* ab = Run({});
     EXPECT_TRUE(ab->GetABSamples().empty());
