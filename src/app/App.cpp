@@ -169,7 +169,15 @@ int RunApp(const AppOptions& o) {
         auto& render = scene.GetOrAddSystem<RenderSystem>();
         {
             RenderSettings rs;
-            rs.backend = headless ? RenderBackendKind::Offscreen : RenderBackendKind::Window;
+            // Headless with nothing to look at (no screenshot, no script that may ask for
+            // one, no frame drawn on purpose): no GL context at all. Such a run is pure
+            // simulation (balance runs, the bot's battles), and a context it never drew
+            // with cost half again its CPU and five times its memory.
+            const bool picture = !o.screenshot.empty() || !o.script.empty() || o.drawEveryFrame ||
+                                 o.finishEachFrame;
+            rs.backend = !headless ? RenderBackendKind::Window
+                         : picture ? RenderBackendKind::Offscreen
+                                   : RenderBackendKind::Null;
             rs.width = Application::screenWidth();
             rs.height = Application::screenHeight();
             rs.drawEveryFrame = o.drawEveryFrame;

@@ -47,11 +47,6 @@ constexpr float kShotSpeed = 20.f;          // m/s of the player's shots
 
 Game* TheGame() { return QVBehaviour::GAME.get(); }
 
-template <class T>
-T* FindComponent(Scene& scene, const char* nodeName) {
-    Node* n = scene.Find(nodeName);
-    return n ? n->GetComponent<T>() : nullptr;
-}
 
 float Yaw(vec3 d) { return glm::degrees(std::atan2(d.x, d.z)); }
 
@@ -165,8 +160,26 @@ void Autoplay::_BattleOver(bool won) {
     if (settings_.battles > 0 && battles_ >= settings_.battles) Application::Quit();
 }
 
+Node* Autoplay::_Node(Scene& scene, const char* name) {
+    for (auto& [cachedName, ref] : nodes_) {
+        if (cachedName != name) continue;
+        if (Node* n = ref.get(); n && n->name == name) return n;
+        ref = scene.Find(name);
+        return ref.get();
+    }
+    Node* n = scene.Find(name);
+    nodes_.emplace_back(name, n);
+    return n;
+}
+
+template <class T>
+T* Autoplay::_Find(Scene& scene, const char* name) {
+    Node* n = _Node(scene, name);
+    return n ? n->GetComponent<T>() : nullptr;
+}
+
 bool Autoplay::_Press(Scene& scene, const char* name) {
-    auto* b = FindComponent<ui::Button>(scene, name);
+    auto* b = _Find<ui::Button>(scene, name);
     if (!b || !b->node().activeInHierarchy()) return false;
     return b->Press();
 }
@@ -294,14 +307,14 @@ bool Autoplay::_PlanHomeMove(InputSystem& input) {
 
 void Autoplay::_ReleaseSticks(Scene& scene) {
     for (const char* name : {"moveJoystick", "rotateJoystick"})
-        if (auto* j = FindComponent<ui::Joystick>(scene, name)) j->ReleaseHold();
+        if (auto* j = _Find<ui::Joystick>(scene, name)) j->ReleaseHold();
 }
 
 void Autoplay::_Battle(Scene& scene, float dt) {
     Game* g = TheGame();
     Player* pl = QVBehaviour::PLAYER.get();
-    auto* move = FindComponent<ui::Joystick>(scene, "moveJoystick");
-    auto* turn = FindComponent<ui::Joystick>(scene, "rotateJoystick");
+    auto* move = _Find<ui::Joystick>(scene, "moveJoystick");
+    auto* turn = _Find<ui::Joystick>(scene, "rotateJoystick");
     if (!g || !pl || !g->map() || !move || !turn) return;
     const float gameDt = dt * scene.clock().timeScale;
     battleTime_ += gameDt;

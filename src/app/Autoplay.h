@@ -62,6 +62,11 @@ private:
     void _BattleOver(bool won);
     void _ReleaseSticks(platform::Scene& scene);
     bool _Press(platform::Scene& scene, const char* buttonName);
+    // The node of that name, looked up once and kept while it lives (a search of the
+    // whole scene by name each frame was a tenth of a headless battle's time).
+    platform::Node* _Node(platform::Scene& scene, const char* name);
+    template <class T>
+    T* _Find(platform::Scene& scene, const char* name);
     // One drag of the pointer from node a to node b (screen points of both).
     bool _StartDrag(platform::InputSystem& input, platform::Node* from, platform::Node* to);
     void _StepDrag(platform::InputSystem& input, float dt);
@@ -70,6 +75,7 @@ private:
     void _PlanDetour(platform::vec3 me, platform::vec3 target);
 
     Settings settings_;
+    std::vector<std::pair<std::string, platform::Ref<platform::Node>>> nodes_;
     std::mt19937_64 rng_;
     Phase phase_ = Phase::Other;
     float phaseTime_ = 0;  // seconds of real time in this phase

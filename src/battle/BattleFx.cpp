@@ -1,10 +1,13 @@
 #include "battle/BattleFx.h"
 
+#include "battle/FloatingNumber.h"
 #include "flow/Cam.h"
 #include "flow/Game.h"
 #include "flow/VfxManager.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/scene/Node.h"
+#include "platform/tween/Tween.h"
 
 namespace Quavel::BattleFx {
 
@@ -22,6 +25,31 @@ void ImpactMark(vec3 from, int groundLayerNumber, float size) {
     if (!Physics::Raycast(from, vec3(0, -1, 0), hit, 100.f, ~groundLayerNumber)) return;
     if (Node* fx = Spawn("BulletImpactNoMark", hit.point, size))
         fx->SetLocalEulerAngles(vec3(-90, 0, 0));
+}
+
+void DamageNumber(vec3 position, float damage, bool playerHurt) {
+    if (!(damage > 0.f)) return;
+    Node* n = Spawn("DamageNumber", position, 1.f);
+    if (!n) return;
+    if (auto* f = n->GetComponent<FloatingNumber>())
+        f->Show(damage, playerHurt ? vec4(1.f, 0.32f, 0.26f, 1.f) : vec4(1.f, 0.93f, 0.45f, 1.f));
+}
+
+void HitFlash(Node& tank) {
+    constexpr float kGlow = 0.85f, kTime = 0.16f;  // peak glow; seconds to fade
+    for (MeshRenderer* r : tank.GetComponentsInChildren<MeshRenderer>()) {
+        for (auto& m : r->materials) {
+            if (!m) continue;
+            Material* mat = m.get();
+            const float base = mat->emissive > kGlow ? mat->emissive : 0.f;
+            if (base > 0.f) continue;  // already glowing (lamps, the shell)
+            Tween::Float(mat, kGlow, 0.f, kTime, [mat](float v) { mat->emissive = v; });
+        }
+    }
+}
+
+void MuzzleFlash(const Node& muzzle) {
+    if (Node* fx = Spawn("MuzzleFlash", muzzle.position(), 1.f)) fx->SetRotation(muzzle.rotation());
 }
 
 void CamShake(float duration, float amplitude, float frequency) {

@@ -23,6 +23,15 @@ platform::Node* Spawn(const std::string& name, platform::vec3 position, float si
 // spawns "BulletImpactNoMark" there with `size`, its local angles (-90, 0, 0).
 void ImpactMark(platform::vec3 from, int groundLayerNumber, float size);
 
+// A damage number ("DamageNumber") rising from `position`: white-gold for a hit the
+// player's shots dealt, red for one the player took. Nothing for 0 damage.
+void DamageNumber(platform::vec3 position, float damage, bool playerHurt);
+// The hit tank lights up white for a moment (every mesh under `tank`, through its
+// materials' glow, so their colours and the colour tweens on them stay untouched).
+void HitFlash(platform::Node& tank);
+// The muzzle flash ("MuzzleFlash") at a muzzle, facing along it.
+void MuzzleFlash(const platform::Node& muzzle);
+
 void CamShake(float duration, float amplitude, float frequency);
 void CamShakeMini();
 void CamShakeStrong();

@@ -52,6 +52,7 @@ void Bullet::Touch(Node* touched) {
     _onceTouch = true;
     ITakeDamage* target = touched->GetComponent<ITakeDamage>();
     if (!target) return;
+    BattleFx::Spawn("HitSpark", node().position(), 1.f);
     if (_typeBullet == TypeBullet::normal) {
         Tweens::Kill(&node());
         HitFX(1.f);

@@ -58,6 +58,7 @@ void EnemyBullet::InflictDamage(Node* other) {
     ITakeDamage* target = other->GetComponent<ITakeDamage>();
     if (!target) return;
     _done = true;
+    BattleFx::Spawn("HitSpark", node().position(), 1.f);
     target->TakeDamage(damage, "Enemy");
     RaycastExplosion();
     Tweens::Kill(&node());

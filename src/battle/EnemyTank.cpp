@@ -200,6 +200,7 @@ void EnemyTank::_Fire() {
         vec3 muzzle = _bulletSpawn->position();
         Node* bin = g->bin.get();
         vfx->GetNPlayVfxCustomParent("SmokeExplosion", muzzle, quat{1, 0, 0, 0}, bin, 5.f);
+        BattleFx::MuzzleFlash(*_bulletSpawn);
         BattleFx::CamShakeStrong();
         Node* shot = vfx->GetNPlayVfxCustomParent("BulletEnemy", muzzle, quat{1, 0, 0, 0}, bin, 5.f);
         if (shot) {
@@ -225,6 +226,8 @@ void EnemyTank::TakeDamage(float damage, const std::string& from) {
     if (_dead || !_firstActivation) return;
     currentHp -= damage;
     FeedBackDamage();
+    BattleFx::HitFlash(node());
+    BattleFx::DamageNumber(node().position() + vec3(0, kNumberHeight, 0), damage, false);
     if (currentHp <= 0) {
         Dead(from);
     } else {

@@ -41,6 +41,7 @@ public:
     static constexpr float kShotDistance = 150.f; // a shot flies this far...
     static constexpr float kShotTime = 5.f;       // ...in this many seconds
     static constexpr float kDarkenStep = 0.01875f; // colour lost per surviving hit
+    static constexpr float kNumberHeight = 3.3f;   // a damage number starts this high (m), over the label
 
     // --- set in the scene (the enemy template); stats are added at set-up ---
     float maxHp = 0;                 // base health, + the models' hp

@@ -201,6 +201,7 @@ void Player::ShootEffect() {
             if (top) top->SetLocalScale(vec3(1));
         });
     }
+    if (bulletSpawn) BattleFx::MuzzleFlash(*bulletSpawn);
     BattleFx::CamShakeStrong();
 }
 
@@ -209,6 +210,8 @@ void Player::TakeDamage(float damage, const std::string&) {
     currentHealth -= damage;
     SetHealthBar();
     DamageFX();
+    if (Node* tank = currentTank ? &currentTank->node() : _topTank.get()) BattleFx::HitFlash(*tank);
+    BattleFx::DamageNumber(node().position() + vec3(0, 2.6f, 0), damage, true);
     if (GAME && GAME->menuGame) GAME->menuGame->BlinkRed();
     if (currentHealth <= 0 && GAME) GAME->Lose();
 }

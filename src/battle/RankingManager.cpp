@@ -44,7 +44,7 @@ void RankingManager::SetUpNameList() {
             names.push_back(e && e->pseudoText ? e->pseudoText->text : child->name);
         }
     }
-    std::string player = DATAMANAGER ? DATAMANAGER->GetString("PlayerName", "") : "";
+    std::string player = DATAMANAGER ? DATAMANAGER->GetPlayerName() : "";
     SetUpNameList(names, player);
 }
 

@@ -39,7 +39,7 @@ void TankController::Start() {
         GAME->onStateChange.Subscribe(*this, [this](Game::States s) { OnStateChange(int(s)); });
     }
     if (bShoot) bShoot->onClick.Subscribe(*this, [this] { OnShoot(); });
-    if (textName) textName->text = DATAMANAGER ? DATAMANAGER->GetString("PlayerName", "") : "";
+    if (textName) textName->text = DATAMANAGER ? DATAMANAGER->GetPlayerName() : "";
 }
 
 void TankController::OnShoot() {
@@ -77,8 +77,19 @@ void TankController::MoveJoystickUIHandler() {
     if (realisticUI) realisticUI->ResetMoveJoystick();
 }
 
+void TankController::LateUpdate() {
+    if (!aimLine || !aimLine->activeSelf() || !PLAYER) return;
+    Player* p = PLAYER.get();
+    const Node* muzzle = p->bulletSpawn ? p->bulletSpawn.get() : p->_topTank.get();
+    if (!muzzle) return;
+    aimLine->SetPosition(muzzle->position());
+    aimLine->SetEulerAngles({0.f, p->absoluteAngle.y, 0.f});
+}
+
 void TankController::RotateJoystickUIHandler() {
-    if (Deflected(rotateJoystick.get()) && Playing()) {
+    const bool aiming = Deflected(rotateJoystick.get()) && Playing();
+    if (aimLine && aimLine->activeSelf() != aiming) aimLine->SetActive(aiming);
+    if (aiming) {
         float x = rotateJoystick->Direction().x;
         if (PLAYER) PLAYER->InputJoystickRotate(x);
         if (realisticUI) realisticUI->RotationGOJoystick(x);

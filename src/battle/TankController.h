@@ -28,6 +28,9 @@ public:
     Ref<RealisticUI> realisticUI;                // the mirrored 3D deck
     Ref<platform::ui::Text> textName;            // the player's name
     bool _moveSound = false;                     // the drive loop is playing
+    // Shown while the turret stick is held in a battle: a line from the muzzle along
+    // the turret's heading (a node under the player tank).
+    Ref<platform::Node> aimLine;
 
     // A stick counts as deflected when its squared length is at least this.
     static constexpr float kDeflected = 1e-10f;
@@ -35,6 +38,8 @@ public:
     // first frame: state-change subscription, fire button, the player's name
     void Start() override;
     void FixedUpdate() override;
+    // each frame: the aim line follows the muzzle and the turret's heading
+    void LateUpdate() override;
     void OnStateChange(int state);  // Game::States
     void MoveJoystickUIHandler();
     void RotateJoystickUIHandler();

@@ -52,28 +52,129 @@ float Num(const Json& obj, const char* key, float fallback) {
     return it != obj.end() && it->is_number() ? it->get<float>() : fallback;
 }
 
-std::string CheckPlaces(const Json& map, const char* field, bool needOne, bool enemies) {
-    auto it = map.find(field);
-    if (it == map.end()) return std::string(field) + ": missing";
-    if (!it->is_array()) return std::string(field) + ": not a list";
-    if (needOne && it->empty()) return std::string(field) + ": needs at least one entry";
-    for (size_t i = 0; i < it->size(); ++i) {
-        const Json& e = (*it)[i];
-        std::string at = std::string(field) + "[" + std::to_string(i) + "]";
-        if (!e.is_object()) return at + ": not an object";
-        if (!e.contains("position") || !IsNumberArray(e["position"], 2))
-            return at + ".position: needs [x, z]";
-        if (e.contains("heading") && !e["heading"].is_number())
-            return at + ".heading: not a number";
-        if (enemies && e.contains("wayPoints")) {
-            const Json& w = e["wayPoints"];
-            if (!w.is_array()) return at + ".wayPoints: not a list";
-            for (size_t k = 0; k < w.size(); ++k)
-                if (!IsNumberArray(w[k], 2))
-                    return at + ".wayPoints[" + std::to_string(k) + "]: needs [x, z]";
+// Every field the builder reads, checked once when the map is loaded (JsonReader,
+// quiet: the loader names the file). The builder then reads without a fault: a wrong
+// kind of value here used to abort the game when the arena was built.
+// Limits: the floor is 10 to 400 m a side; places on it (spawn points, enemies, their
+// way points, trees) lie on the floor; props may stand up to 20 m past its edge (the
+// scenery round it); a heading is within +-3600 degrees; difficulty is 0 to 7.
+constexpr float kMinFloor = 10.f, kMaxFloor = 400.f, kPropMargin = 20.f, kMaxHeading = 3600.f;
+constexpr int kMaxDifficulty = 7;
+
+bool CheckPlaces(JsonReader& r, const char* field, bool needOne, bool enemies, vec2 half) {
+    if (!r.IsArray(field, true)) return false;
+    JsonReader list = r.Child(field);
+    if (needOne && list.Size() == 0) return r.Fail(field, "needs at least one entry");
+    for (size_t i = 0; i < list.Size(); ++i) {
+        JsonReader e = list.Element(i);
+        if (!e.IsObjectHere()) return false;
+        float xz[2];
+        const float reach = std::max(half.x, half.y);
+        if (!e.Numbers("position", xz, 2, 2, -reach, reach, true)) return false;
+        if (std::fabs(xz[0]) > half.x || std::fabs(xz[1]) > half.y)
+            return e.Fail("position", "off the floor");
+        float heading = 0;
+        if (!e.Optional("heading", heading, -kMaxHeading, kMaxHeading)) return false;
+        if (!enemies) continue;
+        if (!e.IsArray("wayPoints", false)) return false;
+        JsonReader w = e.Child("wayPoints");
+        for (size_t k = 0; k < w.Size(); ++k) {
+            JsonReader p = w.Element(k);
+            if (!p.NumbersHere(xz, 2, 2, -reach, reach)) return false;
+            if (std::fabs(xz[0]) > half.x || std::fabs(xz[1]) > half.y)
+                return p.Fail("", "off the floor");
         }
     }
-    return "";
+    return true;
+}
+
+bool CheckTrees(JsonReader& r, vec2 half) {
+    if (!r.IsArray("trees", false)) return false;
+    JsonReader list = r.Child("trees");
+    for (size_t i = 0; i < list.Size(); ++i) {
+        JsonReader t = list.Element(i);
+        if (!t.IsObjectHere()) return false;
+        float xz[2];
+        const float reach = std::max(half.x, half.y);
+        if (!t.Numbers("position", xz, 2, 2, -reach, reach, true)) return false;
+        if (std::fabs(xz[0]) > half.x || std::fabs(xz[1]) > half.y)
+            return t.Fail("position", "off the floor");
+        std::string kind;
+        if (!t.OneOf("kind", kind,
+                     {"pine", "snowpine", "round", "autumn", "palm", "cactus", "dead", "birch"},
+                     false))
+            return false;
+        float scale = 1;
+        if (!t.Optional("scale", scale, -1e6f, 1e6f)) return false;  // outside 0.1..10: 1
+    }
+    return true;
+}
+
+bool CheckColor(JsonReader& r, const char* key) {
+    float c[3];
+    return !r.Has(key) || r.Numbers(key, c, 3, 3, 0.f, 1.f, true) > 0;
+}
+
+bool CheckProps(JsonReader& r, vec2 half) {
+    if (!r.IsArray("props", false)) return false;
+    JsonReader list = r.Child("props");
+    const float reach = std::max(half.x, half.y) + kPropMargin;
+    for (size_t i = 0; i < list.Size(); ++i) {
+        JsonReader p = list.Element(i);
+        if (!p.IsObjectHere()) return false;
+        std::string text;
+        if (p.Has("shape")) {
+            PrimitiveShape shape;
+            if (!p.Required("shape", text)) return false;
+            if (!ParsePrimitiveShape(text, shape))
+                return p.Fail("shape", "'" + Excerpt(text) + "' is not a shape");
+        }
+        if (!p.Optional("name", text)) return false;
+        float v[3];
+        if (p.Has("position") && !p.Numbers("position", v, 3, 3, -reach, reach, true)) return false;
+        if (p.Has("rotation") &&
+            !p.Numbers("rotation", v, 3, 3, -kMaxHeading, kMaxHeading, true))
+            return false;
+        if (p.Has("scale") && !p.Numbers("scale", v, 3, 3, 0.01f, 2.f * kMaxFloor, true))
+            return false;
+        if (!CheckColor(p, "color")) return false;
+        float emissive = 0;
+        if (!p.Optional("emissive", emissive, 0.f, 1.f)) return false;
+        bool flag = false;
+        if (!p.Optional("ground", flag) || !p.Optional("solid", flag)) return false;
+    }
+    return true;
+}
+
+bool CheckArena(JsonReader& r) {
+    if (!r.IsObjectHere()) return false;
+    float size[2] = {56, 56};
+    if (r.Has("size") && !r.Numbers("size", size, 2, 2, kMinFloor, kMaxFloor, true)) return false;
+    const vec2 half(size[0] / 2, size[1] / 2);
+    int difficulty = 0;
+    if (!r.Optional("difficulty", difficulty, 0, kMaxDifficulty)) return false;
+    std::string text;
+    if (!r.Optional("name", text) || !r.Optional("title", text)) return false;
+    if (!CheckColor(r, "ground") || !CheckColor(r, "wall")) return false;
+    if (r.Has("sky")) {
+        if (!r.IsArray("sky", true)) return false;
+        JsonReader sky = r.Child("sky");
+        if (sky.Size() != 2) return r.Fail("sky", "expected [[r, g, b], [r, g, b]]");
+        float c[3];
+        for (size_t i = 0; i < 2; ++i)
+            if (!sky.Element(i).NumbersHere(c, 3, 3, 0.f, 1.f)) return false;
+    }
+    if (r.Has("sun")) {
+        if (!r.IsObject("sun", true)) return false;
+        JsonReader sun = r.Child("sun");
+        float intensity = 0;
+        if (!CheckColor(sun, "color") || !sun.Optional("intensity", intensity, 0.f, 2.f))
+            return false;
+    }
+    return CheckPlaces(r, "spawnPoints", true, false, half) &&
+           // An arena without enemies could never be won: refused like a broken one.
+           CheckPlaces(r, "enemies", true, true, half) && CheckTrees(r, half) &&
+           CheckProps(r, half);
 }
 
 // ---- building ----
@@ -238,16 +339,8 @@ void SetEnemyFactory(EnemyFactory factory) {
 }
 
 std::string ValidateArena(const Json& map) {
-    if (!map.is_object()) return "(root): not an object";
-    if (map.contains("size") && !IsNumberArray(map["size"], 2)) return "size: needs [x, z]";
-    if (std::string e = CheckPlaces(map, "spawnPoints", true, false); !e.empty()) return e;
-    // An arena without enemies could never be won: it is refused like a broken one.
-    if (std::string e = CheckPlaces(map, "enemies", true, true); !e.empty()) return e;
-    if (map.contains("trees")) {
-        if (std::string e = CheckPlaces(map, "trees", false, false); !e.empty()) return e;
-    }
-    if (map.contains("props") && !map["props"].is_array()) return "props: not a list";
-    return "";
+    JsonReader r(map, "", "", JsonReader::Report::Quiet);
+    return CheckArena(r) ? "" : r.fault();
 }
 
 void BuildArena(Node& mapRoot, const Json& map) {

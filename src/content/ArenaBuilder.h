@@ -17,9 +17,11 @@
 //
 // Shapes are those of Mesh.h; tree kinds: pine, snowpine, round, autumn, palm,
 // cactus, dead, birch. A heading of 0 faces +z; positions are on the floor (y 0).
-// A map missing "spawnPoints" (or with none), missing "enemies", or with a field of
-// the wrong kind is refused when it is loaded, with one log line naming the file and
-// the field; the catalogue then plays Map0 instead.
+// A map missing "spawnPoints" (or with none), missing "enemies", with a field of the
+// wrong kind anywhere, or with a number past its limit (the floor 10 to 400 m a side,
+// places on the floor, difficulty 0 to 7: see ArenaBuilder.cpp) is refused when it is
+// loaded, with one log line naming the file and the field; the catalogue then plays
+// Map0 instead.
 #pragma once
 
 #include "platform/core/Math.h"

@@ -1,14 +1,22 @@
 #include "content/BattleRig.h"
 
+#include "services/I18nManager.h"
+
 #include "content/EnemyTankTemplate.h"
 
 #include "foundation/GameLayers.h"
+#include "battle/BattleCamera.h"
+#include "battle/BattleMarkers.h"
 #include "battle/Bullet.h"
+#include "battle/ClearSightLine.h"
+#include "battle/FloatingNumber.h"
+#include "battle/LookAtCam.h"
 #include "battle/ExplosionImpact.h"
 #include "battle/Player.h"
 #include "battle/RealisticUI.h"
 #include "battle/TankController.h"
 #include "content/ArenaBuilder.h"
+#include "flow/Cam.h"
 #include "flow/Game.h"
 #include "flow/MenuGame.h"
 #include "flow/VfxManager.h"
@@ -21,6 +29,8 @@
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/VirtualCamera.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/ui/Widgets.h"
 
@@ -67,56 +77,68 @@ void BuildDamageFX(Node& player) {
     if (auto* p = player.GetComponent<Player>()) p->damageFX = fx;
 }
 
-Node* DeckPrim(Node* parent, const char* name, PrimitiveShape shape, vec3 pos, vec3 size, vec4 color,
-               float emissive = 0.f) {
-    Node* n = parent->scene().CreateNode(name, parent);
-    n->SetLocalPosition(pos);
-    n->SetLocalScale(size);
-    auto* r = n->AddComponent<MeshRenderer>();
-    r->mesh = shape == PrimitiveShape::RoundedBox ? Mesh::RoundedBoxFor(size, 0.02f)
-                                                  : Mesh::Primitive(shape, 16);
-    r->material()->color = color;
-    r->material()->emissive = emissive;
-    return n;
+// The ring under the player's tank: a flat, bright ring on the floor that no enemy
+// has, so the player's tank is found at a glance (at dusk every tank wears the same
+// tint). Shown in battle only (BattleMarkers).
+Node* BuildRing(Node& player) {
+    Node* ring = player.scene().CreateNode("PlayerRing", &player);
+    ring->SetLocalPosition({0.f, 0.06f, 0.f});
+    ring->SetLocalEulerAngles({90.f, 0.f, 0.f});  // its picture faces up
+    auto* r = ring->AddComponent<SpriteRenderer>();
+    r->sprite = ui::Sprite::Ring(0.16f)->texture;
+    r->size = {3.6f, 3.6f};
+    r->color = {0.35f, 0.9f, 1.f, 0.95f};
+    ring->SetActive(false);
+    return ring;
 }
 
-// The 3D control deck: a small console riding just in front of the battle camera, low
-// in the view between the two sticks: the stick ball on the left, the turret slider in
-// the middle, the fire button on the right. Units: the deck's own (0.1 m).
-void BuildDeck(RealisticUI& ui, Node& camera) {
-    Scene& s = camera.scene();
-    Node* deck = s.CreateNode("RealisticDeck", &camera);
-    deck->SetLocalPosition({0.f, -1.08f, 3.f});
-    deck->SetLocalEulerAngles({-70.f, 0.f, 0.f});  // its top toward the camera
-    deck->SetLocalScale(vec3(0.1f));
-    DeckPrim(deck, "Panel", PrimitiveShape::RoundedBox, {0, 0, 0}, {3.3f, 0.3f, 1.2f},
-             {0.16f, 0.18f, 0.24f, 1});
-    Node* ballBase = s.CreateNode("StickBase", deck);
-    ballBase->SetLocalPosition({-1.1f, 0.15f, 0});  // screen left: the move stick's side
-    DeckPrim(ballBase, "Socket", PrimitiveShape::Cylinder, {0, 0.03f, 0}, {0.8f, 0.06f, 0.8f},
-             {0.08f, 0.09f, 0.12f, 1});
-    Node* ball = s.CreateNode("Ball", ballBase);
-    DeckPrim(ball, "Stem", PrimitiveShape::Cylinder, {0, 0.25f, 0}, {0.14f, 0.5f, 0.14f},
-             {0.5f, 0.52f, 0.58f, 1});
-    DeckPrim(ball, "Knob", PrimitiveShape::Sphere, {0, 0.55f, 0}, vec3(0.38f), {0.95f, 0.62f, 0.16f, 1});
-    Node* track = DeckPrim(deck, "Track", PrimitiveShape::RoundedBox, {0, 0.17f, 0},
-                           {1.2f, 0.06f, 0.16f}, {0.08f, 0.09f, 0.12f, 1});
-    (void)track;
-    Node* slider = s.CreateNode("Slider", deck);
-    slider->SetLocalPosition({0, 0.2f, 0});
-    Node* knob = s.CreateNode("Knob", slider);
-    DeckPrim(knob, "Cap", PrimitiveShape::RoundedBox, {0, 0.08f, 0}, {0.22f, 0.16f, 0.34f},
-             {0.24f, 0.56f, 0.96f, 1});
-    Node* button = DeckPrim(deck, "FireButton", PrimitiveShape::Cylinder, {1.1f, 0.25f, 0},
-                            {0.7f, 0.2f, 0.7f}, {0.9f, 0.22f, 0.18f, 1}, 0.2f);
-    ui._joystickBall = ball;
-    ui._joystickRotate = knob;
-    ui._buttonShoot = button->GetComponent<MeshRenderer>();
-    ui.deck = deck;
-    deck->SetActive(false);  // shown with the controls
+// The aim line: a thin bright strip along the turret's heading from the muzzle, shown
+// while the turret stick is held (TankController), so the player sees where a shot
+// will go. kAimLength metres of dashes, fading out toward its end.
+Node* BuildAimLine(Node& player) {
+    constexpr float kAimLength = 24.f;
+    Scene& s = player.scene();
+    Node* aim = s.CreateNode("AimLine", &player);
+    for (int i = 0; i < 6; ++i) {
+        // Dashes, each a little fainter: the line reads as a direction, not a wall.
+        Node* dash = s.CreateNode("Dash " + std::to_string(i), aim);
+        const float len = kAimLength / 6.f * 0.7f;
+        dash->SetLocalPosition({0.f, 0.f, (float(i) + 0.5f) * kAimLength / 6.f});
+        dash->SetLocalScale({0.24f, 0.04f, len});
+        auto* r = dash->AddComponent<MeshRenderer>();
+        r->mesh = Mesh::Primitive(PrimitiveShape::Box);
+        // The ring's colour: the player's own marks are all this cyan.
+        r->material()->color = {0.35f, 0.9f, 1.f, 0.95f - 0.12f * float(i)};
+        r->material()->unlit = true;
+        r->material()->blend = BlendMode::Alpha;
+    }
+    aim->SetActive(false);
+    return aim;
 }
 
 }  // namespace
+
+const Template& DamageNumberTemplate() {
+    // A number on a world canvas that faces the camera; FloatingNumber lifts and fades it.
+    static const Template t{"DamageNumber", [](Node& root) {
+        Scene& s = root.scene();
+        root.AddComponent<LookAtCam>();
+        Node* face = s.CreateNode("Face", &root);
+        face->layer = ui::kUILayer;
+        face->SetLocalEulerAngles({0, 180, 0});
+        face->SetLocalScale(vec3(0.012f));
+        face->AddComponent<ui::RectTransform>()->sizeDelta = {260, 110};
+        face->AddComponent<ui::Canvas>()->renderMode = ui::RenderMode::World;
+        ui::Text* text = ui::CreateText(face, "Value", ui::RectDef::Stretch(), "", 96.f);
+        text->fontStyle = ui::FontStyle::Bold;
+        text->outlineWidth = 8.f;
+        text->outlineColor = {0.05f, 0.03f, 0.02f, 0.95f};
+        text->wrap = false;
+        text->raycastTarget = false;
+        root.AddComponent<FloatingNumber>()->text = text;
+    }};
+    return t;
+}
 
 void RigPlayer(Player& p) {
     Node& n = p.node();
@@ -138,6 +160,8 @@ void RigPlayer(Player& p) {
     p.rotationSpeed = 240.f;
     p.bullet = PlayerShotTemplate();
     BuildDamageFX(n);
+    if (!n.Find("PlayerRing")) BuildRing(n);
+    if (!n.Find("AimLine")) BuildAimLine(n);
 }
 
 TankController* BuildBattleControls(Node& parent) {
@@ -165,6 +189,10 @@ TankController* BuildBattleControls(Node& parent) {
 
     ui::Button* fire =
         ui::CreateButton(controls, "bShoot", fireAt, "FIRE", vec4(0.9f, 0.22f, 0.18f, 1.f));
+    // The word comes from the language tables (the controls are built asleep, so the
+    // element knows its key when it wakes).
+    if (Node* label = fire->node().Find("Label"))
+        label->AddComponent<Quavel::GameUtils::I18nElement>()->_key = "battle_fire";
     fire->pressOnGamepadFire = true;
     fire->pressOnKey = Key::Space;
     if (auto* img = fire->node().GetComponent<ui::Image>()) {
@@ -183,9 +211,26 @@ TankController* BuildBattleControls(Node& parent) {
     controller->moveJoystick = move;
     controller->rotateJoystick = rotate;
     controller->bShoot = fire;
+    // The mirrored controls keep only what a player reads: the reload sweep on the fire
+    // button. (A 3D deck between the sticks mirrored what the thumbs already feel, and on
+    // a narrow screen it had no room between them.)
     auto* deck = controls->AddComponent<RealisticUI>();
     deck->_cbButton = cd;
     controller->realisticUI = deck;
+    // The player's name, low between the sticks, on a dark pill narrow enough to
+    // leave a gap to both sticks on the narrowest canvas (1248 units wide).
+    ui::Image* plate = ui::CreatePanel(controls, "NamePlate",
+                                       ui::RectDef::At({0.5f, 0}, {kNamePlateWidth, 70}, {0, kStickMargin.y + 40.f}),
+                                       {0.07f, 0.08f, 0.12f, 0.6f});
+    plate->raycastTarget = false;
+    plate->shadow = false;
+    ui::Text* name = ui::CreateText(&plate->node(), "textName", ui::RectDef::Stretch(8.f), "", 40.f);
+    name->fontStyle = ui::FontStyle::Bold;
+    name->wrap = false;
+    name->bestFit = true;
+    name->minSize = 33.f;  // 14.3 px on a 540 px wide phone
+    name->raycastTarget = false;
+    controller->textName = name;
     return controller;
 }
 
@@ -200,17 +245,28 @@ const Template& PlayerShotTemplate() {
                                 sphere->SetRadius(0.35f);
                                 sphere->SetIsTrigger(true);
                                 root.AddComponent<Bullet>()->_typeBullet = TypeBullet::explosive;
+                                // A bright tracer: a glowing shell, a white-hot core
+                                // trail and a wider golden one, a few metres long.
                                 Node* look = s.CreateNode("Shell", &root);
-                                look->SetLocalScale(vec3(0.38f));
+                                look->SetLocalScale(vec3(0.5f));
                                 auto* r = look->AddComponent<MeshRenderer>();
                                 r->mesh = Mesh::Primitive(PrimitiveShape::Sphere, 10);
-                                r->material()->color = {1.f, 0.85f, 0.35f, 1.f};
+                                r->material()->color = {1.f, 0.95f, 0.6f, 1.f};
                                 r->material()->emissive = 1.f;
                                 auto* trail = look->AddComponent<TrailRenderer>();
-                                trail->time = 0.18f;
-                                trail->startWidth = 0.3f;
-                                trail->colorGradient = Gradient::Between({1.f, 0.8f, 0.3f, 0.9f},
-                                                                         {1.f, 0.4f, 0.1f, 0.f});
+                                trail->time = 0.3f;
+                                trail->startWidth = 0.7f;
+                                trail->minVertexDistance = 0.1f;
+                                trail->blend = BlendMode::Additive;
+                                trail->colorGradient = Gradient::Between({1.f, 0.8f, 0.3f, 1.f},
+                                                                         {1.f, 0.35f, 0.05f, 0.f});
+                                Node* core = s.CreateNode("Core", look);
+                                auto* hot = core->AddComponent<TrailRenderer>();
+                                hot->time = 0.14f;
+                                hot->startWidth = 0.28f;
+                                hot->blend = BlendMode::Additive;
+                                hot->colorGradient = Gradient::Between({1.f, 1.f, 0.95f, 1.f},
+                                                                       {1.f, 0.9f, 0.6f, 0.f});
                             }};
     return t;
 }
@@ -229,6 +285,29 @@ const Template& ExplosionAreaTemplate() {
     return t;
 }
 
+void BuildBattleView(Scene& scene, MenuGame& menu, TankController& controls) {
+    Cam* rig = QVBehaviour::CAM.get();
+    Camera* cam = rig && rig->qvCamera ? rig->qvCamera.get() : Camera::main();
+    Node* node = scene.CreateNode("BattleView");
+    auto* view = node->AddComponent<BattleCamera>();
+    view->camera = cam;
+    if (rig) view->view = rig->CamBase;
+    if (Node* band = menu.node().Find("TopBand")) view->topBand = band->GetComponent<ui::RectTransform>();
+    for (ui::Joystick* stick : {controls.moveJoystick.get(), controls.rotateJoystick.get()})
+        if (stick) view->bottomWidgets.emplace_back(stick->GetComponent<ui::RectTransform>());
+    auto* sight = node->AddComponent<ClearSightLine>();
+    sight->camera = cam;
+    if (rig) sight->view = rig->CamBase;
+    auto* markers = node->AddComponent<BattleMarkers>();
+    markers->camera = cam;
+    markers->view = view;
+    // Arrows under the ranking and the buttons: the first children of the overlay.
+    Node* arrows = ui::CreateUINode(&menu.node(), "EnemyArrows", ui::RectDef::Stretch());
+    arrows->SetSiblingIndex(0);
+    markers->arrowParent = arrows;
+    if (Player* p = QVBehaviour::PLAYER.get()) markers->ring = p->node().Find("PlayerRing");
+}
+
 void BuildBattle(Scene& scene) {
     InstallArenaBuilder();
     InstallEnemyTanks();
@@ -240,12 +319,16 @@ void BuildBattle(Scene& scene) {
     if (game && game->vfxManager) {
         game->vfxManager->prefabs.insert(game->vfxManager->prefabs.begin(),
                                          {"ExplosionImpact", ExplosionAreaTemplate()});
+        game->vfxManager->prefabs.push_back({"DamageNumber", DamageNumberTemplate()});
         RegisterEnemyShot(*game->vfxManager);
     }
     if (game && game->menuGame && game->menuGame->controls) {
         TankController* c = BuildBattleControls(*game->menuGame->controls);
         game->menuGame->tankController = c;
-        if (Camera* cam = Camera::main(); cam && c->realisticUI) BuildDeck(*c->realisticUI, cam->node());
+        if (Player* p = QVBehaviour::PLAYER.get()) {
+            if (Node* aim = p->node().Find("AimLine")) c->aimLine = aim;
+        }
+        BuildBattleView(scene, *game->menuGame, *c);
     } else
         Log::Warn("Battle", "the battle overlay has no controls node; no sticks");
 }

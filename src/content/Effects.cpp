@@ -7,6 +7,7 @@
 #include "platform/ui/UIParticles.h"
 #include "platform/ui/Widgets.h"
 
+#include <algorithm>
 #include <string>
 
 namespace content {
@@ -22,13 +23,18 @@ Template ScreenEffectTemplate(const std::string& name, const Json& json) {
     const std::string file = "Effects/" + name;
     ui::SpritePtr sprite;
     vec2 cup{130.f, 130.f};
-    if (auto it = json.find("sprite"); it != json.end() && it->is_string())
-        sprite = ui::Sprite::Load(it->get<std::string>());
-    if (auto it = json.find("cupSize"); it != json.end() && it->is_array() && it->size() == 2)
-        cup = {(*it)[0].get<float>(), (*it)[1].get<float>()};
+    // The picture is on the reference canvas (1248 x 2688): at most that size.
+    JsonReader r(json, file);
+    std::string spriteName;
+    float size[2] = {cup.x, cup.y};
+    if (!r.Optional("sprite", spriteName) || (r.Has("cupSize") && !r.Numbers("cupSize", size, 2, 2, 1.f, 2688.f, true)) ||
+        !r.IsArray("systems", false))
+        return {};
+    if (!spriteName.empty()) sprite = ui::Sprite::Load(spriteName);
+    cup = {size[0], size[1]};
     std::vector<Json> systems;
-    if (auto it = json.find("systems"); it != json.end() && it->is_array())
-        systems.assign(it->begin(), it->end());
+    if (auto it = json.find("systems"); it != json.end())
+        for (const Json& sys : *it) systems.push_back(ui::UIParticles::Checked(sys, file));
     return Template{name, [sprite, cup, systems, file](Node& root) {
                         root.layer = ui::kUILayer;
                         root.AddComponent<ui::RectTransform>()->Apply(
@@ -55,16 +61,26 @@ Template ScreenEffectTemplate(const std::string& name, const Json& json) {
 VfxManager* BuildEffects(Scene& scene) {
     Node* node = scene.CreateNode("VfxManager");
     auto* vfx = node->AddComponent<VfxManager>();
+    std::vector<std::string> refused;
     for (const std::string& name : Resources::List("Effects", ".json")) {
         auto json = Resources::LoadJson("Effects/" + name);
         if (!json) continue;
-        Template t = json->value("space", "") == "ui" ? ScreenEffectTemplate(name, *json)
-                                                      : ParticleEffectFromJson(*json, name,
-                                                                               "Effects/" + name);
-        if (t) vfx->prefabs.push_back({name, std::move(t)});
+        // One line for a file that is not an effect at all (its name is then reported
+        // missing below, if the game needs it).
+        JsonReader r(*json, "Effects/" + name);
+        std::string space;
+        Template t;
+        if (r.IsObjectHere() && r.OneOf("space", space, {"world", "ui"}, false))
+            t = space == "ui" ? ScreenEffectTemplate(name, *json)
+                              : ParticleEffectFromJson(*json, name, "Effects/" + name);
+        if (t) {
+            vfx->prefabs.push_back({name, std::move(t)});
+        } else {
+            refused.push_back(name);  // its own line said why
+        }
     }
     for (const char* name : kEffectNames) {
-        bool found = false;
+        bool found = std::find(refused.begin(), refused.end(), name) != refused.end();
         for (const auto& d : vfx->prefabs) found = found || d.name == name;
         if (!found) Log::Error("Effects", "no effect '{}' in assets/Effects", name);
     }

@@ -16,7 +16,8 @@ namespace content {
 // The effects every game path plays; each must have a file.
 inline constexpr const char* kEffectNames[] = {"Trophy",          "LootChest",          "Shred",
                                                "ExplosionImpact", "BulletImpactNoMark", "SmokeExplosion",
-                                               "FireExplosion",   "BigFire",            "BulletEnemy"};
+                                               "FireExplosion",   "BigFire",            "BulletEnemy",
+                                               "MuzzleFlash",     "HitSpark"};
 
 Quavel::VfxManager* BuildEffects(platform::Scene& scene);
 

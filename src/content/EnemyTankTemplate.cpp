@@ -96,7 +96,8 @@ void AddTrail(Node& parent, float x) {
     t->colorGradient = Gradient::Between({0.33f, 0.27f, 0.2f, 0.55f}, {0.33f, 0.27f, 0.2f, 0.f});
 }
 
-// The label: nickname over a life bar, on a world canvas that faces the camera.
+// The label: nickname over a life bar (clear of it), on a world canvas that faces the
+// camera.
 void AddLabel(Node& root, EnemyTank& tank) {
     Scene& s = root.scene();
     // The label turns its +z toward the camera; its canvas, drawn readable from its
@@ -111,7 +112,8 @@ void AddLabel(Node& root, EnemyTank& tank) {
     auto* rt = face->AddComponent<ui::RectTransform>();
     rt->sizeDelta = {320, 130};
     face->AddComponent<ui::Canvas>()->renderMode = ui::RenderMode::World;
-    ui::Text* name = ui::CreateText(face, "Pseudo", ui::RectDef::At({0.5f, 1.f}, {320, 72}, {0, -36}),
+    face->AddComponent<ui::CanvasGroup>();  // BattleMarkers fades it out of the top band
+    ui::Text* name = ui::CreateText(face, "Pseudo", ui::RectDef::At({0.5f, 1.f}, {320, 72}, {0, -2}),
                                     "", 60.f);
     name->fontStyle = ui::FontStyle::Bold;
     name->outlineWidth = 6.f;
@@ -239,17 +241,25 @@ const Template& EnemyShotTemplate() {
         sphere->SetRadius(0.12f);
         sphere->SetIsTrigger(true);
         root.AddComponent<EnemyBullet>();
+        // A bright red-orange tracer (the player's are gold): a glowing shell, a hot
+        // core trail and a wider one, a few metres long (trail widths are metres).
         Node* look = s.CreateNode("Shell", &root);
-        look->SetLocalScale(vec3(0.08f));
+        look->SetLocalScale(vec3(0.1f));
         auto* r = look->AddComponent<MeshRenderer>();
         r->mesh = Mesh::Primitive(PrimitiveShape::Sphere, 10);
-        r->material()->color = {1.f, 0.42f, 0.25f, 1.f};
+        r->material()->color = {1.f, 0.55f, 0.35f, 1.f};
         r->material()->emissive = 1.f;
         auto* trail = look->AddComponent<TrailRenderer>();
-        trail->time = 0.2f;
-        trail->startWidth = 0.3f;
-        trail->colorGradient = Gradient::Between({1.f, 0.45f, 0.25f, 0.9f}, {1.f, 0.3f, 0.2f, 0.f});
+        trail->time = 0.3f;
+        trail->startWidth = 0.6f;
+        trail->colorGradient = Gradient::Between({1.f, 0.4f, 0.2f, 1.f}, {1.f, 0.2f, 0.1f, 0.f});
         trail->blend = BlendMode::Additive;
+        Node* core = s.CreateNode("Core", look);
+        auto* hot = core->AddComponent<TrailRenderer>();
+        hot->time = 0.14f;
+        hot->startWidth = 0.25f;
+        hot->colorGradient = Gradient::Between({1.f, 0.95f, 0.85f, 1.f}, {1.f, 0.6f, 0.4f, 0.f});
+        hot->blend = BlendMode::Additive;
     }};
     return t;
 }

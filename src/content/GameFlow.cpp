@@ -7,6 +7,7 @@
 #include "flow/Cam.h"
 #include "flow/ChestManager.h"
 #include "flow/Game.h"
+#include "flow/HomeGuide.h"
 #include "flow/MenuGame.h"
 #include "flow/MenuHome.h"
 #include "flow/MenuLose.h"
@@ -14,6 +15,8 @@
 #include "flow/VfxManager.h"
 #include "forge/ForgeMenu.h"
 #include "merge/GridManagerExample.h"
+#include "merge/MergeGrid.h"
+#include "merge/MergeGridCursor.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
@@ -22,6 +25,7 @@
 #include "platform/render/RotationConstraint.h"
 #include "platform/render/VirtualCamera.h"
 #include "platform/ui/Widgets.h"
+#include "services/I18nManager.h"
 
 namespace content {
 
@@ -119,7 +123,9 @@ ChestManager* BuildChest(Scene& scene) {
 
     Node* chest = scene.CreateNode("Chest", root);
     chest->SetPosition(kChestOutOfView);
-    chest->SetLocalScale(vec3(1.1f));
+    // Large enough to be the moment's centre on a phone: it opens over the hint's place.
+    constexpr float k = 1.5f;
+    chest->SetLocalScale(vec3(k));
     chest->SetEulerAngles({0.f, 180.f, 0.f});  // its lock faces the camera
     Node* body = scene.CreateNode("Base", chest);
     AttachModel(*body, "Models/ChestBase");
@@ -134,16 +140,16 @@ ChestManager* BuildChest(Scene& scene) {
                          {{"LidPivot", AnimatedProperty::LocalEulerAngles, Interpolation::Linear,
                            {{0.f, vec3(0.f)}}},
                           {"", AnimatedProperty::LocalScale, Interpolation::Linear,
-                           {{0.f, vec3(1.1f)}}}}};
+                           {{0.f, vec3(k)}}}}};
     // The lid swings open past upright with a small bounce; the chest squashes once.
     AnimationClip open{"Open", 0.5f, false,
                        {{"LidPivot", AnimatedProperty::LocalEulerAngles, Interpolation::Smooth,
                          {{0.f, vec3(0.f)}, {0.3f, vec3(-118.f, 0, 0)}, {0.5f, vec3(-105.f, 0, 0)}}},
                         {"", AnimatedProperty::LocalScale, Interpolation::Smooth,
-                         {{0.f, vec3(1.1f)},
-                          {0.12f, vec3(1.2f, 0.95f, 1.2f)},
-                          {0.3f, vec3(1.05f, 1.15f, 1.05f)},
-                          {0.5f, vec3(1.1f)}}}}};
+                         {{0.f, vec3(k)},
+                          {0.12f, k * vec3(1.09f, 0.86f, 1.09f)},
+                          {0.3f, k * vec3(0.95f, 1.05f, 0.95f)},
+                          {0.5f, vec3(k)}}}}};
     anim->AddClip(closed);
     anim->AddClip(open);
     anim->AddTransition({"Open", "", "Open"});
@@ -164,7 +170,61 @@ ChestManager* BuildChest(Scene& scene) {
     count->outlineColor = {0.33f, 0.18f, 0.08f, 0.95f};
     count->node().SetActive(false);
     manager->waitingCount = count;
+
+    // "A gift for you!" over the open chest on the first launch.
+    ui::Text* gift = ui::CreateText(canvas, "giftTitle",
+                                    ui::RectDef::At({0.5f, 0.5f}, {1100, 150}, {0, 330}),
+                                    "home_gift", 96.f, {1.f, 0.86f, 0.3f, 1.f});
+    gift->fontStyle = ui::FontStyle::Bold;
+    gift->outlineWidth = 10.f;
+    gift->outlineColor = {0.33f, 0.18f, 0.08f, 0.95f};
+    gift->wrap = false;
+    gift->bestFit = true;
+    gift->raycastTarget = false;
+    gift->node().SetActive(false);  // asleep, so its localised text knows its key on waking
+    gift->node().AddComponent<GameUtils::I18nElement>()->_key = "home_gift";
+    manager->giftTitle = &gift->node();
     return manager;
+}
+
+// The first-session guide: the hint that follows the board, and the hand pointer.
+void BuildGuide(Scene& scene, Game& game, Node* homeHud) {
+    Node* canvas = ui::CreateCanvas(scene, "Guide", 11);  // over the header, under the chest's
+    canvas->SetActive(false);
+    Node* hand = ui::CreateUINode(canvas, "Pointer", ui::RectDef::At({0.f, 0.f}, {10, 10}));
+    // The finger's tip at the node: the hand hangs below and a little right of it.
+    // A ring where the finger presses makes the tap and the drag's start easy to see.
+    ui::Image* ring = ui::CreateImage(hand, "Press", ui::RectDef::At({0.5f, 0.5f}, {150, 150}),
+                                      ui::Sprite::Ring(0.16f), {1.f, 1.f, 1.f, 0.85f});
+    ring->raycastTarget = false;
+    ui::Text* glyph = ui::CreateText(hand, "Hand", ui::RectDef::At({0.5f, 0.5f}, {360, 360}, {50, -150}),
+                                     "\u261D", 280.f, vec4(1.f));
+    glyph->outlineWidth = 14.f;
+    glyph->outlineColor = {0.20f, 0.12f, 0.06f, 0.95f};
+    glyph->wrap = false;
+    glyph->raycastTarget = false;
+    // Pointing down from above, for a target near the bottom edge (the play button).
+    ui::Text* down = ui::CreateText(hand, "HandDown", ui::RectDef::At({0.5f, 0.5f}, {360, 360}, {40, 150}),
+                                    "\u261F", 280.f, vec4(1.f));
+    down->outlineWidth = 14.f;
+    down->outlineColor = glyph->outlineColor;
+    down->wrap = false;
+    down->raycastTarget = false;
+    down->node().SetActive(false);
+    hand->SetActive(false);
+
+    auto* guide = canvas->AddComponent<HomeGuide>();
+    guide->pointer = hand;
+    guide->forge = game.menuForge;
+    guide->grid = scene.FindObjectOfType<MergeGrid>(true);
+    guide->cursor = scene.FindObjectOfType<MergeGridCursor>(true);
+    guide->chest = game.chestManager;
+    if (homeHud) {
+        if (Node* text = homeHud->Find("Hint/Text"))
+            guide->hint = text->GetComponent<GameUtils::I18nElement>();
+        if (Node* play = homeHud->Find("bPlay")) guide->playButton = play;
+    }
+    canvas->SetActive(true);
 }
 
 }  // namespace
@@ -180,6 +240,9 @@ Status BuildFlow(Scene& scene, Node* homeHud) {
     Game* game = QVBehaviour::GAME.get();
     if (!game) return Status::Error("the game flow rig was not built");
     game->chestManager = BuildChest(scene);
+    if (homeHud)
+        for (const char* piece : {"Hint", "TankStats"})
+            if (Node* n = homeHud->Find(piece)) game->chestManager->giveWay.emplace_back(n);
     game->vfxManager = BuildEffects(scene);
     if (homeHud) game->menuHome = BuildMenuHome(*homeHud);
     game->menuGame = BuildMenuGame(scene);
@@ -187,6 +250,7 @@ Status BuildFlow(Scene& scene, Node* homeHud) {
     game->menuLose = BuildMenuLose(scene);
     game->menuForge = scene.FindObjectOfType<ForgeMenu>(true);
     game->grid = scene.FindObjectOfType<GridManagerExample>(true);
+    BuildGuide(scene, *game, homeHud);
     if (!game->menuForge) Log::Warn("Scene", "the scene has no forge");
     if (!game->grid) Log::Warn("Scene", "the scene has no grid host");
     return Status::Ok();

@@ -6,10 +6,12 @@
 #include "content/HomeBoard.h"
 #include "content/HomeHud.h"
 #include "content/Services.h"
+#include "content/ArenaBuilder.h"
 
 #include "foundation/DataManager.h"
 #include "foundation/GameLayers.h"
 #include "foundation/ResourcesManager.h"
+#include "forge/SO_Stats.h"
 #include "merge/SO_MergeDatas.h"
 #include "platform/resources/Resources.h"
 
@@ -17,10 +19,34 @@ namespace content {
 
 using namespace platform;
 
-Status BuildGameScene(Scene& scene) {
-    // Without its catalogue the game would show an empty grid and save it over the
-    // player's parts: a damaged installation does not start.
+namespace {
+
+// What the game cannot run without, checked before anything is built: "" when whole.
+// - the merge catalogue: the grid would show empty and be saved over the player's parts;
+// - the stats table: every tank would have 0 HP and every battle be lost;
+// - Map0, the arena every broken map gives way to: its battle would never end;
+// - the English table, the fallback of every text: the screens would show raw keys.
+std::string InstallationDamage() {
     if (const std::string& damage = Quavel::SO_MergeDatas::Damage(); !damage.empty())
+        return damage;
+    if (std::string damage = Quavel::SO_Stats::Damage(); !damage.empty()) return damage;
+    auto map0 = Resources::LoadJson("Maps/Map0");
+    if (!map0) return "assets/Maps/Map0.json: missing or not valid JSON";
+    if (std::string fault = ValidateArena(*map0); !fault.empty())
+        return "assets/Maps/Map0.json: field " + fault;
+    if (!map0->at("enemies").is_array() || map0->at("enemies").empty())
+        return "assets/Maps/Map0.json: field 'enemies': needs at least one (the battle would never end)";
+    auto english = Resources::LoadJson("I18n/EN");
+    if (!english || !english->is_object() || english->empty())
+        return "assets/I18n/EN.json: missing, not valid JSON or not an object of key -> text";
+    return "";
+}
+
+}  // namespace
+
+Status BuildGameScene(Scene& scene) {
+    // A damaged installation does not start: one line says what is wrong.
+    if (const std::string damage = InstallationDamage(); !damage.empty())
         return Status::Error("the installation is damaged: " + damage);
     Quavel::QVBehaviour::ResetRegistry();
     Quavel::GameLayers::Register();  // the game's layer names, before anything looks one up

@@ -43,7 +43,11 @@ void BuildLevelBadge(Node* canvas) {
     Image* rim = Pill(canvas, "LevelBadge", RectDef::At({0.5f, 1.f}, {400, 120}, {0, -445}), kGold);
     Image* pill = Pill(&rim->node(), "Inner", RectDef::At({0.5f, 0.5f}, {386, 106}), kBadge);
     pill->shadow = false;
-    Text* t = Title(&pill->node(), "Text", RectDef::Stretch(10.f), "", 64.f, vec4(1.f));
+    // The words keep clear of the rank emblem on the pill's left end.
+    RectDef words = RectDef::Stretch(10.f);
+    words.size.x -= 70.f;
+    words.position.x += 35.f;
+    Text* t = Title(&pill->node(), "Text", words, "", 64.f, vec4(1.f));
     t->outlineWidth = 0.f;
     auto* level = rim->node().AddComponent<LevelBadge>();
     level->text = t;

@@ -2,6 +2,7 @@
 
 #include "battle/RankingManager.h"
 #include "content/RankingList.h"
+#include "flow/RewardRow.h"
 #include "flow/MenuGame.h"
 #include "flow/MenuHome.h"
 #include "flow/MenuLose.h"
@@ -144,8 +145,9 @@ MenuHome* BuildMenuHome(Node& hud) {
                                       RectDef::At({1.f, 0.5f}, {90, 90}, {-20, 0}), "\u270E", 56.f,
                                       kGold));
     pencil->wrap = false;
-    // The rank badge left of the level pill.
-    Image* rank = RankPicture(&hud, "newRank", RectDef::At({0.5f, 1.f}, {190, 190}, {-330, -445}));
+    // The rank badge as an emblem on the level pill's left end: the pill's height, so it
+    // stays clear of the canon slot below however tall the part it holds.
+    Image* rank = RankPicture(&hud, "newRank", RectDef::At({0.5f, 1.f}, {140, 140}, {-195, -445}));
     // Play at the bottom, under the grid: big, warm, easy to reach with a thumb.
     Button* play = BigButton(&hud, "bPlay", RectDef::At({0.5f, 0.f}, {720, 200}, {0, 150}),
                              "home_play", Theme::Default().primary);
@@ -179,10 +181,19 @@ MenuGame* BuildMenuGame(Scene& scene) {
     Button* sound = RoundButton(canvas, "bSound", RectDef::At({1.f, 1.f}, {150, 150}, {-105, -115}),
                                 "\u266A", MenuGame::kSoundOnTint);
     // Health: a heart-red bar under a small label, between the two buttons.
-    Label(canvas, "HealthLabel", RectDef::At({0.5f, 1.f}, {600, 60}, {0, -70}), "battle_health",
-          46.f);
-    Image* fill = FillBar(canvas, "HealthBar", RectDef::At({0.5f, 1.f}, {700, 70}, {0, -145}),
+    // Health: a plate behind the label and the bar, so both read on every sky; the
+    // label in white with a dark outline.
+    Pill(canvas, "HealthPlate", RectDef::At({0.5f, 1.f}, {760, 190}, {0, -40}), {0.07f, 0.08f, 0.12f, 0.55f});
+    Text* health = Label(canvas, "HealthLabel", RectDef::At({0.5f, 1.f}, {600, 60}, {0, -62}),
+                         "battle_health", 46.f);
+    health->outlineWidth = 5.f;
+    health->outlineColor = {0.02f, 0.03f, 0.06f, 0.9f};
+    Image* fill = FillBar(canvas, "HealthBar", RectDef::At({0.5f, 1.f}, {700, 70}, {0, -128}),
                           kGreen, 1.f);
+    // The top band: where the top bar and the ranking's rows live; the battle camera
+    // keeps the arena's action below it.
+    Passive(CreateImage(canvas, "TopBand", {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, kTopBandHeight}},
+                        nullptr, vec4(0.f)));
 
     auto* menu = canvas->AddComponent<MenuGame>();
     menu->bBack = back;
@@ -194,21 +205,54 @@ MenuGame* BuildMenuGame(Scene& scene) {
     return menu;
 }
 
+// Block colours of the part tiers on the result cards' reward icons: the parts' own
+// materials (card, wood, stone, iron, gold, diamond, obsidian, ruby, emerald, plasma).
+const std::vector<vec4> kTierColors = {
+    {0.74f, 0.55f, 0.32f, 1}, {0.55f, 0.36f, 0.20f, 1}, {0.66f, 0.62f, 0.55f, 1},
+    {0.30f, 0.40f, 0.56f, 1}, {0.95f, 0.75f, 0.20f, 1}, {0.55f, 0.90f, 0.98f, 1},
+    {0.17f, 0.12f, 0.25f, 1}, {0.85f, 0.12f, 0.22f, 1}, {0.10f, 0.72f, 0.40f, 1},
+    {0.70f, 0.35f, 1.00f, 1}};
+
+// The bar under the trophies says what it measures, and the earned parts sit under it.
+RewardRow* RewardsBlock(Node* card, Image*& loot, float labelFromTop, float fill) {
+    Label(card, "LootLabel", TopCentred({860, 70}, labelFromTop), "result_loot", 54.f);
+    loot = FillBar(card, "FillLoot", TopCentred({760, 50}, labelFromTop + 70.f), kGold, fill);
+    Node* row = CreateUINode(card, "rewardIcons", TopCentred({860, 150}, labelFromTop + 195.f));
+    auto* rewards = card->AddComponent<RewardRow>();
+    rewards->row = row;
+    rewards->tierColors = kTierColors;
+    return rewards;
+}
+
 MenuWin* BuildMenuWin(Scene& scene) {
     Node* canvas = CreateCanvas(scene, "MenuWin", 20);
     canvas->SetActive(false);
     Node* pop = ResultPopUp(canvas, kGold);
     Node* winMenu = CreateUINode(pop, "winMenu", RectDef::Stretch());
-    Title(winMenu, "Title", TopCentred({900, 200}, 220), "win_title", 150.f);
-    // The rank picture over a spinning, pulsing glow, and its pulsing caption.
+    Title(winMenu, "Title", TopCentred({900, 180}, 190), "win_title", 140.f);
+    // The rank picture over a spinning, pulsing glow, and its pulsing caption naming it.
     Image* glow = Passive(CreateImage(winMenu, "glowBehind",
-                                      TopCentred({560, 560}, 600),
+                                      TopCentred({440, 440}, 450),
                                       Sprite::Load("Glow"), {1.f, 0.9f, 0.45f, 0.9f}));
-    Image* rank = RankPicture(winMenu, "newRank", TopCentred({340, 340}, 600));
-    Text* caption = Title(winMenu, "textNewRank", TopCentred({700, 120}, 940), "result_rank", 96.f);
-    Label(winMenu, "TrophiesLabel", TopCentred({860, 80}, 1070), "win_trophies", 58.f);
-    Node* row = CreateUINode(winMenu, "alignTrophies", TopCentred({860, 160}, 1200));
-    Image* loot = FillBar(winMenu, "FillLoot", TopCentred({760, 56}, 1328), kGold, 1.f);
+    Image* rank = RankPicture(winMenu, "newRank", TopCentred({260, 260}, 450));
+    Text* caption = Passive(CreateText(winMenu, "textNewRank", TopCentred({800, 110}, 650), "",
+                                       84.f, kGold));
+    caption->fontStyle = FontStyle::Bold;
+    caption->outlineWidth = 9.f;
+    caption->outlineColor = kBrown;
+    caption->bestFit = true;
+    caption->wrap = false;
+    Text* level = Passive(CreateText(winMenu, "levelLine", TopCentred({800, 80}, 750), "", 62.f,
+                                     vec4(1.f)));
+    level->fontStyle = FontStyle::Bold;
+    level->bestFit = true;
+    level->wrap = false;
+    Label(winMenu, "TrophiesLabel", TopCentred({860, 70}, 850), "win_trophies", 54.f);
+    Node* row = CreateUINode(winMenu, "alignTrophies", TopCentred({860, 150}, 950));
+    Image* loot = nullptr;
+    RewardRow* rewards = RewardsBlock(winMenu, loot, 1065.f, 1.f);
+    rewards->rankCaption = caption;
+    rewards->levelLine = level;
     Node* upRank = CreateUINode(winMenu, "upRankMenu", RectDef::Stretch());
     Button* next = BigButton(winMenu, "bNext", RectDef::At({0.5f, 0.f}, {620, 190}, {0, 150}),
                              "win_next", kGreen);
@@ -230,19 +274,21 @@ MenuLose* BuildMenuLose(Scene& scene) {
     Node* canvas = CreateCanvas(scene, "MenuLose", 20);
     canvas->SetActive(false);
     Node* pop = ResultPopUp(canvas, {0.72f, 0.74f, 0.8f, 1.f});
-    Text* title = Title(pop, "Title", TopCentred({900, 200}, 220), "lose_title", 150.f);
+    Text* title = Title(pop, "Title", TopCentred({900, 180}, 190), "lose_title", 140.f);
     title->color = {0.95f, 0.45f, 0.4f, 1.f};
-    Image* rank = RankPicture(pop, "newRank", TopCentred({320, 320}, 520));
-    Text* place = Passive(CreateText(pop, "textLose", TopCentred({900, 150}, 795), "", 110.f,
+    Image* rank = RankPicture(pop, "newRank", TopCentred({260, 260}, 430));
+    Text* place = Passive(CreateText(pop, "textLose", TopCentred({900, 130}, 640), "", 100.f,
                                      vec4(1.f)));
     place->fontStyle = FontStyle::Bold;
     place->outlineWidth = 8.f;
     place->outlineColor = kBrown;
     place->bestFit = true;
     place->wrap = false;
-    Label(pop, "TrophiesLabel", TopCentred({860, 80}, 940), "win_trophies", 58.f);
-    Node* row = CreateUINode(pop, "alignTrophies", TopCentred({860, 160}, 1080));
-    Image* loot = FillBar(pop, "FillLoot", TopCentred({760, 56}, 1218), kGold, 0.f);
+    Label(pop, "TrophiesLabel", TopCentred({860, 70}, 790), "win_trophies", 54.f);
+    Node* row = CreateUINode(pop, "alignTrophies", TopCentred({860, 150}, 890));
+    // The consolation parts: what the defeat still brings home.
+    Image* loot = nullptr;
+    RewardsBlock(pop, loot, 1005.f, 0.f);
     Button* retry = BigButton(pop, "bRetry", RectDef::At({0.5f, 0.f}, {620, 190}, {0, 150}),
                               "lose_retry", kRed);
 

@@ -54,6 +54,7 @@ void Cam::AttachToGrid() {
         CamBase->node().SetLocalPosition(vec3(0.f));
         CamBase->node().SetLocalEulerAngles(vec3(0.f));
         CamBase->fieldOfView = 0.f;
+        CamBase->lensShift = vec2(0.f);
     }
 }
 

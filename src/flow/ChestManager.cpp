@@ -67,6 +67,7 @@ void ChestManager::AddItemToSpawn(MergeFamily fam, int tier) {
     MergeGridObject* item = Make({fam, tier, false});
     if (!item) return;
     Enqueue(item, false);
+    earned.push_back({fam, tier, false});
     StoreQueue();
 }
 
@@ -97,6 +98,12 @@ void ChestManager::RestoreQueue() {
     try {
         Json arr = Json::parse(text);
         if (!arr.is_array()) throw std::runtime_error("not a list");
+        if (arr.size() > kMaxQueued) {
+            // More than a player can have waiting: the first kMaxQueued are kept.
+            Log::Error("Chest", "stored chest queue {} holds {} parts, more than {}; the first {} are kept",
+                       DATAMANAGER->GetKey(kQueueKey), arr.size(), kMaxQueued, kMaxQueued);
+            arr.erase(arr.begin() + long(kMaxQueued), arr.end());
+        }
         for (const Json& e : arr) {
             QueuedReward r;
             // Whole numbers in 32 bits, like the grid record (a float or 2^40 is damage).
@@ -150,6 +157,7 @@ void ChestManager::FirstGameLaunch() {
     PutOutOfView();
     const bool launched = DATAMANAGER && DATAMANAGER->GetBool(kFirstLaunchKey, false);
     if (!launched) AddItemToSpawn(MergeFamily::CubeTest, 0);
+    _gift = !launched;
     // The start-up delivery: the gift, or what an earlier run left queued. No bubble.
     if (!objectToPopList.empty()) LootItems();
     if (!launched && DATAMANAGER) DATAMANAGER->SetBool(kFirstLaunchKey, true);
@@ -157,6 +165,7 @@ void ChestManager::FirstGameLaunch() {
 
 void ChestManager::OnStateChange(Game::States state) {
     if (state != Game::States::Home) {
+        earned.clear();
         StopDelivery();
         // Parts still in the chest wait for the next return home (delivered ones left
         // the list when they got their slot).
@@ -263,6 +272,7 @@ void ChestManager::PutOutOfView() {
         if (outViewPos) chest->SetPosition(OutOfViewPosition());
     }
     _shown = false;
+    _gift = false;
     if (chestAnim) chestAnim->ResetState();
 }
 
@@ -292,6 +302,10 @@ void ChestManager::LootItems() {
     _shown = true;
     Tween::Move(chest.get(), inViewPos->position(), kArriveSeconds).OnComplete([this] {
         if (chestAnim) chestAnim->SetTrigger("Open");
+        // The lid's burst: the same sparkles the parts leave with, larger.
+        if (GAME && GAME->vfxManager && chest)
+            GAME->vfxManager->GetNPlayVfxCustomParent("LootChest", chest->position(),
+                                                      quat(1, 0, 0, 0), GAME->bin.get(), 2.f);
         _tasks.push_back(InvokeCallback(kOpenSeconds, [this] {
             Play("ChestLoot", 0.6f, 1.f);
             PlaceQueued();
@@ -367,6 +381,7 @@ void ChestManager::SendItem(MergeGridObject* item, MergeGridSlot*) {
                         .Ease(Ease::InQuad)
                         .OnComplete([this] {
                             _shown = false;
+                            _gift = false;
                             if (chestAnim) chestAnim->ResetState();
                         });
             }
@@ -376,6 +391,21 @@ void ChestManager::SendItem(MergeGridObject* item, MergeGridSlot*) {
 void ChestManager::LateUpdate() {
     // Waiting off screen: the spot follows the screen's shape (a window resized wider).
     if (!_shown && chest && outViewPos) chest->SetPosition(OutOfViewPosition());
+    const bool home = GAME && GAME->state() == Game::States::Home;
+    if (_shown != _gaveWay) {
+        _gaveWay = _shown;
+        // Shrunk away rather than switched off: they keep their own updates (the stats
+        // readout follows the forge meanwhile) and pop back when the chest has gone.
+        for (auto& n : giveWay) {
+            if (!n) continue;
+            Tweens::Kill(n.get());
+            if (_shown)
+                Tween::Scale(n.get(), 0.f, 0.15f).Ease(Ease::InQuad);
+            else
+                Tween::Scale(n.get(), 1.f, 0.3f).Ease(Ease::OutBack);
+        }
+    }
+    if (giftTitle) giftTitle->SetActive(_gift && _shown && home);
     if (!waitingCount) return;
     const int waiting = _delivering ? 0 : WaitingCount();
     waitingCount->node().SetActive(waiting > 0 && GAME && GAME->state() == Game::States::Home);

@@ -54,7 +54,12 @@ public:
     static constexpr float kLeaveSeconds = 0.6f;  // back out of view once emptied
     // Half the chest's size, metres (its scaled lid open included): what must clear the
     // screen's edge for the chest to be out of view.
-    static constexpr float kChestRadius = 1.3f;
+    static constexpr float kChestRadius = 1.8f;
+    // The most parts a stored queue may hold: a battle queues at most a handful (three
+    // for a win, one less than the tanks destroyed for a loss), and they wait only while
+    // the 16-cell grid is full, so 200 is dozens of battles on a full grid. A longer
+    // stored queue is damage: its first 200 are kept.
+    static constexpr size_t kMaxQueued = 200;
 
     // One queued reward as it is stored.
     struct QueuedReward {
@@ -68,8 +73,17 @@ public:
     Ref<platform::Node> inViewPos;
     Ref<platform::Animator> chestAnim;  // trigger "Open"; reset: closed
     std::vector<Ref<MergeGridObject>> objectToPopList;
+    // The parts queued since the last state other than Home began: what the battle that
+    // just ended earned (the result cards show them). Bubbles are not in it.
+    std::vector<QueuedReward> earned;
     // Optional: "+N" over the chest while it holds parts that found no slot.
     Ref<platform::ui::Text> waitingCount;
+    // Optional: screen pieces that sit where the chest opens (the hint, the stats row).
+    // They step aside while the chest is shown, so the chest and its parts are in front
+    // of everything, and come back once it has left.
+    std::vector<Ref<platform::Node>> giveWay;
+    // Optional: a title over the open chest for the first-launch gift ("A gift for you!").
+    Ref<platform::Node> giftTitle;
 
     // Queues a new part (nothing when the catalogue cannot make it).
     void AddItemToSpawn(MergeFamily fam, int tier);
@@ -116,6 +130,8 @@ private:
     std::vector<platform::TaskHandle> _tasks;
     bool _delivering = false;
     bool _shown = false;
+    bool _gaveWay = false;  // the giveWay pieces are hidden
+    bool _gift = false;     // the delivery under way is the first-launch gift
     bool _started = false;
 };
 

@@ -32,12 +32,17 @@ void Game::Awake() {
 }
 
 void Game::Start() {
-    // A stored level below 1 cannot come from play (levels start at 1 and only grow):
-    // the record is damaged, and the level starts again at 1.
-    if (DATAMANAGER && DATAMANAGER->GetLevel() < DataManager::DEFAULT_LEVEL) {
-        Log::Error("Game", "stored level {} is damaged; starting again at level {}",
-                   DATAMANAGER->GetLevel(), DataManager::DEFAULT_LEVEL);
-        DATAMANAGER->SetInt(DataManager::LEVEL, DataManager::DEFAULT_LEVEL);
+    // A stored level below 1 cannot come from play (levels start at 1 and only grow),
+    // nor one past the last level: the record is damaged, and the level starts again
+    // at 1 (or plays on at the last level).
+    if (DATAMANAGER) {
+        const int stored = DATAMANAGER->GetInt(DataManager::LEVEL, DataManager::DEFAULT_LEVEL);
+        const int level = DATAMANAGER->GetLevel();
+        if (stored != level) {
+            Log::Error("Game", "stored level {} is damaged; {} at level {}", stored,
+                       stored < level ? "starting again" : "playing on", level);
+            DATAMANAGER->SetInt(DataManager::LEVEL, level);
+        }
     }
     set_state(States::Home);
     if (QVManager* hub = QVMANAGER.get(); hub && hub->qvConfig)

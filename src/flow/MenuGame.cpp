@@ -9,6 +9,8 @@
 #include "platform/ui/Image.h"
 #include "services/QVManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace Quavel {
@@ -72,17 +74,29 @@ void MenuGame::ToggleSound() {
     }
 }
 
+vec4 MenuGame::HealthColor(float fraction) {
+    const float f = std::isfinite(fraction) ? std::clamp(fraction, 0.f, 1.f) : 0.f;
+    const vec4 red{0.90f, 0.20f, 0.16f, 1.f}, yellow{0.98f, 0.80f, 0.18f, 1.f},
+        green{0.30f, 0.74f, 0.29f, 1.f};
+    return f < 0.5f ? glm::mix(red, yellow, f * 2.f) : glm::mix(yellow, green, f * 2.f - 1.f);
+}
+
 void MenuGame::UpdateHPBar(float maxHp, float currentHP) {
     if (!fillLife) return;
     const float target = maxHp > 0.f ? currentHP / maxHp : 0.f;
     Tween::ImageFill(fillLife.get(), target, 0.5f);
+    const float before = _healthFraction;
+    _healthFraction = std::isfinite(target) ? std::clamp(target, 0.f, 1.f) : 0.f;
+    if (_healthFraction >= before) fillLife->color = HealthColor(_healthFraction);
 }
 
 void MenuGame::BlinkRed() {
     if (!fillLife) return;
     ui::Image* img = fillLife.get();
+    // Back to the bar's own colour for the health left (read when the blink is made:
+    // the hit that blinks has already moved the health).
     Tween::ImageColor(img, {1.f, 0.f, 0.f, 1.f}, 0.25f)
-        .Then(Tween::ImageColor(img, vec4(1.f), 0.1f));
+        .Then(Tween::ImageColor(img, HealthColor(_healthFraction), 0.1f));
 }
 
 }  // namespace Quavel

@@ -2,7 +2,8 @@
 // through the interstitial (no reward, no level change); the sound button (bSound,
 // shown only to players in one of the four sound samples) switches sound effects for
 // this run; the health bar (fillLife) eases to the tank's health and blinks red on a
-// hit. `controls` is the overlay node that holds the battle controls (the move and
+// hit and returns to its colour, which goes from green (full) through yellow to red
+// (empty) with the health left. `controls` is the overlay node that holds the battle controls (the move and
 // turret sticks and the fire button, with the TankController): Game shows it in
 // battle and hides it at home. `rankingManager` is the battle's survivor ranking.
 #pragma once
@@ -35,10 +36,17 @@ public:
     Ref<platform::ui::Image> fillLife;     // health bar (fill amount)
     Ref<RankingManager> rankingManager;
     bool _soundOn = true;
+    float _healthFraction = 1.f;  // what the bar shows, 0..1
 
-    // Health bar eases to currentHP / maxHp over 0.5 s.
+    // The health bar's colour for a fraction of health left (0..1, clamped): green when
+    // full, yellow at half, red when empty.
+    static platform::vec4 HealthColor(float fraction);
+
+    // Health bar eases to currentHP / maxHp over 0.5 s; its colour follows (at once
+    // when health goes up, as at a battle's start; through BlinkRed after a hit).
     void UpdateHPBar(float maxHp, float currentHP);
-    // Health bar tint to red over 0.25 s, then back to white over 0.1 s.
+    // Health bar tint to red over 0.25 s, then back to the colour of the health left
+    // over 0.1 s.
     void BlinkRed();
     // Reads the stored sound switch and hooks the sound button.
     void SoundButton();

@@ -17,10 +17,10 @@ using GameUtils::QVManager;
 
 std::string MenuHome::LoadOrMakeName() {
     if (!DATAMANAGER) return "";
-    std::string name = DATAMANAGER->GetString(kPlayerNameKey, "");
+    std::string name = DATAMANAGER->GetPlayerName();
     if (name.empty()) {
         name = "Player" + std::to_string(Random::Range(500, 9999));
-        DATAMANAGER->SetString(kPlayerNameKey, name);
+        DATAMANAGER->SetPlayerName(name);
     }
     return name;
 }
@@ -66,7 +66,7 @@ void MenuHome::Start() {
     if (inputName) {
         inputName->SetTextWithoutNotify(LoadOrMakeName());
         inputName->onValueChanged.Subscribe(*this, [](const std::string& text) {
-            if (DATAMANAGER) DATAMANAGER->SetString(kPlayerNameKey, text);
+            if (DATAMANAGER) DATAMANAGER->SetPlayerName(text);
         });
     }
 }

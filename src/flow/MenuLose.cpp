@@ -47,7 +47,7 @@ void MenuLose::OnEnable() {
     _exit.Arm(Game::States::Lose);
     if (textLose) {
         const std::string name =
-            DATAMANAGER ? DATAMANAGER->GetString(MenuHome::kPlayerNameKey, "") : "";
+            DATAMANAGER ? DATAMANAGER->GetPlayerName() : "";
         IRankingLink* ranking =
             GAME && GAME->menuGame ? LinkOf<IRankingLink>(GAME->menuGame->rankingManager) : nullptr;
         std::string format = kRankFallback;

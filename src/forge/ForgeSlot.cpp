@@ -2,6 +2,7 @@
 
 #include "forge/ForgeMenu.h"
 #include "forge/Tank.h"
+#include "merge/BaseBubble.h"
 #include "merge/MergeGridObject.h"
 #include "merge/MergeGridSlot.h"
 #include "platform/core/Log.h"
@@ -16,6 +17,14 @@ void ForgeSlot::EquipMaterial(MergeGridObject* mergeItem) {
     if (currentHeldObject) return;  // refused: the item stays where it is
     if (!mergeItem) {
         Log::Warn("Forge", "'{}': nothing to equip", node().name);
+        return;
+    }
+    if (dynamic_cast<BaseBubble*>(mergeItem)) {
+        // A bubble's part is the player's only once its rewarded ad was watched: an
+        // equipped bubble would be saved as a part at battle start for free. It
+        // springs back to its cell, where a tap still offers the ad.
+        if (mergeItem->forgeSlot.get() == this) mergeItem->forgeSlot.reset();
+        if (mergeItem->gridSlot()) mergeItem->OnRelease();
         return;
     }
     if (MergeGridSlot* cell = mergeItem->gridSlot()) cell->UnsetGridObject(false);

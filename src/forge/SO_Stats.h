@@ -31,6 +31,10 @@ struct SO_Stats {
     static const std::vector<std::shared_ptr<const SO_Stats>>& All();
 
     static constexpr const char* kTablePath = "Stats/PartStats";
+    // "" when the stats table reads whole; else its first fault, naming the file and
+    // the field. Without the table every tank has 0 HP and every battle is lost, so
+    // the game does not start (as with a damaged merge catalogue).
+    static std::string Damage();
     // The rows of a stats table's JSON (rows that do not read are logged and left out);
     // `file` names it in messages.
     static std::vector<std::shared_ptr<const SO_Stats>> ParseTable(const platform::Json& json,

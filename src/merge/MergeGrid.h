@@ -58,6 +58,8 @@ class MergeGrid : public QVBehaviour {
 public:
     platform::Event<MergeGrid*, MergeGridObject*> onAddObject;
     platform::Event<MergeGrid*> onIsDirty;  // after a frame in which a slot changed
+    // A merge on the grid put its result (the argument) into a cell.
+    platform::Event<MergeGrid*, MergeGridObject*> onMerged;
 
     bool _canChangeSaveKey = false;
     std::string saveKey = "MergeGrid0";

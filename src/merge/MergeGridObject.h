@@ -47,6 +47,8 @@ public:
     // True while the part is on its way to its cell (a reward leaving the chest): it
     // already owns the cell, but its tier number waits until it has landed.
     bool _awaitingLanding = false;
+    // Set on a merge's result: its tier number pops in rather than just appearing.
+    bool _popTierLabel = false;
     Ref<MergeGridSlot> _gridSlot;
 
     static SO_MergeDatas& mergeDatas();

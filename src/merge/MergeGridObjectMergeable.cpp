@@ -1,5 +1,7 @@
 #include "merge/MergeGridObjectMergeable.h"
 
+#include "foundation/GameLinks.h"
+
 #include "merge/MergeDropHost.h"
 #include "merge/MergeDropTarget.h"
 #include "merge/MergeGrid.h"
@@ -8,6 +10,8 @@
 #include "merge/SO_MergeDatas.h"
 #include "platform/core/Log.h"
 #include "platform/tween/Tween.h"
+
+#include <algorithm>
 
 namespace Quavel {
 
@@ -61,7 +65,9 @@ void MergeGridObjectMergeable::MergeWith(MergeGridObjectMergeable* receiver) {
             s->SetGridObject(result, true, true);
         }
         receiver->_Feedback_OnMergeReceive(&result->node(), &receiver->node());
+        _Feedback_Reward(result, &s->node());
         result->onMergeReceive.Raise(result, this);
+        if (MergeGrid* grid = s->gridParent.get()) grid->onMerged.Raise(grid, result);
         return;
     }
     if (MergeDropTarget* f = receiver->forgeSlot.get();
@@ -89,6 +95,20 @@ Node* MergeGridObjectMergeable::Evolve() {
         s->onIsDirty.Raise();
     }
     return visual;
+}
+
+void MergeGridObjectMergeable::_Feedback_Reward(MergeGridObjectMergeable* result, Node* cell) {
+    if (!result) return;
+    // The new tier's number pops in once the part has burst out (TierLabel).
+    result->_popTierLabel = true;
+    // A burst and a flash at the cell, a little larger for every tier.
+    const float size = 1.f + 0.12f * float(std::min(result->tier(), 8));
+    if (IGameLinks* game = GameLinks(); game && game->Effects() && cell)
+        game->Effects()->GetNPlayVfxCustomParent("MergeBurst", cell->position(), quat(1, 0, 0, 0),
+                                                 game->Bin(), size);
+    // A sparkle whose pitch climbs with the tier: 0.9 for tier 1, up to 1.7 (tier 9 on).
+    const float pitch = std::min(1.7f, 0.8f + 0.1f * float(result->tier()));
+    PlayMergeEffect("MergeTier", 0.45f, pitch, pitch);
 }
 
 void MergeGridObjectMergeable::_Feedback_OnMergeGive(Node* receiver) {

@@ -26,6 +26,10 @@ public:
     virtual MergeGridObjectMergeable* GetNextEvolution() const;
     virtual void _Feedback_OnMergeGive(platform::Node* receiver);
     virtual void _Feedback_OnMergeReceive(platform::Node* newObject, platform::Node* oldObject);
+    // A merge on the grid reads as a reward: a burst and a flash at the cell (larger for
+    // higher tiers), the "MergeTier" sparkle at a pitch that rises with the tier, and
+    // the new tier's number popping in.
+    void _Feedback_Reward(MergeGridObjectMergeable* result, platform::Node* cell);
 
     void _OnStartBeingHovered(MergeGridObject* objectThatHover) override;
     void _OnStopBeingHovered() override;

@@ -9,6 +9,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Widgets.h"
+#include "platform/tween/Tween.h"
 
 #include <algorithm>
 
@@ -45,6 +46,16 @@ void TierLabel::Start() {
     _text = t;
     _Refresh();
     LateUpdate();
+    if (_item->_popTierLabel) {
+        // A merge's new number: from nothing to a little too big and back, once the part
+        // has burst out of the old one (0.1 s).
+        _item->_popTierLabel = false;
+        _pill->SetLocalScale(vec3(0.f));
+        Tween::Scale(_pill.get(), 1.45f, 0.16f)
+            .Delay(0.1f)
+            .Ease(Ease::OutQuad)
+            .Then(Tween::Scale(_pill.get(), 1.f, 0.2f).Ease(Ease::OutBack));
+    }
 }
 
 void TierLabel::_Refresh() {

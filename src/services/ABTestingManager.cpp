@@ -3,6 +3,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/json/Json.h"
 #include "platform/prefs/Prefs.h"
 #include "services/QVManager.h"
 
@@ -66,6 +67,16 @@ void ABTestingManager::GenerateSample() {
 
 std::string ABTestingManager::GetPlayerSample() {
     if (_sample) return *_sample;
+    // A sample name is short text the publisher wrote ("3-ab-SoundBase"): one that is not
+    // UTF-8, or longer than any sample name, would end up in every usage record (whose
+    // writer refuses it). Refused with one line and drawn anew.
+    constexpr size_t kMaxSampleBytes = 64;
+    if (const std::string stored = GetSample();
+        IsSample() && (stored.size() > kMaxSampleBytes || !IsValidUtf8(stored))) {
+        Log::Error("AB", "[AB Testing] : stored sample {} ({} bytes) is not a sample name; a new one is drawn",
+                   PLAYER_SAMPLE, stored.size());
+        Prefs::Current().DeleteKey(PLAYER_SAMPLE);
+    }
     GenerateSample();
     _sample = GetSample();
     if (Application::isTestBuild() && !config().ABForcedSample.empty())

@@ -1,5 +1,7 @@
 #include "services/AdsManager.h"
 
+#include "platform/sdk/LocalAdNetwork.h"
+
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"
 #include "platform/json/Json.h"
@@ -31,6 +33,16 @@ std::string AdsManager::SDK_KEY() {
     return sdk::ServiceSettings::Get(SDK_KEY_SETTING);
 }
 
+std::string AdsManager::PrivacyPolicyUrl() const {
+    if (std::string url = DATA_PRIVACY_URL(); !url.empty()) return url;
+    auto* hub = qvManager();
+    const std::string lang = hub && hub->i18nManager ? hub->i18nManager->GetLanguage() : "EN";
+    for (const std::string& code : {lang, std::string("EN")}) {
+        if (auto page = Device::ShippedPageUrl(PRIVACY_PAGE_FOLDER + code + ".html")) return *page;
+    }
+    return "";
+}
+
 std::string AdsManager::GetInterstitialKey() const {
     return config().AndroidInterstitial;
 }
@@ -45,6 +57,14 @@ std::string AdsManager::GetBannerKey() const {
 
 void AdsManager::Awake() {
     BaseManager::Awake();
+    // The local network's house ads speak the player's language, from the game's tables.
+    if (sdk::LocalAdNetwork* local = sdk::LocalAdNetwork::Current()) {
+        Ref<AdsManager> self(this);
+        local->localise = [self](const std::string& key) -> std::string {
+            QVManager* hub = self ? self->qvManager() : nullptr;
+            return hub && hub->i18nManager ? hub->i18nManager->GetString(key) : std::string();
+        };
+    }
     if (iBanner) iBanner->node().SetActive(false);
     if (iInterstitial) iInterstitial->node().SetActive(false);
     const bool anyId =
@@ -60,6 +80,9 @@ void AdsManager::Awake() {
     s.SetSdkKey(SDK_KEY());
     s.SetUserId(config().deviceKey());
     s.SetVerboseLogging(config().HasLog(QVLogCategories::AdMediation));
+    // The player's answer before the SDK starts, so no ad request is personalised
+    // against it (a refusal, or an answer still pending where consent rules apply).
+    InitConsent();
     s.Initialize();
 }
 
@@ -125,7 +148,12 @@ void AdsManager::_SetupBanner() {
     s.banner.onRevenuePaid.Subscribe(*this, [this](const std::string&, const AdInfo& i) {
         _RecordImpression(AdKind::Banner, i);
     });
-    if (config().BannerDisplayOnInit) HideBanner(false);
+    if (config().BannerDisplayOnInit) {
+        if (_consentPanelOpen)
+            _bannerAfterConsent = true;  // shown once the player has answered
+        else
+            HideBanner(false);
+    }
     s.banner.onRevenuePaid.Subscribe(
         *this, [this](const std::string&, const AdInfo& i) { _ReportImpression(i); });
 }
@@ -453,25 +481,40 @@ void AdsManager::_ReportImpression(const AdInfo& i) {
 // ---- data privacy ----
 
 void AdsManager::DisplayGDPR() {
-    if (!_hasDataPrivacy) {
-        const std::string url = DATA_PRIVACY_URL();
+    // Whether consent rules apply: the SDK's word once it has started; before that (or
+    // with no ads at all) the device's region, so a player there can always answer.
+    const bool rules = _sdkStarted ? _hasDataPrivacy : Sdk().ConsentRulesMayApply();
+    if (!rules) {
+        const std::string url = PrivacyPolicyUrl();
         if (url.empty()) {
-            QVConfig::LogWarning("[Ads] no privacy-policy address configured (DataPrivacyUrl)");
+            QVConfig::LogWarning(
+                "[Ads] no privacy-policy address (DataPrivacyUrl) and no page "
+                "of the game's own");
             return;
         }
         Device::OpenURL(url);
         return;
     }
+    AskConsent();
+}
+
+void AdsManager::AskConsent() {
+    if (_consentPanelOpen) return;
     const bool hidBanner = _isEnableBanner && !_bannerHide;
     if (hidBanner) HideBanner(true);
+    _consentPanelOpen = true;
     Ref<AdsManager> self = this;
     auto done = [self, hidBanner] {
         if (!self) return;
+        self->_consentPanelOpen = false;
         self->InitConsent();
         if (hidBanner) {
             self->HideBanner(true);
             self->HideBanner(false);
+        } else if (self->_bannerAfterConsent) {
+            self->HideBanner(false);
         }
+        self->_bannerAfterConsent = false;
     };
     if (auto* hub = qvManager(); hub && hub->gdprManager)
         hub->gdprManager->Show(done);

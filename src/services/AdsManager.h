@@ -47,8 +47,15 @@ public:
     static constexpr float kLoadRetryDelay = 2.f;  // seconds of game time
     static constexpr float kLoaderSpeed = -270.f;  // degrees per second of game time
 
+    // The game's own privacy page, one per language code ("Privacy/Policy/EN.html").
+    static inline const std::string PRIVACY_PAGE_FOLDER = "Privacy/Policy/";
+
     static std::string DATA_PRIVACY_URL();
     static std::string SDK_KEY();
+    // Where the data-privacy button leads outside the consent rules: the setting's
+    // address when one is set, else the game's own page in the player's language
+    // (English when that language has none).
+    std::string PrivacyPolicyUrl() const;
 
     bool isConsentFlowShown = false;
     int consentFlowStatus = 0;
@@ -97,6 +104,10 @@ public:
     void HideBanner(bool hide);
     // The consent panel when consent rules apply, else the privacy-policy page.
     void DisplayGDPR();
+    // The consent panel (the banner hidden meanwhile); when it closes the SDK hears
+    // the ads answer. Also the first launch's question where consent rules apply.
+    void AskConsent();
+    bool consentPanelOpen() const { return _consentPanelOpen; }
     void TimeScaleOff();
     void TimeScaleOn();
     void InitConsentAndAds();
@@ -139,6 +150,8 @@ private:
     // A full-screen request is out (music paused) and has not ended yet.
     bool _interstitialPending = false, _rewardedPending = false;
     bool _timeScaleSaved = false;
+    bool _consentPanelOpen = false;
+    bool _bannerAfterConsent = false;  // the banner's first showing waits for the answer
     float _delayInterstitial = 0.f;
     float _onDisplayTimeScale = 0.f;
     float _lostFor = 0.f;  // real seconds a visible ad has been gone from the SDK

@@ -59,6 +59,7 @@ void AnalyticsManager::Start() {
     _appData.game_version = Device::AppVersion();
     _appData.game_ab_testing = req ? req->GetGameAbTesting() : "";
     _appData.sdk_version = QVConfig::VERSION;
+    _consentedRecord = HasAnalyticsConsent();
     SessionStart();
     _onStart = true;
     // What earlier runs left waiting (a quit, a crash, no network) goes out now.
@@ -188,6 +189,14 @@ bool AnalyticsManager::HasAnalyticsConsent() const {
 }
 
 void AnalyticsManager::OnAnalyticsConsent(bool consent) {
+    if (consent && !_consentedRecord && _appData.session) {
+        // Consent given now: what this session recorded before the answer is dropped
+        // and the record begins again from here.
+        _appData.session.reset();
+        _gameD.reset();
+        SessionStart();
+    }
+    _consentedRecord = consent;
     if (consent) {
         FlushOutbox();
     } else {

@@ -13,8 +13,9 @@
 // (kQuitDrainSeconds, outside any frame) to acknowledge it; if it does not, the
 // record goes on the next start.
 //
-// Consent: while the player refuses analytics (GDPR_ANALYTICS false) no record is
-// posted or kept, and the outbox is emptied.
+// Consent: while the player refuses analytics (GDPR_ANALYTICS false, or not answered
+// yet where consent rules apply) no record is posted or kept, and the outbox is
+// emptied; a session begun then starts again when the player consents.
 #pragma once
 
 #include "services/AnalyticsData.h"
@@ -99,6 +100,9 @@ private:
     AnalyticsOutbox _outbox;
     int64_t _inFlight = 0;  // outbox id of the record on its way
     bool _warnedNoBackEnd = false;
+    // The current session was begun with the player's consent (a session begun while
+    // refused or unanswered starts again when consent is given).
+    bool _consentedRecord = true;
 };
 
 }  // namespace Quavel::GameUtils

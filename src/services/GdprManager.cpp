@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"
 #include "platform/resources/Resources.h"
+#include "platform/sdk/EventLog.h"
 #include "platform/sdk/ServiceSettings.h"
 #include "platform/ui/Widgets.h"
 #include "services/QVManager.h"
@@ -13,25 +14,38 @@ using namespace platform;
 using namespace platform::ui;
 
 std::vector<GdprManager::Privacy> GdprManager::LoadPrivacies() {
-    std::vector<Privacy> out;
     std::optional<Json> j = Resources::LoadJson(PARTNERS_ASSET);
-    if (!j || !j->is_object() || !j->contains("partners") || !(*j)["partners"].is_array()) {
-        Log::Error("GameUtils", "[GameUtils] {}: missing or not a partner list", PARTNERS_ASSET);
+    if (!j) {
+        Log::Error("GameUtils", "[GameUtils] {}: missing or not valid JSON", PARTNERS_ASSET);
+        return {};
+    }
+    return ParsePrivacies(*j, PARTNERS_ASSET);
+}
+
+std::vector<GdprManager::Privacy> GdprManager::ParsePrivacies(const Json& j,
+                                                              const std::string& file) {
+    std::vector<Privacy> out;
+    JsonReader root(j, file, "", JsonReader::Report::Quiet);
+    if (!root.IsObjectHere() || !root.IsArray("partners", true)) {
+        Log::Error("GameUtils", "[GameUtils] {}: not a partner list", root.error());
         return out;
     }
-    for (const Json& p : (*j)["partners"]) {
-        if (!p.is_object() || !p.contains("label") || !p["label"].is_string()) {
-            Log::Error("GameUtils", "[GameUtils] {}: a partner without a label is skipped",
-                       PARTNERS_ASSET);
+    // A partner with a field of the wrong kind is skipped with one line naming it. A
+    // label is a line of the consent panel: at most 80 bytes.
+    JsonReader list = root.Child("partners");
+    for (size_t i = 0; i < list.Size(); ++i) {
+        JsonReader p = list.Element(i);
+        JsonReader check(p.json(), file, p.FieldPath(""), JsonReader::Report::Quiet);
+        Privacy v;
+        if (!check.IsObjectHere() || !check.Required("label", v.label) ||
+            !check.Optional("setting", v.setting) || !check.Optional("display", v.display) ||
+            (v.label.size() > 80 && !check.Fail("label", "longer than 80 bytes"))) {
+            Log::Error("GameUtils", "[GameUtils] partner skipped: {}", check.error());
             continue;
         }
-        Privacy v;
-        v.label = p["label"].get<std::string>();
-        if (p.contains("setting") && p["setting"].is_string())
-            v.setting = p["setting"].get<std::string>();
-        if (p.contains("display") && p["display"].is_boolean())
-            v.display = p["display"].get<bool>();
         if (!v.setting.empty()) v.link = sdk::ServiceSettings::Get(v.setting);
+        // The list's own page for the partner, while no setting names another.
+        if (std::string page; v.link.empty() && check.Optional("page", page)) v.link = page;
         out.push_back(std::move(v));
     }
     return out;
@@ -54,6 +68,16 @@ void GdprManager::Awake() {
             HideAllSteps();
             if (auto a = std::move(_action)) a();
         });
+}
+
+void GdprManager::Start() {
+    auto* hub = qvManager();
+    if (!hub || !hub->dataManager || !hub->dataManager->ConsentPending()) return;
+    Log::Info("GameUtils", "[GDPR] consent rules apply and the player has not answered: asking");
+    if (hub->adsManager)
+        hub->adsManager->AskConsent();
+    else
+        Show(nullptr);
 }
 
 void GdprManager::_FillGameName() {
@@ -118,8 +142,10 @@ void GdprManager::_Store(bool analytics, bool ads) {
         hub->dataManager->SetGdprAnalytics(analytics);
         hub->dataManager->SetGdprAds(ads);
     }
+    sdk::Analytics::SetConsent(analytics);
     if (hub->analyticsManager) hub->analyticsManager->OnAnalyticsConsent(analytics);
     if (hub->mmpManager) hub->mmpManager->SetConsent(analytics);
+    if (hub->adsManager) hub->adsManager->InitConsent();  // ad personalisation
 }
 
 void GdprManager::ShowStep(Node* step) {

@@ -4,8 +4,9 @@
 //   step 3: two toggles — analytics and personalised ads — confirm or back (step 2).
 // The answers go to the data store (GDPR_ANALYTICS, GDPR_ADS); the analytics service
 // and the attribution providers hear the analytics answer at once. The panel opens
-// only through the ads service's DisplayGDPR (the settings panel's privacy button,
-// where consent rules apply), which hands the ads answer to the mediation SDK.
+// through the ads service (AskConsent): from the settings panel's privacy button where
+// consent rules apply, and on its own on the first frame while a player there has not
+// answered yet; the ads service then hands the ads answer to the mediation SDK.
 //
 // Below the steps, one button per displayed partner opens its privacy page through
 // Device::OpenURL. The list is data (assets/Privacy/Partners.json: 18 partners in a
@@ -13,6 +14,7 @@
 // rebuild. Content (content/ConsentPanel) builds the widgets and fills the fields.
 #pragma once
 
+#include "platform/json/Json.h"
 #include "platform/scene/Scene.h"
 #include "services/BaseManager.h"
 
@@ -51,8 +53,13 @@ public:
     // The partner list of the asset (addresses read from their settings); a damaged
     // asset is logged and gives an empty list.
     static std::vector<Privacy> LoadPrivacies();
+    // The partner list of a partners file (`file` names it in messages).
+    static std::vector<Privacy> ParsePrivacies(const platform::Json& j, const std::string& file);
 
     void Awake() override;
+    // First frame: where consent rules apply and the player has not answered yet, the
+    // panel opens at once (the answers read as refused until then).
+    void Start() override;
 
     void Show(std::function<void()> action);
     void Accept();

@@ -15,7 +15,20 @@ void MmpPrimaryManager::Init() {
         QVConfig::LogDebug("[MMP] primary attribution app token is empty: not started");
         return;
     }
-    sdk::AttributionPrimary::Start(token);
+    _startWanted = true;
+    if (!_consent) {
+        Log::Info("GameUtils", "[MMP] primary attribution waits for the player's consent");
+        return;
+    }
+    if (!_started) {
+        _started = true;
+        sdk::AttributionPrimary::Start(token);
+    }
+}
+
+void MmpPrimaryManager::SetConsent(bool consent) {
+    _consent = consent;
+    if (consent && _startWanted) Init();
 }
 
 void MmpSecondaryManager::Init() {
@@ -27,21 +40,36 @@ void MmpSecondaryManager::Init() {
         return;
     }
     _sdk->SetCustomerUserId(config().deviceKey());
+    if (!_consent) {
+        // Opted out before it connects: nothing about this player leaves the device.
+        _sdk->OptOut();
+        return;
+    }
+    _Connect();
+}
+
+void MmpSecondaryManager::_Connect() {
+    if (_connected || !_sdk) return;
+    _connected = true;
     _sdk->Connect();
     _sdk->RegisterDeferredDeepLink(
         [this](const std::map<std::string, std::string>& data) { _deepLink = data; });
 }
 
 void MmpSecondaryManager::SendEvent(const std::string& eventName) {
-    if (_sdk) _sdk->TrackEvent(eventName);
+    if (_sdk && _consent) _sdk->TrackEvent(eventName);
 }
 
 void MmpSecondaryManager::SetConsent(bool consent) {
-    if (!_sdk) return;
-    if (consent)
+    const bool changed = consent != _consent;
+    _consent = consent;
+    if (!_sdk || !changed) return;
+    if (consent) {
         _sdk->OptIn();
-    else
+        _Connect();
+    } else {
         _sdk->OptOut();
+    }
 }
 
 void MmpManager::Awake() {
@@ -53,15 +81,17 @@ void MmpManager::Awake() {
 }
 
 void MmpManager::Init() {
+    // Each provider hears the player's answer before it starts: a player who refused
+    // analytics (or, where consent rules apply, has not answered yet) is never
+    // reported, not even by the start itself.
+    auto* hub = qvManager();
+    const bool consent = !hub || !hub->dataManager || hub->dataManager->GetGdprAnalytics();
     for (auto& m : _mmps) {
         if (!m) continue;
+        m->SetConsent(consent);
         m->node().SetActive(true);
         m->Init();
     }
-    // The providers start opted in; a player who refused analytics is told to them
-    // before any event goes out.
-    if (auto* hub = qvManager(); hub && hub->dataManager && !hub->dataManager->GetGdprAnalytics())
-        SetConsent(false);
     OnMmpsInit.Raise();
 }
 

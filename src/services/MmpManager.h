@@ -20,13 +20,22 @@ class MmpBaseManager : public BaseManager {
 public:
     virtual void Init() {}
     virtual void SendEvent(const std::string& eventName) {}
+    // May come before Init: a provider then starts with that answer.
     virtual void SetConsent(bool consent) {}
 };
 
-// Starts the primary attribution SDK with the app token; sends nothing itself.
+// Starts the primary attribution SDK with the app token; sends nothing itself. While
+// the player refuses, it is not started (its start is an install report); it starts
+// when the player consents.
 class MmpPrimaryManager : public MmpBaseManager {
 public:
     void Init() override;
+    void SetConsent(bool consent) override;
+
+private:
+    bool _consent = true;
+    bool _startWanted = false;  // Init ran; the start waits for consent
+    bool _started = false;
 };
 
 // The secondary attribution SDK: customer id, events, consent and the deferred deep
@@ -44,7 +53,10 @@ public:
     const std::map<std::string, std::string>& deepLinkData() const { return _deepLink; }
 
 private:
+    void _Connect();
     bool _initDone = false;
+    bool _consent = true;
+    bool _connected = false;
     platform::sdk::AttributionSecondary* _sdk = nullptr;
     std::map<std::string, std::string> _deepLink;
 };

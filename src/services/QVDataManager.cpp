@@ -1,6 +1,7 @@
 #include "services/QVDataManager.h"
 
 #include "platform/device/UtcClock.h"
+#include "platform/sdk/AdMediation.h"
 #include "platform/sdk/EventLog.h"
 #include "services/QVManager.h"
 
@@ -11,6 +12,10 @@ using namespace platform;
 void QVDataManager::Awake() {
     ADataManager::Awake();
     if (!HasKey(TIMESTAMP)) SetInt(TIMESTAMP, GetTimestamp());
+}
+
+bool QVDataManager::ConsentRulesApply() {
+    return sdk::AdMediation::Get().ConsentRulesMayApply();
 }
 
 int32_t QVDataManager::GetTimestamp() {

@@ -73,10 +73,20 @@ public:
     void SetLanguage(const std::string& lang) { SetString(LANGUAGE, lang); }
     bool HasLanguage() const { return HasKey(LANGUAGE); }
 
-    bool GetGdprAds() const { return GetBool(GDPR_ADS, true); }
+    // Consent answers. Where consent rules apply to the player (the EEA, the UK and
+    // Switzerland, as the ad mediation SDK tells) an answer not given yet reads as
+    // refused; elsewhere both default to true.
+    bool GetGdprAds() const { return GetBool(GDPR_ADS, !ConsentRulesApply()); }
     void SetGdprAds(bool consent) { SetBool(GDPR_ADS, consent); }
-    bool GetGdprAnalytics() const { return GetBool(GDPR_ANALYTICS, true); }
+    bool GetGdprAnalytics() const { return GetBool(GDPR_ANALYTICS, !ConsentRulesApply()); }
     void SetGdprAnalytics(bool analytics) { SetBool(GDPR_ANALYTICS, analytics); }
+    // The player has answered the consent panel (it stores both answers at once).
+    bool HasGdprAnswers() const { return HasKey(GDPR_ANALYTICS) && HasKey(GDPR_ADS); }
+    // Consent rules apply to this player now (the ad mediation SDK's word).
+    static bool ConsentRulesApply();
+    // Consent rules apply and the player has not answered: the panel must ask before
+    // anything is recorded.
+    bool ConsentPending() const { return ConsentRulesApply() && !HasGdprAnswers(); }
 
     int GetInterstitialsNb() const { return GetInt(INTERSTITIALS_NB, 0); }
     void IncrementInterstitialsNb();

@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/device/UtcClock.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/sdk/EventLog.h"
 
 namespace Quavel::GameUtils {
 
@@ -46,6 +47,10 @@ void QVManager::Awake() {
     settingManager = n.GetComponentInChildren<SettingManager>(true);  // hidden while closed
     soundManager = n.GetComponentInChildren<SoundManager>();
     vibrationManager = n.GetComponentInChildren<VibrationManager>();
+
+    // Before any service can record: the analytics SDK hears the player's answer (a
+    // stored refusal, or, where consent rules apply, no answer yet, reads as refused).
+    sdk::Analytics::SetConsent(dataManager ? dataManager->GetGdprAnalytics() : true);
 
     Prefs& prefs = Prefs::Current();
     prefs.SetInt(PLAYER_LAUNCH_COUNT, prefs.GetInt(PLAYER_LAUNCH_COUNT, 0) + 1);

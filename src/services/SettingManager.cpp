@@ -64,12 +64,21 @@ void SettingManager::_SetUpLanguage() {
 void SettingManager::_StackRows() {
     if (!panelBts || rowStep <= 0.f) return;
     float y = 0.f;
+    int hidden = 0;
     for (auto& child : panelBts->children()) {
-        if (!child->activeSelf()) continue;
+        if (!child->activeSelf()) {
+            ++hidden;
+            continue;
+        }
         if (auto* rt = child->GetComponent<ui::RectTransform>()) {
             rt->SetAnchoredPosition({rt->anchoredPosition().x, y});
             y -= rowStep;
         }
+    }
+    // The panel fits what it shows: no empty band under two rows where four could be.
+    if (auto* rt = content ? content->GetComponent<ui::RectTransform>() : nullptr) {
+        if (_fullHeight < 0.f) _fullHeight = rt->sizeDelta.y;
+        rt->SetSizeWithCurrentAnchors({rt->sizeDelta.x, _fullHeight - float(hidden) * rowStep});
     }
 }
 

@@ -44,7 +44,9 @@ public:
     // Optional: where the flag shows (default: bLang's own image).
     Ref<platform::ui::Image> imgLangFlag;
     // Distance between the tops of two rows of panelBts, canvas units; the rows shown
-    // are stacked from the top with no gap for a hidden one. 0: rows stay put.
+    // are stacked from the top with no gap for a hidden one, and `content` (the panel)
+    // loses one step of height per hidden row, so it fits the rows it shows. 0: rows
+    // and panel stay put.
     float rowStep = 0.f;
 
     void Awake() override;
@@ -62,6 +64,7 @@ private:
     void _ShowFlag();
     void _SetUpLanguage();
     void _StackRows();
+    float _fullHeight = -1.f;  // content's authored height, for every row shown
     void _ShowSwitch(const Ref<platform::ui::Button>& b, bool on);
     void _OnVersion();
     float _versionLastClick = -1.f;

@@ -1,7 +1,12 @@
 // The bot plays whole loops headless: a battle, its result screen, the home screen
 // (equip, merge, play) and the next battle, each battle reported in one line.
 #include "TestEnv.h"
+#include "tools/CollectorProcess.h"
 
+#include "platform/prefs/Prefs.h"
+
+#include <cstdlib>
+#include <fstream>
 #include <regex>
 
 namespace {
@@ -23,6 +28,46 @@ TEST(AutoplayTest, PlaysTwoWholeLoopsAndQuits) {
     // A won first battle advances the level for the second.
     if (battles[0][3] == "won") {
         EXPECT_EQ(battles[1][2], "2");
+    }
+}
+
+// The player's consent, stored before the run, decides what leaves the game: a
+// refused player's battle leaves the analytics SDK's event log empty and posts no
+// usage record to the back end; a consenting player's run does both (the control
+// that shows the checks can see).
+TEST(AutoplayTest, ARefusedConsentRunRecordsAndPostsNothing) {
+    struct Case {
+        int consent;
+        bool records;
+    };
+    for (const Case c : {Case{0, false}, Case{1, true}}) {
+        SCOPED_TRACE(c.consent);
+        tftest::TempDir data;
+        ASSERT_TRUE(platform::Prefs::Open(data.path()).ok());
+        platform::Prefs::Current().SetInt("GDPR_ANALYTICS1", c.consent);
+        platform::Prefs::Current().SetInt("GDPR_ADS1", c.consent);
+        platform::Prefs::Close();
+        tftest::CollectorProcess collector(data.path());
+        ASSERT_GT(collector.port(), 0);
+        setenv("TF_URL_PROD", collector.base().c_str(), 1);
+        auto run = tftest::RunGame(
+            "--headless --autoplay --autoplay-battles 1 --seed 11 --frames 40000 "
+            "--data-dir " +
+            data.path());
+        unsetenv("TF_URL_PROD");
+        EXPECT_EQ(run.status, 0) << run.output;
+        ASSERT_NE(run.output.find("autoplay: battle 1"), std::string::npos) << run.output;
+        std::ifstream log(data.path() + "/events.jsonl");
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(log, l);) lines.push_back(l);
+        const nlohmann::json summary = collector.Summary();
+        if (c.records) {
+            EXPECT_FALSE(lines.empty());
+            EXPECT_GE(summary.value("sessions", 0), 1) << summary.dump();
+        } else {
+            EXPECT_TRUE(lines.empty()) << lines.front();
+            EXPECT_EQ(summary.value("sessions", 0), 0) << summary.dump();
+        }
     }
 }
 

@@ -1,19 +1,28 @@
-// A phone kills a game whenever it likes. These runs play a scripted home session
+// A phone kills a game whenever it likes. The first test plays a scripted home session
 // (equip, merge in the grid and onto equipped parts, take parts back to the grid,
 // pause) in a child process that is SIGKILLed at a random moment, then count what the
 // save holds. Merges keep the total of 2^tier over every part, and nothing in the
 // session adds or trashes a part, so every committed frame holds the same total: a
 // lost part lowers it, a doubled one raises it.
 //
+// The second (LoopKillTest, below) kills the bot's whole loop: home, battle, result
+// screen and the chest's delivery, with the chest's queue counted too.
+//
 // The child builds the game's own scene on the null renderer (no pixels, same rules),
 // so one run costs a few hundred milliseconds instead of seconds.
 #include "TestEnv.h"
+#include "app/Autoplay.h"
 #include "content/GameScene.h"
+#include "flow/ChestManager.h"
+#include "flow/Game.h"
+#include "merge/BaseBubble.h"
+#include "merge/MergeGridObject.h"
 #include "platform/json/Json.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/resources/Resources.h"
 #include "platform/script/ScriptedInput.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +33,9 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
+#include <map>
+#include <set>
+#include <sstream>
 #include <thread>
 
 using namespace platform;
@@ -71,8 +83,9 @@ protected:
     }
 
     // Writes the starting save: the grid record (3 x 3 cells) and the four forge values.
-    void Seed() {
-        ASSERT_TRUE(Prefs::Open(dir.path()).ok());
+    void Seed() { Seed(dir.path()); }
+    void Seed(const std::string& folder) {
+        ASSERT_TRUE(Prefs::Open(folder).ok());
         Json rows = Json::array();
         for (int y = 0; y < 3; ++y) {
             Json cells = Json::array();
@@ -98,7 +111,10 @@ protected:
 
     // Total value in the save: grid cells plus forge values; parts counted in `parts`.
     long long Stored(int* parts = nullptr, std::string* what = nullptr) {
-        EXPECT_TRUE(Prefs::Open(dir.path()).ok());
+        return Stored(dir.path(), parts, what);
+    }
+    long long Stored(const std::string& folder, int* parts, std::string* what) {
+        EXPECT_TRUE(Prefs::Open(folder).ok());
         Prefs& p = Prefs::Current();
         long long total = 0;
         int n = 0;
@@ -108,7 +124,9 @@ protected:
             for (auto& row : (*j)["matrixSave"]["listArrays"]) {
                 int x = 0;
                 for (auto& cell : row["listCells"]) {
-                    if (!cell["isEmpty"].get<bool>()) {
+                    // A taken cell of family 0 holds an unsaved item (a bubble): no part.
+                    if (!cell["isEmpty"].get<bool>() &&
+                        cell["objectSave"]["famillyType"].get<int>() != 0) {
                         if (what)
                             *what += fmt::format("({},{}):{} ", x, y,
                                                  cell["objectSave"]["tier"].get<int>());
@@ -118,6 +136,15 @@ protected:
                     ++x;
                 }
                 ++y;
+            }
+        }
+        // Parts waiting in the chest (battle rewards not yet delivered).
+        if (auto q = ParseJson(p.GetString("ChestQueue1", "[]")); q && q->is_array()) {
+            for (auto& e : *q) {
+                const int tier = e.value("tier", -1);
+                if (what) *what += fmt::format("chest:{} ", tier);
+                total += Value(tier);
+                ++n;
             }
         }
         for (int i = 0; i < 4; ++i) {
@@ -222,6 +249,247 @@ TEST_F(KillSaveTest, NoPartIsLostOrDoubledByAKillAtAnyMoment) {
     EXPECT_GE(killed, 50) << "too few of " << runs << " runs were killed before they ended";
     EXPECT_TRUE(faults.empty()) << faults.size() << " of " << runs
                                 << " runs lost or doubled parts, e.g. " << faults.front()
+                                << (faults.size() > 1 ? "; " + faults[1] : "");
+}
+
+}  // namespace
+
+namespace {
+
+// The whole loop under kills: the bot plays on from the save (home moves, a battle, the
+// result screen, the chest's delivery on the next home screen) and the child is
+// SIGKILLed at a random moment inside a chosen phase; the next run goes on from what
+// the killed one left, as a player's next start would.
+//
+// What was earned is kept outside the save, in a ledger file the child appends to with
+// plain write() calls (a kill cannot lose what the kernel already has): every part that
+// a battle result puts into the chest is written before the frame's commit, and the
+// frame is marked committed after it. Merges keep the sum of 2^tier; the bot trashes
+// nothing and never opens a bubble (a bubble is an offer, not a part, and is not
+// saved). So after every run, with S the sum of 2^tier over the grid, the forge and the
+// chest's queue in the save:
+//   before + earned in committed frames  <=  S  <=  before + everything earned
+// The upper bound: nothing is doubled. The lower: nothing committed is lost; the only
+// slack is the rewards of the one frame the kill cut short before its commit.
+class LoopKillTest : public KillSaveTest {
+protected:
+    enum Phase { kHome, kPlaying, kResult, kDelivering, kPhases };
+    static constexpr const char* kPhaseNames[kPhases] = {"home", "battle", "result", "delivery"};
+
+    // Writes the ledger from inside the frame: before the store's commit (it is added
+    // to the scene before the committer, and systems end their frame in that order).
+    class Ledger : public SceneSystem {
+    public:
+        explicit Ledger(Scene&) {}
+        int fd_ = -1;
+        bool firstLaunch_ = false;  // the save has not had its first-launch gift
+        void EndOfFrame() override {
+            Quavel::Game* game = Quavel::QVBehaviour::GAME.get();
+            Quavel::ChestManager* chest = game ? game->chestManager.get() : nullptr;
+            if (!chest) return;
+            for (auto& ref : chest->objectToPopList) {
+                Quavel::MergeGridObject* item = ref.get();
+                if (!item || dynamic_cast<Quavel::BaseBubble*>(item)) continue;
+                if (!seen_.insert(item->node().GetInstanceID()).second) continue;
+                // The first frame's queue was restored from the save (not new), but
+                // for the first-launch gift.
+                if (frame_ > 0 || firstLaunch_) {
+                    Write(fmt::format("earn {} {}\n", frame_, Value(item->tier())));
+                    earnedThisFrame_ = true;
+                }
+            }
+            Phase p = kHome;
+            switch (game->state()) {
+                case Quavel::Game::States::Playing:
+                    p = kPlaying;
+                    break;
+                case Quavel::Game::States::Win:
+                case Quavel::Game::States::Lose:
+                    p = kResult;
+                    break;
+                default:
+                    p = chest->IsDelivering() ? kDelivering : kHome;
+            }
+            if (p != phase_) Write(fmt::format("phase {}\n", int(phase_ = p)));
+        }
+        // After the frame (and its commit).
+        void FrameDone() {
+            if (earnedThisFrame_) Write(fmt::format("commit {}\n", frame_));
+            earnedThisFrame_ = false;
+            ++frame_;
+        }
+
+    private:
+        void Write(const std::string& line) {
+            if (::write(fd_, line.data(), line.size()) < 0) _exit(21);
+        }
+        int frame_ = 0;
+        bool earnedThisFrame_ = false;
+        Phase phase_ = kPhases;
+        std::set<int> seen_;
+    };
+
+    // The child: the bot plays on from the save until it is killed.
+    int PlayLoop(const std::string& folder, const std::string& ledger, uint64_t seed) {
+        Application::SetDataDir(folder);
+        Application::SetTestBuild(true);
+        Application::ResetQuit();
+        const int fd = ::open(ledger.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600);
+        if (fd < 0) return 20;
+        if (!Prefs::Open(folder).ok()) return 10;
+        Random::Seed(seed);
+        {
+            Scene scene;
+            auto& book = scene.GetOrAddSystem<Ledger>();
+            book.fd_ = fd;
+            book.firstLaunch_ = Prefs::Current().GetInt("FirstLaunch1", 0) != 1;
+            scene.GetOrAddSystem<PrefsCommitter>();
+            scene.GetOrAddSystem<RenderSystem>();  // the null backend
+            app::Autoplay::Settings bot;
+            bot.seed = seed;
+            scene.GetOrAddSystem<InputSystem>().SetSource(std::make_unique<app::Autoplay>(bot));
+            if (!content::BuildGameScene(scene).ok()) return 12;
+            // 1/30 s frames: the game's rules run on the fixed 0.02 s physics step
+            // whatever the frame time, and half the frames make the runs quicker.
+            for (int frame = 0; !Application::quitRequested() && frame < 200000; ++frame) {
+                scene.Frame(1.f / 30.f);
+                book.FrameDone();
+            }
+            scene.Quit();
+        }
+        Prefs::Close();
+        return 0;
+    }
+
+    struct Book {
+        long long earned = 0, committed = 0;
+        int phase = -1;  // the last phase the child reported
+        bool reached = false;
+    };
+    static Book ReadLedger(const std::string& path, int want) {
+        Book b;
+        std::ifstream in(path);
+        std::string word;
+        std::map<int, long long> byFrame;
+        std::set<int> done;
+        while (in >> word) {
+            if (word == "earn") {
+                int frame = 0;
+                long long v = 0;
+                in >> frame >> v;
+                b.earned += v;
+                byFrame[frame] += v;
+            } else if (word == "commit") {
+                int frame = 0;
+                in >> frame;
+                done.insert(frame);
+            } else if (word == "phase") {
+                in >> b.phase;
+                if (b.phase == want) b.reached = true;
+            }
+        }
+        for (auto& [frame, v] : byFrame)
+            if (done.count(frame)) b.committed += v;
+        return b;
+    }
+};
+
+TEST_F(LoopKillTest, NoPartIsLostOrDoubledByKillsAcrossTheWholeLoop) {
+    // Four independent saves played side by side (one process each), so that the 64
+    // kills, a quarter of them after a whole battle, fit in well under a minute.
+    // Each save's runs aim at the phases in the loop's own order (a kill on the result
+    // screen leaves rewards in the chest, which the next start delivers).
+    const Phase order[kPhases] = {kPlaying, kResult, kDelivering, kHome};
+    // How long after the phase began the kill comes, at most, in ms: about how long the
+    // phase lasts here (home: the moves and the play lock; a battle: tens of seconds of
+    // game time; the result screen: the bot's look at it; the delivery: 1.5 s and more
+    // of game time).
+    const int windowMs[kPhases] = {60, 1200, 30, 60};
+    struct Chain {
+        tftest::TempDir folder;
+        std::string ledger;
+        pid_t pid = 0;
+        int runs = 0;
+        Phase want = kHome;
+        long long before = 0;
+        std::string had;
+        bool aimed = false;  // the kill moment is set
+        std::chrono::steady_clock::time_point started, killAt;
+    };
+    std::vector<Chain> chains(4);
+    // Each save starts as a new install: the first-launch gift is delivered, equipped
+    // by the bot and taken into the first battle.
+    for (Chain& c : chains) {
+        c.ledger = c.folder.path() + "/ledger.txt";
+    }
+    std::mt19937 rng(20270103);
+    int killsIn[kPhases] = {};
+    int killed = 0, runs = 0;
+    long long earnedAll = 0;
+    std::vector<std::string> faults;
+    const auto t0 = std::chrono::steady_clock::now();
+    while (killed < 64 && runs < 200) {
+        const auto now = std::chrono::steady_clock::now();
+        for (Chain& c : chains) {
+            if (!c.pid) {
+                if (killed + int(std::count_if(chains.begin(), chains.end(),
+                                               [](const Chain& o) { return o.pid != 0; })) >= 64)
+                    continue;
+                c.want = order[c.runs % kPhases];
+                c.had.clear();
+                c.before = Stored(c.folder.path(), nullptr, &c.had);
+                c.aimed = false;
+                c.started = now;
+                const uint64_t seed = uint64_t(runs + 1);
+                c.pid = fork();
+                if (c.pid == 0) _exit(PlayLoop(c.folder.path(), c.ledger, seed));
+                ++runs;
+                continue;
+            }
+            int status = 0;
+            bool ended = waitpid(c.pid, &status, WNOHANG) == c.pid;
+            if (!ended && !c.aimed &&
+                (ReadLedger(c.ledger, c.want).reached || now - c.started > std::chrono::seconds(30))) {
+                c.aimed = true;
+                c.killAt = now + std::chrono::microseconds(std::uniform_int_distribution<int>(
+                                     0, windowMs[c.want] * 1000)(rng));
+            }
+            if (!ended && c.aimed && now >= c.killAt) {
+                kill(c.pid, SIGKILL);
+                waitpid(c.pid, &status, 0);
+                ended = true;
+            }
+            if (!ended) continue;
+            c.pid = 0;
+            ++c.runs;
+            ASSERT_TRUE(WIFSIGNALED(status))
+                << "the child stopped by itself, status " << WEXITSTATUS(status);
+            ++killed;
+            const Book b = ReadLedger(c.ledger, c.want);
+            if (b.phase >= 0) ++killsIn[b.phase];
+            earnedAll += b.earned;
+            std::string what;
+            const long long after = Stored(c.folder.path(), nullptr, &what);
+            if (after > c.before + b.earned || after < c.before + b.committed)
+                faults.push_back(fmt::format(
+                    "a kill in the {}: saved {}, expected {} to {} (saved: {}; before: {})",
+                    b.phase >= 0 ? kPhaseNames[b.phase] : "start", after, c.before + b.committed,
+                    c.before + b.earned, what, c.had));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::printf(
+        "loop kill test: %d kills in %d runs (%.1f s): %d at home, %d in battle, %d on the "
+        "result screen, %d during the delivery; %lld earned; %zu faults\n",
+        killed, runs, secs, killsIn[kHome], killsIn[kPlaying], killsIn[kResult],
+        killsIn[kDelivering], earnedAll, faults.size());
+    EXPECT_GE(killed, 60);
+    for (int p = 0; p < kPhases; ++p)
+        EXPECT_GE(killsIn[p], 5) << "too few kills in the " << kPhaseNames[p];
+    EXPECT_GT(earnedAll, 0) << "no battle was finished: the loop was not covered";
+    EXPECT_TRUE(faults.empty()) << faults.size() << " of " << killed
+                                << " kills lost or doubled parts, e.g. " << faults.front()
                                 << (faults.size() > 1 ? "; " + faults[1] : "");
 }
 

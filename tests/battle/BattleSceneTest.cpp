@@ -87,8 +87,11 @@ TEST_F(ArenaPictureTest, EveryArenaFromTheBattleCamera) {
         Frames(45);  // the camera has moved to the tank
         ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath(fmt::format("battle/arena{}.png", i))).ok());
         EXPECT_EQ(game->state(), Game::States::Playing) << "a quiet start";
-        // The floor around the tank shows the arena's own ground colour.
-        looks.push_back(render->ReadPixel(270, 430));
+        // The floor around the tank shows the arena's own ground colour (a spot 4 m
+        // to the tank's left, clear of its ring).
+        Node& tank = QVBehaviour::PLAYER->node();
+        const vec3 floor = cam->WorldToScreenPoint(tank.position() - tank.right() * 4.f);
+        looks.push_back(render->ReadPixel(int(floor.x), int(floor.y)));
         Node* arena = game->mapNode();
         ASSERT_NE(arena, nullptr);
         EXPECT_GE(int(arena->GetComponentsInChildren<DestroyTree>().size()), 8);

@@ -281,3 +281,30 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+namespace {
+
+TEST_F(ControlsTest, TheAimLineShowsWhileTheTurretStickIsHeldAlongTheTurretsHeading) {
+    controls->aimLine = playerNode->Find("AimLine");
+    ASSERT_TRUE(controls->aimLine);
+    Play();
+    Step(2);
+    EXPECT_FALSE(controls->aimLine->activeSelf()) << "no line while the stick is free";
+    controls->rotateJoystick->Hold({1, 0});
+    Step(30);
+    ASSERT_TRUE(controls->aimLine->activeSelf());
+    EXPECT_LT(glm::length(controls->aimLine->position() - muzzle->position()), 1e-3f)
+        << "it starts at the muzzle";
+    EXPECT_NEAR(controls->aimLine->eulerAngles().y, player->absoluteAngle.y, 0.5f)
+        << "and points where the turret points";
+    controls->rotateJoystick->ReleaseHold();
+    Step(2);
+    EXPECT_FALSE(controls->aimLine->activeSelf());
+    // Held outside a battle: nothing to aim.
+    controls->rotateJoystick->Hold({1, 0});
+    game->set_state(Game::States::Home);
+    Step(3);
+    EXPECT_FALSE(controls->aimLine->activeSelf());
+}
+
+}  // namespace

@@ -224,3 +224,62 @@ TEST_F(ArenaTest, ABrokenMapIsRefusedNamingItsFieldAndMapZeroPlaysInstead) {
 }
 
 }  // namespace
+
+namespace {
+
+// Values of the wrong kind deep in a map, or numbers no arena can have, are refused at
+// load naming the field (they aborted the game when the arena was built, or gave a
+// battle that never ends); the limits are tested at and just past them.
+TEST(ArenaValidation, EveryFieldTheBuilderReadsIsChecked) {
+    const std::string places = R"("spawnPoints": [{"position": [1, 2]}], "enemies": [{"position": [5, 5]}])";
+    auto with = [&](const std::string& extra) { return "{" + places + ", " + extra + "}"; };
+    struct Case {
+        std::string json;
+        const char* field;  // "" when valid
+    } cases[] = {
+        {with(R"("trees": [{"position": [0, 0], "kind": 7}])"), "trees[0].kind"},
+        {with(R"("trees": [{"position": [0, 0], "kind": "oak"}])"), "trees[0].kind"},
+        {with(R"("props": [{"name": 7}])"), "props[0].name"},
+        {with(R"("props": [{"solid": "yes"}])"), "props[0].solid"},
+        {with(R"("props": [{"shape": "blob"}])"), "props[0].shape"},
+        {with(R"("props": [7])"), "props[0]"},
+        {with(R"("difficulty": 1e30)"), "difficulty"},
+        {with(R"("difficulty": 7)"), ""},
+        {with(R"("difficulty": 8)"), "difficulty"},
+        {with(R"("difficulty": -1)"), "difficulty"},
+        {with(R"("size": [10, 400])"), ""},
+        {with(R"("size": [9.9, 56])"), "size"},
+        {with(R"("size": [56, 400.1])"), "size"},
+        {with(R"("size": [0, 0])"), "size"},
+        {with(R"("sky": [[1, 1, 1]])"), "sky"},
+        {with(R"("sun": {"intensity": "bright"})"), "sun.intensity"},
+        {with(R"("ground": [2, 0, 0])"), "ground"},
+        // places on the default 56 m floor: 28 m from the centre is its edge
+        {R"({"spawnPoints": [{"position": [28, -28]}], "enemies": [{"position": [0, 0]}]})", ""},
+        {R"({"spawnPoints": [{"position": [28.1, 0]}], "enemies": [{"position": [0, 0]}]})", "spawnPoints[0].position"},
+        {R"({"spawnPoints": [{"position": [0, 0]}], "enemies": [{"position": [1e30, 0]}]})",
+         "enemies[0].position"},
+        {R"({"spawnPoints": [{"position": [0, 0]}], "enemies": [{"position": [1, 1], "wayPoints": [[0, 1e30]]}]})",
+         "enemies[0].wayPoints[0]"},
+        {R"({"spawnPoints": [{"position": [0, 0], "heading": 3600}], "enemies": [{"position": [0, 0]}]})", ""},
+        {R"({"spawnPoints": [{"position": [0, 0], "heading": 3601}], "enemies": [{"position": [0, 0]}]})",
+         "spawnPoints[0].heading"},
+        {R"({"size": [1e30, 1e30], "spawnPoints": [{"position": [1e30, 1e30]}], "enemies": [{"position": [0, 0]}]})", "size"},
+        {R"({"size": [0, 0], "spawnPoints": [{"position": [0, 0]}], "enemies": [{"position": [0, 0]}]})",
+         "size"},
+        // an arena with no enemy could never be won
+        {R"({"spawnPoints": [{"position": [0, 0]}], "enemies": []})", "enemies"},
+        {"[1, 2]", "(root)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const std::string fault = content::ValidateArena(Json::parse(c.json));
+        if (!*c.field) {
+            EXPECT_EQ(fault, "");
+        } else {
+            EXPECT_EQ(fault.rfind(std::string(c.field) + ":", 0), 0u) << fault;
+        }
+    }
+}
+
+}  // namespace

@@ -5,9 +5,12 @@
 // pixels where each piece must be drawn and measure where the pieces sit.
 #include "TestEnv.h"
 #include "content/GameScene.h"
+#include "flow/ChestManager.h"
 #include "flow/Game.h"
 #include "forge/ForgeMenu.h"
 #include "forge/ForgeSlot.h"
+#include "merge/MergeGridObjectMergeable.h"
+#include "merge/MergeTypes.h"
 #include "forge/SO_Stats.h"
 #include "forge/Tank.h"
 #include "forge/TankStatsReadout.h"
@@ -136,6 +139,115 @@ TEST_F(HomeScreenTest, TheHeaderIsDrawnOverTheBoardAndTheForge) {
     vec4 slate = PixelAt(Screen(plate.TransformPoint({0.33f, 0.07f, 0.33f})));
     EXPECT_LT(slate.r, 0.4f);
     EXPECT_LT(slate.g, 0.4f);
+}
+
+// The first-launch gift: the chest opens in the middle of the screen in front of
+// everything; the hint and the stats row that live there step aside until it leaves,
+// and "A gift for you!" shows over it.
+TEST_F(HomeScreenTest, TheOpenChestIsInFrontOfTheHintAndTheStats) {
+    Frames(36);  // 1.6 s: open, the gift about to leave
+    ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath("home/chest-open.png")).ok());
+    ChestManager* chest = QVBehaviour::GAME->chestManager.get();
+    ASSERT_NE(chest, nullptr);
+    const ui::Rect box = Footprint(*chest->chest);
+    const vec2 middle{screen.x / 2.f, screen.y / 2.f};
+    EXPECT_LT(glm::distance(box.center(), middle), screen.y * 0.12f) << "in the middle";
+    for (const char* path : {"HomeHud/Hint", "HomeHud/TankStats"}) {
+        Node* n = scene->Find(path);
+        ASSERT_NE(n, nullptr) << path;
+        if (!n->activeInHierarchy() || n->localScale().x < 0.01f) continue;  // not drawn
+        auto c = n->GetComponent<ui::RectTransform>()->GetWorldCorners();
+        const bool overlap = c[0].x < box.max.x && c[2].x > box.min.x && c[0].y < box.max.y &&
+                             c[2].y > box.min.y;
+        EXPECT_FALSE(overlap) << path << " is drawn over the open chest";
+    }
+    Node* gift = scene->Find("ChestCounter/giftTitle");
+    ASSERT_NE(gift, nullptr);
+    EXPECT_TRUE(gift->activeInHierarchy());
+    EXPECT_EQ(gift->GetComponent<ui::Text>()->text, "A gift for you!");
+    // Once the gift has landed and the chest has gone, the hint and the stats are back.
+    Frames(150);
+    for (const char* path : {"HomeHud/Hint", "HomeHud/TankStats"}) {
+        EXPECT_TRUE(scene->Find(path)->activeInHierarchy()) << path;
+        EXPECT_NEAR(scene->Find(path)->localScale().x, 1.f, 1e-3f) << path;
+    }
+    EXPECT_FALSE(gift->activeInHierarchy());
+}
+
+// Whatever the canon slot holds, from the smallest part to the tallest, the rank badge
+// beside the level keeps clear of it.
+TEST_F(HomeScreenTest, TheRankBadgeKeepsClearOfAFilledCanonSlot) {
+    ForgeSlot* canon = QVBehaviour::GAME->menuForge->slots[0].get();
+    MergeGrid* grid = scene->FindObjectOfType<MergeGrid>();
+    ui::RectTransform* badge = Widget("HomeHud/newRank");
+    ASSERT_NE(badge, nullptr);
+    for (int tier = 0; tier < 8; ++tier) {
+        SCOPED_TRACE(tier);
+        MergeGridSlot* free = grid->_GetEmptyGridSlot();
+        ASSERT_NE(free, nullptr);
+        MergeGridObject* part = grid->Add(MergeFamily::CubeTest, tier, free->cellPos().x, free->cellPos().y);
+        canon->EquipMaterial(part);
+        Frames(16);  // the slot's pop is over
+        if (tier == 7) {
+            ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath("home/canon-slot-filled.png")).ok());
+        }
+        const ui::Rect part2d = Footprint(part->node());
+        auto c = badge->GetWorldCorners();
+        const bool overlap = c[0].x < part2d.max.x && c[2].x > part2d.min.x &&
+                             c[0].y < part2d.max.y && c[2].y > part2d.min.y;
+        EXPECT_FALSE(overlap) << "the badge spans " << c[0].x << ".." << c[2].x << " x "
+                              << c[0].y << ".." << c[2].y << ", the part " << part2d.min.x
+                              << ".." << part2d.max.x << " x " << part2d.min.y << ".."
+                              << part2d.max.y;
+        canon->UnequipMaterial();
+        scene->Destroy(&part->node());
+        Frames(2);
+    }
+}
+
+// A merge reads as a reward: a burst and flash at the cell, the new tier's number pops
+// in, and the sparkle's pitch rises with the tier.
+TEST_F(HomeScreenTest, AMergeBurstsFlashesAndPopsItsNumber) {
+    MergeGrid* grid = scene->FindObjectOfType<MergeGrid>();
+    auto* sound = QVBehaviour::QVMANAGER->soundManager.get();
+    ASSERT_NE(sound, nullptr);
+    float lastPitch = 0.f;
+    for (int tier : {0, 2, 5}) {
+        SCOPED_TRACE(tier);
+        auto* a = dynamic_cast<MergeGridObjectMergeable*>(grid->Add(MergeFamily::CubeTest, tier, 1, 2));
+        auto* b = dynamic_cast<MergeGridObjectMergeable*>(grid->Add(MergeFamily::CubeTest, tier, 2, 2));
+        ASSERT_TRUE(a && b);
+        Frames(12);
+        Node* cell = scene->Find("Slot 2,2");
+        a->MergeWith(b);
+        MergeGridObject* result = grid->GetSlot(2, 2, true)->gridObject();
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->tier(), tier + 1);
+        auto* src = sound->GetEffectAudioSource("MergeTier");
+        ASSERT_NE(src, nullptr);
+        EXPECT_GT(src->pitch, lastPitch) << "higher tiers ring higher";
+        lastPitch = src->pitch;
+        if (tier == 2) {
+            Frames(6);  // 0.1 s: the flash at its brightest, the number on its way in
+            ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath("home/merge-burst.png")).ok());
+            // The flash: near-white over the cell where a cream tile was.
+            const vec2 at = Screen(cell->position() + vec3(0, 0.45f, 0));
+            int bright = 0;
+            for (int dx = -20; dx <= 20; dx += 4)
+                for (int dy = -20; dy <= 20; dy += 4) {
+                    const vec4 c = PixelAt(at + vec2(dx, dy));
+                    bright += c.r > 0.95f && c.g > 0.93f && c.b > 0.8f;
+                }
+            EXPECT_GT(bright, 20) << "no flash at the cell";
+            auto* label = result->GetComponent<TierLabel>();
+            ASSERT_TRUE(label && label->pill());
+            EXPECT_LT(label->pill()->localScale().x, 1.f) << "the number pops in";
+            Frames(28);
+            EXPECT_NEAR(label->pill()->localScale().x, 1.f, 0.01f);
+        }
+        scene->Destroy(&result->node());
+        Frames(2);
+    }
 }
 
 // The header sits above the forge, the forge above the grid, and neither the forge, the

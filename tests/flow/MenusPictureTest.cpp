@@ -99,6 +99,20 @@ TEST_P(MenusPicture, HomeBattleWinAndDefeatReadAtAGlance) {
     const vec4 gold = Centre(cup);
     EXPECT_GT(gold.r, gold.b + 0.3f) << "a golden cup";
     EXPECT_TRUE(Near(Face(&win->bNext->node()), {0.30f, 0.74f, 0.29f, 1}, 0.2f));
+    // What was earned: the three parts with their tiers, the new level, the rank reached
+    // named, and the bar says what it measures.
+    auto icons = [&](Node* card) {
+        std::vector<std::string> out;
+        Node* row = card->FindDeep("rewardIcons");
+        EXPECT_NE(row, nullptr);
+        if (!row) return out;
+        for (auto& icon : row->children()) out.push_back(TextOf(icon.get(), "Text"));
+        return out;
+    };
+    EXPECT_EQ(icons(&win->node()), (std::vector<std::string>{"1", "1", "2"}));
+    EXPECT_EQ(TextOf(&win->node(), "levelLine"), std::string(zh ? "关卡" : "Level") + " 2");
+    EXPECT_EQ(TextOf(&win->node(), "textNewRank"), zh ? "达到军衔 2" : "Rank 2 reached");
+    EXPECT_EQ(TextOf(&win->node(), "LootLabel"), zh ? "获得的奖励" : "Rewards earned");
 
     // ---- defeat, the player fifth in the ranking
     game()->set_state(Game::States::Home);
@@ -114,6 +128,8 @@ TEST_P(MenusPicture, HomeBattleWinAndDefeatReadAtAGlance) {
     EXPECT_EQ(lose->alignTrophies->childCount(), 2);
     EXPECT_TRUE(Near(Face(&lose->bRetry->node()), {0.90f, 0.26f, 0.22f, 1}, 0.2f));
     EXPECT_NEAR(lose->FillLoot->fillAmount, 0.33f, 0.01f);
+    EXPECT_EQ(icons(&lose->node()), (std::vector<std::string>{"1"})) << "the consolation part";
+    EXPECT_EQ(TextOf(&lose->node(), "LootLabel"), zh ? "获得的奖励" : "Rewards earned");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MenusPicture, ::testing::Values("EN", "ZH"));

@@ -3,8 +3,10 @@
 // the grid record keeps of a bubble.
 #include "TestEnv.h"
 #include "content/GameScene.h"
+#include "flow/Game.h"
 #include "merge/BaseBubble.h"
 #include "merge/GridManagerExample.h"
+#include "merge/MergeDropTarget.h"
 #include "merge/MergeGrid.h"
 #include "merge/MergeGridCursor.h"
 #include "merge/MergeGridSlot.h"
@@ -212,6 +214,32 @@ TEST_F(BubbleTest, ABubbleNeverMergesButMovesLikeAnyItem) {
     EXPECT_EQ(TierAt(2, 0), -1);
     EXPECT_EQ(TierAt(3, 2), 102);
     EXPECT_EQ(grid->CountItems(), 3);
+}
+
+// A bubble's part is earned by its rewarded ad: a forge slot does not take the bubble
+// (it springs back to its cell and still offers the ad), so a battle start stores no
+// part for it.
+TEST_F(BubbleTest, AForgeSlotRefusesABubbleAndNoPartIsStoredForIt) {
+    Build();
+    BaseBubble* bubble = AddBubble(2, 0, 0);
+    const vec3 home = grid->GetSlot(0, 0, true)->node().position();
+    PlayScript(R"(drag @"Slot 0,0" @"ForgeSlot canon" 0.3)");
+    Run(1.f);
+    Node* slot = scene->Find("ForgeSlot canon");
+    ASSERT_NE(slot, nullptr);
+    auto* fs = slot->GetComponent<MergeDropTarget>();
+    ASSERT_NE(fs, nullptr);
+    EXPECT_TRUE(fs->IsEmpty());
+    EXPECT_EQ(TierAt(0, 0), 102) << "back in its cell";
+    EXPECT_FALSE(bubble->forgeSlot);
+    EXPECT_LT(glm::distance(bubble->node().position(), home), 0.5f) << "sprung back";
+    // Play, then back home: the canon slot was saved empty.
+    QVBehaviour::GAME->set_state(Game::States::Playing);
+    Run(1.f);
+    EXPECT_EQ(Prefs::Current().GetInt("ForgeSlotValue0", -1), -1);
+    QVBehaviour::GAME->set_state(Game::States::Home);
+    Run(1.f);
+    EXPECT_TRUE(fs->IsEmpty());
 }
 
 TEST_F(BubbleTest, TheGridRecordKeepsABubbleAsATakenCellWithNoPartAndLoadsItEmpty) {

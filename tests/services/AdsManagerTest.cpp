@@ -274,6 +274,9 @@ TEST_F(Ads, DataPrivacyOpensThePageOrTheConsentPanelAndHandsTheAnswerOn) {
         net = &LocalAdNetwork::Reset();
         net->options.loadLatency = 0.f;
         net->options.consentDialogState = c.consentDialogState;
+        // A returning player who answered before (a first launch asks on its own).
+        platform::Prefs::Current().SetInt("GDPR_ADS1", 1);
+        platform::Prefs::Current().SetInt("GDPR_ANALYTICS1", 1);
         if (ads) {
             Relaunch();
             ads = hub->adsManager.get();
@@ -382,6 +385,43 @@ TEST_F(Ads, WithoutAdUnitIdsTheGamePlaysOnWithNoAds) {
     EXPECT_EQ(net->presenter(), nullptr);  // the ad network was never started
 }
 
+// A first launch where consent rules apply: the panel asks on the first frame, the
+// SDK starts with consent refused and the banner waits; the answers reach the SDK
+// when the panel closes. Elsewhere nothing asks and consent stays the default.
+TEST_F(Ads, AFirstLaunchWhereConsentRulesApplyAsksBeforeAnything) {
+    struct Case {
+        const char* country;
+        bool asks;
+    };
+    for (const Case c : {Case{"DE", true}, Case{"CH", true}, Case{"US", false}}) {
+        SCOPED_TRACE(c.country);
+        platform::Prefs::Current().DeleteAll();
+        net = &LocalAdNetwork::Reset();
+        net->options.loadLatency = 0.f;
+        net->options.fillRate = 1.f;
+        net->options.countryCode = c.country;
+        if (ads) {
+            EnableAds();
+            Relaunch();
+            ads = hub->adsManager.get();
+            Run(kDt * 2);
+        } else {
+            Start();
+        }
+        auto& gdpr = *hub->gdprManager;
+        EXPECT_EQ(gdpr.isShown(), c.asks);
+        EXPECT_EQ(net->hasUserConsent(), !c.asks) << "refused until answered";
+        EXPECT_EQ(platform::sdk::Analytics::consent(), !c.asks);
+        EXPECT_EQ(net->bannerShown(), !c.asks) << "the banner waits for the answer";
+        if (!c.asks) continue;
+        ASSERT_TRUE(gdpr.bS1Accept->Press());
+        EXPECT_TRUE(net->hasUserConsent());
+        EXPECT_TRUE(platform::sdk::Analytics::consent());
+        EXPECT_TRUE(net->bannerShown());
+        EXPECT_TRUE(hub->dataManager->HasGdprAnswers());
+    }
+}
+
 TEST_F(Ads, AMalformedStoredRevenueMapReadsAsEmptyWithOneLogLine) {
     platform::Prefs::Current().SetString("ZIVUVAR_REVENUE1", "{\"INTER\": oops");
     Start(false);
@@ -402,6 +442,29 @@ TEST(LocalAdNetwork, CountryComesFromTheLocaleAndDecidesTheConsentRules) {
     EXPECT_TRUE(LocalAdNetwork::ConsentRulesApply("FR"));
     EXPECT_TRUE(LocalAdNetwork::ConsentRulesApply("GB"));
     EXPECT_FALSE(LocalAdNetwork::ConsentRulesApply("US"));
+}
+
+// Consent rules apply in every country of the European Economic Area (the 27 of the
+// European Union, Iceland, Liechtenstein, Norway), the United Kingdom and Switzerland;
+// not in their neighbours outside it, nor elsewhere.
+TEST(LocalAdNetwork, ConsentRulesApplyInEveryEeaCountryTheUkAndSwitzerland) {
+    const char* const region[] = {"AT", "BE", "BG", "HR", "CY", "CZ", "DK", "EE", "FI", "FR", "DE",
+                                  "GR", "HU", "IE", "IT", "LV", "LT", "LU", "MT", "NL", "PL", "PT",
+                                  "RO", "SK", "SI", "ES", "SE", "IS", "LI", "NO", "GB", "CH"};
+    EXPECT_EQ(std::size(region), 32u);
+    for (const char* cc : region) EXPECT_TRUE(LocalAdNetwork::ConsentRulesApply(cc)) << cc;
+    for (const char* cc : {"US", "CA", "BR", "CN", "JP", "IN", "RU", "UA", "TR", "RS", "AL", "MC",
+                           "SM", "AD", "VA", "", "EU", "XX"})
+        EXPECT_FALSE(LocalAdNetwork::ConsentRulesApply(cc)) << cc;
+    // The network's own answer before it starts follows the country it reports.
+    LocalAdNetwork net;
+    for (const char* cc : {"CH", "US"}) {
+        net.options.countryCode = cc;
+        EXPECT_EQ(net.ConsentRulesMayApply(), LocalAdNetwork::ConsentRulesApply(cc)) << cc;
+    }
+    net.options.consentDialogState = 2;  // a test switch: rules off whatever the country
+    net.options.countryCode = "DE";
+    EXPECT_FALSE(net.ConsentRulesMayApply());
 }
 
 TEST(LocalAdNetwork, HouseAdsAreDataAndBadEntriesAreSkipped) {

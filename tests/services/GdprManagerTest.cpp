@@ -8,6 +8,8 @@
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UI.h"
 
+#include <algorithm>
+
 using namespace platform;
 using namespace Quavel::GameUtils;
 
@@ -84,6 +86,62 @@ TEST_F(Gdpr, RefusingAnalyticsStopsThePosting) {
     EXPECT_FALSE(am.isSending());
 }
 
+// A refusal stored before the start reaches every SDK that records before anything
+// runs: the analytics SDK logs nothing, the attribution providers neither start nor
+// track, the ad network serves unpersonalised ads. Consent given in the panel turns
+// them all on at once.
+TEST_F(Gdpr, AStoredRefusalReachesEverySdkThatRecords) {
+    using platform::sdk::EventLog;
+    EnableAttribution();
+    sdk::ServiceSettings::Set("MmpPrimaryAppToken", "primary-app-token");
+    Prefs::Current().SetInt("GDPR_ANALYTICS1", 0);
+    Prefs::Current().SetInt("GDPR_ADS1", 0);
+    auto* net = &sdk::LocalAdNetwork::Reset();
+    net->options.loadLatency = 0.f;
+    Launch();
+    Frames(3);
+    ASSERT_FALSE(g().isShown()) << "answered before: nothing to ask";
+    hub->OnGameStarted(1);
+    hub->OnGameFinished(true);  // milestones: 1_level_played, qv_level_finished
+    EXPECT_TRUE(EventLog::Names("analytics").empty());
+    EXPECT_TRUE(EventLog::Names("attribution-primary").empty()) << "not even started";
+    EXPECT_EQ(EventLog::Names("attribution-secondary"), (std::vector<std::string>{"consent"}))
+        << "opted out before it connected, and nothing tracked";
+    EXPECT_FALSE(net->hasUserConsent());
+
+    g().Show(nullptr);
+    ASSERT_TRUE(g().bS1Accept->Press());
+    EXPECT_TRUE(net->hasUserConsent());
+    EXPECT_EQ(EventLog::Names("attribution-primary"), (std::vector<std::string>{"start"}));
+    hub->OnGameStarted(2);
+    hub->OnGameFinished(false);
+    EXPECT_EQ(EventLog::Names("analytics"), (std::vector<std::string>{"qv_level_finished"}));
+    const auto second = EventLog::Names("attribution-secondary");
+    EXPECT_NE(std::find(second.begin(), second.end(), "connect"), second.end());
+}
+
+// Where consent rules apply, a first launch records nothing before the answer: the
+// session begun behind the panel starts again, empty, once the player accepts.
+TEST_F(Gdpr, NothingRecordedBeforeTheFirstAnswerIsKept) {
+    sdk::LocalAdNetwork::Reset().options.countryCode = "AT";
+    Launch();
+    Frames(1);
+    ASSERT_TRUE(g().isShown()) << "asked on the first frame";
+    AnalyticsManager& am = *hub->analyticsManager;
+    hub->OnGameStarted(1);
+    hub->OnGameFinished(false);
+    EXPECT_TRUE(sdk::EventLog::Names("analytics").empty());
+    const std::string before = am.GetSession().key;
+    ASSERT_TRUE(g().bS1Accept->Press());
+    EXPECT_NE(am.GetSession().key, before);
+    EXPECT_TRUE(am.games().empty());
+    EXPECT_EQ(am.nbLose(), 0);
+    hub->OnGameStarted(2);
+    hub->OnGameFinished(true);
+    EXPECT_EQ(am.games().size(), 1u);
+    EXPECT_FALSE(sdk::EventLog::Names("analytics").empty());
+}
+
 // 18 partners in a fixed order, 15 with a button; a button opens the partner's
 // address (a setting) through the safe opener, and one with no address opens nothing.
 TEST_F(Gdpr, PartnerButtonsComeFromDataAndOpenTheirSetting) {
@@ -100,6 +158,26 @@ TEST_F(Gdpr, PartnerButtonsComeFromDataAndOpenTheirSetting) {
     ASSERT_TRUE(g().privacyButtons()[0]->Press());
     ASSERT_TRUE(g().privacyButtons()[1]->Press());  // no address set: refused, logged
     EXPECT_EQ(openedUrls, std::vector<std::string>{"https://ads.example/privacy"});
+}
+
+// What a player reads on the partner buttons is a partner's name, never a placeholder,
+// and every shown partner has a privacy page to open (its setting, or the list's own).
+TEST_F(Gdpr, EveryShownPartnerHasANameAndAPage) {
+    Launch();
+    for (const auto& p : g().privacies) {
+        SCOPED_TRACE(p.label);
+        EXPECT_EQ(p.label.find("Partner slot"), std::string::npos);
+        EXPECT_EQ(p.label.find("slot"), std::string::npos);
+        if (p.display && p.setting.rfind("PrivacyUrlPartner", 0) == 0) {
+            EXPECT_EQ(p.link.rfind("https://", 0), 0u) << "no page to open";
+        }
+    }
+    g().Show(nullptr);
+    g().ShowStep2();
+    ASSERT_EQ(g().privacyButtons().size(), 15u);
+    ASSERT_TRUE(g().privacyButtons()[4]->Press());  // the first made-up partner
+    ASSERT_EQ(openedUrls.size(), 1u);
+    EXPECT_EQ(openedUrls[0].rfind("https://", 0), 0u);
 }
 
 TEST_F(Gdpr, EachStepIsDrawn) {

@@ -56,6 +56,7 @@ protected:
     }
     static void ResetSdks() {
         platform::sdk::EventLog::Clear();
+        platform::sdk::Analytics::SetConsent(true);
         platform::sdk::AttributionPrimary::Reset();
         platform::sdk::AttributionSecondary::Reset();
         platform::sdk::Social::Reset();

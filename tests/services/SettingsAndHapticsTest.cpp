@@ -146,6 +146,39 @@ TEST_F(Settings, TheConfigurationSwitchHidesTheButtonAndSilencesTheFeature) {
     EXPECT_EQ(hub->soundManager->GetEffectElement("Click"), nullptr);
 }
 
+// Whatever rows the player's configuration shows, the panel ends a short way under the
+// last of them (the privacy button and the version line below it): no empty band where
+// hidden rows would be.
+TEST_F(Settings, ThePanelFitsTheRowsItShows) {
+    struct Case {
+        bool effects, music, vibration;
+        int rows;  // language included
+    };
+    for (const Case c : {Case{true, true, true, 4}, Case{true, false, true, 3},
+                         Case{false, false, true, 2}, Case{false, false, false, 1}}) {
+        SCOPED_TRACE(c.rows);
+        SettingManager* s = Panel(c.effects, c.music, c.vibration);
+        s->Show();
+        Frames(1);
+        float lowest = 1e9f, rowHeight = 0.f;
+        int shown = 0;
+        for (auto& row : s->panelBts->children()) {
+            if (!row->activeSelf()) continue;
+            ++shown;
+            auto corners = row->GetComponent<ui::RectTransform>()->GetWorldCorners();
+            lowest = std::min(lowest, corners[0].y);
+            rowHeight = corners[2].y - corners[0].y;
+        }
+        ASSERT_EQ(shown, c.rows);
+        const float privacyTop =
+            s->bDataPrivacy->GetComponent<ui::RectTransform>()->GetWorldCorners()[2].y;
+        EXPECT_GT(lowest, privacyTop) << "the rows stay clear of the privacy button";
+        EXPECT_LT(lowest - privacyTop, 2.5f * rowHeight) << "an empty band under the rows";
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(Settings, TheLanguageButtonCyclesAndShowsTheNewFlag) {
     SettingManager* s = Panel(true, false, false);
     s->Show();
@@ -189,6 +222,30 @@ TEST_F(Settings, TheDataPrivacyButtonOpensThePrivacyPageWhenConsentRulesDoNotApp
     Frames(1);
     s->bDataPrivacy->Press();
     EXPECT_EQ(openedUrls, std::vector<std::string>{"https://example.com/privacy"});
+}
+
+// With no address set (the shipped game) the button opens the game's own privacy
+// page in the player's language, never nothing.
+TEST_F(Settings, WithNoAddressSetTheDataPrivacyButtonOpensTheGamesOwnPage) {
+    struct Case {
+        const char* language;
+        const char* page;
+    };
+    for (const Case c : {Case{"EN", "EN.html"}, Case{"RU", "RU.html"}, Case{"ZH", "ZH.html"},
+                         Case{"IT", "EN.html"}}) {  // no Italian page: the English one
+        SCOPED_TRACE(c.language);
+        openedUrls.clear();
+        SettingManager* s = Panel(true, false, false);
+        hub->i18nManager->SetLanguage(c.language);
+        s->Show();
+        Frames(1);
+        s->bDataPrivacy->Press();
+        ASSERT_EQ(openedUrls.size(), 1u);
+        const std::string& url = openedUrls.front();
+        EXPECT_EQ(url.rfind("file://", 0), 0u) << url;
+        EXPECT_NE(url.find("/Privacy/Policy/" + std::string(c.page)), std::string::npos) << url;
+        EXPECT_TRUE(Device::IsOpenableUrl(url));
+    }
 }
 
 class SmallServices : public tftest::ServicesTest {};

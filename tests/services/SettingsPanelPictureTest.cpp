@@ -38,6 +38,22 @@ TEST_F(SettingsPicture, ThePanelIsDrawnWithItsButtonsTintsFlagAndVersion) {
     EXPECT_NEAR(off.r, 0.7f, 0.06f);
 }
 
+// A player in no sound sample: vibration and language only, in a panel that fits them.
+TEST_F(SettingsPicture, TwoRowsMakeAShortPanel) {
+    RenderSystem* screen = OpenPhoneScreen(true);
+    if (!screen) GTEST_SKIP() << kNoOffscreen;
+    Launch();
+    hub->qvConfig->SoundEffect = false;
+    hub->qvConfig->SoundMusic = false;
+    hub->qvConfig->Vibration = true;
+    SettingManager* s = hub->settingManager.get();
+    s->Show();
+    Frames(2);
+    ASSERT_TRUE(screen->SaveScreenshot(tftest::PicturePath("services/settings-two-rows.png")).ok());
+    auto* panel = s->content->GetComponent<ui::RectTransform>();
+    EXPECT_LT(panel->sizeDelta.y, 1300.f);
+}
+
 }  // namespace
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/resources/Resources.h"
 
 #ifdef __EMSCRIPTEN__
 // The page: the browser's language, online state and new tabs.
@@ -18,6 +19,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 extern char** environ;
@@ -209,16 +211,86 @@ void Device::OverrideNetworkReachable(std::optional<bool> reachable) {
     NetworkOverride() = reachable;
 }
 
-bool Device::IsOpenableUrl(const std::string& url) {
-    auto starts = [&](const char* p) {
-        const size_t n = std::char_traits<char>::length(p);
-        if (url.size() <= n) return false;
-        for (size_t i = 0; i < n; ++i) {
-            if (std::tolower(static_cast<unsigned char>(url[i])) != p[i]) return false;
+namespace {
+
+constexpr const char* kFileScheme = "file://";
+
+bool StartsNoCase(const std::string& s, const char* p) {
+    const size_t n = std::char_traits<char>::length(p);
+    if (s.size() <= n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (std::tolower(static_cast<unsigned char>(s[i])) != p[i]) return false;
+    }
+    return true;
+}
+
+// Letters, digits and "-._~/" stay; every other byte becomes %XX.
+std::string PercentEncodePath(const std::string& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
         }
-        return true;
-    };
-    if (!starts("http://") && !starts("https://")) return false;
+    }
+    return out;
+}
+
+std::optional<std::string> PercentDecode(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '%') {
+            out += s[i];
+            continue;
+        }
+        if (i + 2 >= s.size() || !std::isxdigit(static_cast<unsigned char>(s[i + 1])) ||
+            !std::isxdigit(static_cast<unsigned char>(s[i + 2])))
+            return std::nullopt;
+        out += char(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+    }
+    return out;
+}
+
+// The page a file:// address names, when it is an .html file inside the built-in
+// resources folder (symbolic links resolved first, so none leads out of it).
+std::optional<std::filesystem::path> ShippedPagePath(const std::string& url) {
+    namespace fs = std::filesystem;
+    if (!StartsNoCase(url, kFileScheme)) return std::nullopt;
+    auto path = PercentDecode(url.substr(std::char_traits<char>::length(kFileScheme)));
+    if (!path || path->empty() || path->front() != '/' || path->find('\0') != std::string::npos)
+        return std::nullopt;
+    std::error_code ec;
+    const fs::path root = fs::canonical(Resources::Root(), ec);
+    if (ec) return std::nullopt;
+    const fs::path page = fs::canonical(*path, ec);
+    if (ec || !fs::is_regular_file(page, ec) || page.extension() != ".html") return std::nullopt;
+    const fs::path rel = page.lexically_relative(root);
+    if (rel.empty() || *rel.begin() == "..") return std::nullopt;
+    return page;
+}
+
+}  // namespace
+
+std::optional<std::string> Device::ShippedPageUrl(const std::string& assetPath) {
+    namespace fs = std::filesystem;
+    auto file = Resources::FindFile(assetPath);
+    if (!file) return std::nullopt;
+    std::error_code ec;
+    const fs::path abs = fs::canonical(*file, ec);
+    if (ec) return std::nullopt;
+    const std::string url = kFileScheme + PercentEncodePath(abs.string());
+    if (!ShippedPagePath(url)) return std::nullopt;
+    return url;
+}
+
+bool Device::IsOpenableUrl(const std::string& url) {
+    if (StartsNoCase(url, kFileScheme)) return ShippedPagePath(url).has_value();
+    if (!StartsNoCase(url, "http://") && !StartsNoCase(url, "https://")) return false;
     for (unsigned char c : url) {
         if (c <= 0x20 || c == 0x7F) return false;  // no spaces or control characters
     }
@@ -227,7 +299,9 @@ bool Device::IsOpenableUrl(const std::string& url) {
 
 bool Device::OpenURL(const std::string& url) {
     if (!IsOpenableUrl(url)) {
-        Log::Warn("Device", "refused to open '{}': only http and https addresses open",
+        Log::Warn("Device",
+                  "refused to open '{}': only http and https addresses and the game's own pages "
+                  "open",
                   url.size() > 200 ? url.substr(0, 200) + "..." : url);
         return false;
     }
@@ -236,6 +310,19 @@ bool Device::OpenURL(const std::string& url) {
         return true;
     }
 #ifdef __EMSCRIPTEN__
+    if (auto page = ShippedPagePath(url)) {
+        // The page's own files: the build serves the resources folder beside the page
+        // (build-web), so the address relative to the page names the same file.
+        const std::string rel =
+            page->lexically_relative(std::filesystem::path(Resources::Root()).parent_path())
+                .string();
+        if (!BrowserOpenTab(rel.c_str())) {
+            Log::Warn("Device", "the browser did not open {}", rel);
+            return false;
+        }
+        Log::Info("Device", "opening {} in a new tab", rel);
+        return true;
+    }
     if (!BrowserOpenTab(url.c_str())) {
         Log::Warn("Device", "the browser did not open {}", url);
         return false;

@@ -3,8 +3,8 @@
 // application's version and package identifier (from the build), its product name,
 // the device language (from the locale: LC_ALL, then LC_MESSAGES, then LANG), network
 // reachability (an interface up besides loopback) and opening a web address in the
-// browser (http and https only, through xdg-open with the address as a plain
-// argument, never through a shell).
+// browser (http and https, and the game's own pages among its resources, through
+// xdg-open with the address as a plain argument, never through a shell).
 //
 // Tests can pin the language, the reachability and the browser opener.
 #pragma once
@@ -84,11 +84,16 @@ public:
     static bool IsNetworkReachable();
     static void OverrideNetworkReachable(std::optional<bool> reachable);
 
-    // Opens an http:// or https:// address in the browser; anything else (another
-    // scheme, spaces or control characters) is refused with a log line. Returns
-    // whether the browser was asked.
+    // Opens an http:// or https:// address in the browser, or one of the game's own
+    // pages (a file:// address of an .html file inside the built-in resources folder,
+    // as ShippedPageUrl gives it); anything else (another scheme or file, spaces or
+    // control characters) is refused with a log line. Returns whether the browser was
+    // asked.
     static bool OpenURL(const std::string& url);
     static bool IsOpenableUrl(const std::string& url);
+    // The address of an HTML page among the built-in resources ("Privacy/Policy/EN.html"),
+    // none when there is no such page.
+    static std::optional<std::string> ShippedPageUrl(const std::string& assetPath);
     // Tests: receive the address instead of starting a browser (nullptr: the real one).
     static void OverrideUrlOpener(std::function<void(const std::string&)> opener);
 

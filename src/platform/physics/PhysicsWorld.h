@@ -61,6 +61,8 @@ public:
     uint64_t StepCount() const;
 
     struct Impl;  // PhysicsInternal.h
+    // Bullet's side, for benchmarks that set the same bodies in a bare Bullet world.
+    Impl& internals() { return *impl_; }
 
 private:
     friend class Collider;

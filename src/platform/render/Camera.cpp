@@ -48,12 +48,15 @@ glm::mat4 Camera::viewMatrix() const {
 }
 
 glm::mat4 Camera::projectionMatrix() const {
-    return glm::perspective(glm::radians(fieldOfView), aspect(), nearClipPlane, farClipPlane);
+    // Clip x, y minus shift × w: normalised screen positions move by -lensShift.
+    return glm::translate(glm::mat4(1.f), vec3(-lensShift, 0.f)) *
+           glm::perspective(glm::radians(fieldOfView), aspect(), nearClipPlane, farClipPlane);
 }
 
 Ray Camera::ViewportPointToRay(vec2 v) const {
     const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
-    vec3 local{(v.x * 2 - 1) * tanHalf * aspect(), (v.y * 2 - 1) * tanHalf, 1.f};
+    vec3 local{(v.x * 2 - 1 + lensShift.x) * tanHalf * aspect(), (v.y * 2 - 1 + lensShift.y) * tanHalf,
+               1.f};
     quat rot = node().rotation();
     Ray r;
     r.origin = node().position() + rot * (local * nearClipPlane);
@@ -72,8 +75,8 @@ vec3 Camera::WorldToViewportPoint(vec3 world) const {
     vec3 local = glm::inverse(node().rotation()) * (world - node().position());
     float z = local.z;
     float zz = std::fabs(z) < 1e-6f ? 1e-6f : z;
-    return {local.x / (zz * tanHalf * aspect()) * 0.5f + 0.5f,
-            local.y / (zz * tanHalf) * 0.5f + 0.5f, z};
+    return {(local.x / (zz * tanHalf * aspect()) - lensShift.x) * 0.5f + 0.5f,
+            (local.y / (zz * tanHalf) - lensShift.y) * 0.5f + 0.5f, z};
 }
 
 vec3 Camera::WorldToScreenPoint(vec3 world) const {
@@ -88,8 +91,8 @@ vec3 Camera::ScreenToWorldPoint(vec3 screen) const {
     float w = float(Application::screenWidth()), h = float(Application::screenHeight());
     vec2 size = PixelSize();
     vec2 v{(screen.x - rect.x * w) / size.x, (screen.y - rect.y * h) / size.y};
-    vec3 local{(v.x * 2 - 1) * tanHalf * aspect() * screen.z, (v.y * 2 - 1) * tanHalf * screen.z,
-               screen.z};
+    vec3 local{(v.x * 2 - 1 + lensShift.x) * tanHalf * aspect() * screen.z,
+               (v.y * 2 - 1 + lensShift.y) * tanHalf * screen.z, screen.z};
     return node().position() + node().rotation() * local;
 }
 

@@ -42,6 +42,11 @@ public:
     // Distance fog towards skyBottom (or backgroundColor): 0 at fogStart metres, full
     // at fogEnd; fogEnd <= fogStart turns it off.
     float fogStart = 0.f, fogEnd = 0.f;
+    // Off-centre framing (a shifted lens): the picture slides by this much in
+    // normalised screen units (-1..1 across, so 0.3 is 15 % of the screen) without
+    // turning the camera. (0, 0.3) moves everything down and shows more of what lies
+    // above the view's centre. The forward axis stays the node's +z.
+    vec2 lensShift{0.f};
 
     static Camera* main();
 

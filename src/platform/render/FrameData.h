@@ -8,6 +8,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/Renderable.h"
 
 #include <cstdint>
 #include <memory>
@@ -57,7 +58,17 @@ struct FrameData {
     int width = 0, height = 0;
     Lighting lighting;
     std::vector<InstanceData> instances;
+    // Filled only when the frame is drawn (RenderSystem::BuildGeometry): each dynamic
+    // batch's place in it is fixed when the frame is built, from the vertex counts.
     std::vector<DynamicVertex> dynamicVertices;
+    uint32_t dynamicVertexCount = 0;
+    struct PendingGeometry {
+        Ref<RenderableComponent> source;
+        CameraView view;
+        uint32_t pass = 0, index = 0;  // passes[pass].dynamics[index]
+    };
+    std::vector<PendingGeometry> pendingGeometry;
+    bool geometryBuilt = false;
     std::vector<CameraPass> passes;
     // The meshes and textures the batches point at, held until the next frame is
     // built: a frame drawn later on demand must not meet a freed one.
@@ -65,6 +76,9 @@ struct FrameData {
     void Clear() {
         instances.clear();
         dynamicVertices.clear();
+        dynamicVertexCount = 0;
+        pendingGeometry.clear();
+        geometryBuilt = false;
         passes.clear();
         keepAlive.clear();
     }

@@ -44,6 +44,13 @@ public:
 
 private:
     bool registered_ = false;
+    // The sphere as last measured, with the node's transform version and the mesh's
+    // box it was measured from: most renderers do not move from one frame to the next.
+    mutable bool boundsKnown_ = false;
+    mutable uint32_t boundsTransform_ = 0;
+    mutable vec3 boundsMin_{0.f}, boundsMax_{0.f};
+    mutable vec3 boundsCentre_{0.f};
+    mutable float boundsRadius_ = 0;
 };
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include "platform/scene/Node.h"
 
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace platform {
@@ -41,41 +42,57 @@ struct Reader {
     }
 };
 
-vec3 Vec3(const Json& j) {
-    return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>()};
+// Limits of an effect's numbers: a position within 100 m of the effect, angles within
+// +-3600 degrees, times up to an hour, at most 10,000 particles (a system, or a burst),
+// colours 0 to 1, and 1e4 for the other sizes and speeds.
+constexpr float kBig = 1e4f, kMaxAngle = 3600.f, kMaxSeconds = 3600.f;
+constexpr int kMaxParticles = 10000;
+
+float Num(const Json& j, float lo = -kBig, float hi = kBig) {
+    return JsonReader::NumberOf(j, lo, hi);
+}
+vec3 Vec3(const Json& j, float lo, float hi) {
+    if (!j.is_array() || j.size() != 3) throw std::runtime_error("expected [x, y, z]");
+    return {Num(j[0], lo, hi), Num(j[1], lo, hi), Num(j[2], lo, hi)};
 }
 vec4 Color(const Json& j) {
-    return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>(),
-            j.size() > 3 ? j.at(3).get<float>() : 1.f};
+    if (!j.is_array() || j.size() < 3 || j.size() > 4)
+        throw std::runtime_error("expected [r, g, b] or [r, g, b, a]");
+    return {Num(j[0], 0, 1), Num(j[1], 0, 1), Num(j[2], 0, 1), j.size() > 3 ? Num(j[3], 0, 1) : 1.f};
 }
-MinMax Range(const Json& j) {
-    if (j.is_number()) return MinMax(j.get<float>());
-    return MinMax(j.at(0).get<float>(), j.at(1).get<float>());
+MinMax Range(const Json& j, float lo = -kBig, float hi = kBig) {
+    if (j.is_number()) return MinMax(Num(j, lo, hi));
+    if (!j.is_array() || j.size() != 2) throw std::runtime_error("expected a number or [min, max]");
+    return MinMax(Num(j[0], lo, hi), Num(j[1], lo, hi));
 }
 
 SystemDef ReadSystem(const Json& s, Reader& r) {
     SystemDef d;
     r.Field(s, "name", [&](const Json& v) { d.name = v.get<std::string>(); });
-    r.Field(s, "position", [&](const Json& v) { d.position = Vec3(v); });
-    r.Field(s, "rotation", [&](const Json& v) { d.rotation = Vec3(v); });
-    r.Field(s, "duration", [&](const Json& v) { d.main.duration = v.get<float>(); });
+    r.Field(s, "position", [&](const Json& v) { d.position = Vec3(v, -100, 100); });
+    r.Field(s, "rotation", [&](const Json& v) { d.rotation = Vec3(v, -kMaxAngle, kMaxAngle); });
+    r.Field(s, "duration", [&](const Json& v) { d.main.duration = Num(v, 0, kMaxSeconds); });
     r.Field(s, "loop", [&](const Json& v) { d.main.loop = v.get<bool>(); });
-    r.Field(s, "lifetime", [&](const Json& v) { d.main.startLifetime = Range(v); });
+    r.Field(s, "lifetime", [&](const Json& v) { d.main.startLifetime = Range(v, 0, kMaxSeconds); });
     r.Field(s, "speed", [&](const Json& v) { d.main.startSpeed = Range(v); });
     r.Field(s, "size", [&](const Json& v) { d.main.startSize = Range(v); });
-    r.Field(s, "rotationStart", [&](const Json& v) { d.main.startRotation = Range(v); });
+    r.Field(s, "rotationStart", [&](const Json& v) { d.main.startRotation = Range(v, -kMaxAngle, kMaxAngle); });
     r.Field(s, "color", [&](const Json& v) { d.main.startColor = Color(v); });
-    r.Field(s, "gravity", [&](const Json& v) { d.main.gravityModifier = v.get<float>(); });
-    r.Field(s, "drag", [&](const Json& v) { d.main.drag = v.get<float>(); });
-    r.Field(s, "maxParticles", [&](const Json& v) { d.main.maxParticles = v.get<int>(); });
+    r.Field(s, "gravity", [&](const Json& v) { d.main.gravityModifier = Num(v); });
+    r.Field(s, "drag", [&](const Json& v) { d.main.drag = Num(v, 0, kBig); });
+    r.Field(s, "maxParticles", [&](const Json& v) { d.main.maxParticles = JsonReader::IntOf(v, 0, kMaxParticles); });
     r.Field(s, "local", [&](const Json& v) {
         d.main.simulationSpace = v.get<bool>() ? SimulationSpace::Local : SimulationSpace::World;
     });
     r.Field(s, "unscaledTime", [&](const Json& v) { d.main.useUnscaledTime = v.get<bool>(); });
-    r.Field(s, "rate", [&](const Json& v) { d.emission.rateOverTime = v.get<float>(); });
+    r.Field(s, "rate", [&](const Json& v) { d.emission.rateOverTime = Num(v, 0, float(kMaxParticles)); });
     r.Field(s, "bursts", [&](const Json& v) {
         std::vector<ParticleSystem::Burst> bursts;
-        for (const Json& b : v) bursts.push_back({b.at(0).get<float>(), b.at(1).get<int>()});
+        if (!v.is_array()) throw std::runtime_error("expected [[time, count], ...]");
+        for (const Json& b : v) {
+            if (!b.is_array() || b.size() != 2) throw std::runtime_error("expected [time, count]");
+            bursts.push_back({Num(b[0], 0, kMaxSeconds), JsonReader::IntOf(b[1], 0, kMaxParticles)});
+        }
         d.emission.bursts = std::move(bursts);
     });
     r.Field(s, "shape", [&](const Json& v) {
@@ -86,14 +103,16 @@ SystemDef ReadSystem(const Json& s, Reader& r) {
         else if (name == "cone") d.shape.shape = ParticleShape::Cone;
         else throw std::runtime_error("unknown shape '" + name + "'");
     });
-    r.Field(s, "radius", [&](const Json& v) { d.shape.radius = v.get<float>(); });
-    r.Field(s, "angle", [&](const Json& v) { d.shape.angle = v.get<float>(); });
+    r.Field(s, "radius", [&](const Json& v) { d.shape.radius = Num(v, 0, kBig); });
+    r.Field(s, "angle", [&](const Json& v) { d.shape.angle = Num(v, 0, 180); });
     r.Field(s, "colorOverLifetime", [&](const Json& v) {
         std::vector<GradientColorKey> colors;
         std::vector<GradientAlphaKey> alphas;
+        if (!v.is_array()) throw std::runtime_error("expected [[t, [r, g, b, a]], ...]");
         for (const Json& k : v) {
-            const float t = k.at(0).get<float>();
-            const vec4 c = Color(k.at(1));
+            if (!k.is_array() || k.size() != 2) throw std::runtime_error("expected [t, [r, g, b, a]]");
+            const float t = Num(k[0], 0, 1);
+            const vec4 c = Color(k[1]);
             colors.push_back({c, t});
             alphas.push_back({c.a, t});
         }
@@ -102,8 +121,9 @@ SystemDef ReadSystem(const Json& s, Reader& r) {
     });
     r.Field(s, "sizeOverLifetime", [&](const Json& v) {
         d.sizeOverLifetime.enabled = true;
-        d.sizeOverLifetime.start = v.at(0).get<float>();
-        d.sizeOverLifetime.end = v.at(1).get<float>();
+        if (!v.is_array() || v.size() != 2) throw std::runtime_error("expected [start, end]");
+        d.sizeOverLifetime.start = Num(v[0]);
+        d.sizeOverLifetime.end = Num(v[1]);
     });
     r.Field(s, "blend", [&](const Json& v) {
         const std::string name = v.get<std::string>();

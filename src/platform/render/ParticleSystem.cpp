@@ -160,6 +160,12 @@ float ParticleSystem::ParticleSize(const Particle& p) const {
     return p.size * LerpUnclamped(sizeOverLifetime.start, sizeOverLifetime.end, p.age / p.lifetime);
 }
 
+uint32_t ParticleSystem::VertexCount(const CameraView&) {
+    uint32_t n = 0;
+    for (const Particle& p : particles_) n += ParticleSize(p) * 0.5f > 0 ? 6 : 0;
+    return n;
+}
+
 void ParticleSystem::AppendGeometry(const CameraView& view, std::vector<DynamicVertex>& out,
                                     DynamicBatch& how) {
     how.texture = texture.get();

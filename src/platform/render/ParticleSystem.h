@@ -123,6 +123,7 @@ public:
 
     void Start() override;
     void Update() override;
+    uint32_t VertexCount(const CameraView& view) override;
     void AppendGeometry(const CameraView& view, std::vector<DynamicVertex>& out,
                         DynamicBatch& how) override;
 

@@ -43,12 +43,22 @@ void MeshRenderer::GetWorldBounds(vec3& centre, float& radius) const {
         radius = 0;
         return;
     }
-    const glm::mat4& m = node().localToWorld();
-    vec3 c = (mesh->boundsMin + mesh->boundsMax) * 0.5f;
-    float r = glm::length(mesh->boundsMax - mesh->boundsMin) * 0.5f;
-    float s = std::max({glm::length(vec3(m[0])), glm::length(vec3(m[1])), glm::length(vec3(m[2]))});
-    centre = vec3(m * vec4(c, 1));
-    radius = r * s;
+    if (!boundsKnown_ || boundsTransform_ != node().transformVersion() ||
+        boundsMin_ != mesh->boundsMin || boundsMax_ != mesh->boundsMax) {
+        const glm::mat4& m = node().localToWorld();
+        vec3 c = (mesh->boundsMin + mesh->boundsMax) * 0.5f;
+        float r = glm::length(mesh->boundsMax - mesh->boundsMin) * 0.5f;
+        float s =
+            std::max({glm::length(vec3(m[0])), glm::length(vec3(m[1])), glm::length(vec3(m[2]))});
+        boundsCentre_ = vec3(m * vec4(c, 1));
+        boundsRadius_ = r * s;
+        boundsKnown_ = true;
+        boundsMin_ = mesh->boundsMin;
+        boundsMax_ = mesh->boundsMax;
+        boundsTransform_ = node().transformVersion();
+    }
+    centre = boundsCentre_;
+    radius = boundsRadius_;
 }
 
 void MeshRenderer::OnEnable() {
@@ -78,6 +88,14 @@ void BlobShadow::OnEnable() {
     if (registered_) return;
     registered_ = true;
     scene().GetOrAddSystem<RenderSystem>().Register(this);
+}
+
+uint32_t RenderableComponent::VertexCount(const CameraView& view) {
+    static thread_local std::vector<DynamicVertex> scratch;
+    scratch.clear();
+    DynamicBatch how;
+    AppendGeometry(view, scratch, how);
+    return uint32_t(scratch.size());
 }
 
 vec3 RenderableComponent::SortPosition() const {

@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <map>
+#include <unordered_map>
 
 namespace platform {
 
@@ -77,9 +77,9 @@ struct BatchKey {
 };
 
 struct OpaqueItem {
-    BatchKey key;
     uint32_t group;  // batches are drawn in the order their first renderer registered
-    InstanceData data;
+    const glm::mat4* model;
+    const Material* material;
 };
 
 InstanceData MakeInstance(const glm::mat4& model, const Material& m) {
@@ -221,6 +221,39 @@ void RenderSystem::UpdateRig() {
         if (b->isActiveAndEnabled()) b->UpdateCamera(dt);
 }
 
+// Batch keys seen in earlier frames, with the frame that last numbered them: grouping
+// by first appearance costs a look-up per renderer and no allocation once the keys
+// are known (a tree of fresh nodes each frame cost more than the culling).
+struct RenderSystem::BatchGroups {
+    struct Hash {
+        size_t operator()(const BatchKey& k) const {
+            return std::hash<const void*>()(k.mesh) * 31u ^ std::hash<const void*>()(k.texture) ^
+                   size_t(k.doubleSided);
+        }
+    };
+    struct Entry {
+        uint64_t stamp = 0;
+        uint32_t group = 0;
+    };
+    std::unordered_map<BatchKey, Entry, Hash> known;
+    uint64_t stamp = 0;
+    uint32_t next = 0;
+    void BeginPass() {
+        ++stamp;
+        next = 0;
+        // Keys of meshes long gone pile up over many battles: start afresh now and then.
+        if (known.size() > 4096) known.clear();
+    }
+    // The key's group in this pass, and whether it is new in this pass.
+    std::pair<uint32_t, bool> Group(const BatchKey& k) {
+        Entry& e = known[k];
+        if (e.stamp == stamp) return {e.group, false};
+        e.stamp = stamp;
+        e.group = next++;
+        return {e.group, true};
+    }
+};
+
 void RenderSystem::BuildFrame(FrameData& frame) {
     frame.Clear();
     backend_->Size(frame.width, frame.height);
@@ -241,166 +274,237 @@ void RenderSystem::BuildFrame(FrameData& frame) {
     Prune(shadows_);
     Prune(renderables_);
     stats_ = RenderStats{};
-
-    static thread_local std::vector<OpaqueItem> opaque;
-    static thread_local std::map<BatchKey, uint32_t> groups;
-    const Mesh* shadowQuad = Mesh::Primitive(PrimitiveShape::Plane).get();
-
     for (Camera* cam : ActiveCameras()) {
-        CameraPass pass;
-        pass.view = cam->viewMatrix();
-        pass.projection = cam->projectionMatrix();
-        pass.position = cam->node().position();
-        pass.viewportX = int(cam->rect.x * frame.width);
-        pass.viewportY = int(cam->rect.y * frame.height);
-        pass.viewportW = std::max(1, int(cam->rect.width * frame.width));
-        pass.viewportH = std::max(1, int(cam->rect.height * frame.height));
-        pass.clear = cam->clearFlags;
-        pass.background = cam->backgroundColor;
-        pass.skyTop = cam->skyTop;
-        pass.skyBottom = cam->skyBottom;
-        pass.fogStart = cam->fogStart;
-        pass.fogEnd = cam->fogEnd;
+        frame.passes.push_back(CameraPassOf(*cam, frame));
+        CameraPass& pass = frame.passes.back();
         const Planes planes = FrustumPlanes(pass.projection * pass.view);
-        const uint32_t mask = cam->cullingMask;
-        ++stats_.cameras;
-
-        opaque.clear();
-        groups.clear();
-        for (auto& ref : renderers_) {
-            MeshRenderer* r = ref.get();
-            if (!r->mesh || !r->isActiveAndEnabled() || !InMask(mask, r->node().layer)) continue;
-            vec3 c;
-            float rad;
-            r->GetWorldBounds(c, rad);
-            if (!SphereVisible(planes, c, rad)) {
-                ++stats_.culledRenderers;
-                continue;
-            }
-            ++stats_.visibleRenderers;
-            const glm::mat4& model = r->node().localToWorld();
-            frame.keepAlive.push_back(r->mesh);
-            for (auto& m : r->materials) {
-                if (!m) continue;
-                if (m->mainTexture) frame.keepAlive.push_back(m->mainTexture);
-                BatchKey key{r->mesh.get(), m->mainTexture.get(), m->doubleSided};
-                if (!m->IsTransparent()) {
-                    auto [it, fresh] = groups.try_emplace(key, uint32_t(groups.size()));
-                    opaque.push_back({key, it->second, MakeInstance(model, *m)});
-                } else {
-                    MeshBatch b{
-                        key.mesh,
-                        key.texture,
-                        m->blend == BlendMode::Additive ? BlendMode::Additive : BlendMode::Alpha,
-                        key.doubleSided,
-                        uint32_t(frame.instances.size()),
-                        1};
-                    frame.instances.push_back(MakeInstance(model, *m));
-                    pass.transparentOrder.push_back({glm::distance(pass.position, c), false,
-                                                     uint32_t(pass.transparentMeshes.size())});
-                    pass.transparentMeshes.push_back(b);
-                }
-            }
-        }
-        // Grouped by first appearance, not by address: the order of equal-depth surfaces
-        // (tiles on a board) then never depends on where the allocator put a mesh.
-        std::stable_sort(
-            opaque.begin(), opaque.end(),
-            [](const OpaqueItem& a, const OpaqueItem& b) { return a.group < b.group; });
-        for (size_t i = 0; i < opaque.size();) {
-            size_t j = i;
-            MeshBatch b{opaque[i].key.mesh,
-                        opaque[i].key.texture,
-                        BlendMode::Opaque,
-                        opaque[i].key.doubleSided,
-                        uint32_t(frame.instances.size()),
-                        0};
-            while (j < opaque.size() && opaque[j].key == opaque[i].key) {
-                frame.instances.push_back(opaque[j].data);
-                ++j;
-            }
-            b.instanceCount = uint32_t(j - i);
-            pass.opaque.push_back(b);
-            i = j;
-        }
-
-        // Blob shadows: flat quads on the ground, one instanced draw.
-        pass.shadowFirst = uint32_t(frame.instances.size());
-        for (auto& ref : shadows_) {
-            BlobShadow* s = ref.get();
-            if (!s->isActiveAndEnabled() || !InMask(mask, s->node().layer)) continue;
-            vec3 p = s->node().position();
-            float height = std::max(0.f, p.y - s->groundY);
-            float k = s->fadeHeight > 0 ? Clamp01(1.f - height / s->fadeHeight) : 1.f;
-            if (k <= 0 || s->opacity <= 0) continue;
-            float r = s->radius * (0.6f + 0.4f * k);
-            // Pushed a little away from the sun, so the blob peeks out from under the model.
-            vec2 away{lighting_.direction.x, lighting_.direction.z};
-            if (glm::dot(away, away) > 1e-6f) away = glm::normalize(away) * (0.2f * r);
-            vec3 c{p.x + s->offset.x + away.x, s->groundY + 0.01f, p.z + s->offset.y + away.y};
-            if (!SphereVisible(planes, c, r)) continue;
-            InstanceData d;
-            d.model = glm::scale(glm::translate(glm::mat4(1.f), c), vec3(2 * r, 1, 2 * r));
-            d.color = vec4(0, 0, 0, Clamp01(s->opacity * k));
-            frame.instances.push_back(d);
-        }
-        pass.shadowCount = uint32_t(frame.instances.size()) - pass.shadowFirst;
-
-        // Particles, trails, sprites.
-        CameraView view;
-        view.camera = cam;
-        view.position = pass.position;
-        view.right = cam->node().right();
-        view.up = cam->node().up();
-        view.forward = cam->node().forward();
-        for (auto& ref : renderables_) {
-            RenderableComponent* r = ref.get();
-            if (!r->isActiveAndEnabled() || !InMask(mask, r->node().layer)) continue;
-            DynamicBatch how;
-            how.firstVertex = uint32_t(frame.dynamicVertices.size());
-            r->AppendGeometry(view, frame.dynamicVertices, how);
-            how.vertexCount = uint32_t(frame.dynamicVertices.size()) - how.firstVertex;
-            if (how.vertexCount == 0) continue;
-            pass.transparentOrder.push_back({glm::distance(pass.position, r->SortPosition()), true,
-                                             uint32_t(pass.dynamics.size())});
-            pass.dynamics.push_back(how);
-        }
+        CollectMeshes(frame, pass, planes, cam->cullingMask);
+        CollectShadows(frame, pass, planes, cam->cullingMask);
+        CollectDynamics(frame, pass, *cam, uint32_t(frame.passes.size() - 1));
         std::stable_sort(pass.transparentOrder.begin(), pass.transparentOrder.end(),
                          [](const TransparentItem& a, const TransparentItem& b) {
                              return a.distance > b.distance;
                          });
-
-        // Statistics: what the backend will draw for this camera.
-        stats_.batches += int(pass.opaque.size());
-        stats_.drawCalls += int(pass.opaque.size()) + (pass.shadowCount > 0 ? 1 : 0) +
-                            int(pass.transparentOrder.size());
-        for (auto& b : pass.opaque)
-            stats_.triangles += int(b.mesh->triangleCount() * b.instanceCount);
-        for (auto& b : pass.transparentMeshes) stats_.triangles += int(b.mesh->triangleCount());
-        for (auto& d : pass.dynamics) stats_.triangles += int(d.vertexCount / 3);
-        stats_.triangles += int(pass.shadowCount * shadowQuad->triangleCount());
-        frame.passes.push_back(std::move(pass));
+        CountPass(pass);
     }
+}
+
+CameraPass RenderSystem::CameraPassOf(const Camera& cam, const FrameData& frame) {
+    CameraPass pass;
+    pass.view = cam.viewMatrix();
+    pass.projection = cam.projectionMatrix();
+    pass.position = cam.node().position();
+    pass.viewportX = int(cam.rect.x * frame.width);
+    pass.viewportY = int(cam.rect.y * frame.height);
+    pass.viewportW = std::max(1, int(cam.rect.width * frame.width));
+    pass.viewportH = std::max(1, int(cam.rect.height * frame.height));
+    pass.clear = cam.clearFlags;
+    pass.background = cam.backgroundColor;
+    pass.skyTop = cam.skyTop;
+    pass.skyBottom = cam.skyBottom;
+    pass.fogStart = cam.fogStart;
+    pass.fogEnd = cam.fogEnd;
+    ++stats_.cameras;
+    return pass;
+}
+
+// Meshes: culled against the view, opaque ones batched by mesh, texture and sidedness
+// (one instanced draw each), transparent ones one draw each, sorted with the rest.
+void RenderSystem::CollectMeshes(FrameData& frame, CameraPass& pass, const Planes& planes,
+                                 uint32_t mask) {
+    static thread_local std::vector<OpaqueItem> opaque;
+    static thread_local std::vector<BatchKey> groupKeys;  // by group
+    static thread_local std::vector<uint32_t> groupFill;  // by group: next instance slot
+    opaque.clear();
+    groupKeys.clear();
+    if (!groups_) groups_ = std::make_unique<BatchGroups>();
+    BatchGroups& groups = *groups_;
+    groups.BeginPass();
+    for (auto& ref : renderers_) {
+        MeshRenderer* r = ref.get();
+        if (!r->mesh || !r->isActiveAndEnabled() || !InMask(mask, r->node().layer)) continue;
+        vec3 c;
+        float rad;
+        r->GetWorldBounds(c, rad);
+        if (!SphereVisible(planes, c, rad)) {
+            ++stats_.culledRenderers;
+            continue;
+        }
+        ++stats_.visibleRenderers;
+        const glm::mat4& model = r->node().localToWorld();
+        bool meshKept = false;
+        for (auto& m : r->materials) {
+            if (!m) continue;
+            BatchKey key{r->mesh.get(), m->mainTexture.get(), m->doubleSided};
+            if (!m->IsTransparent()) {
+                auto [group, fresh] = groups.Group(key);
+                // A batch's mesh and texture are kept alive once, by its first renderer.
+                if (fresh) {
+                    frame.keepAlive.push_back(r->mesh);
+                    if (m->mainTexture) frame.keepAlive.push_back(m->mainTexture);
+                    meshKept = true;
+                    groupKeys.push_back(key);
+                }
+                opaque.push_back({group, &model, m.get()});
+            } else {
+                if (!meshKept) frame.keepAlive.push_back(r->mesh);
+                meshKept = true;
+                if (m->mainTexture) frame.keepAlive.push_back(m->mainTexture);
+                MeshBatch b{key.mesh,
+                            key.texture,
+                            m->blend == BlendMode::Additive ? BlendMode::Additive : BlendMode::Alpha,
+                            key.doubleSided,
+                            uint32_t(frame.instances.size()),
+                            1};
+                frame.instances.push_back(MakeInstance(model, *m));
+                pass.transparentOrder.push_back({glm::distance(pass.position, c), false,
+                                                 uint32_t(pass.transparentMeshes.size())});
+                pass.transparentMeshes.push_back(b);
+            }
+        }
+    }
+    // Grouped by first appearance, not by address: the order of equal-depth surfaces
+    // (tiles on a board) then never depends on where the allocator put a mesh. Within a
+    // group, in registration order. A counting sort: each instance written once, in place.
+    const uint32_t base = uint32_t(frame.instances.size());
+    groupFill.assign(groupKeys.size(), 0);
+    for (const OpaqueItem& o : opaque) ++groupFill[o.group];
+    uint32_t at = base;
+    for (size_t g = 0; g < groupKeys.size(); ++g) {
+        const uint32_t count = groupFill[g];
+        pass.opaque.push_back(MeshBatch{groupKeys[g].mesh, groupKeys[g].texture, BlendMode::Opaque,
+                                        groupKeys[g].doubleSided, at, count});
+        groupFill[g] = at;
+        at += count;
+    }
+    frame.instances.resize(at);
+    for (const OpaqueItem& o : opaque)
+        frame.instances[groupFill[o.group]++] = MakeInstance(*o.model, *o.material);
+}
+
+// Blob shadows: flat quads on the ground, one instanced draw.
+void RenderSystem::CollectShadows(FrameData& frame, CameraPass& pass, const Planes& planes,
+                                  uint32_t mask) {
+    pass.shadowFirst = uint32_t(frame.instances.size());
+    for (auto& ref : shadows_) {
+        BlobShadow* s = ref.get();
+        if (!s->isActiveAndEnabled() || !InMask(mask, s->node().layer)) continue;
+        vec3 p = s->node().position();
+        float height = std::max(0.f, p.y - s->groundY);
+        float k = s->fadeHeight > 0 ? Clamp01(1.f - height / s->fadeHeight) : 1.f;
+        if (k <= 0 || s->opacity <= 0) continue;
+        float r = s->radius * (0.6f + 0.4f * k);
+        // Pushed a little away from the sun, so the blob peeks out from under the model.
+        vec2 away{lighting_.direction.x, lighting_.direction.z};
+        if (glm::dot(away, away) > 1e-6f) away = glm::normalize(away) * (0.2f * r);
+        vec3 c{p.x + s->offset.x + away.x, s->groundY + 0.01f, p.z + s->offset.y + away.y};
+        if (!SphereVisible(planes, c, r)) continue;
+        InstanceData d;
+        d.model = glm::scale(glm::translate(glm::mat4(1.f), c), vec3(2 * r, 1, 2 * r));
+        d.color = vec4(0, 0, 0, Clamp01(s->opacity * k));
+        frame.instances.push_back(d);
+    }
+    pass.shadowCount = uint32_t(frame.instances.size()) - pass.shadowFirst;
+}
+
+// Particles, trails, sprites: their place in the frame's vertices now, from their
+// counts; their triangles when the frame is drawn (BuildGeometry).
+void RenderSystem::CollectDynamics(FrameData& frame, CameraPass& pass, const Camera& cam,
+                                   uint32_t passIndex) {
+    CameraView view;
+    view.camera = &cam;
+    view.position = pass.position;
+    view.right = cam.node().right();
+    view.up = cam.node().up();
+    view.forward = cam.node().forward();
+    for (auto& ref : renderables_) {
+        RenderableComponent* r = ref.get();
+        if (!r->isActiveAndEnabled() || !InMask(cam.cullingMask, r->node().layer)) continue;
+        DynamicBatch how;
+        how.vertexCount = r->VertexCount(view);
+        if (how.vertexCount == 0) continue;
+        how.firstVertex = frame.dynamicVertexCount;
+        frame.dynamicVertexCount += how.vertexCount;
+        frame.pendingGeometry.push_back({Ref<RenderableComponent>(r), view, passIndex,
+                                         uint32_t(pass.dynamics.size())});
+        pass.transparentOrder.push_back({glm::distance(pass.position, r->SortPosition()), true,
+                                         uint32_t(pass.dynamics.size())});
+        pass.dynamics.push_back(how);
+    }
+}
+
+void RenderSystem::BuildGeometry(FrameData& frame) {
+    if (frame.geometryBuilt) return;
+    frame.geometryBuilt = true;
+    frame.dynamicVertices.clear();
+    frame.dynamicVertices.reserve(frame.dynamicVertexCount);
+    for (const FrameData::PendingGeometry& g : frame.pendingGeometry) {
+        DynamicBatch& how = frame.passes[g.pass].dynamics[g.index];
+        const uint32_t first = how.firstVertex, count = how.vertexCount;
+        if (RenderableComponent* r = g.source.get()) r->AppendGeometry(g.view, frame.dynamicVertices, how);
+        how.firstVertex = first;
+        how.vertexCount = count;
+        // Exactly the vertices counted: a source changed or gone since then (a test
+        // reading a frame after touching the scene) leaves no gap for the next one.
+        frame.dynamicVertices.resize(size_t(first) + count, DynamicVertex{vec3(0.f), vec2(0.f), vec4(0.f)});
+    }
+}
+
+// Statistics: what the backend will draw for this camera.
+void RenderSystem::CountPass(const CameraPass& pass) {
+    const Mesh* shadowQuad = Mesh::Primitive(PrimitiveShape::Plane).get();
+    stats_.batches += int(pass.opaque.size());
+    stats_.drawCalls += int(pass.opaque.size()) + (pass.shadowCount > 0 ? 1 : 0) +
+                        int(pass.transparentOrder.size());
+    for (auto& b : pass.opaque) stats_.triangles += int(b.mesh->triangleCount() * b.instanceCount);
+    for (auto& b : pass.transparentMeshes) stats_.triangles += int(b.mesh->triangleCount());
+    for (auto& d : pass.dynamics) stats_.triangles += int(d.vertexCount / 3);
+    stats_.triangles += int(pass.shadowCount * shadowQuad->triangleCount());
 }
 
 void RenderSystem::Render() {
     UpdateRig();
-    BuildFrame(*frame_);
+    // The frame's culling and batching wait until someone needs them: the drawing (every
+    // frame in a window), or a look at the statistics or the lighting.
+    backend_->Size(frame_->width, frame_->height);
+    width_ = frame_->width;
+    height_ = frame_->height;
     builtFrame_ = true;
+    frameCurrent_ = false;
     frameDrawn_ = false;
     if (!overlays_.empty() && backend_->kind() != RenderBackendKind::Null) {
         auto copy = overlays_;
         for (auto& o : copy)
             if (o.prepare) o.prepare(frame_->width, frame_->height);
     }
+    if (backend_->kind() == RenderBackendKind::Null) return;  // nothing is ever drawn
     if (drawEveryFrame_)
         DrawKeptFrame();
     else
         backend_->SkipFrame();
 }
 
+void RenderSystem::BuildKeptFrame() const {
+    if (!builtFrame_ || frameCurrent_) return;
+    auto* self = const_cast<RenderSystem*>(this);
+    self->BuildFrame(*self->frame_);
+    self->frameCurrent_ = true;
+}
+
+const RenderStats& RenderSystem::stats() const {
+    BuildKeptFrame();
+    return stats_;
+}
+
+const Lighting& RenderSystem::lighting() const {
+    BuildKeptFrame();
+    return lighting_;
+}
+
 void RenderSystem::DrawKeptFrame() {
     if (!builtFrame_ || frameDrawn_) return;
+    BuildKeptFrame();
+    if (backend_->kind() != RenderBackendKind::Null) BuildGeometry(*frame_);
     backend_->Draw(*frame_);
     if (!overlays_.empty() && backend_->kind() != RenderBackendKind::Null) {
         auto copy = overlays_;

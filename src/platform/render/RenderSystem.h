@@ -14,19 +14,22 @@
 //   render.SaveScreenshot("out/frame.png");
 //
 // Per frame (the scene's Render hook): the virtual-camera rig moves the cameras,
-// particles and trails build their geometry, then every enabled camera draws in
+// then every enabled camera draws in
 // order of depth: sky or clear, opaque meshes batched by mesh and texture (one
 // instanced draw per batch, frustum culled), blob shadows (one draw), then the
 // transparent things far to near (transparent meshes, particles, trails, sprites).
 // Last come the overlays (the user interface), then the window is presented.
 //
 // Drawing on demand (RenderSettings::drawEveryFrame = false, offscreen only): every
-// frame still runs everything above on the CPU (the rig, particle and trail geometry,
-// culling, batching, the overlays' prepare step, so the user interface lays out and
-// animates), and keeps the result; the rasteriser runs only when someone looks at the
-// picture (SaveScreenshot, ReadPixels, ReadPixel), which draws the kept frame. The
-// picture is the one an every-frame run shows. Headless game runs use this: Mesa's
-// software rasteriser costs a hundred times the rest of a frame.
+// frame runs the rig (cameras move as in a window) and the overlays' prepare step; the
+// rest waits until someone looks at the picture (SaveScreenshot, ReadPixels,
+// ReadPixel) or at the frame's statistics or lighting: then the last frame is culled
+// and batched, its particles', trails' and sprites' triangles built and, for a
+// picture, rasterised, once, from the state the last frame left (nothing changes the
+// scene between frames). The picture is the one an every-frame run shows. Headless
+// runs that save a screenshot use this (Mesa's software rasteriser costs a hundred
+// times the rest of a frame); headless runs that save none use the Null backend,
+// which builds a frame only when its statistics are read.
 //
 // The window backend also turns window events into the game's: closing the window
 // asks Application::Quit(); losing / regaining focus pauses / resumes the scene;
@@ -38,6 +41,7 @@
 #include "platform/render/WindowFit.h"
 #include "platform/scene/Scene.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,6 +59,7 @@ class CameraBrain;
 class VirtualCamera;
 class RenderableComponent;
 struct FrameData;
+struct CameraPass;
 
 enum class RenderBackendKind { Null, Window, Offscreen };
 
@@ -136,9 +141,10 @@ public:
     // Lighting used when the scene has no DirectionalLight.
     Lighting defaultLighting;
     // The lighting of the last frame (a DirectionalLight's, or defaultLighting).
-    const Lighting& lighting() const { return lighting_; }
+    const Lighting& lighting() const;
 
-    const RenderStats& stats() const { return stats_; }
+    // What the last frame draws (built now if nothing needed it yet).
+    const RenderStats& stats() const;
     // Frames the rasteriser has drawn so far (on demand: only those that were read).
     int framesDrawn() const { return framesDrawn_; }
     bool drawsEveryFrame() const { return drawEveryFrame_; }
@@ -163,14 +169,31 @@ public:
 
 private:
     void UpdateRig();
+    // The frame, one step per pass of each camera (see the top of this file).
     void BuildFrame(FrameData& frame);
-    void DrawKeptFrame();  // rasterises the frame built last, once
+    CameraPass CameraPassOf(const Camera& cam, const FrameData& frame);
+    void CollectMeshes(FrameData& frame, CameraPass& pass, const std::array<vec4, 6>& planes,
+                       uint32_t mask);
+    void CollectShadows(FrameData& frame, CameraPass& pass, const std::array<vec4, 6>& planes,
+                        uint32_t mask);
+    void CollectDynamics(FrameData& frame, CameraPass& pass, const Camera& cam, uint32_t passIndex);
+    void CountPass(const CameraPass& pass);
+    // The particles', trails' and sprites' triangles of a built frame, once, before it
+    // is drawn.
+    void BuildGeometry(FrameData& frame);
+    void BuildKeptFrame() const;  // culls and batches the last frame, once
+    void DrawKeptFrame();         // rasterises the frame built last, once
+    struct BatchGroups;
+    std::unique_ptr<BatchGroups> groups_;
 
     Scene& scene_;
     std::unique_ptr<RenderBackend> backend_;
     int width_ = 0, height_ = 0;
     bool builtFrame_ = false;  // a frame was built (and can be drawn)
     bool frameDrawn_ = false;  // the frame built last is on the picture
+    // The kept frame's batches are those of the last frame's state (a frame is built
+    // when it is drawn, or its statistics or lighting are read: see BuildKeptFrame).
+    mutable bool frameCurrent_ = false;
     bool drawEveryFrame_ = true;
     int framesDrawn_ = 0;
     Lighting lighting_;

@@ -21,6 +21,7 @@ public:
     bool flipX = false, flipY = false;
     BlendMode blend = BlendMode::Alpha;
 
+    uint32_t VertexCount(const CameraView&) override { return 6; }
     void AppendGeometry(const CameraView& view, std::vector<DynamicVertex>& out,
                         DynamicBatch& how) override;
 };

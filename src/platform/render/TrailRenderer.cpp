@@ -15,6 +15,23 @@ void TrailRenderer::LateUpdate() {
         points_.push_back({p, now});
 }
 
+uint32_t TrailRenderer::VertexCount(const CameraView&) {
+    // The points AppendGeometry keeps: the head, then each older point that is not
+    // where the one kept before it is.
+    size_t kept = 0;
+    vec3 last{0.f};
+    if (emitting) {
+        last = node().position();
+        kept = 1;
+    }
+    for (auto it = points_.rbegin(); it != points_.rend(); ++it) {
+        if (kept > 0 && glm::distance(last, it->position) < 1e-5f) continue;
+        last = it->position;
+        ++kept;
+    }
+    return kept < 2 ? 0 : uint32_t((kept - 1) * 6);
+}
+
 void TrailRenderer::AppendGeometry(const CameraView& view, std::vector<DynamicVertex>& out,
                                    DynamicBatch& how) {
     how.texture = texture.get();

@@ -28,6 +28,7 @@ public:
     vec3 GetPosition(int i) const { return points_.at(size_t(i)).position; }
 
     void LateUpdate() override;
+    uint32_t VertexCount(const CameraView& view) override;
     void AppendGeometry(const CameraView& view, std::vector<DynamicVertex>& out,
                         DynamicBatch& how) override;
 

@@ -87,6 +87,7 @@ void CameraBrain::UpdateCamera(float dt) {
     vec3 pos = vn.position();
     quat rot = vn.rotation();
     float fov = best->fieldOfView > 0 ? best->fieldOfView : cam->fieldOfView;
+    vec2 shift = best->lensShift;
     if (NoiseChannel* noise = best->GetNoise(); noise && noise->isActiveAndEnabled()) {
         noise->Advance(dt);
         pos += rot * noise->PositionOffset();
@@ -98,6 +99,7 @@ void CameraBrain::UpdateCamera(float dt) {
             fromPos_ = node().position();
             fromRot_ = node().rotation();
             fromFov_ = cam->fieldOfView;
+            fromShift_ = cam->lensShift;
             blendTime_ = 0;
             blendDuration_ = defaultBlend;
         } else {
@@ -112,9 +114,11 @@ void CameraBrain::UpdateCamera(float dt) {
         pos = glm::mix(fromPos_, pos, t);
         rot = glm::slerp(fromRot_, rot, t);
         fov = LerpUnclamped(fromFov_, fov, t);
+        shift = glm::mix(fromShift_, shift, t);
     }
     node().SetPositionAndRotation(pos, rot);
     cam->fieldOfView = fov;
+    cam->lensShift = shift;
     hasOutput_ = true;
 }
 

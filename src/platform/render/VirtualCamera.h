@@ -49,6 +49,7 @@ class VirtualCamera : public Component {
 public:
     int priority = 10;
     float fieldOfView = 0.f;  // degrees; 0 keeps the camera's own
+    vec2 lensShift{0.f};      // the camera's off-centre framing (Camera::lensShift)
     // Optional aim and follow: the virtual camera's node moves to follow's position
     // plus followOffset (world metres) and turns to look at lookAt, each frame.
     Ref<Node> follow;
@@ -82,6 +83,7 @@ private:
     vec3 fromPos_{0.f};
     quat fromRot_{1, 0, 0, 0};
     float fromFov_ = 60.f;
+    vec2 fromShift_{0.f};
     float blendTime_ = 0, blendDuration_ = 0;
     bool hasOutput_ = false;
     bool registered_ = false;

@@ -78,6 +78,11 @@ public:
     virtual void SetVerboseLogging(bool verbose) = 0;
     virtual void Initialize() = 0;
     virtual bool IsInitialized() const = 0;
+    // Whether consent rules (EEA, UK, Switzerland) are to be assumed for this player
+    // now, before or without start-up: what the game must ask before it records
+    // anything. After start-up the configuration's consentDialogState says it too.
+    // A binding that cannot tell before start-up answers true.
+    virtual bool ConsentRulesMayApply() const = 0;
     // Consent flags (may change at any time after start-up).
     virtual void SetHasUserConsent(bool consent) = 0;
     virtual void SetIsAgeRestrictedUser(bool restricted) = 0;

@@ -59,6 +59,7 @@ void AttributionSecondary::RegisterDeferredDeepLink(
 }
 
 void AttributionSecondary::TrackEvent(const std::string& name) {
+    if (!optedIn_) return;  // opted out: the SDK sends nothing
     EventLog::Record(kSdk, name);
 }
 

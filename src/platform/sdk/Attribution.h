@@ -36,6 +36,7 @@ public:
     // callback runs at once with an empty map.
     void RegisterDeferredDeepLink(
         std::function<void(const std::map<std::string, std::string>&)> cb);
+    // Dropped while opted out.
     void TrackEvent(const std::string& name);
     void OptIn();
     void OptOut();

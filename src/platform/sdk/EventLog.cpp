@@ -76,12 +76,17 @@ void EventLog::Clear() {
 }
 
 void Analytics::LogEvent(const std::string& name, OrderedJson params) {
+    // Refused: the SDK collects nothing (a phone SDK with collection disabled drops
+    // the event on the device).
+    if (!AnalyticsConsent()) return;
     EventLog::Record(kSdk, name, std::move(params));
 }
 
 void Analytics::SetConsent(bool analytics) {
+    // A setting of the SDK, not an event: nothing goes to the log for it.
+    if (AnalyticsConsent() != analytics)
+        Log::Info("Sdk", "analytics data collection {}", analytics ? "on" : "off");
     AnalyticsConsent() = analytics;
-    EventLog::Record(kSdk, "consent", Json{{"analytics", analytics}});
 }
 
 bool Analytics::consent() {

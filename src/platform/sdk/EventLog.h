@@ -35,7 +35,10 @@ class Analytics {
 public:
     static constexpr const char* kSdk = "analytics";
     // Parameters keep the order given ("ad_impression" lists six in a fixed order).
+    // While consent is refused the event is dropped: nothing is kept or logged.
     static void LogEvent(const std::string& name, OrderedJson params = OrderedJson::object());
+    // The player's analytics consent (on until told; the services hand it over as
+    // they start and whenever the player answers).
     static void SetConsent(bool analytics);
     static bool consent();
 };

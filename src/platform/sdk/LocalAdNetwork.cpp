@@ -157,6 +157,28 @@ std::string LocalAdNetwork::CountryFromLocale(const std::string& locale) {
     return cc.size() == 2 ? cc : "";
 }
 
+std::string LocalAdNetwork::Country() const {
+    std::string cc = options.countryCode;
+    if (cc.empty()) {
+        for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+            const char* v = std::getenv(var);
+            if (v && *v) {
+                cc = CountryFromLocale(v);
+                break;
+            }
+        }
+    }
+    // A locale that names no country ("C", "POSIX") reads as the United States, the
+    // country a store build without a region reports.
+    if (cc.empty()) cc = "US";
+    return cc;
+}
+
+bool LocalAdNetwork::ConsentRulesMayApply() const {
+    if (options.consentDialogState != 0) return options.consentDialogState == 1;
+    return ConsentRulesApply(Country());
+}
+
 bool LocalAdNetwork::ConsentRulesApply(const std::string& cc) {
     // The European Economic Area, the United Kingdom and Switzerland.
     static const std::set<std::string> kRegion = {"AT", "BE", "BG", "HR", "CY", "CZ", "DK", "EE",
@@ -176,40 +198,65 @@ std::vector<LocalAdCreative> LocalAdNetwork::ParseCreatives(const std::string& t
                   j ? "wrong shape" : err);
         return out;
     }
-    for (const Json& e : (*j)["creatives"]) {
-        if (!e.is_object() || !e.value("id", Json()).is_string() ||
-            !e.value("headline", Json()).is_string() || !e.value("formats", Json()).is_array()) {
-            Log::Warn(kTag, "{}: a creative without id, headline or formats; skipped", source);
-            continue;
-        }
+    // A creative with a field of the wrong kind or a number past its limit is skipped
+    // with one line naming it (a "cta" of 5 used to throw). Positions and sizes are on
+    // the ad's 1000-unit square; colours 0 to 1; texts up to 200 bytes.
+    constexpr size_t kMaxText = 200;
+    JsonReader root(*j, source, "", JsonReader::Report::Quiet);
+    JsonReader list = root.Child("creatives");
+    for (size_t i = 0; i < list.Size(); ++i) {
+        JsonReader r = list.Element(i);
+        JsonReader check(r.json(), source, r.FieldPath(""), JsonReader::Report::Quiet);
         LocalAdCreative c;
-        c.id = e["id"].get<std::string>();
-        c.network = e.value("network", std::string("LocalHouse"));
-        for (const Json& f : e["formats"])
-            if (f.is_string()) c.formats.push_back(f.get<std::string>());
-        c.headline = e["headline"].get<std::string>();
-        c.body = e.value("body", std::string());
-        c.cta = e.value("cta", std::string("PLAY"));
-        c.background = ColorOf(e.value("background", Json()), c.background);
-        c.accent = ColorOf(e.value("accent", Json()), c.accent);
-        if (e.contains("icon") && e["icon"].is_array()) {
-            for (const Json& s : e["icon"]) {
-                if (!s.is_object()) continue;
+        float rgba[4];
+        bool ok = check.IsObjectHere() && check.Required("id", c.id) &&
+                  check.Required("headline", c.headline) && check.IsArray("formats", true) &&
+                  check.Optional("network", c.network) && check.Optional("body", c.body) &&
+                  check.Optional("cta", c.cta);
+        for (const char* key : {"background", "accent"})
+            if (ok && check.Has(key)) ok = check.Numbers(key, rgba, 3, 4, 0.f, 1.f, true) > 0;
+        if (ok) {
+            JsonReader formats = check.Child("formats");
+            for (size_t k = 0; ok && k < formats.Size(); ++k) {
+                if (!formats.Element(k).json().is_string()) {
+                    ok = formats.Element(k).Fail("", "not text");
+                    break;
+                }
+                c.formats.push_back(formats.Element(k).json().get<std::string>());
+            }
+        }
+        for (const std::string* text : {&c.id, &c.headline, &c.body, &c.cta, &c.network})
+            if (ok && text->size() > kMaxText) ok = check.Fail("", "a text longer than 200 bytes");
+        if (ok && check.Has("icon")) {
+            ok = check.IsArray("icon", true);
+            JsonReader icon = check.Child("icon");
+            for (size_t k = 0; ok && k < icon.Size(); ++k) {
+                JsonReader sr = icon.Element(k);
                 LocalAdCreative::Shape sh;
-                sh.kind = s.value("shape", std::string("circle"));
-                const Json at = s.value("at", Json::array());
-                if (at.is_array() && at.size() == 2 && at[0].is_number() && at[1].is_number())
-                    sh.position = {at[0].get<float>(), at[1].get<float>()};
-                sh.size = s.value("size", 100.f);
-                sh.extent = {sh.size, sh.size};
-                const Json wh = s.value("wh", Json::array());
-                if (wh.is_array() && wh.size() == 2 && wh[0].is_number() && wh[1].is_number())
-                    sh.extent = {wh[0].get<float>(), wh[1].get<float>()};
-                sh.color = ColorOf(s.value("color", Json()), sh.color);
-                sh.text = s.value("text", std::string());
+                sh.kind = "circle";
+                float at[2] = {sh.position.x, sh.position.y};
+                float wh[2] = {0, 0};
+                ok = sr.IsObjectHere() && sr.Optional("shape", sh.kind) &&
+                     sr.Optional("size", sh.size, 0.f, 1000.f) && sr.Optional("text", sh.text) &&
+                     (!sr.Has("at") || sr.Numbers("at", at, 2, 2, -1000.f, 1000.f, true)) &&
+                     (!sr.Has("wh") || sr.Numbers("wh", wh, 2, 2, 0.f, 1000.f, true)) &&
+                     (!sr.Has("color") || sr.Numbers("color", rgba, 3, 4, 0.f, 1.f, true));
+                if (!ok) break;
+                sh.position = {at[0], at[1]};
+                sh.extent = sr.Has("wh") ? vec2(wh[0], wh[1]) : vec2(sh.size, sh.size);
+                sh.color = ColorOf(sr.json().value("color", Json()), sh.color);
+                if (sh.text.size() > kMaxText) ok = sr.Fail("text", "longer than 200 bytes");
                 c.icon.push_back(std::move(sh));
             }
         }
+        if (!ok) {
+            Log::Warn(kTag, "{}: creative skipped: {}", source, check.fault());
+            continue;
+        }
+        if (!r.Has("network")) c.network = "LocalHouse";
+        if (!r.Has("cta")) c.cta = "PLAY";
+        c.background = ColorOf(r.json().value("background", Json()), c.background);
+        c.accent = ColorOf(r.json().value("accent", Json()), c.accent);
         out.push_back(std::move(c));
     }
     return out;
@@ -306,19 +353,7 @@ void LocalAdNetwork::Initialize() {
     ReadSwitches();
     LoadCreatives();
     EnsurePresenter();
-    std::string cc = options.countryCode;
-    if (cc.empty()) {
-        for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-            const char* v = std::getenv(var);
-            if (v && *v) {
-                cc = CountryFromLocale(v);
-                break;
-            }
-        }
-    }
-    // A locale that names no country ("C", "POSIX") reads as the United States, the
-    // country a store build without a region reports.
-    if (cc.empty()) cc = "US";
+    const std::string cc = Country();
     configuration_.countryCode = cc;
     configuration_.consentDialogState = options.consentDialogState != 0
                                             ? options.consentDialogState
@@ -497,6 +532,12 @@ bool LocalAdNetwork::closeOffered() const {
     const float delay = showing_.format == AdFormat::Rewarded ? options.rewardedCloseDelay
                                                               : options.interstitialCloseDelay;
     return showing_.elapsed >= std::clamp(delay, 0.f, kMaxCloseDelay);
+}
+
+std::string LocalAdNetwork::Localised(const std::string& key, const std::string& fallback) const {
+    if (!localise) return fallback;
+    std::string text = localise(key);
+    return text.empty() || text == key ? fallback : text;
 }
 
 void LocalAdNetwork::CloseFullscreen() {

@@ -100,6 +100,15 @@ public:
     static constexpr const char* kBannerUnit = "local-banner";
 
     LocalAdOptions options;
+    // The game's texts by key (its language tables): the house ads are the game's own,
+    // so they speak the player's language. A creative's texts are looked up as
+    // "ad_" + its id (dashes as underscores) + "_headline" / "_body" / "_cta", the card's
+    // own words as "ad_badge", "ad_reward_in", "ad_reward_in_close", "ad_reward_granted".
+    // Unset, or a key it does not know (it answers the key itself or nothing), the
+    // creative's own English text is shown.
+    std::function<std::string(const std::string& key)> localise;
+    // The text of `key`, or `fallback` when there is none (see localise).
+    std::string Localised(const std::string& key, const std::string& fallback) const;
     // Seeds the network's own random source (fill and revenue draws); it does not
     // touch the game's random source, so a seeded game replays the same with ads.
     void Seed(uint32_t seed) { rng_.seed(seed); }
@@ -110,6 +119,7 @@ public:
     void SetVerboseLogging(bool verbose) override { verbose_ = verbose; }
     void Initialize() override;
     bool IsInitialized() const override { return initialized_; }
+    bool ConsentRulesMayApply() const override;
     void SetHasUserConsent(bool consent) override { consent_ = consent; }
     void SetIsAgeRestrictedUser(bool restricted) override { ageRestricted_ = restricted; }
 
@@ -147,6 +157,9 @@ public:
     const std::vector<LocalAdCreative>& creatives() const { return creatives_; }
     LocalAdPresenter* presenter() const;
 
+    // The country the network reports: options.countryCode, else the locale's
+    // (LC_ALL, LC_MESSAGES, LANG), else "US".
+    std::string Country() const;
     // "FR" for "fr_FR.UTF-8"; "" when the locale names no country.
     static std::string CountryFromLocale(const std::string& locale);
     // Whether consent rules apply to players of that country.

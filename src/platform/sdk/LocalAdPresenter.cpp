@@ -62,6 +62,19 @@ void LocalAdPresenter::Update() {
     if (LocalAdNetwork* n = Network()) n->Tick(Time::unscaledDeltaTime());
 }
 
+std::string LocalAdPresenter::Say(const std::string& key, const std::string& fallback) const {
+    LocalAdNetwork* n = Network();
+    return n ? n->Localised(key, fallback) : fallback;
+}
+
+std::string LocalAdPresenter::Say(const LocalAdCreative& c, const char* field,
+                                  const std::string& fallback) const {
+    std::string key = "ad_" + c.id + "_" + field;
+    for (char& ch : key)
+        if (ch == '-') ch = '_';
+    return Say(key, fallback);
+}
+
 void LocalAdPresenter::ShowCard(const LocalAdCreative& c, bool rewarded) {
     HideCard();
     const Theme& th = Theme::Default();
@@ -78,8 +91,9 @@ void LocalAdPresenter::ShowCard(const LocalAdCreative& c, bool rewarded) {
     Image* badge = CreateImage(card, "AdBadge", RectDef::At({0.f, 1.f}, {130, 76}, {120, -167}),
                                nullptr, vec4(1, 1, 1, 0.9f));
     Rounded(badge, 18.f);
-    CreateText(&badge->node(), "Label", RectDef::Stretch(), "Ad", 44.f, th.darkText)->fontStyle =
-        FontStyle::Bold;
+    CreateText(&badge->node(), "Label", RectDef::Stretch(), Say("ad_badge", "Ad"), 44.f,
+               th.darkText)
+        ->fontStyle = FontStyle::Bold;
     CreateText(card, "Network", RectDef::At({0.f, 1.f}, {520, 76}, {280, -167}), c.network, 40.f,
                vec4(1, 1, 1, 0.75f), TextAnchor::MiddleLeft);
 
@@ -113,17 +127,18 @@ void LocalAdPresenter::ShowCard(const LocalAdCreative& c, bool rewarded) {
     Node* icon = CreateUINode(card, "Icon", RectDef::At({0.5f, 0.64f}, {700, 700}));
     BuildIcon(icon, c);
 
-    Text* head = CreateText(card, "Headline", RectDef::At({0.5f, 0.40f}, {1100, 240}), c.headline,
-                            104.f, vec4(1.f));
+    Text* head = CreateText(card, "Headline", RectDef::At({0.5f, 0.40f}, {1100, 240}),
+                            Say(c, "headline", c.headline), 104.f, vec4(1.f));
     head->fontStyle = FontStyle::Bold;
     head->bestFit = true;
     head->outlineWidth = 4.f;
     head->outlineColor = vec4(0, 0, 0, 0.35f);
-    Text* body = CreateText(card, "Body", RectDef::At({0.5f, 0.305f}, {1000, 260}), c.body, 58.f,
-                            vec4(1, 1, 1, 0.9f));
+    Text* body = CreateText(card, "Body", RectDef::At({0.5f, 0.305f}, {1000, 260}),
+                            Say(c, "body", c.body), 58.f, vec4(1, 1, 1, 0.9f));
     body->bestFit = true;
     Button* cta =
-        CreateButton(card, "bCta", RectDef::At({0.5f, 0.185f}, {760, 190}), c.cta, c.accent);
+        CreateButton(card, "bCta", RectDef::At({0.5f, 0.185f}, {760, 190}), Say(c, "cta", c.cta),
+                     c.accent);
     cta->onClick.Subscribe(*this, [this] {
         if (LocalAdNetwork* n = Network()) n->ClickFullscreen();
     });
@@ -143,9 +158,11 @@ void LocalAdPresenter::ShowCard(const LocalAdCreative& c, bool rewarded) {
         bar->fillAmount = 0.f;
         bar->raycastTarget = false;
         iProgress_ = bar;
-        Text* r = CreateText(card, "Reward", RectDef::At({0.5f, 0.115f}, {1000, 90}), "", 52.f,
+        Text* r = CreateText(card, "Reward", RectDef::At({0.5f, 0.115f}, {1100, 90}), "", 52.f,
                              vec4(1.f));
         r->fontStyle = FontStyle::Bold;
+        r->wrap = false;
+        r->bestFit = true;
         tReward_ = r;
     }
     UpdateCard(0.f, 1.f, rewarded ? 1.f : 0.f, false);
@@ -165,10 +182,17 @@ void LocalAdPresenter::UpdateCard(float elapsed, float closeDelay, float rewardL
     if (rewardLength > 0.f) {
         if (iProgress_) iProgress_->fillAmount = std::min(1.f, elapsed / rewardLength);
         if (tReward_) {
-            tReward_->text = rewardGranted
-                                 ? std::string("Reward granted!")
-                                 : fmt::format("Reward in {} s",
-                                               std::max(1, int(std::ceil(rewardLength - elapsed))));
+            // Once the close button shows before the reward is earned, the same line says
+            // what closing now costs: the close button and the reward never disagree.
+            const std::string seconds =
+                std::to_string(std::max(1, int(std::ceil(rewardLength - elapsed))));
+            std::string line =
+                rewardGranted ? Say("ad_reward_granted", "Reward granted!")
+                : closable    ? Say("ad_reward_in_close", "Reward in {s} s - close now: no reward")
+                              : Say("ad_reward_in", "Reward in {s} s");
+            if (const size_t at = line.find("{s}"); at != std::string::npos)
+                line.replace(at, 3, seconds);
+            tReward_->text = line;
         }
     }
 }
@@ -205,15 +229,17 @@ void LocalAdPresenter::ShowBanner(const LocalAdCreative& c) {
         CreateImage(&strip->node(), "AdBadge", RectDef::At({0.f, 0.5f}, {80, 50}, {36, 0}), nullptr,
                     vec4(1, 1, 1, 0.9f));
     Rounded(badge, 12.f);
-    CreateText(&badge->node(), "Label", RectDef::Stretch(), "Ad", 32.f, Theme::Default().darkText)
+    CreateText(&badge->node(), "Label", RectDef::Stretch(), Say("ad_badge", "Ad"), 32.f,
+               Theme::Default().darkText)
         ->fontStyle = FontStyle::Bold;
     Text* head =
         CreateText(&strip->node(), "Headline", RectDef::At({0.f, 0.5f}, {740, 120}, {140, 0}),
-                   c.headline, 48.f, vec4(1.f), TextAnchor::MiddleLeft);
+                   Say(c, "headline", c.headline), 48.f, vec4(1.f), TextAnchor::MiddleLeft);
     head->fontStyle = FontStyle::Bold;
     head->bestFit = true;
     Button* cta = CreateButton(&strip->node(), "bBannerCta",
-                               RectDef::At({1.f, 0.5f}, {300, 100}, {-30, 0}), c.cta, c.accent);
+                               RectDef::At({1.f, 0.5f}, {300, 100}, {-30, 0}),
+                               Say(c, "cta", c.cta), c.accent);
     cta->onClick.Subscribe(*this, [this] {
         if (LocalAdNetwork* n = Network()) n->ClickBanner();
     });

@@ -5,7 +5,10 @@
 // Full-screen card: the creative's colours, an "Ad" badge and the network's name,
 // the icon (shapes from the creative's data), headline, text and call to action; a
 // countdown in the top-right corner that turns into the close button `bCloseAd`;
-// rewarded ads add a progress bar and "Reward in N s". The card swallows every press
+// rewarded ads add a progress bar and "Reward in N s" (once the close button shows
+// before the reward is earned, the line adds that closing now gives none). Every word
+// comes from the game's language tables when the network has them (its `localise`),
+// else the creative's own English. The card swallows every press
 // so nothing of the game behind it reacts.
 // Banner: a strip along the bottom with the creative's headline and call to action.
 #pragma once
@@ -54,6 +57,9 @@ public:
 
 private:
     LocalAdNetwork* Network() const;
+    // The game's text for `key` (LocalAdNetwork::localise), else `fallback`.
+    std::string Say(const std::string& key, const std::string& fallback) const;
+    std::string Say(const LocalAdCreative& c, const char* field, const std::string& fallback) const;
     Ref<Node> card_, banner_, countdownRoot_;
     Ref<ui::Button> bCta_;
     Ref<ui::Text> tCountdown_, tReward_;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -111,6 +112,23 @@ SpritePtr Sprite::CheckMark() {
     return Generate("CheckMark", 96, 96, vec4(0.f), [=](float x, float y) {
         float d = std::min(SegmentDistance({x, y}, a, b), SegmentDistance({x, y}, b, c));
         return 0.5f - (d - 8.f);
+    });
+}
+
+SpritePtr Sprite::Arrow() {
+    // A wide triangle with a notch in its base: reads as "that way" at a glance.
+    const vec2 tip{64, 120}, left{12, 14}, right{116, 14}, notch{64, 42};
+    auto side = [](vec2 p, vec2 a, vec2 b) {  // > 0 left of a->b, in pixels
+        vec2 e = glm::normalize(b - a);
+        return e.x * (p.y - a.y) - e.y * (p.x - a.x);
+    };
+    return Generate("Arrow", 128, 128, vec4(0.f), [=](float x, float y) {
+        const vec2 p{x, y};
+        // The outline is concave at the notch: a point is inside when it is inside
+        // either half (each taken anticlockwise, inside on the left of every edge).
+        float a = std::min({side(p, left, notch), side(p, notch, tip), side(p, tip, left)});
+        float b = std::min({side(p, notch, right), side(p, right, tip), side(p, tip, notch)});
+        return 0.5f + std::max(a, b);
     });
 }
 

@@ -41,6 +41,7 @@ struct Sprite {
     // sliced by radius + blur.
     static SpritePtr SoftShadow(int radius, int blur);
     static SpritePtr CheckMark();  // white tick, 96 px
+    static SpritePtr Arrow();      // white arrow head pointing up (+y), 128 px
 };
 
 }  // namespace platform::ui

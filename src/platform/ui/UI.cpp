@@ -51,7 +51,11 @@ struct UISystem::Impl {
     };
     std::vector<Capture> captures;
     UIRenderer renderer;
-    DrawList prepared;               // built in every frame's render step, drawn when drawn
+    // The draw list of the frame built last: built when that frame is drawn (a headless
+    // frame that nobody looks at needs none), from the state the frame was built in,
+    // and kept until the next frame is built.
+    DrawList prepared;
+    bool preparedStale = true;
     RenderSystem* render = nullptr;  // drawn as its overlay once it exists
     int overlay = 0;
 
@@ -167,12 +171,18 @@ void UISystem::AttachToRenderer() {
         impl_->render = r;
         // Its shader program is built now, with the renderer's own, not in a frame.
         if (r->backend() != RenderBackendKind::Null) impl_->renderer.Prepare();
-        impl_->overlay =
-            r->AddOverlay([this](int w, int h) { impl_->renderer.Draw(impl_->prepared, w, h); },
-                          [this](int w, int h) {
-                              impl_->renderer.ReleasePending();
-                              BuildDrawList(impl_->prepared, w, h);
-                          });
+        impl_->overlay = r->AddOverlay(
+            [this](int w, int h) {
+                if (impl_->preparedStale) {
+                    BuildDrawList(impl_->prepared, w, h);
+                    impl_->preparedStale = false;
+                }
+                impl_->renderer.Draw(impl_->prepared, w, h);
+            },
+            [this](int, int) {
+                impl_->renderer.ReleasePending();
+                impl_->preparedStale = true;
+            });
     }
 }
 

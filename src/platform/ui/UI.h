@@ -13,8 +13,8 @@
 //      holds and gamepad sticks, buttons take their gamepad shortcut.
 // Drawing (the RenderSystem's overlay after the 3D pass) lays out again, so moves made
 // during Update, tweens and LateUpdate show in the same frame: the draw list is built
-// in every frame's render step (the overlay's prepare) and put on the screen when the
-// renderer draws that frame.
+// when the renderer draws a frame (every frame in a window; on demand headless, where a
+// frame nobody looks at builds none) and kept until the next frame is built.
 //
 // Game code uses the static UI calls; engine code and tests reach the system with
 // scene.GetOrAddSystem<UISystem>() (it creates the InputSystem first, if missing,

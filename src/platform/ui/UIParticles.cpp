@@ -5,55 +5,91 @@
 #include "platform/scene/Time.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace platform::ui {
 
 namespace {
-UIParticles::Range ReadRange(const Json& j) {
-    if (j.is_number()) return {j.get<float>(), j.get<float>()};
-    return {j.at(0).get<float>(), j.at(1).get<float>()};
+// The same limits as a 3D effect's: up to an hour, 10,000 sparkles, colours 0 to 1.
+constexpr float kBig = 1e4f, kMaxSeconds = 3600.f;
+constexpr int kMaxParticles = 10000;
+float Num(const Json& j, float lo = -kBig, float hi = kBig) {
+    return JsonReader::NumberOf(j, lo, hi);
+}
+UIParticles::Range ReadRange(const Json& j, float lo = -kBig, float hi = kBig) {
+    if (j.is_number()) {
+        const float v = Num(j, lo, hi);
+        return {v, v};
+    }
+    if (!j.is_array() || j.size() != 2) throw std::runtime_error("expected a number or [min, max]");
+    return {Num(j[0], lo, hi), Num(j[1], lo, hi)};
 }
 vec4 ReadColor(const Json& j) {
-    return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>(),
-            j.size() > 3 ? j.at(3).get<float>() : 1.f};
+    if (!j.is_array() || j.size() < 3 || j.size() > 4)
+        throw std::runtime_error("expected [r, g, b] or [r, g, b, a]");
+    return {Num(j[0], 0, 1), Num(j[1], 0, 1), Num(j[2], 0, 1), j.size() > 3 ? Num(j[3], 0, 1) : 1.f};
 }
 }  // namespace
 
-void UIParticles::Read(const Json& s, const std::string& file) {
+Json UIParticles::Checked(const Json& s, const std::string& file) {
+    if (!s.is_object()) {
+        Log::Warn("Effects", "{}: a system that is not an object skipped", file);
+        return Json::object();
+    }
+    UIParticles probe;
+    std::vector<std::string> skipped;
+    probe.Read(s, file, &skipped);
+    Json out = s;
+    for (const std::string& key : skipped) out.erase(key);
+    return out;
+}
+
+void UIParticles::Read(const Json& s, const std::string& file, std::vector<std::string>* skipped) {
+    if (!s.is_object()) return;
     auto field = [&](const char* key, auto&& read) {
         auto it = s.find(key);
         if (it == s.end()) return;
         try {
             read(*it);
         } catch (const std::exception& e) {
-            Log::Warn("Effects", "{}: {} skipped ({})", file, key, e.what());
+            Log::Warn("Effects", "{}: field '{}' skipped ({})", file, key, e.what());
+            if (skipped) skipped->push_back(key);
         }
     };
-    field("lifetime", [&](const Json& v) { lifetime = ReadRange(v); });
+    field("lifetime", [&](const Json& v) { lifetime = ReadRange(v, 0, kMaxSeconds); });
     field("speed", [&](const Json& v) { speed = ReadRange(v); });
     field("size", [&](const Json& v) { size = ReadRange(v); });
     field("color", [&](const Json& v) { color = ReadColor(v); });
-    field("gravity", [&](const Json& v) { gravity = v.get<float>(); });
-    field("drag", [&](const Json& v) { drag = v.get<float>(); });
+    field("gravity", [&](const Json& v) { gravity = Num(v); });
+    field("drag", [&](const Json& v) { drag = Num(v, 0, kBig); });
     field("bursts", [&](const Json& v) {
+        if (!v.is_array()) throw std::runtime_error("expected [[time, count], ...]");
         int n = 0;
-        for (const Json& b : v) n += b.at(1).get<int>();
+        for (const Json& b : v) {
+            if (!b.is_array() || b.size() != 2) throw std::runtime_error("expected [time, count]");
+            Num(b[0], 0, kMaxSeconds);
+            n += JsonReader::IntOf(b[1], 0, kMaxParticles);
+            if (n > kMaxParticles) throw std::runtime_error("more than 10000 sparkles in all");
+        }
         count = n;
     });
     field("colorOverLifetime", [&](const Json& v) {
         std::vector<GradientColorKey> colors;
         std::vector<GradientAlphaKey> alphas;
+        if (!v.is_array()) throw std::runtime_error("expected [[t, [r, g, b, a]], ...]");
         for (const Json& k : v) {
-            const float t = k.at(0).get<float>();
-            const vec4 c = ReadColor(k.at(1));
+            if (!k.is_array() || k.size() != 2) throw std::runtime_error("expected [t, [r, g, b, a]]");
+            const float t = Num(k[0], 0, 1);
+            const vec4 c = ReadColor(k[1]);
             colors.push_back({c, t});
             alphas.push_back({c.a, t});
         }
         colorOverLifetime.SetKeys(std::move(colors), std::move(alphas));
     });
     field("sizeOverLifetime", [&](const Json& v) {
-        sizeStart = v.at(0).get<float>();
-        sizeEnd = v.at(1).get<float>();
+        if (!v.is_array() || v.size() != 2) throw std::runtime_error("expected [start, end]");
+        sizeStart = Num(v[0]);
+        sizeEnd = Num(v[1]);
     });
 }
 

@@ -41,7 +41,12 @@ public:
 
     // Reads the fields above from one system of an effect file; `file` names it in
     // messages (a wrong field is logged and skipped).
-    void Read(const Json& system, const std::string& file);
+    // `skipped`, when given, gets the keys of the fields that did not read.
+    void Read(const Json& system, const std::string& file,
+              std::vector<std::string>* skipped = nullptr);
+    // A system's settings with the fields that do not read left out, one line each:
+    // checked once when the effect is loaded, so that its clones read quietly.
+    static Json Checked(const Json& system, const std::string& file);
     int aliveCount() const;
 
     void Start() override;

@@ -2,12 +2,14 @@
 
 #include "platform/device/Device.h"
 #include "platform/device/UtcClock.h"
+#include "platform/resources/Resources.h"
 #include "platform/sdk/EventLog.h"
 #include "platform/sdk/Haptics.h"
 #include "platform/sdk/ServiceSettings.h"
 #include "platform/sdk/Social.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 using namespace platform;
@@ -117,6 +119,52 @@ TEST_F(DeviceTest, OnlyHttpAndHttpsAddressesOpenAndTheyGoAsOneArgument) {
     Log::SetQuiet(false);
     EXPECT_EQ(opened.size(), 2u);
     EXPECT_EQ(Log::CountRecent(LogLevel::Warn, "refused to open"), 7);
+}
+
+// The game's own pages open as file addresses, and only they: an .html file inside
+// the resources folder, found through its real path (no link or ".." leads out).
+TEST_F(DeviceTest, OnlyTheGamesOwnPagesOpenAsFileAddresses) {
+    namespace fs = std::filesystem;
+    const std::string root = dir.path() + "/my assets";  // a space: the address encodes it
+    fs::create_directories(root + "/Pages");
+    std::ofstream(root + "/Pages/About.html") << "<p>about</p>";
+    std::ofstream(root + "/Pages/data.json") << "{}";
+    std::ofstream(dir.path() + "/outside.html") << "<p>not ours</p>";
+    fs::create_symlink(dir.path() + "/outside.html", root + "/Pages/Link.html");
+    const std::string savedRoot = Resources::Root();
+    Resources::SetRoot(root);
+    const auto page = Device::ShippedPageUrl("Pages/About.html");
+    ASSERT_TRUE(page.has_value());
+    EXPECT_EQ(page->rfind("file://", 0), 0u);
+    EXPECT_NE(page->find("my%20assets/Pages/About.html"), std::string::npos) << *page;
+    EXPECT_FALSE(Device::ShippedPageUrl("Pages/data.json")) << "not a page";
+    EXPECT_FALSE(Device::ShippedPageUrl("Pages/Link.html")) << "leads out of the folder";
+    EXPECT_FALSE(Device::ShippedPageUrl("Pages/Missing.html"));
+    EXPECT_FALSE(Device::ShippedPageUrl("../outside.html"));
+
+    const std::string base = "file://" + fs::canonical(root).string();
+    struct Case {
+        std::string url;
+        bool opens;
+    };
+    const Case cases[] = {
+        {*page, true},
+        {"FILE://" + page->substr(7), true},
+        {"file://" + dir.path() + "/outside.html", false},
+        {"file://" + dir.path() + "/my%20assets/Pages/../../outside.html", false},
+        {"file://" + dir.path() + "/my%20assets/Pages/Link.html", false},
+        {"file://" + dir.path() + "/my%20assets/Pages/data.json", false},
+        {"file://" + dir.path() + "/my%20assets/Pages/About.html%", false},
+        {"file://relative/About.html", false},
+        {"file:///etc/passwd", false},
+    };
+    std::vector<std::string> opened;
+    Device::OverrideUrlOpener([&](const std::string& u) { opened.push_back(u); });
+    Log::SetQuiet(true);
+    for (const auto& c : cases) EXPECT_EQ(Device::OpenURL(c.url), c.opens) << c.url;
+    Log::SetQuiet(false);
+    EXPECT_EQ(opened.size(), 2u);
+    Resources::SetRoot(savedRoot);
 }
 
 TEST_F(DeviceTest, SettingsComeFromTheEnvironmentThenTheDataFolderFileAndAreMasked) {

@@ -1,0 +1,155 @@
+// Damaged data files, one loader at a time, in a copy of the game's assets: the game
+// either refuses to start with one line naming the file (what it cannot run without),
+// or plays on, the bad file or record refused with one line naming the file and the
+// field. Nothing aborts.
+#include "TestEnv.h"
+#include "content/GameScene.h"
+#include "flow/Game.h"
+#include "merge/SO_MergeDatas.h"
+#include "platform/core/Log.h"
+#include "platform/resources/Resources.h"
+#include "platform/sdk/LocalAdNetwork.h"
+#include "services/GdprManager.h"
+
+#include <filesystem>
+#include <fstream>
+
+using namespace platform;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A map with its places and one enemy, plus `extra` fields.
+std::string Map(const std::string& extra) {
+    return R"({"name": "Map1", "spawnPoints": [{"position": [0, 0]}], "enemies": [{"position": [8, 8]}])" +
+           (extra.empty() ? "" : ", " + extra) + "}";
+}
+
+class DamagedFilesTest : public tftest::SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        Log::SetQuiet(true);
+        fs::copy(TF_SOURCE_ASSETS, assets.path(), fs::copy_options::recursive);
+        Resources::SetRoot(assets.path());
+    }
+    void TearDown() override {
+        SceneTest::TearDown();
+        Resources::SetRoot(TF_SOURCE_ASSETS);
+        AssetCache::Get().Clear();
+        Quavel::SO_MergeDatas::SetInstance(nullptr);
+        Log::SetQuiet(false);
+    }
+    // Lines (warnings and errors) that name `needle`.
+    static int LinesNaming(const std::string& needle) {
+        return Log::CountRecent(LogLevel::Warn, needle) + Log::CountRecent(LogLevel::Error, needle);
+    }
+    tftest::TempDir assets, backup;
+};
+
+TEST_F(DamagedFilesTest, EachLoaderRefusesABadFileWithOneLineAndNothingAborts) {
+    struct Case {
+        const char* file;      // under assets/
+        std::string text;      // its damaged content ("" with missing: removed)
+        bool missing = false;  // the file is removed
+        bool refusesStart = false;
+        const char* field = "";  // named in the line ("" when the file itself is)
+    };
+    const Case cases[] = {
+        // what the game cannot start without
+        {"Stats/PartStats.json", "", true, true},
+        {"Stats/PartStats.json", "{\"stats\": 5}", false, true, "stats"},
+        {"Stats/PartStats.json", "{\"stats\": [{\"name\": \"A\", \"hp\": 1e30}]}", false, true, "stats[0].hp"},
+        {"Stats/PartStats.json", "{\"stats\": [{\"name\": \"A\", \"hp\": 0}]}", false, true},
+        {"Maps/Map0.json", "", true, true},
+        {"Maps/Map0.json", "{ not json", false, true},
+        {"Maps/Map0.json", Map("\"trees\": [{\"position\": [0, 0], \"kind\": 7}]"), false, true, "trees[0].kind"},
+        {"Maps/Map0.json", R"({"spawnPoints": [{"position": [0, 0]}], "enemies": []})", false, true, "enemies"},
+        {"I18n/EN.json", "", true, true},
+        {"I18n/EN.json", "[1]", false, true},
+        {"MergeDatas.json", "{\"families\": 5}", false, true},
+        // what the game plays on without (level 2 plays Map1)
+        {"Maps/Map1.json", Map("\"trees\": [{\"position\": [0, 0], \"kind\": 7}]"), false, false, "trees[0].kind"},
+        {"Maps/Map1.json", Map("\"props\": [{\"name\": 7}]"), false, false, "props[0].name"},
+        {"Maps/Map1.json", Map("\"props\": [{\"solid\": \"yes\"}]"), false, false, "props[0].solid"},
+        {"Maps/Map1.json", Map("\"difficulty\": 1e30"), false, false, "difficulty"},
+        {"Maps/Map1.json", R"({"size": [0, 0], "spawnPoints": [{"position": [0, 0], "heading": 0}], "enemies": [{"position": [0, 0], "heading": 0, "wayPoints": [[0, 0]]}], "difficulty": 0})", false, false, "size"},
+        {"Maps/Map1.json", R"({"size": [1e30, 1e30], "spawnPoints": [{"position": [1e30, 1e30], "heading": 1e30}], "enemies": [{"position": [1e30, 1e30]}], "difficulty": 1e30})", false, false, "size"},
+        {"Effects/BigFire.json", "[1, 2]", false, false},
+        {"Effects/BigFire.json", "{\"space\": 5, \"systems\": []}", false, false, "space"},
+        {"Effects/Trophy.json", "{\"space\": \"ui\", \"cupSize\": [\"a\", \"b\"], \"systems\": []}", false, false, "cupSize"},
+        {"Effects/BigFire.json", "{\"systems\": [{\"maxParticles\": 1e30}]}", false, false, "maxParticles"},
+        {"Effects/Trophy.json", "{\"space\": \"ui\", \"systems\": [{\"bursts\": [[0, 1e30]]}]}", false, false, "bursts"},
+        {"I18n/FR.json", "{ not json", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.text.substr(0, 80));
+        const fs::path path = fs::path(assets.path()) / c.file;
+        // Kept outside the assets: a folder's loader would read a copy beside it.
+        const fs::path keep = fs::path(backup.path()) / "good";
+        fs::copy_file(path, keep, fs::copy_options::overwrite_existing);
+        if (c.missing) {
+            fs::remove(path);
+        } else {
+            std::ofstream(path, std::ios::trunc) << c.text;
+        }
+        AssetCache::Get().Clear();
+        Quavel::SO_MergeDatas::SetInstance(nullptr);
+        Prefs::Current().DeleteAll();
+        Prefs::Current().SetInt("FirstLaunch1", 1);
+        Prefs::Current().SetInt("LEVEL1", 2);
+        Log::ClearRecent();
+        const Status st = content::BuildGameScene(*scene);
+        if (c.refusesStart) {
+            ASSERT_FALSE(st.ok()) << "started with a damaged " << c.file;
+            EXPECT_NE(st.error().find(c.file), std::string::npos) << st.error();
+            EXPECT_NE(st.error().find(c.field), std::string::npos) << st.error();
+        } else {
+            ASSERT_TRUE(st.ok()) << st.error();
+            Frames(120);  // home
+            Quavel::QVBehaviour::GAME->set_state(Quavel::Game::States::Playing);
+            Frames(120);  // a battle on Map1 (or Map0 in its place), effects played
+            const std::string name = fs::path(c.file).stem().string();
+            std::string lines;
+            for (const std::string& l : Log::Recent())
+                if (l.find(name) != std::string::npos) lines += "\n  " + l.substr(0, 200);
+            EXPECT_EQ(LinesNaming(name), 1) << "lines naming " << name << ":" << lines;
+            bool named = !*c.field;
+            for (const std::string& l : Log::Recent())
+                if (l.find(name) != std::string::npos && l.find(c.field) != std::string::npos)
+                    named = true;
+            EXPECT_TRUE(named) << "no line names the field " << c.field;
+        }
+        scene->Quit();
+        scene = std::make_unique<Scene>();
+        fs::rename(keep, path);
+    }
+}
+
+// The two loaders that read their files later (the house ads at the first ad, the
+// partner list with the consent panel), through their own parse step.
+TEST(DamagedRecords, AHouseAdOrAPartnerWithABadFieldIsSkippedNamingIt) {
+    Log::ClearRecent();
+    auto ads = sdk::LocalAdNetwork::ParseCreatives(
+        R"({"creatives": [{"id": "a", "headline": "A", "formats": ["interstitial"], "cta": 5},
+                          {"id": "b", "headline": "B", "formats": ["interstitial"], "background": [1, 1, "x"]},
+                          {"id": "c", "headline": "C", "formats": ["rewarded"]}]})",
+        "HouseAds.json");
+    ASSERT_EQ(ads.size(), 1u);
+    EXPECT_EQ(ads[0].id, "c");
+    EXPECT_EQ(ads[0].cta, "PLAY");
+    EXPECT_EQ(Log::CountRecent(LogLevel::Warn, "creatives[0].cta"), 1);
+    EXPECT_EQ(Log::CountRecent(LogLevel::Warn, "creatives[1].background"), 1);
+
+    Log::ClearRecent();
+    auto partners = Quavel::GameUtils::GdprManager::ParsePrivacies(
+        Json::parse(R"({"partners": [{"label": 5}, {"label": "Ok", "display": "yes"}, {"label": "Fine"}]})"),
+        "Partners.json");
+    ASSERT_EQ(partners.size(), 1u);
+    EXPECT_EQ(partners[0].label, "Fine");
+    EXPECT_EQ(Log::CountRecent(LogLevel::Error, "partners[0].label"), 1);
+    EXPECT_EQ(Log::CountRecent(LogLevel::Error, "partners[1].display"), 1);
+}
+
+}  // namespace
