@@ -151,16 +151,16 @@ void BuildSettingsPanel(Node& node, SettingManager& s) {
     heading->fontStyle = FontStyle::Bold;
     heading->wrap = false;
     heading->minSize = 40.f;
-    licences->bClose = CreateButton(c, "bClose", RectDef::At({1.f, 1.f}, {150, 150}, {-40, -40}),
+    licences->bClose = CreateButton(c, "bLicencesClose", RectDef::At({1.f, 1.f}, {150, 150}, {-40, -40}),
                                     "X", Theme::Default().secondary);
     // The notices: English legal text in every language (see LicencesPanel.h).
     Text* body = CreateText(c, "tText", RectDef::At({0.5f, 0.5f}, {1040, 1800}, {0, 30}), "", 34.f,
                             vec4(0.9f, 0.91f, 0.95f, 1.f), TextAnchor::UpperLeft);
     body->wrap = true;
     licences->tText = body;
-    licences->bPrev = CreateButton(c, "bPrev", RectDef::At({0.f, 0.f}, {220, 150}, {150, 110}), "<",
+    licences->bPrev = CreateButton(c, "bPagePrev", RectDef::At({0.f, 0.f}, {220, 150}, {150, 110}), "<",
                                    Theme::Default().secondary);
-    licences->bNext = CreateButton(c, "bNext", RectDef::At({1.f, 0.f}, {220, 150}, {-150, 110}), ">");
+    licences->bNext = CreateButton(c, "bPageNext", RectDef::At({1.f, 0.f}, {220, 150}, {-150, 110}), ">");
     Text* pageLine = CreateText(c, "tPage", RectDef::At({0.5f, 0.f}, {560, 110}, {0, 110}), "", 44.f,
                                 vec4(0.8f, 0.82f, 0.88f, 1.f));
     pageLine->wrap = false;

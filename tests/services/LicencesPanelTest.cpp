@@ -144,7 +144,7 @@ TEST_P(LicencesPanelTest, OpensFromTheVersionLineAndReadsOnAPhone) {
                                 fmt::format("licences/page{}-{}.png", page + 1, GetParam())))
                             .ok());
         }
-        PlayScript("click bNext\nwait 0.1\n");
+        PlayScript("click bPageNext\nwait 0.1\n");
     }
     EXPECT_EQ(panel->page(), panel->pageCount() - 1);  // the last page stays
     PlayScript("key escape\nwait 0.2\n");
