@@ -109,8 +109,27 @@ def item_model(tier):
         # a darker skirt so the block reads as sitting on the tile
         part("roundedBox", (0, 0.05, 0), (s * 1.04, 0.1, s * 1.04), shade(c, 0.6), radius=0.04),
     ]
-    parts += crown(tier, c, s, h)
+    parts += trim(tier, s, h)
+    crowned = crown(tier, c, s, h)
+    if tier >= 5:  # the precious tiers' decorations glow, more with every tier
+        for p in crowned:
+            p["emissive"] = max(p.get("emissive", 0), round(0.25 + 0.1 * (tier - 5), 2))
+    parts += crowned
     return "Item%d" % tier, {"parts": parts}
+
+
+def trim(tier, s, h):
+    """Metal trim that tells value at a glance: none on the plain tiers (card, wood,
+    stone), a silver band round the top edge from iron, gold from diamond, and from
+    ruby on a glowing gold band and a halo on the tile round the block."""
+    if tier < 3:
+        return []
+    metal = (0.86, 0.89, 0.93) if tier < 5 else (1.0, 0.8, 0.28)
+    glow = {"emissive": 0.35} if tier >= 7 else {}
+    out = [part("roundedBox", (0, h - 0.04, 0), (s * 1.03, 0.07, s * 1.03), list(metal), radius=0.08, **glow)]
+    if tier >= 7:
+        out.append(part("cylinder", (0, 0.012, 0), (s * 1.16, 0.02, s * 1.16), [1.0, 0.86, 0.45], segments=24, emissive=0.7))
+    return out
 
 
 def tile_model():

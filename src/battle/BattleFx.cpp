@@ -36,14 +36,17 @@ void DamageNumber(vec3 position, float damage, bool playerHurt) {
 }
 
 void HitFlash(Node& tank) {
-    constexpr float kGlow = 0.85f, kTime = 0.16f;  // peak glow; seconds to fade
+    constexpr float kGlow = 0.85f, kTime = 0.16f;  // peak glow; seconds back to its own
     for (MeshRenderer* r : tank.GetComponentsInChildren<MeshRenderer>()) {
+        // The renderer owns the flash (colour tweens on its materials stay theirs);
+        // a flash still running ends first, so each material's own glow comes back.
+        Tweens::Kill(r, true);
         for (auto& m : r->materials) {
             if (!m) continue;
             Material* mat = m.get();
-            const float base = mat->emissive > kGlow ? mat->emissive : 0.f;
-            if (base > 0.f) continue;  // already glowing (lamps, the shell)
-            Tween::Float(mat, kGlow, 0.f, kTime, [mat](float v) { mat->emissive = v; });
+            const float own = mat->emissive;
+            if (own >= kGlow) continue;  // already glowing (lamps, shells)
+            Tween::Float(r, kGlow, own, kTime, [mat](float v) { mat->emissive = v; });
         }
     }
 }

@@ -35,6 +35,14 @@ bool SegmentHitsBox(vec3 a, vec3 b, vec3 lo, vec3 hi) {
     return true;
 }
 
+// Distance from point p to the segment a-b.
+float SegmentDistance(vec3 p, vec3 a, vec3 b) {
+    const vec3 ab = b - a;
+    const float l2 = glm::dot(ab, ab);
+    const float t = l2 > 0.f ? std::clamp(glm::dot(p - a, ab) / l2, 0.f, 1.f) : 0.f;
+    return glm::length(p - (a + ab * t));
+}
+
 }  // namespace
 
 void ClearSightLine::_Collect(Node& map) {
@@ -51,6 +59,10 @@ void ClearSightLine::_Collect(Node& map) {
             for (MeshRenderer* r : child->GetComponentsInChildren<MeshRenderer>(true)) {
                 p.renderers.emplace_back(r);
                 for (auto& m : r->materials) p.alphas.push_back(m ? m->color.a : 1.f);
+                vec3 c;
+                float radius = 0.f;
+                r->GetWorldBounds(c, radius);
+                p.reach = std::max(p.reach, glm::length(c - child->position()) + radius);
             }
             if (!p.renderers.empty()) _pieces.push_back(std::move(p));
         }
@@ -107,12 +119,22 @@ void ClearSightLine::LateUpdate() {
     for (auto& p : _pieces) {
         if (!p.root) continue;
         bool blocking = false;
+        bool close = false;
+        for (const vec3& end : ends) close = close || SegmentDistance(p.root->position(), eye, end) <= p.reach;
         for (auto& r : p.renderers) {
+            if (!close) break;
             if (!r || !r->mesh || blocking || !r->node().activeInHierarchy()) continue;
-            const Node& n = r->node();
-            const vec3 a = n.InverseTransformPoint(eye);
+            // Cheap first: the mesh's bounding sphere against each line.
+            vec3 c;
+            float radius = 0.f;
+            r->GetWorldBounds(c, radius);
+            bool near = false;
+            for (const vec3& end : ends) near = near || SegmentDistance(c, eye, end) <= radius;
+            if (!near) continue;
+            const glm::mat4 toLocal = r->node().worldToLocal();
+            const vec3 a = vec3(toLocal * vec4(eye, 1.f));
             for (const vec3& end : ends) {
-                if (SegmentHitsBox(a, n.InverseTransformPoint(end), r->mesh->boundsMin, r->mesh->boundsMax)) {
+                if (SegmentHitsBox(a, vec3(toLocal * vec4(end, 1.f)), r->mesh->boundsMin, r->mesh->boundsMax)) {
                     blocking = true;
                     break;
                 }

@@ -37,6 +37,9 @@ private:
         Ref<platform::Node> root;
         std::vector<Ref<platform::MeshRenderer>> renderers;
         std::vector<float> alphas;  // each material's authored alpha, in renderer order
+        // Metres from the root's position that hold every mesh of the piece (also as a
+        // felled tree turns about its root): a piece farther from the lines is skipped.
+        float reach = 0.f;
         float fade = 0.f;           // 0: as authored, 1: fully faded
         bool blocking = false;
     };

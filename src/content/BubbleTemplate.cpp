@@ -2,6 +2,7 @@
 
 #include "merge/BaseBubble.h"
 #include "merge/SO_MergeDatas.h"
+#include "merge/BubbleOfferLabel.h"
 #include "merge/TierLabel.h"
 #include "platform/render/BlobShadow.h"
 #include "platform/render/Material.h"
@@ -38,7 +39,8 @@ MeshRenderer* Sphere(Node* parent, const char* name, vec3 pos, float diameter, v
 void BuildShell(Node& root, BaseBubble& bubble) {
     Node* shell = root.scene().CreateNode("Shell", &root);
     shell->SetLocalPosition({0, kShellHeight, 0});
-    Sphere(shell, "Glass", vec3(0.f), kShellDiameter, {0.55f, 0.82f, 1.f, 0.40f});
+    // Clear enough that the part inside shows its own colours: it is the prize.
+    Sphere(shell, "Glass", vec3(0.f), kShellDiameter, {0.70f, 0.90f, 1.f, 0.22f});
     MeshRenderer* shine = Sphere(shell, "Shine", {-0.2f, 0.24f, 0.3f}, 0.16f, {1, 1, 1, 0.85f});
     shine->material()->unlit = true;
     bubble.visualBubble = shell;
@@ -124,6 +126,8 @@ Template BubbleTemplate() {
                         BuildPopEffect(root, *bubble);
                         // The wrapped part's tier, as every part shows it.
                         root.AddComponent<TierLabel>();
+                        // And what it offers, over the countdown.
+                        root.AddComponent<BubbleOfferLabel>();
                     }};
 }
 

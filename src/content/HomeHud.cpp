@@ -39,6 +39,13 @@ Text* Title(Node* parent, const char* name, const RectDef& rect, const std::stri
 }
 
 void BuildLevelBadge(Node* canvas) {
+    // The glow of a level-up celebration, behind the badge (hidden until then).
+    // Centred on the badge (whose rectangle hangs from its top edge, 120 units tall), so
+    // it spins about the badge's middle.
+    RectDef glowAt = RectDef::At({0.5f, 1.f}, {620, 620}, {0, -505});
+    glowAt.pivot = {0.5f, 0.5f};
+    Image* glow = Passive(CreateImage(canvas, "LevelGlow", glowAt, Sprite::Load("Glow"),
+                                      {1.f, 0.88f, 0.4f, 0.95f}));
     // A gold rim round a dark pill.
     Image* rim = Pill(canvas, "LevelBadge", RectDef::At({0.5f, 1.f}, {400, 120}, {0, -445}), kGold);
     Image* pill = Pill(&rim->node(), "Inner", RectDef::At({0.5f, 0.5f}, {386, 106}), kBadge);
@@ -51,6 +58,7 @@ void BuildLevelBadge(Node* canvas) {
     t->outlineWidth = 0.f;
     auto* level = rim->node().AddComponent<LevelBadge>();
     level->text = t;
+    level->glow = &glow->node();
     auto* i18n = rim->node().AddComponent<I18nElement>();
     i18n->_key = "home_level";
     Ref<LevelBadge> badge = level;

@@ -79,10 +79,17 @@ bool HomeGuide::FindPair(MergeGridObject** a, MergeGridObject** b) const {
 }
 
 Node* HomeGuide::FirstEmptySlot() const {
+    // The highest empty slot on the screen: the hand hanging under it then stays on the
+    // tank's stand, clear of the hint and the stats under the forge.
     if (!forge) return nullptr;
-    for (auto& s : forge->slots)
-        if (s && s->IsEmpty()) return &s->node();
-    return nullptr;
+    Node* best = nullptr;
+    float bestY = -1e9f;
+    for (auto& s : forge->slots) {
+        if (!s || !s->IsEmpty()) continue;
+        const float y = OnScreen(s->node()).y;
+        if (!best || y > bestY) best = &s->node(), bestY = y;
+    }
+    return best;
 }
 
 std::string HomeGuide::HintKey() const {

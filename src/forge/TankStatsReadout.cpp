@@ -6,6 +6,7 @@
 #include "forge/Tank.h"
 #include "merge/MergeGridCursor.h"
 #include "merge/MergeGridObjectMergeable.h"
+#include "platform/tween/Tween.h"
 #include "platform/ui/Text.h"
 
 #include <fmt/format.h>
@@ -112,10 +113,35 @@ void TankStatsReadout::LateUpdate() {
     _shown = Sum(*tank);
     StatsBrut preview;
     _previewing = _Preview(*tank, preview);
+    const float dt = scene().clock().unscaledDeltaTime;
     for (int i = 0; i < kStatCount; ++i) {
         const Stat stat = Stat(i);
         const float now = Value(_shown, stat);
-        const std::string value = Format(stat, now);
+        if (!_hasShown) {
+            _display[i] = _target[i] = now;
+        } else if (std::abs(now - _target[i]) > 1e-4f) {
+            // A new sum: tick from what the player sees now.
+            _tickFrom[i] = _display[i];
+            _target[i] = now;
+            _tickT[i] = 0.f;
+            if (values[i]) {
+                platform::Node* n = &values[i]->node();
+                platform::Tweens::Kill(n, true);
+                platform::Tween::PunchScale(n, platform::vec3(0.25f), 0.35f, 6, 0.5f);
+            }
+        }
+        if (_tickT[i] < 1.f) {
+            _tickT[i] = std::min(1.f, _tickT[i] + dt / kTickSeconds);
+            const float k = 1.f - (1.f - _tickT[i]) * (1.f - _tickT[i]);  // out-quad
+            _display[i] = _tickFrom[i] + (_target[i] - _tickFrom[i]) * k;
+        } else {
+            _display[i] = _target[i];
+        }
+        if (values[i]) {
+            const float change = _target[i] - _tickFrom[i];
+            values[i]->color = _tickT[i] >= 1.f ? vec4(1.f) : IsBetter(stat, change) ? kBetter : kWorse;
+        }
+        const std::string value = Format(stat, _display[i]);
         if (values[i] && value != _lastValue[i]) values[i]->text = value;
         _lastValue[i] = value;
         const float change = _previewing ? Value(preview, stat) - now : 0.f;
@@ -126,6 +152,7 @@ void TankStatsReadout::LateUpdate() {
         }
         _lastDelta[i] = delta;
     }
+    _hasShown = true;
 }
 
 }  // namespace Quavel

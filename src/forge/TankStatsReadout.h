@@ -4,6 +4,9 @@
 // equal part there to merge with), each stat also shows what equipping it would
 // change: "+12" in green when it gets better, "−3" in red when it gets worse
 // (for the reload, shorter is better).
+// When a sum changes (a part equipped, merged in a slot, or the tank rebuilt on the
+// return home), its number ticks from the value shown to the new one over kTickSeconds,
+// green while it rises in the player's favour (red the other way), with a small punch.
 //
 // Scene contract: the texts are the scene's (labels localised there); `values[i]` and
 // `deltas[i]` in the order of Stat. The readout reads the display tank of `forge`
@@ -51,6 +54,11 @@ public:
     const StatsBrut& shown() const { return _shown; }
     bool previewing() const { return _previewing; }
 
+    static constexpr float kTickSeconds = 0.6f;  // real time
+    // The number a stat shows this frame (mid-tick: between the old and the new sum).
+    float displayed(Stat stat) const { return _display[size_t(stat)]; }
+    bool ticking(Stat stat) const { return _tickT[size_t(stat)] < 1.f; }
+
     void LateUpdate() override;
 
 private:
@@ -58,6 +66,9 @@ private:
     StatsBrut _shown;
     bool _previewing = false;
     std::array<std::string, kStatCount> _lastValue, _lastDelta;
+    std::array<float, kStatCount> _display{}, _target{}, _tickFrom{};
+    std::array<float, kStatCount> _tickT{1.f, 1.f, 1.f, 1.f};  // 0..1 into a tick; 1: at rest
+    bool _hasShown = false;
 };
 
 }  // namespace Quavel

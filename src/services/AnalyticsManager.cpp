@@ -7,9 +7,15 @@
 #include "platform/scene/Time.h"
 #include "platform/sdk/AdMediation.h"
 #include "platform/sdk/Attribution.h"
+#include "platform/device/UtcClock.h"
+#include "platform/sdk/ServiceSettings.h"
+#include "platform/web/Hmac.h"
+#include "platform/web/WebClient.h"
 #include "services/QVManager.h"
 
 #include <cctype>
+#include <cmath>
+#include <ctime>
 
 namespace Quavel::GameUtils {
 
@@ -122,6 +128,7 @@ SessionData& AnalyticsManager::GetSession() {
                             : AttributionData{};
         _appData.session = std::move(s);
         _gameD.reset();
+        _openUnlisted = false;
     }
     return *_appData.session;
 }
@@ -157,15 +164,53 @@ void AnalyticsManager::SessionEnd() {
     if (!_appData.session) return;
     _FillSessionEnd(*_appData.session);
     _Changed();
-    const std::string record = GetAppJson();
+    const std::string record = _RecordWithinLimit();
     _appData.session.reset();
     _gameD.reset();
+    _openUnlisted = false;
     if (!HasAnalyticsConsent()) {
         _outbox.Clear();
         return;
     }
-    _outbox.Push(record);
+    _outbox.Push(record, UtcClock::UnixMilliseconds(UtcClock::Now()));
     FlushOutbox();
+}
+
+namespace {
+
+int RevenueMicros(const AdData& ad) {
+    const double m = std::round(double(ad.revenue) * 1e6);
+    return m > 0 && m < 2e9 ? int(m) : 0;
+}
+
+}  // namespace
+
+std::string AnalyticsManager::_RecordWithinLimit() {
+    std::string text = GetAppJson();
+    SessionData& s = *_appData.session;
+    while (text.size() > kMaxUsageRecordBytes) {
+        // The longest ad list (an impression is the largest entry) gives up its last
+        // entry, then the games, each counted as the caps count it.
+        std::vector<AdData>* ads[] = {&s.ads_interstitial, &s.ads_rewarded, &s.ads_banner};
+        const char* names[] = {"ads_interstitial", "ads_rewarded", "ads_banner"};
+        int longest = -1;
+        for (int i = 0; i < 3; ++i)
+            if (!ads[i]->empty() && (longest < 0 || ads[i]->size() > ads[longest]->size()))
+                longest = i;
+        if (longest >= 0) {
+            const std::string list = names[longest];
+            s.events[list + "_not_listed"] += 1;
+            s.events[list + "_not_listed_revenue_micros"] += RevenueMicros(ads[longest]->back());
+            ads[longest]->pop_back();
+        } else if (!s.games.empty()) {
+            s.events["games_not_listed"] += 1;
+            s.games.pop_back();
+        } else {
+            break;  // only the counters are left: the outbox refuses it, with a line
+        }
+        text = GetAppJson();
+    }
+    return text;
 }
 
 std::string AnalyticsManager::GetAppJson() const {
@@ -219,40 +264,89 @@ void AnalyticsManager::FlushOutbox() {
         if (!_warnedNoBackEnd) {
             _warnedNoBackEnd = true;
             Log::Info("GameUtils",
-                      "[GameUtils] no back-end address (setting URL_PROD): {} usage record{} "
-                      "wait in the outbox",
-                      _outbox.size(), _outbox.size() == 1 ? "" : "s");
+                      "[GameUtils] no back-end address (setting URL_PROD): {} usage {} "
+                      "in the outbox",
+                      _outbox.size(), _outbox.size() == 1 ? "record waits" : "records wait");
         }
         return;
     }
     const AnalyticsOutbox::Entry entry = _outbox.entries().front();
     Ref<AnalyticsManager> self = this;
     const int64_t id = entry.id;
-    const bool started = req->SendPost(
-        GetUrlEmpty(SESSION_ACTION), entry.record, [self, id](const std::optional<std::string>& r) {
-            if (!self) return;
-            self->_inFlight = 0;
-            if (!r) return;  // not acknowledged: it waits for the next start or session end
-            self->_outbox.Remove(id);
-            self->FlushOutbox();  // the next one, if any
-        });
+    const bool started = req->SendPost(GetUrlEmpty(SESSION_ACTION), entry.record, PostHeaders(entry),
+                                       [self, id](const WebResponse& r) {
+                                           if (self) self->_OnPostResult(id, r);
+                                       });
     if (started) _inFlight = id;
+}
+
+std::vector<std::pair<std::string, std::string>> AnalyticsManager::PostHeaders(
+    const AnalyticsOutbox::Entry& entry) {
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string ended;
+    if (entry.endedMs > 0) {
+        const std::time_t t = std::time_t(entry.endedMs / 1000);
+        std::tm tm{};
+        gmtime_r(&t, &tm);
+        char buf[32];
+        std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+        ended = buf;
+        headers.emplace_back(SESSION_END_HEADER, ended);
+    }
+    const std::string key = sdk::ServiceSettings::Get(SIGNING_KEY_SETTING);
+    if (!key.empty())
+        headers.emplace_back("X-Signature", "sha256=" + HmacSha256Hex(key, ended + "\n" + entry.record));
+    return headers;
+}
+
+void AnalyticsManager::_OnPostResult(int64_t id, const WebResponse& r) {
+    _inFlight = 0;
+    // A 4xx that refuses the record itself (too large, not the record's shape...) will
+    // never be taken: it is dropped, so the records behind it are not stuck. Not
+    // these, which say nothing against the record and may pass later: 401 and 403 (a
+    // key or an access to mend), 404 (a wrong address setting), 408 and 429 (a busy or
+    // slow moment). Every other failure (no network, 5xx) waits for the next start or
+    // session end.
+    const bool refused = r.status >= 400 && r.status <= 499 && r.status != 401 &&
+                         r.status != 403 && r.status != 404 && r.status != 408 &&
+                         r.status != 429;
+    if (refused)
+        Log::Warn("GameUtils",
+                  "[GameUtils] usage record refused by the back end (HTTP {}): dropped",
+                  r.status);
+    if (!r.ok && !refused) return;
+    _outbox.Remove(id);
+    FlushOutbox();  // the next one, if any
 }
 
 void AnalyticsManager::OnGameStarted(int level) {
     SessionData& s = GetSession();
     if (_gameD && *_gameD < s.games.size())
         s.games[*_gameD].playtime = Millis(Time::time() - _gamePlaytime);
-    GameData g;
-    g.level = level;
     _gamePlaytime = Time::time();
-    s.games.push_back(g);
-    _gameD = s.games.size() - 1;
+    _gameD.reset();
+    _openUnlisted = s.games.size() >= kMaxListedGames;
+    if (_openUnlisted) {
+        s.events["games_not_listed"] += 1;
+    } else {
+        GameData g;
+        g.level = level;
+        s.games.push_back(g);
+        _gameD = s.games.size() - 1;
+    }
     ++s.nb_start;
     _Changed();
 }
 
 void AnalyticsManager::OnGameFinished(bool win, float score) {
+    if (_openUnlisted && _appData.session) {
+        SessionData& s = *_appData.session;
+        _openUnlisted = false;
+        --s.nb_start;
+        ++(win ? s.nb_win : s.nb_lose);
+        _Changed();
+        return;
+    }
     if (!_gameD || !_appData.session || *_gameD >= _appData.session->games.size()) return;
     SessionData& s = *_appData.session;
     GameData& g = s.games[*_gameD];
@@ -282,10 +376,17 @@ void AnalyticsManager::AddCustomEvent(int key, int amount) {
 
 void AnalyticsManager::AddImpression(AdKind kind, const AdData& ad) {
     SessionData& s = GetSession();
-    switch (kind) {
-        case AdKind::Banner: s.ads_banner.push_back(ad); break;
-        case AdKind::Interstitial: s.ads_interstitial.push_back(ad); break;
-        case AdKind::Rewarded: s.ads_rewarded.push_back(ad); break;
+    std::vector<AdData>& list = kind == AdKind::Banner         ? s.ads_banner
+                                : kind == AdKind::Interstitial ? s.ads_interstitial
+                                                               : s.ads_rewarded;
+    if (list.size() < kMaxListedAds) {
+        list.push_back(ad);
+    } else {
+        const std::string name = kind == AdKind::Banner         ? "ads_banner"
+                                 : kind == AdKind::Interstitial ? "ads_interstitial"
+                                                                : "ads_rewarded";
+        s.events[name + "_not_listed"] += 1;
+        s.events[name + "_not_listed_revenue_micros"] += RevenueMicros(ad);
     }
     _Changed();
 }

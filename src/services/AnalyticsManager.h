@@ -27,6 +27,10 @@
 #include <optional>
 #include <string>
 
+namespace platform {
+struct WebResponse;
+}
+
 namespace Quavel::GameUtils {
 
 class AnalyticsManager : public BaseManager {
@@ -36,6 +40,22 @@ public:
     static inline const std::string SESSION_ACTION = "session";
     // Wall time the quit step waits at most for the back end's acknowledgements.
     static constexpr double kQuitDrainSeconds = 1.5;
+    // The setting holding the key that signs every post (HMAC-SHA256 of the
+    // session-end header, a line feed and the body, in "X-Signature: sha256=<hex>");
+    // no signature when unset. Never logged.
+    static inline const std::string SIGNING_KEY_SETTING = "AnalyticsSigningKey";
+    // The header with the session's end time ("2024-03-10T12:34:56Z", UTC): the back
+    // end dates the record by when it was played, not by when it arrived.
+    static inline const std::string SESSION_END_HEADER = "X-Session-End";
+    // A long session keeps its record under kMaxUsageRecordBytes: past these many
+    // entries a game or a paid impression is counted, not listed (events
+    // "games_not_listed", "<list>_not_listed" and "<list>_not_listed_revenue_micros",
+    // e.g. "ads_interstitial_not_listed"); nb_start, nb_win and nb_lose count every
+    // game. A game entry is about 60 bytes and an impression about 250, so the lists
+    // take at most ~42 KiB with ordinary texts; a record still too long (very long
+    // texts from an ad network) loses its last entries the same way until it fits.
+    static constexpr size_t kMaxListedGames = 200;
+    static constexpr size_t kMaxListedAds = 40;  // per kind
 
     void Awake() override;
     void Start() override;
@@ -65,6 +85,10 @@ public:
     std::string GetAppJson() const;
     std::string GetSessionJson() const;
     std::string GetUrlEmpty(const std::string& action) const;
+    // The headers that go with an outbox entry: its end time and, with a key, the
+    // signature.
+    static std::vector<std::pair<std::string, std::string>> PostHeaders(
+        const AnalyticsOutbox::Entry& entry);
 
     // Sends the oldest waiting record, unless one is already on its way, there is no
     // back end, or the player refuses analytics (then the outbox is emptied).
@@ -87,10 +111,14 @@ public:
 private:
     void _Changed();
     void _FillSessionEnd(SessionData& s);
+    // The record's JSON, its lists cut (and counted) until it fits the size limit.
+    std::string _RecordWithinLimit();
+    void _OnPostResult(int64_t id, const platform::WebResponse& r);
 
     bool _onStart = false;
     AppData _appData;
     std::optional<size_t> _gameD;  // index of the open game in the session's games
+    bool _openUnlisted = false;    // the open game is past kMaxListedGames
     float _gamePlaytime = 0.f;     // game time at which the open game started
     float _sessionPlaytime = 0.f;  // game time at which the session started
     float _timeLoad = 0.f;

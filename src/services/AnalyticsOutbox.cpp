@@ -5,6 +5,8 @@
 #include "platform/json/Json.h"
 #include "platform/prefs/Prefs.h"
 
+#include <algorithm>
+
 namespace Quavel::GameUtils {
 
 using namespace platform;
@@ -25,53 +27,75 @@ void AnalyticsOutbox::Load() {
     Prefs& prefs = Prefs::Current();
     if (!prefs.HasKey(KEY)) return;
     const std::string text = prefs.GetString(KEY);
+    const std::string label = "analytics outbox " + KEY;
     std::string err;
     std::optional<Json> j;
     if (text.size() <= Quavel::ADataManager::kMaxRecordBytes) j = ParseJson(text, &err);
-    if (!j || !j->is_object() || !j->contains("records") || !(*j)["records"].is_array()) {
-        Log::Warn("GameUtils", "[GameUtils] analytics outbox '{}' is damaged ({}); dropped",
-                  Excerpt(text), text.size() > Quavel::ADataManager::kMaxRecordBytes
-                                     ? "too long"
-                                     : (j ? "not an outbox" : err));
+    if (!j || !j->is_object()) {
+        Log::Error("GameUtils", "{}: damaged ({}); dropped: '{}'", label,
+                   text.size() > Quavel::ADataManager::kMaxRecordBytes
+                       ? "too long"
+                       : (j ? "not a JSON object" : err),
+                   Excerpt(text));
         prefs.DeleteKey(KEY);
         return;
     }
-    if (auto n = j->find("next_id"); n != j->end() && n->is_number_integer())
-        _nextId = std::max<int64_t>(1, n->get<int64_t>());
+    // One reader for the whole outbox: the first bad field is named in the log (one
+    // line), every bad entry is dropped.
+    JsonReader root(*j, label);
+    int64_t nextId = 1;
+    root.Optional("next_id", nextId);
+    const Json& records = j->contains("records") ? (*j)["records"] : Json();
+    if (!records.is_array()) root.Fail("records", "expected an array");
+    JsonReader list = root.Child("records");
     int dropped = 0;
-    for (const Json& e : (*j)["records"]) {
-        const bool ok = e.is_object() && e.contains("id") && e["id"].is_number_integer() &&
-                        e.contains("record") && e["record"].is_string() &&
-                        e["id"].get<int64_t>() > 0;
-        std::optional<Json> rec;
-        if (ok) rec = ParseJson(e["record"].get<std::string>());
-        if (!ok || !rec || !rec->is_object()) {
+    for (size_t i = 0; i < list.Size(); ++i) {
+        JsonReader e = list.Element(i);
+        Entry entry;
+        bool ok = e.json().is_object()
+                      ? e.Required("id", entry.id) && e.Required("record", entry.record)
+                      : e.Fail("", "expected an object");
+        if (ok) ok = e.Optional("ended", entry.endedMs);
+        if (ok && entry.id <= 0) ok = e.Fail("id", "must be positive");
+        if (ok && std::any_of(_entries.begin(), _entries.end(),
+                              [&](const Entry& x) { return x.id == entry.id; }))
+            ok = e.Fail("id", "repeated");
+        if (ok && entry.record.size() > kMaxUsageRecordBytes)
+            ok = e.Fail("record", "longer than " + std::to_string(kMaxUsageRecordBytes) + " bytes");
+        if (ok) {
+            std::optional<Json> rec = ParseJson(entry.record);
+            if (!rec || !rec->is_object()) ok = e.Fail("record", "not a JSON object");
+        }
+        if (!ok) {
             ++dropped;
             continue;
         }
-        Entry entry{e["id"].get<int64_t>(), e["record"].get<std::string>()};
         _nextId = std::max(_nextId, entry.id + 1);
         _entries.push_back(std::move(entry));
     }
-    if (dropped > 0) {
-        Log::Warn("GameUtils", "[GameUtils] analytics outbox: {} damaged record{} dropped",
-                  dropped, dropped == 1 ? "" : "s");
-        _Save();
-    }
+    _nextId = std::max(_nextId, nextId);
     // Bounds may have been lower when it was written, or the text edited.
-    while (_entries.size() > kMaxRecords || Bytes(_entries) > kMaxBytes)
+    size_t trimmed = 0;
+    while (_entries.size() > kMaxRecords || Bytes(_entries) > kMaxBytes) {
         _entries.erase(_entries.begin());
+        ++trimmed;
+    }
+    if (trimmed > 0)
+        Log::Warn("GameUtils", "[GameUtils] {} over its bounds: {} oldest record{} dropped",
+                  label, trimmed, trimmed == 1 ? "" : "s");
+    if (dropped > 0 || trimmed > 0 || !root.ok()) _Save();
 }
 
-int64_t AnalyticsOutbox::Push(const std::string& record) {
+int64_t AnalyticsOutbox::Push(const std::string& record, int64_t endedMs) {
     Load();
-    if (record.size() > kMaxBytes) {
-        Log::Warn("GameUtils", "[GameUtils] analytics record of {} bytes is too large to keep",
-                  record.size());
+    if (record.size() > kMaxUsageRecordBytes) {
+        Log::Warn("GameUtils",
+                  "[GameUtils] analytics record of {} bytes is longer than {}: not kept",
+                  record.size(), kMaxUsageRecordBytes);
         return 0;
     }
     const int64_t id = _nextId++;
-    _entries.push_back({id, record});
+    _entries.push_back({id, record, endedMs});
     int dropped = 0;
     while (_entries.size() > kMaxRecords || Bytes(_entries) > kMaxBytes) {
         _entries.erase(_entries.begin());
@@ -108,7 +132,11 @@ void AnalyticsOutbox::_Save() const {
     Json j = Json::object();
     j["next_id"] = _nextId;
     Json list = Json::array();
-    for (const Entry& e : _entries) list.push_back({{"id", e.id}, {"record", e.record}});
+    for (const Entry& e : _entries) {
+        Json entry = {{"id", e.id}, {"record", e.record}};
+        if (e.endedMs > 0) entry["ended"] = e.endedMs;
+        list.push_back(std::move(entry));
+    }
     j["records"] = std::move(list);
     Prefs::Current().SetString(KEY, j.dump());
 }

@@ -4,10 +4,15 @@
 // on a later start. Every change is written through at once (durable at the end of
 // the frame).
 //
-// Bounded: at most kMaxRecords records and kMaxBytes of text; past that the oldest
-// go first, with a log line. A damaged stored outbox, or a damaged entry in it, is
-// dropped with one log line, never sent.
+// Bounded: at most kMaxRecords records and kMaxBytes of text, each record at most
+// kMaxUsageRecordBytes (what the collector takes); past that the oldest go first, with
+// a log line, also when a stored outbox is over its bounds at load. A damaged stored
+// outbox, or damaged entries in it (a field of the wrong type, a record that is not a
+// JSON object or is too long, an id that is not positive or is repeated), are dropped
+// with one log line naming the first bad field, never sent.
 #pragma once
+
+#include "services/UsageRecordLimits.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,13 +30,14 @@ public:
     struct Entry {
         int64_t id = 0;      // unique within this outbox, increasing
         std::string record;  // the JSON text, exactly as it is posted
+        int64_t endedMs = 0;  // when the session ended, UTC Unix milliseconds (0: unknown)
     };
 
     // Reads the stored outbox (once; later calls use the copy in memory).
     void Load();
     // Appends a record, dropping the oldest ones past the bounds; returns its id (0
-    // when the record alone is larger than the whole outbox may hold: not kept).
-    int64_t Push(const std::string& record);
+    // when the record is longer than kMaxUsageRecordBytes: not kept).
+    int64_t Push(const std::string& record, int64_t endedMs = 0);
     void Remove(int64_t id);
     void Clear();
 

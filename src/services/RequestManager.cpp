@@ -80,6 +80,19 @@ bool RequestManager::SendPost(const std::string& uri, const std::string& data, A
     return _Send(def, std::move(action));
 }
 
+bool RequestManager::SendPost(const std::string& uri, const std::string& data,
+                              const std::vector<std::pair<std::string, std::string>>& headers,
+                              ResponseAction action) {
+    WebRequestDef def;
+    def.method = WebMethod::Post;
+    def.url = uri;
+    def.body = data;
+    def.headers = {{"Content-Type", "application/json"}};
+    def.headers.insert(def.headers.end(), headers.begin(), headers.end());
+    RequestLog("[POST] {} = {}", uri, data);
+    return _Send(def, nullptr, std::move(action));
+}
+
 bool RequestManager::SendGet(const std::string& uri, Action action) {
     WebRequestDef def;
     def.url = uri;
@@ -87,7 +100,8 @@ bool RequestManager::SendGet(const std::string& uri, Action action) {
     return _Send(def, std::move(action));
 }
 
-bool RequestManager::_Send(const WebRequestDef& base, Action action) {
+bool RequestManager::_Send(const WebRequestDef& base, Action action,
+                           ResponseAction responseAction) {
     WebRequestDef def = base;
     def.connectTimeoutMs = connectTimeoutMs;
     def.timeoutMs = timeoutMs;
@@ -101,7 +115,7 @@ bool RequestManager::_Send(const WebRequestDef& base, Action action) {
                   error);
         return false;
     }
-    _requests.push_back({id, def.url, std::move(action)});
+    _requests.push_back({id, def.url, std::move(action), std::move(responseAction)});
     return true;
 }
 
@@ -135,6 +149,11 @@ bool RequestManager::_HandleOne(WebClient& web) {
             if (done.action) done.action(std::nullopt);
         } else if (done.action) {
             done.action(r->body);
+        }
+        if (done.responseAction) {
+            WebResponse lost;
+            lost.error = "lost";
+            done.responseAction(r ? *r : lost);
         }
         return true;  // one finished request per call (per frame)
     }

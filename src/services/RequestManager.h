@@ -30,6 +30,9 @@ public:
     // The completion of a request: the answer's text, or none when it failed (network
     // error, refused address, or a status outside 2xx).
     using Action = std::function<void(const std::optional<std::string>&)>;
+    // The same with the whole result (status, error), for callers that tell a refusal
+    // of the request itself (a 4xx) from a failure worth retrying.
+    using ResponseAction = std::function<void(const platform::WebResponse&)>;
 
     static std::string URL_PROD();
     static std::string URL_DEV();  // a local development address; no step uses it
@@ -37,7 +40,7 @@ public:
     // Per-request limits (tests shorten them).
     long connectTimeoutMs = 5000;
     long timeoutMs = 15000;
-    size_t maxResponseBytes = 256 * 1024;
+    size_t maxResponseBytes = platform::WebRequestDef{}.maxResponseBytes;
 
     // URL_PROD + "6" + "/" + path.
     std::string GetUrlEmpty(const std::string& path) const;
@@ -49,6 +52,10 @@ public:
     // not called. Otherwise `action` (may be none) runs once, from a later frame.
     bool SendPost(const std::string& uri, const std::string& data, Action action);
     bool SendGet(const std::string& uri, Action action);
+    // A POST of JSON `data` with extra headers; `action` gets the whole result.
+    bool SendPost(const std::string& uri, const std::string& data,
+                  const std::vector<std::pair<std::string, std::string>>& headers,
+                  ResponseAction action);
 
     std::string GetGameKey() const;
     std::string GetGameVersion() const;
@@ -71,9 +78,11 @@ private:
         platform::WebClient::RequestId id;
         std::string uri;
         Action action;
+        ResponseAction responseAction;
     };
     bool _HandleOne(platform::WebClient& web);
-    bool _Send(const platform::WebRequestDef& def, Action action);
+    bool _Send(const platform::WebRequestDef& def, Action action,
+               ResponseAction responseAction = nullptr);
     std::vector<Pending> _requests;  // in start order
 };
 

@@ -5,6 +5,7 @@
 // buttons, the health bar and the ranking rows that show; above the sticks). Pictures
 // go to test-pictures/battleview/ in the build folder.
 #include "TestEnv.h"
+#include "battle/BattleFx.h"
 #include "battle/BattleMarkers.h"
 #include "battle/Bullet.h"
 #include "battle/ClearSightLine.h"
@@ -28,6 +29,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/VirtualCamera.h"
 #include "platform/resources/Resources.h"
+#include "platform/tween/Tween.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Joystick.h"
@@ -139,6 +141,14 @@ protected:
         EXPECT_LT(glm::length(vec2(r) - vec2(cam->WorldToScreenPoint(tank.position()))), 2.f);
         int inside = 0;
         for (EnemyTank* e : Living()) {
+            // A name label never draws over the top band (the health bar, the list).
+            const vec3 l = cam->WorldToScreenPoint(e->nameGO->position());
+            const float alpha = e->nameGO->GetComponentInChildren<ui::CanvasGroup>()->alpha;
+            if (l.z > 0.f && l.y > area.top + 3.f * kBorder) {
+                EXPECT_LT(alpha, 0.05f) << e->pseudoText->text << "'s label under the top band";
+            } else if (l.z > 0.f && l.y < area.top - 3.f * kBorder) {
+                EXPECT_GT(alpha, 0.95f) << e->pseudoText->text << "'s label in the open";
+            }
             const vec3 s = cam->WorldToScreenPoint(e->node().position() + vec3(0, 1.f, 0));
             if (area.Holds(s)) ++inside;
             if (area.Grown(-kBorder).Holds(s)) {
@@ -469,6 +479,40 @@ TEST(BattleControlsLayout, NothingOverlapsTheSticksOnAnyScreen) {
         Prefs::Close();
     }
     Application::SetScreenSize(before.w, before.h);
+}
+
+}  // namespace
+
+namespace {
+
+// A hit tank lights up and comes back to its own look: each material's glow returns
+// to what it was (a glowing lamp stays lit, a second hit in the middle of the first
+// flash still ends at the material's own glow) and colour tweens on it run on.
+class HitFlashTest : public tftest::SceneTest {};
+
+TEST_F(HitFlashTest, TheTankLightsUpAndReturnsToItsOwnGlow) {
+    Node* tank = scene->CreateNode("Tank");
+    struct Part {
+        const char* name;
+        float glow;
+    };
+    std::vector<Material*> mats;
+    for (Part p : {Part{"Hull", 0.f}, Part{"Badge", 0.3f}, Part{"Lamp", 1.f}}) {
+        auto* r = scene->CreateNode(p.name, tank)->AddComponent<MeshRenderer>();
+        r->material()->emissive = p.glow;
+        mats.push_back(r->material());
+    }
+    Tween::MaterialColor(mats[0], {1, 0, 0, 1}, 1.f);  // a long red blink already running
+    BattleFx::HitFlash(*tank);
+    Frames(2);
+    EXPECT_GT(mats[0]->emissive, 0.5f) << "lit up";
+    EXPECT_GT(mats[1]->emissive, 0.5f);
+    BattleFx::HitFlash(*tank);  // a second hit mid-flash
+    Frames(30);
+    EXPECT_FLOAT_EQ(mats[0]->emissive, 0.f);
+    EXPECT_FLOAT_EQ(mats[1]->emissive, 0.3f) << "back to its own glow, not to none";
+    EXPECT_FLOAT_EQ(mats[2]->emissive, 1.f) << "the lamp stays lit";
+    EXPECT_TRUE(Tweens::IsTweening(mats[0])) << "the colour tween runs on";
 }
 
 }  // namespace

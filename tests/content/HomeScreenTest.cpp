@@ -250,6 +250,30 @@ TEST_F(HomeScreenTest, AMergeBurstsFlashesAndPopsItsNumber) {
     }
 }
 
+// An equipped part makes the stats tick up to their new sums: mid-way the number is
+// between the old and the new one and green; then it rests on the new sum, white.
+TEST_F(HomeScreenTest, TheStatsTickUpToANewPartsValues) {
+    auto* readout = scene->FindObjectOfType<TankStatsReadout>();
+    ASSERT_NE(readout, nullptr);
+    using R = TankStatsReadout;
+    const float before = readout->displayed(R::kDamage);
+    MergeGrid* grid = scene->FindObjectOfType<MergeGrid>();
+    MergeGridObject* part = grid->Add(MergeFamily::CubeTest, 4, 3, 3);
+    QVBehaviour::GAME->menuForge->slots[0]->EquipMaterial(part);  // the canon: more damage
+    Frames(8);
+    const float after = readout->shown().damageBullet;
+    ASSERT_GT(after, before);
+    EXPECT_TRUE(readout->ticking(R::kDamage));
+    EXPECT_GT(readout->displayed(R::kDamage), before);
+    EXPECT_LT(readout->displayed(R::kDamage), after);
+    const vec4 green = readout->values[R::kDamage]->color;
+    EXPECT_GT(green.g, green.r + 0.2f) << "a gain shows green while it ticks";
+    Frames(40);
+    EXPECT_FALSE(readout->ticking(R::kDamage));
+    EXPECT_EQ(readout->values[R::kDamage]->text, R::Format(R::kDamage, after));
+    EXPECT_EQ(readout->values[R::kDamage]->color, vec4(1.f));
+}
+
 // The header sits above the forge, the forge above the grid, and neither the forge, the
 // board nor the trash bin runs off the screen's sides or bottom.
 // Every character the home screen shows, symbols drawn from code included
@@ -338,6 +362,29 @@ TEST_F(NarrowHomeScreenTest, TheForgeBoardAndBinStayInsideTheSides) {
     EXPECT_GT(c[0].y, Footprint(*scene->Find("HomeBoard/BoardFrame")).max.y)
         << "hint over the grid";
     EXPECT_LT(c[2].y, Footprint(*scene->Find("Forge")).min.y + 40.f) << "hint over the forge";
+}
+
+// A landscape window: the chest waiting for its next delivery is nowhere on the
+// picture (it used to peek in at the left edge); the first-launch gift's chest comes in
+// and the picture shows it opening in the middle.
+class WideHomeScreenTest : public HomeScreenTest {
+protected:
+    WideHomeScreenTest() { screen = {1170, 540}; }
+};
+
+TEST_F(WideHomeScreenTest, TheChestWaitsOffThePictureAndOpensInTheMiddle) {
+    Frames(36);  // 1.6 s: the gift's chest is open
+    ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath("home/wide-chest-open.png")).ok());
+    ChestManager* chest = QVBehaviour::GAME->chestManager.get();
+    const ui::Rect open = Footprint(*chest->chest);
+    EXPECT_GT(open.min.x, 0.f);
+    EXPECT_LT(open.max.x, screen.x);
+    Frames(150);  // the gift has landed, the chest has left
+    ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath("home/wide-chest-gone.png")).ok());
+    const ui::Rect gone = Footprint(*chest->chest);
+    const bool onPicture = gone.max.x > 0.f && gone.min.x < screen.x && gone.max.y > 0.f &&
+                           gone.min.y < screen.y;
+    EXPECT_FALSE(onPicture) << "x " << gone.min.x << ".." << gone.max.x;
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include "tools/CollectorProcess.h"
 
 #include "platform/scene/Time.h"
+#include "platform/web/Hmac.h"
 #include "platform/web/WebClient.h"
+
+#include <fstream>
 
 using namespace platform;
 using namespace Quavel::GameUtils;
@@ -271,7 +274,7 @@ TEST_F(AnalyticsTest, DamagedOutboxEntriesAreDroppedWithOneLogLine) {
         Log::ClearRecent();
         AnalyticsOutbox o;
         EXPECT_EQ(o.size(), c.kept) << c.name;
-        EXPECT_EQ(Log::CountRecent(LogLevel::Warn, "analytics outbox"), 1) << c.name;
+        EXPECT_EQ(Log::CountRecent(LogLevel::Error, "analytics outbox"), 1) << c.name;
     }
 }
 
@@ -283,6 +286,241 @@ TEST_F(AnalyticsTest, TheOutboxIsCappedOldestFirst) {
     EXPECT_EQ(o.entries().front().record, "{\"n\":3}");
     AnalyticsOutbox reread;  // as the next start reads it
     EXPECT_EQ(reread.size(), AnalyticsOutbox::kMaxRecords);
+}
+
+// The outbox's bounds, each at and just past its value: 20 records, 65536 bytes for
+// one record, 262144 bytes in all. A push past a bound drops the oldest.
+TEST_F(AnalyticsTest, TheOutboxBoundsAtTheirEdges) {
+    auto record = [](size_t bytes, int n) {
+        std::string r = "{\"n\":" + std::to_string(n) + "}";
+        return r + std::string(bytes - r.size(), ' ');
+    };
+    struct Case {
+        const char* name;
+        int pushes;
+        size_t bytes;     // of each record
+        size_t kept;      // records in the outbox after the pushes
+        int firstKept;    // n of the oldest left (-1: none)
+    };
+    const Case cases[] = {
+        {"20 records", 20, 10, 20, 0},
+        {"21 records", 21, 10, 20, 1},
+        {"a record of 65536 bytes", 1, 65536, 1, 0},
+        {"a record of 65537 bytes", 1, 65537, 0, -1},
+        {"262144 bytes in all", 4, 65536, 4, 0},
+        {"262145 bytes in all", 5, 52429, 4, 1},
+    };
+    for (const Case& c : cases) {
+        Prefs::Current().DeleteKey(AnalyticsOutbox::KEY);
+        AnalyticsOutbox o;
+        for (int i = 0; i < c.pushes; ++i) o.Push(record(c.bytes, i));
+        EXPECT_EQ(o.size(), c.kept) << c.name;
+        if (c.firstKept >= 0 && !o.empty()) {
+            EXPECT_EQ(json::parse(o.entries().front().record)["n"], c.firstKept) << c.name;
+        }
+        AnalyticsOutbox reread;  // as the next start reads it
+        EXPECT_EQ(reread.size(), c.kept) << c.name;
+    }
+}
+
+// An outbox stored over its bounds (written by a build with larger bounds, or edited)
+// is trimmed, oldest first, when it is read, and stored trimmed.
+TEST_F(AnalyticsTest, AnOutboxStoredOverItsBoundsIsTrimmedOnLoad) {
+    struct Case {
+        const char* name;
+        int records;
+        size_t bytes;  // of each record
+        size_t kept;
+    };
+    const Case cases[] = {
+        {"20 records", 20, 20, 20},
+        {"21 records", 21, 20, 20},
+        {"262144 bytes", 4, 65536, 4},
+        {"262145 bytes", 5, 52429, 4},
+    };
+    for (const Case& c : cases) {
+        json box = {{"next_id", c.records + 1}, {"records", json::array()}};
+        for (int i = 0; i < c.records; ++i) {
+            std::string r = "{\"n\":" + std::to_string(i) + "}";
+            r += std::string(c.bytes - r.size(), ' ');
+            box["records"].push_back({{"id", i + 1}, {"record", r}});
+        }
+        Prefs::Current().SetString(AnalyticsOutbox::KEY, box.dump());
+        AnalyticsOutbox o;
+        EXPECT_EQ(o.size(), c.kept) << c.name;
+        EXPECT_EQ(o.entries().back().id, c.records) << c.name;  // the newest stay
+        const json stored = json::parse(Prefs::Current().GetString(AnalyticsOutbox::KEY));
+        EXPECT_EQ(stored["records"].size(), c.kept) << c.name;
+    }
+}
+
+TEST_F(AnalyticsTest, RepeatedAndLongOutboxEntriesAreDropped) {
+    const std::string good = R"({"session":{"key":"x"}})";
+    std::string longest = R"({"a":1})";
+    longest += std::string(65536 - longest.size(), ' ');
+    json box = {{"records",
+                 {{{"id", 1}, {"record", good}},
+                  {{"id", 1}, {"record", good}},
+                  {{"id", 0}, {"record", good}},
+                  {{"id", 2}, {"record", longest}},
+                  {{"id", 3}, {"record", longest + " "}}}}};
+    Prefs::Current().SetString(AnalyticsOutbox::KEY, box.dump());
+    Log::ClearRecent();
+    AnalyticsOutbox o;
+    ASSERT_EQ(o.size(), 2u);
+    EXPECT_EQ(o.entries()[0].id, 1);
+    EXPECT_EQ(o.entries()[1].id, 2);
+    EXPECT_EQ(Log::CountRecent(LogLevel::Error, "analytics outbox"), 1);
+    EXPECT_GT(o.Push(good), 2);  // a new id past every one kept
+}
+
+TEST_F(AnalyticsTest, TheWaitingLineCountsRecordsInGoodGrammar) {
+    struct Case {
+        int records;
+        const char* line;
+    };
+    for (const Case& c : {Case{1, "1 usage record waits in the outbox"},
+                          Case{2, "2 usage records wait in the outbox"}}) {
+        {
+            AnalyticsOutbox o;
+            o.Clear();
+            for (int i = 0; i < c.records; ++i) o.Push("{}");
+        }
+        Log::ClearRecent();
+        Relaunch();
+        Frames(1);
+        EXPECT_EQ(Log::CountRecent(LogLevel::Info, c.line), 1) << c.records;
+    }
+}
+
+// A session of 300 games, each with an interstitial, stays under the record limit of
+// 65536 bytes: its first games and impressions are listed, the rest counted, and the
+// collector takes the record and counts every game and every impression.
+TEST_F(AnalyticsTest, ALongSessionsRecordStaysWithinTheLimit) {
+    tftest::CollectorProcess collector(dir.path());
+    ASSERT_GT(collector.port(), 0);
+    ServiceSettings::Set("URL_PROD", collector.base());
+    Launch();
+    Frames(1);
+    AdData ad;
+    ad.revenue = 0.01f;
+    ad.country_code = "US";
+    ad.network_name = "local";
+    ad.ad_unit_id = "ca-app-pub-0000000000000000/0000000000";
+    ad.network_placement = "interstitial_after_battle";
+    ad.placement = "battle_end";
+    ad.creative_id = "creative-0000000000000000";
+    for (int i = 0; i < 300; ++i) {
+        hub->OnGameStarted(1 + i % 30);
+        Frames(1);
+        hub->OnGameFinished(i % 3 != 0, 12.5f);
+        am().AddImpression(AdKind::Interstitial, ad);
+    }
+    hub->OnGameStarted(31);  // open when the session ends
+    scene->Pause(true);
+    ASSERT_EQ(am().outbox().size(), 1u);
+    const std::string text = am().outbox().entries().front().record;
+    EXPECT_LE(text.size(), 65536u);
+    json s = json::parse(text)["session"];
+    EXPECT_EQ(s["nb_win"], 200);
+    EXPECT_EQ(s["nb_lose"], 100);
+    EXPECT_EQ(s["nb_start"], 1);
+    EXPECT_EQ(s["games"].size(), 200u);
+    EXPECT_EQ(s["events"]["games_not_listed"], 101);
+    EXPECT_EQ(s["ads_interstitial"].size(), 40u);
+    EXPECT_EQ(s["events"]["ads_interstitial_not_listed"], 260);
+    EXPECT_EQ(s["events"]["ads_interstitial_not_listed_revenue_micros"], 260 * 10000);
+    UntilSent();
+    EXPECT_EQ(am().outbox().size(), 0u);
+    json sum = collector.Summary();
+    EXPECT_EQ(sum["sessions"], 1);
+    EXPECT_EQ(sum["games"], 301);
+    EXPECT_EQ(sum["wins"], 200);
+    EXPECT_EQ(sum["ad_impressions"], 300);
+    EXPECT_NEAR(sum["ad_revenue"].get<double>(), 3.0, 1e-4);
+}
+
+// Impressions with very long texts: the lists are cut until the record fits.
+TEST_F(AnalyticsTest, ARecordOfLongTextsIsCutToTheLimit) {
+    Launch();
+    Frames(1);
+    AdData ad;
+    ad.revenue = 0.5f;
+    ad.creative_id = std::string(3000, 'c');
+    for (int i = 0; i < 40; ++i) am().AddImpression(AdKind::Rewarded, ad);
+    scene->Pause(true);
+    ASSERT_EQ(am().outbox().size(), 1u);
+    const std::string text = am().outbox().entries().front().record;
+    EXPECT_LE(text.size(), 65536u);
+    json s = json::parse(text)["session"];
+    const int listed = int(s["ads_rewarded"].size());
+    EXPECT_GT(listed, 10);
+    EXPECT_EQ(listed + s["events"]["ads_rewarded_not_listed"].get<int>(), 40);
+}
+
+// A record the back end refuses for itself (422 here: not the record's shape) is
+// dropped with one line; the record behind it goes out. One that waits on a fault of
+// the moment (no back end) is kept.
+TEST_F(AnalyticsTest, ARecordRefusedWithA4xxIsDroppedAndTheNextOneSent) {
+    tftest::CollectorProcess collector(dir.path());
+    ASSERT_GT(collector.port(), 0);
+    {
+        AnalyticsOutbox o;
+        o.Push(R"({"session":{"key":"not a record"}})");
+    }
+    ServiceSettings::Set("URL_PROD", collector.base());
+    Log::ClearRecent();
+    Launch();
+    Frames(1);  // the refused one goes first
+    hub->OnGameStarted(1);
+    hub->OnGameFinished(true);
+    scene->Pause(true);
+    UntilSent();
+    for (int i = 0; i < 200 && !am().outbox().empty(); ++i) {
+        Frames(1);
+        usleep(5000);
+    }
+    EXPECT_EQ(am().outbox().size(), 0u);
+    EXPECT_EQ(Log::CountRecent(LogLevel::Warn, "refused by the back end (HTTP 422): dropped"), 1);
+    json sum = collector.Summary();
+    EXPECT_EQ(sum["sessions"], 1);
+    EXPECT_EQ(sum["wins"], 1);
+}
+
+// The record goes with its session's end time and, with a key set, its signature; a
+// collector holding the same key takes it, and one holding another refuses it (401)
+// while the game keeps the record for a later try.
+TEST_F(AnalyticsTest, PostsCarryTheEndTimeAndTheSignature) {
+    for (const char* collectorKey : {"shared-key", "another-key"}) {
+        tftest::TempDir box;
+        const std::string keyFile = box.path() + "/key";
+        std::ofstream(keyFile) << collectorKey;
+        tftest::CollectorProcess collector(box.path(), {"--signing-key-file", keyFile});
+        ASSERT_GT(collector.port(), 0);
+        Prefs::Current().DeleteKey(AnalyticsOutbox::KEY);
+        ServiceSettings::Set("URL_PROD", collector.base());
+        ServiceSettings::Set(AnalyticsManager::SIGNING_KEY_SETTING, "shared-key");
+        Relaunch();
+        Frames(1);
+        hub->OnGameStarted(1);
+        hub->OnGameFinished(true);
+        scene->Pause(true);
+        ASSERT_EQ(am().outbox().size(), 1u);
+        const AnalyticsOutbox::Entry e = am().outbox().entries().front();
+        const auto headers = AnalyticsManager::PostHeaders(e);
+        ASSERT_EQ(headers.size(), 2u);
+        EXPECT_EQ(headers[0], std::make_pair(AnalyticsManager::SESSION_END_HEADER,
+                                             std::string("2024-03-10T00:00:00Z")));
+        EXPECT_EQ(headers[1].first, "X-Signature");
+        EXPECT_EQ(headers[1].second,
+                  "sha256=" + HmacSha256Hex("shared-key", "2024-03-10T00:00:00Z\n" + e.record));
+        UntilSent();
+        const bool same = std::string(collectorKey) == "shared-key";
+        EXPECT_EQ(am().outbox().size(), same ? 0u : 1u) << collectorKey;
+        json sum = collector.Summary();
+        EXPECT_EQ(sum["sessions"], same ? 1 : 0) << collectorKey;
+        EXPECT_EQ(sum["rejected"], same ? 0 : 1) << collectorKey;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace collector {
@@ -9,6 +11,14 @@ namespace collector {
 using nlohmann::json;
 
 namespace {
+
+// At most `max` bytes of `s`, never ending inside a UTF-8 sequence.
+std::string Utf8Prefix(const std::string& s, size_t max) {
+    if (s.size() <= max) return s;
+    size_t n = max;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    return s.substr(0, n);
+}
 
 bool Fail(std::string* error, const std::string& what) {
     if (error) *error = what;
@@ -57,16 +67,26 @@ std::optional<SessionRecord> ParseSessionRecord(const std::string& body, std::st
         !Text(j, "game_key", 128, &r.gameKey, error) ||
         !Text(j, "game_version", 64, &r.gameVersion, error))
         return std::nullopt;
+    if (j.contains("game_ab_testing") && j["game_ab_testing"].is_string())
+        r.abSample = Utf8Prefix(j["game_ab_testing"].get<std::string>(), 64);
+    if (j.contains("device_platform") && j["device_platform"].is_number_integer()) {
+        const long long p = j["device_platform"].get<long long>();
+        r.platform = p >= 0 && p < 1000 ? int(p) : 0;
+    }
     if (!j.contains("session") || !j["session"].is_object())
         return Fail(error, "session must be an object"), std::nullopt;
     const json& s = j["session"];
     if (!s.contains("key") || !s["key"].is_string() || !IsUuid(s["key"].get<std::string>()))
         return Fail(error, "session.key must be a UUID"), std::nullopt;
+    // One session whatever the case its key is written in: kept in lower case.
     r.sessionKey = s["key"].get<std::string>();
+    for (char& c : r.sessionKey) c = char(std::tolower(static_cast<unsigned char>(c)));
     const long long kMaxCount = 1000000, kMaxMs = 366LL * 24 * 3600 * 1000;
-    if (!Count(s, "nb_start", kMaxCount, nullptr, error) ||
-        !Count(s, "nb_win", kMaxCount, nullptr, error) ||
-        !Count(s, "nb_lose", kMaxCount, nullptr, error) ||
+    r.isFirst = s.contains("is_first") && s["is_first"].is_boolean() && s["is_first"].get<bool>();
+    long long open = 0, won = 0, lost = 0;
+    if (!Count(s, "nb_start", kMaxCount, &open, error) ||
+        !Count(s, "nb_win", kMaxCount, &won, error) ||
+        !Count(s, "nb_lose", kMaxCount, &lost, error) ||
         !Count(s, "playtime", kMaxMs, &r.playtimeMs, error))
         return std::nullopt;
     if (!s.contains("events") || !s["events"].is_object())
@@ -74,6 +94,15 @@ std::optional<SessionRecord> ParseSessionRecord(const std::string& body, std::st
     for (auto it = s["events"].begin(); it != s["events"].end(); ++it)
         if (!it.value().is_number_integer())
             return Fail(error, "session.events values must be whole numbers"), std::nullopt;
+    // A long session lists its first games and impressions and counts the rest in
+    // these events (the game's caps keep the record under the size limit).
+    auto notListed = [&](const std::string& name) -> long long {
+        auto it = s["events"].find(name);
+        if (it == s["events"].end()) return 0;
+        const long long v = it->get<long long>();
+        return v > 0 && v <= kMaxCount * 1000000 ? v : 0;
+    };
+    long long listed = 0;
     if (!s.contains("games") || !s["games"].is_array())
         return Fail(error, "session.games must be an array"), std::nullopt;
     for (const json& g : s["games"]) {
@@ -83,17 +112,33 @@ std::optional<SessionRecord> ParseSessionRecord(const std::string& body, std::st
             return Fail(error, "session.games entries need level, status and playtime"),
                    std::nullopt;
         const json& st = g["status"];
+        const long long level = g["level"].get<long long>();
+        const int lv = level >= 0 && level <= 100000 ? int(level) : 0;
         if (st.is_null()) {
+            r.levels.emplace_back(lv, 0);
         } else if (st == "WIN") {
             ++r.wins;
+            r.levels.emplace_back(lv, 1);
         } else if (st == "LOSE") {
             ++r.losses;
+            r.levels.emplace_back(lv, -1);
         } else {
             return Fail(error, "session.games status must be WIN, LOSE or null"), std::nullopt;
         }
-        ++r.games;
+        ++listed;
     }
+    if (listed > open + won + lost || r.wins > won || r.losses > lost)
+        return Fail(error,
+                    "session.games lists more games than nb_start, nb_win and nb_lose count"),
+               std::nullopt;
+    // Every started game counts once in nb_start (abandoned), nb_win or nb_lose,
+    // listed or not.
+    r.games = int(open + won + lost);
+    r.wins = int(won);
+    r.losses = int(lost);
+    int format = 0;
     for (const char* list : {"ads_interstitial", "ads_rewarded", "ads_banner"}) {
+        const int before = r.adImpressions;
         if (!s.contains(list) || !s[list].is_array())
             return Fail(error, std::string("session.") + list + " must be an array"), std::nullopt;
         for (const json& a : s[list]) {
@@ -105,7 +150,18 @@ std::optional<SessionRecord> ParseSessionRecord(const std::string& body, std::st
                 return Fail(error, "ad revenue out of range"), std::nullopt;
             r.adRevenue += rev;
             ++r.adImpressions;
+            if (a.contains("network_name") && a["network_name"].is_string() &&
+                a["network_name"].get_ref<const std::string&>().rfind("Local", 0) == 0)
+                r.houseRevenue += rev;
+            if (r.country.empty() && a.contains("country_code") && a["country_code"].is_string())
+                for (char c : a["country_code"].get_ref<const std::string&>())
+                    if (std::isalpha(static_cast<unsigned char>(c)) && r.country.size() < 3)
+                        r.country += char(std::toupper(static_cast<unsigned char>(c)));
         }
+        r.adImpressions +=
+            int(std::min<long long>(notListed(std::string(list) + "_not_listed"), kMaxCount));
+        r.adRevenue += double(notListed(std::string(list) + "_not_listed_revenue_micros")) / 1e6;
+        r.adsByFormat[format++] = r.adImpressions - before;
     }
     return r;
 }

@@ -10,38 +10,77 @@
 //       in total and per day; --json prints one JSON object.
 //   tankfoundry-collector --db FILE --record SESSION_KEY
 //       prints the stored record of that session as it was received.
+//   tankfoundry-collector --db FILE --report [--from DAY] [--to DAY] [--control SAMPLE]
+//                         [--json | --csv DIR]
+//       prints what a publisher reads (Report.h) for the days given (default: all).
+//   tankfoundry-collector --db FILE --simulate DAYS --devices N [--seed S] [--to DAY]
+//       stores realistic traffic (Simulate.h) whose A/B retention difference is known.
+//   tankfoundry-collector --db FILE --erase DEVICE_ID
+//       deletes every record of that device (a player's erasure request).
+//   tankfoundry-collector --db FILE --keep-days N
+//       deletes the records of days before the last N (also hourly while serving).
 //   tankfoundry-collector --help | --version
-// --summary and --record read an existing database only: a missing one is an error
-// (exit 1), not a new empty one; so is a session key the database does not hold.
+//       the usage, or the version, on stdout (status 0).
+// --summary, --record and --report read an existing database only: a SQLite file that
+// is not there is an error (exit 1), not a new empty one; so is a session key the
+// database does not hold.
+//
+//   FILE is a SQLite file, or postgresql://USER@HOST:PORT/DB for PostgreSQL (several
+//   collectors may share it). Serving also takes --dashboard-dir DIR (the page's files,
+//   default the build's), --rate-address N and --rate-device N (posts a minute; 600
+//   and 60; 0 turns a limit off), and a signing key from the environment
+//   (TF_COLLECTOR_SIGNING_KEY) or a file (--signing-key-file FILE): with a key, only
+//   posts signed with it are taken (401 otherwise). The key is never printed.
+//   --dashboard-password-file FILE: the dashboard asks for that password (HTTP Basic);
+//   without it, the dashboard and /report.json are served to this machine only.
+//   --allow-origin ORIGIN lets the pages of that one web origin (the game's browser
+//   build served from elsewhere) post records across origins (CORS).
+//
+//   Limits of the server (HttpServer.h): --request-seconds S (10: the whole of one
+//   request, however slowly it comes), --per-address N (32 connections at once from
+//   one address; 0 turns it off, behind a load balancer).
 //
 // A post is accepted (201, or 200 for a session already stored) only when it is
-// application/json of at most kMaxBody bytes and has the record's shape; anything
-// else gets a 4xx and is counted in the database, and the collector carries on.
+// application/json of at most kMaxUsageRecordBytes and has the record's shape;
+// anything else gets a 4xx (any path, any refusal of the server's own: 400, 404, 405,
+// 408, 411, 413, 415, 422, 429, 431) and is counted in the database, and the collector
+// carries on.
 #include "CollectorStore.h"
+#include "Report.h"
+#include "Server.h"
 #include "SessionRecord.h"
+#include "Simulate.h"
+#include "services/UsageRecordLimits.h"
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
-#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
-#include <mutex>
-#include <pthread.h>
+#include <fstream>
+#include <sstream>
 #include <string>
-#include <thread>
 #include <unistd.h>
 
 namespace {
 
-constexpr size_t kMaxBody = 64 * 1024;
-const char* kPath = "/v6/analytics/session";
+constexpr size_t kMaxBody = Quavel::GameUtils::kMaxUsageRecordBytes;
 
 constexpr const char* kUsage =
     "usage: tankfoundry-collector --port N --db FILE [--host ADDR]"
     " [--cert FILE --key FILE]\n"
+    "           [--request-seconds S] [--per-address N] [--rate-address N]\n"
+    "           [--rate-device N] [--signing-key-file FILE] [--keep-days N]\n"
+    "           [--dashboard-dir DIR] [--allow-origin ORIGIN]"
+    " [--dashboard-password-file FILE]\n"
     "       tankfoundry-collector --db FILE --summary [--json]\n"
     "       tankfoundry-collector --db FILE --record SESSION_KEY\n"
+    "       tankfoundry-collector --db FILE --report [--from DAY] [--to DAY]"
+    " [--control SAMPLE] [--json | --csv DIR]\n"
+    "       tankfoundry-collector --db FILE --simulate DAYS --devices N [--seed S]"
+    " [--to DAY]\n"
+    "       tankfoundry-collector --db FILE --erase DEVICE_ID\n"
+    "       tankfoundry-collector --db FILE --keep-days N\n"
     "       tankfoundry-collector --help | --version\n";
 
 // A mistake on the command line: the usage on stderr, status 2.
@@ -50,13 +89,13 @@ int Usage() {
     return 2;
 }
 
-std::string Today() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[16];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
-    return buf;
+// A whole number in [lo, hi], or false.
+bool ParseInt(const std::string& v, long lo, long hi, long* out) {
+    char* end = nullptr;
+    const long n = std::strtol(v.c_str(), &end, 10);
+    if (v.empty() || !end || *end || n < lo || n > hi) return false;
+    *out = n;
+    return true;
 }
 
 nlohmann::ordered_json DayJson(const collector::DaySummary& d) {
@@ -79,7 +118,7 @@ int PrintSummary(collector::CollectorStore& store, bool asJson) {
         j["rejected"] = s.rejected;
         j["days"] = nlohmann::ordered_json::array();
         for (const auto& d : s.days) j["days"].push_back(DayJson(d));
-        std::printf("%s\n", j.dump().c_str());
+        std::printf("%s\n", j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
         return 0;
     }
     std::printf("%-10s  %8s  %6s  %5s  %6s  %11s  %7s  %12s\n", "day", "sessions", "games",
@@ -98,9 +137,16 @@ int PrintSummary(collector::CollectorStore& store, bool asJson) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string db, host = "127.0.0.1", cert, key, record;
+    std::string db, host = "127.0.0.1", cert, key, record, from, to, control, csvDir, erase;
+    std::string keyFile, dashboardPasswordFile;
     int port = -1;
-    bool summary = false, asJson = false;
+    long simulateDays = 0, devices = 0, seed = 1, keepDays = 0;
+    bool summary = false, asJson = false, report = false, keepGiven = false;
+    collector::ServeOptions serve;
+    serve.limits.maxBodyBytes = kMaxBody;
+#ifdef TF_DASHBOARD_DIR
+    serve.dashboardDir = TF_DASHBOARD_DIR;
+#endif
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](std::string& out) {
@@ -109,20 +155,56 @@ int main(int argc, char** argv) {
             return true;
         };
         std::string v;
+        long n = 0;
         if (a == "--db" && value(db)) {
         } else if (a == "--host" && value(host)) {
         } else if (a == "--cert" && value(cert)) {
         } else if (a == "--key" && value(key)) {
         } else if (a == "--record" && value(record)) {
         } else if (a == "--port" && value(v)) {
+            if (!ParseInt(v, 0, 65535, &n)) return Usage();
+            port = int(n);
+        } else if (a == "--request-seconds" && value(v)) {
             char* end = nullptr;
-            const long p = std::strtol(v.c_str(), &end, 10);
-            if (!end || *end || p < 0 || p > 65535) return Usage();
-            port = int(p);
+            const double sec = std::strtod(v.c_str(), &end);
+            if (!end || *end || !(sec >= 0.1 && sec <= 3600)) return Usage();
+            serve.limits.requestSeconds = sec;
+        } else if (a == "--per-address" && value(v)) {
+            if (!ParseInt(v, 0, 100000, &n)) return Usage();
+            serve.limits.maxConnectionsPerAddress = int(n);
+        } else if (a == "--rate-address" && value(v)) {
+            if (!ParseInt(v, 0, 10000000, &n)) return Usage();
+            serve.ratePerAddress = int(n);
+        } else if (a == "--rate-device" && value(v)) {
+            if (!ParseInt(v, 0, 10000000, &n)) return Usage();
+            serve.ratePerDevice = int(n);
+        } else if (a == "--signing-key-file" && value(keyFile)) {
+        } else if (a == "--dashboard-dir" && value(serve.dashboardDir)) {
+        } else if (a == "--allow-origin" && value(serve.allowOrigin)) {
+        } else if (a == "--dashboard-password-file" && value(dashboardPasswordFile)) {
         } else if (a == "--summary") {
             summary = true;
         } else if (a == "--json") {
             asJson = true;
+        } else if (a == "--report") {
+            report = true;
+        } else if (a == "--csv" && value(csvDir)) {
+        } else if (a == "--from" && value(from)) {
+            if (!collector::DayNumber(from)) return Usage();
+        } else if (a == "--to" && value(to)) {
+            if (!collector::DayNumber(to)) return Usage();
+        } else if (a == "--control" && value(control)) {
+        } else if (a == "--simulate" && value(v)) {
+            if (!ParseInt(v, 1, 3650, &simulateDays)) return Usage();
+        } else if (a == "--devices" && value(v)) {
+            if (!ParseInt(v, 1, 10000000, &devices)) return Usage();
+        } else if (a == "--seed" && value(v)) {
+            if (!ParseInt(v, 0, 2147483647, &seed)) return Usage();
+        } else if (a == "--erase" && value(erase)) {
+            if (erase.empty()) return Usage();
+        } else if (a == "--keep-days" && value(v)) {
+            if (!ParseInt(v, 1, 100000, &keepDays)) return Usage();
+            keepGiven = true;
         } else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -136,7 +218,9 @@ int main(int argc, char** argv) {
         }
     }
     if (db.empty() || (cert.empty() != key.empty())) return Usage();
-    if ((summary || !record.empty()) && access(db.c_str(), F_OK) != 0) {
+    if (simulateDays > 0 && devices <= 0) return Usage();
+    if ((summary || report || !record.empty()) && !collector::Sql::IsPostgresUrl(db) &&
+        access(db.c_str(), F_OK) != 0) {
         // Opening would create an empty database and report zeros for a mistyped path.
         std::fprintf(stderr, "tankfoundry-collector: no database at %s\n", db.c_str());
         return 1;
@@ -144,7 +228,9 @@ int main(int argc, char** argv) {
     collector::CollectorStore store;
     std::string error;
     if (!store.Open(db, &error)) {
-        std::fprintf(stderr, "tankfoundry-collector: cannot open %s: %s\n", db.c_str(),
+        // A PostgreSQL address may hold a password: never printed.
+        const std::string shown = collector::Sql::IsPostgresUrl(db) ? "the PostgreSQL database" : db;
+        std::fprintf(stderr, "tankfoundry-collector: cannot open %s: %s\n", shown.c_str(),
                      error.c_str());
         return 1;
     }
@@ -152,94 +238,78 @@ int main(int argc, char** argv) {
     if (!record.empty()) {
         const std::string text = store.RecordOf(record);
         if (text.empty()) {
+            const std::string shown =
+                collector::Sql::IsPostgresUrl(db) ? "the PostgreSQL database" : db;
             std::fprintf(stderr, "tankfoundry-collector: no session \"%s\" in %s\n",
-                         record.c_str(), db.c_str());
+                         record.c_str(), shown.c_str());
             return 1;
         }
         std::printf("%s\n", text.c_str());
         return 0;
     }
+    if (simulateDays > 0) {
+        collector::SimulateOptions so;
+        so.days = int(simulateDays);
+        so.devices = int(devices);
+        so.seed = uint64_t(seed);
+        so.lastDay = to;
+        const long long n = collector::Simulate(store, so);
+        if (n < 0) return 1;
+        std::printf("%lld simulated sessions stored\n", n);
+        return 0;
+    }
+    if (report) {
+        const collector::Report r = collector::BuildReport(store, from, to, control);
+        if (!csvDir.empty()) {
+            if (!collector::WriteReportCsv(r, csvDir, &error)) {
+                std::fprintf(stderr, "tankfoundry-collector: %s\n", error.c_str());
+                return 1;
+            }
+            return 0;
+        }
+        std::printf("%s\n", asJson ? collector::ReportJson(r).c_str() : collector::ReportText(r).c_str());
+        return 0;
+    }
+    if (!erase.empty()) {
+        const long long n = store.EraseDevice(erase);
+        if (n < 0) return 1;
+        std::printf("%lld records erased\n", n);
+        return 0;
+    }
+    if (keepGiven && port < 0) {
+        const std::time_t t = std::time(nullptr);
+        std::tm tm{};
+        gmtime_r(&t, &tm);
+        char today[16];
+        std::strftime(today, sizeof today, "%Y-%m-%d", &tm);
+        const long long n =
+            store.PurgeBefore(collector::DayText(*collector::DayNumber(today) - keepDays + 1));
+        if (n < 0) return 1;
+        std::printf("%lld records purged\n", n);
+        return 0;
+    }
     if (port < 0) return Usage();
-
-    // SIGINT and SIGTERM end the server from a thread of our own (a signal handler
-    // may not call into the server); blocked first so every server thread inherits it.
-    sigset_t quitSignals;
-    sigemptyset(&quitSignals);
-    sigaddset(&quitSignals, SIGINT);
-    sigaddset(&quitSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &quitSignals, nullptr);
-
-    std::unique_ptr<httplib::Server> server;
-    if (!cert.empty())
-        server = std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str());
-    else
-        server = std::make_unique<httplib::Server>();
-    if (!server->is_valid()) {
-        std::fprintf(stderr, "tankfoundry-collector: cannot load the certificate or key\n");
-        return 1;
-    }
-    std::mutex dbLock;
-    // Bodies a little over the limit reach the handler (and are counted there); far
-    // larger ones are refused by the server before they are read.
-    server->set_payload_max_length(4 * kMaxBody);
-    server->set_read_timeout(5, 0);
-    server->set_write_timeout(5, 0);
-    auto reject = [&](httplib::Response& res, int status, const std::string& reason) {
-        {
-            std::lock_guard<std::mutex> l(dbLock);
-            store.CountRejected(reason);
-        }
-        res.status = status;
-        res.set_content(nlohmann::json({{"error", reason}}).dump(), "application/json");
+    serve.host = host;
+    serve.port = port;
+    serve.cert = cert;
+    serve.key = key;
+    serve.keepDays = int(keepDays);
+    if (const char* k = std::getenv("TF_COLLECTOR_SIGNING_KEY")) serve.signingKey = k;
+    // A secret from a file (not the command line, which other users can see); its
+    // last line end is not part of it.
+    auto readSecret = [](const std::string& path, std::string* out) {
+        std::ifstream f(path, std::ios::binary);
+        std::ostringstream text;
+        text << f.rdbuf();
+        *out = text.str();
+        while (!out->empty() && (out->back() == '\n' || out->back() == '\r')) out->pop_back();
+        if (f && !out->empty()) return true;
+        std::fprintf(stderr, "tankfoundry-collector: cannot read a secret from %s\n", path.c_str());
+        return false;
     };
-    server->Post(kPath, [&](const httplib::Request& req, httplib::Response& res) {
-        const std::string type = req.get_header_value("Content-Type");
-        if (type.rfind("application/json", 0) != 0)
-            return reject(res, 415, "not application/json");
-        if (req.body.size() > kMaxBody) return reject(res, 413, "record too large");
-        std::string why;
-        auto rec = collector::ParseSessionRecord(req.body, &why);
-        if (!rec) return reject(res, 422, why);
-        collector::CollectorStore::Stored stored;
-        {
-            std::lock_guard<std::mutex> l(dbLock);
-            stored = store.Add(*rec, req.body, Today());
-        }
-        if (stored == collector::CollectorStore::Stored::Failed) {
-            res.status = 503;  // the database is busy or full: the game keeps the record
-            res.set_content(R"({"error":"not stored"})", "application/json");
-            return;
-        }
-        const bool dup = stored == collector::CollectorStore::Stored::Duplicate;
-        res.status = dup ? 200 : 201;
-        res.set_content(dup ? R"({"status":"duplicate"})" : R"({"status":"stored"})",
-                        "application/json");
-    });
-    // Oversized bodies refused by the server itself are counted too.
-    server->set_logger([&](const httplib::Request& req, const httplib::Response& res) {
-        if (res.status == 413 && req.body.empty()) {
-            std::lock_guard<std::mutex> l(dbLock);
-            store.CountRejected("record too large");
-        }
-    });
-
-    const int bound = port == 0 ? server->bind_to_any_port(host.c_str())
-                                : (server->bind_to_port(host.c_str(), port) ? port : -1);
-    if (bound < 0) {
-        std::fprintf(stderr, "tankfoundry-collector: cannot listen on %s:%d\n", host.c_str(),
-                     port);
+    if (!keyFile.empty() && !readSecret(keyFile, &serve.signingKey)) return 1;
+    if (!dashboardPasswordFile.empty() &&
+        !readSecret(dashboardPasswordFile, &serve.dashboardPassword))
         return 1;
-    }
-    std::printf("listening on %s:%d\n", host.c_str(), bound);
-    std::fflush(stdout);
-    std::thread stopper([&] {
-        int sig = 0;
-        sigwait(&quitSignals, &sig);
-        server->stop();
-    });
-    server->listen_after_bind();
-    // Stopped by a signal: the stopper thread is done. Any other end wakes it.
-    pthread_kill(stopper.native_handle(), SIGTERM);
-    stopper.join();
-    return 0;
+    return collector::Serve(store, serve);
 }

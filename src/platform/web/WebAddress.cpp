@@ -90,6 +90,15 @@ bool WebClient::IsAllowedUrl(const std::string& url, std::string* why) {
     return fail("only https (or http to a loopback host) is requested");
 }
 
+bool WebClient::IsLoopbackUrl(const std::string& url) {
+    if (!IsAllowedUrl(url)) return false;
+    const size_t start = url.find("://") + 3;
+    const size_t end = url.find_first_of("/?#", start);
+    const std::string authority = url.substr(start, end == std::string::npos ? end : end - start);
+    const size_t hostEnd = authority[0] == '[' ? authority.find(']') + 1 : authority.find(':');
+    return IsLoopbackHost(authority.substr(0, hostEnd));
+}
+
 std::string WebClient::UrlEncode(const std::string& value) {
     static const char* kHex = "0123456789ABCDEF";
     std::string out;

@@ -95,6 +95,8 @@ WebClient::RequestId WebClient::Start(const WebRequestDef& def, std::string* err
     curl_easy_setopt(e, CURLOPT_URL, def.url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    // "" turns every proxy off, the environment's included.
+    if (IsLoopbackUrl(def.url)) curl_easy_setopt(e, CURLOPT_PROXY, "");
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);

@@ -7,6 +7,11 @@
 // Safety switches, always on:
 //   - https in general; plain http only to a loopback host (localhost, 127.x.x.x,
 //     ::1), for tests and a collector on the same machine. Other schemes are refused.
+//   - proxies: a loopback host is always reached directly, whatever http_proxy,
+//     https_proxy or ALL_PROXY say (the plain-http record meant for this machine must
+//     never travel to a proxy). Any other host follows curl's environment rules:
+//     https_proxy / HTTPS_PROXY, then ALL_PROXY, with NO_PROXY's exceptions; only
+//     https goes there, and the certificate is still checked end to end.
 //   - TLS certificate and host name checks on; redirects are not followed.
 //   - a connect timeout and a total timeout per request, and a response size cap: a
 //     back end that is slow, silent or answers with a huge body ends as a failed
@@ -68,6 +73,8 @@ public:
 
     // Whether `url` may be requested: https, or http to a loopback host.
     static bool IsAllowedUrl(const std::string& url, std::string* why = nullptr);
+    // Whether `url` is allowed and names a loopback host (never sent through a proxy).
+    static bool IsLoopbackUrl(const std::string& url);
     // Percent-encoding of a query value: every byte but A-Z a-z 0-9 - . _ ~.
     static std::string UrlEncode(const std::string& value);
 

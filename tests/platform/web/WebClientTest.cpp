@@ -7,6 +7,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 using namespace platform;
@@ -29,11 +30,19 @@ public:
         srv.Get("/huge", [](const httplib::Request&, httplib::Response& r) {
             r.set_content(std::string(4 << 20, 'x'), "text/plain");
         });
+        srv.Get("/sized", [](const httplib::Request& q, httplib::Response& r) {
+            r.set_content(std::string(std::stoul(q.get_param_value("n")), 'x'), "text/plain");
+        });
         srv.Get("/slow", [this](const httplib::Request&, httplib::Response& r) {
             for (int i = 0; i < 300 && !stopping; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             r.set_content("late", "text/plain");
         });
+        // Every request counted, whatever its path (a proxy gets absolute addresses).
+        srv.set_logger([this](const httplib::Request&, const httplib::Response&) { ++requests; });
+        // Each answer closes its connection: no idle keep-alive for stop() to wait out
+        // (5 s), and nothing curl could try to reuse while the server closes it.
+        srv.set_keep_alive_max_count(1);
         port = srv.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { srv.listen_after_bind(); });
         // stop() before the server runs would be lost: wait until it listens.
@@ -50,6 +59,7 @@ public:
     }
     httplib::Server srv;
     std::atomic<bool> stopping{false};
+    std::atomic<int> requests{0};
     int port = 0;
     std::thread thread;
 };
@@ -113,6 +123,39 @@ TEST(WebClient, BadBackEndsEndAsFailedRequests) {
     WebResponse r = RunToEnd(WebClient::Get().Start(d));
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.error.empty());
+}
+
+// The answer cap, at and just past 256 KiB (the default of every request).
+TEST(WebClient, AnAnswerOfAtMost256KiBIsTaken) {
+    WebServer s;
+    struct Case {
+        size_t bytes;
+        bool ok;
+    };
+    for (const Case& c : {Case{262144, true}, Case{262145, false}}) {
+        WebRequestDef d;
+        d.url = s.url("/sized?n=") + std::to_string(c.bytes);
+        WebResponse r = RunToEnd(WebClient::Get().Start(d));
+        EXPECT_EQ(r.ok, c.ok) << c.bytes << ": " << r.error;
+        EXPECT_EQ(r.body.size(), c.ok ? c.bytes : 0u) << c.bytes;
+    }
+}
+
+// A proxy set in the environment never sees a request for a loopback host.
+TEST(WebClient, ALoopbackHostIsNeverReachedThroughAProxy) {
+    WebServer target, proxy;
+    const std::string proxyUrl = "http://127.0.0.1:" + std::to_string(proxy.port);
+    for (const char* var : {"http_proxy", "HTTP_PROXY", "ALL_PROXY", "all_proxy"}) {
+        setenv(var, proxyUrl.c_str(), 1);
+        WebRequestDef d;
+        d.url = target.url("/ok");
+        WebResponse r = RunToEnd(WebClient::Get().Start(d));
+        unsetenv(var);
+        EXPECT_TRUE(r.ok) << var << ": " << r.error;
+        EXPECT_EQ(r.body, "hello") << var;
+    }
+    EXPECT_EQ(proxy.requests, 0);
+    EXPECT_EQ(target.requests, 4);
 }
 
 // A poll with a request in flight to a back end that does not answer returns at once.
