@@ -136,8 +136,13 @@ class Sandbox:
         self.env.update(HOME=self.home, SDL_VIDEODRIVER="offscreen", ALSOFT_DRIVERS="null")
 
     def sh(self, script, timeout=600):
-        r = subprocess.run(["bash", "-c", "set -e\n" + script], cwd=self.dir, env=self.env,
-                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=timeout)
+        try:
+            r = subprocess.run(["bash", "-c", "set -e\n" + script], cwd=self.dir, env=self.env,
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                               timeout=timeout)
+        except subprocess.TimeoutExpired as e:
+            out = e.stdout.decode(errors="replace") if isinstance(e.stdout, bytes) else (e.stdout or "")
+            return 124, out + f"\n(still running after {timeout} s)"
         return r.returncode, r.stdout
 
     def close(self):
@@ -168,7 +173,9 @@ def run_block(sb, cmds):
         script.append(c)
         if c.endswith("&"):
             script.append(f"for i in $(seq 50); do (exec 3<>/dev/tcp/127.0.0.1/{port}) 2>/dev/null && break; sleep 0.1; done")
-    return sb.sh("\n".join(script) + "\nwait") + ("the whole block, on a free port",)
+    # A server the block leaves running (a reader stops it with Ctrl-C) is stopped.
+    return sb.sh("\n".join(script) + "\nkill $(jobs -p) 2>/dev/null || true\nwait || true",
+                 timeout=300) + ("the whole block, on a free port",)
 
 
 def run(sb, cmd):
