@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/Log.h"
+#include "platform/json/Json.h"
 #include "platform/resources/Resources.h"
 
 #include <cstddef>

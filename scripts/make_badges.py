@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Draws the pictures of the result screens and the home header's rank badge.
 
 Writes, under assets/Sprites/:
@@ -7,14 +7,15 @@ Writes, under assets/Sprites/:
                                 (bronze, silver, gold, emerald, ruby, diamond, ...)
   Trophy.png                    the cup of the trophy rows (160 x 160)
   Glow.png                      the rays behind the win screen's rank (256 x 256)
-Pure standard library, anti-aliased by 4 x 4 supersampling; the output is repeatable.
+Anti-aliased by 4 x 4 supersampling; Pillow (python3-pil) writes the PNGs; the
+output is repeatable.
 
     python3 scripts/make_badges.py
 """
 import math
 import os
-import struct
-import zlib
+
+from PIL import Image
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "Sprites")
 
@@ -22,7 +23,6 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", 
 def png(path, w, h, pixel, ss=4):
     raw = bytearray()
     for y in range(h):
-        raw.append(0)
         for x in range(w):
             acc = [0.0, 0.0, 0.0, 0.0]
             for sy in range(ss):
@@ -41,15 +41,7 @@ def png(path, w, h, pixel, ss=4):
             raw += bytes([int(round(max(0, min(1, c)) * 255)) for c in rgb])
             raw.append(int(round(a * 255)))
     os.makedirs(os.path.dirname(path), exist_ok=True)
-
-    def chunk(tag, data):
-        c = struct.pack(">I", len(data)) + tag + data
-        return c + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(bytes(raw), 9)))
-        f.write(chunk(b"IEND", b""))
+    Image.frombytes("RGBA", (w, h), bytes(raw)).save(path, optimize=True)
 
 
 def hexc(h):

@@ -1,16 +1,16 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Draws the language flags shown by the settings panel's language button.
 
 Writes assets/Sprites/I18n/<CODE>.png (96 x 64, RGBA) for every language the game
-ships a table for. Pure standard library: each pixel is coloured by a small shape
-test, then written as a PNG by hand (zlib + CRC chunks).
+ships a table for. Each pixel is coloured by a small shape test; Pillow
+(python3-pil) writes the PNG.
 
     python3 scripts/make_flags.py
 """
 import math
 import os
-import struct
-import zlib
+
+from PIL import Image
 
 W, H = 96, 64
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "Sprites", "I18n")
@@ -104,20 +104,10 @@ FLAGS = {
 def png(path, pixel):
     raw = bytearray()
     for y in range(H):
-        raw.append(0)  # filter: none
         for x in range(W):
             r, g, b = pixel(x + 0.5, y + 0.5)
             raw += bytes((r, g, b, 255))
-
-    def chunk(tag, data):
-        c = struct.pack(">I", len(data)) + tag + data
-        return c + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 6, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(bytes(raw), 9)))
-        f.write(chunk(b"IEND", b""))
+    Image.frombytes("RGBA", (W, H), bytes(raw)).save(path, optimize=True)
 
 
 def main():

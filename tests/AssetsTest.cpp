@@ -2,6 +2,7 @@
 // player's game. JSON must parse; pictures and sounds must decode. Typed loaders
 // (models, catalogues, tables) check their fields in their own tests.
 #include "platform/core/Log.h"
+#include "platform/json/Json.h"
 #include "platform/resources/Resources.h"
 
 #include <gtest/gtest.h>

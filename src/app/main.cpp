@@ -1,5 +1,6 @@
 // tankfoundry: the game binary. See README.md for the options.
 #include "app/App.h"
+#include "platform/core/Numbers.h"
 
 #include <CLI/CLI.hpp>
 
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -24,13 +26,21 @@ std::string CheckFrames(const std::string& text) {
     return {};
 }
 
+// A whole number of battles from 1 to 2^31 - 1 (said in words, not as a 300-digit range).
+std::string CheckBattles(const std::string& text) {
+    int n = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || end != text.data() + text.size() || n < 1)
+        return "expected a whole number of battles from 1 to " + std::to_string(kMaxFrames) +
+               ", got '" + text.substr(0, 32) + "'";
+    return {};
+}
+
 // Seconds per frame: a finite number from 0.0001 to 1.
 std::string CheckFrameDt(const std::string& text) {
-    // strtod, not from_chars: the browser build's library has no floating from_chars.
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v) || v < 0.0001 ||
-        v > 1.0)
+    // Plain decimal, as --frames and the scripts take numbers: no spaces, no hex.
+    double v = 0;
+    if (!platform::ParseDecimal(text, &v) || v < 0.0001 || v > 1.0)
         return "expected seconds per frame from 0.0001 to 1, got '" + text.substr(0, 32) + "'";
     return {};
 }
@@ -72,7 +82,7 @@ int main(int argc, char** argv) {
     cli.add_flag("--autoplay", o.autoplay,
                  "The bot plays: battles, result screens and the home screen continue by themselves");
     cli.add_option("--autoplay-battles", o.autoplayBattles, "With --autoplay: quit after N battles")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Validator(CheckBattles, "1.." + std::to_string(kMaxFrames)));
     cli.add_option("--level", o.level, "Start at level N (changes the save)")->check(CLI::Range(1, 999));
     cli.add_option("--loadout", o.loadout,
                    "With --autoplay: 'starter' (first-launch parts) or 'rewards' (the parts the "
@@ -114,7 +124,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!o.script.empty()) {
-        std::ifstream probe(o.script);
+        // Only a regular file is opened: opening a FIFO would wait for a writer for ever
+        // (the script loader names a pipe or a device itself).
+        std::error_code ec;
+        std::ifstream probe;
+        if (std::filesystem::is_regular_file(o.script, ec)) probe.open(o.script);
+        if (std::filesystem::exists(o.script, ec) &&
+            !std::filesystem::is_regular_file(o.script, ec)) {
+            std::fprintf(stderr, "tankfoundry: script %s is not a regular file\n",
+                         o.script.c_str());
+            return 2;
+        }
         if (!probe) {
             std::fprintf(stderr, "tankfoundry: cannot read script %s\n", o.script.c_str());
             return 2;

@@ -25,7 +25,7 @@
 #pragma once
 
 #include "platform/core/Math.h"
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 #include "platform/scene/Scene.h"
 
 #include <functional>

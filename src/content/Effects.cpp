@@ -2,6 +2,7 @@
 
 #include "flow/VfxManager.h"
 #include "platform/core/Log.h"
+#include "platform/json/Json.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/UIParticles.h"
@@ -58,6 +59,16 @@ Template ScreenEffectTemplate(const std::string& name, const Json& json) {
 
 }  // namespace
 
+Template EffectFromJson(const std::string& name, const Json& json) {
+    // One line for a file that is not an effect at all (its name is then not reported
+    // missing again).
+    JsonReader r(json, "Effects/" + name);
+    std::string space;
+    if (!r.IsObjectHere() || !r.OneOf("space", space, {"world", "ui"}, false)) return {};
+    return space == "ui" ? ScreenEffectTemplate(name, json)
+                         : ParticleEffectFromJson(json, name, "Effects/" + name);
+}
+
 VfxManager* BuildEffects(Scene& scene) {
     Node* node = scene.CreateNode("VfxManager");
     auto* vfx = node->AddComponent<VfxManager>();
@@ -65,14 +76,7 @@ VfxManager* BuildEffects(Scene& scene) {
     for (const std::string& name : Resources::List("Effects", ".json")) {
         auto json = Resources::LoadJson("Effects/" + name);
         if (!json) continue;
-        // One line for a file that is not an effect at all (its name is then reported
-        // missing below, if the game needs it).
-        JsonReader r(*json, "Effects/" + name);
-        std::string space;
-        Template t;
-        if (r.IsObjectHere() && r.OneOf("space", space, {"world", "ui"}, false))
-            t = space == "ui" ? ScreenEffectTemplate(name, *json)
-                              : ParticleEffectFromJson(*json, name, "Effects/" + name);
+        Template t = EffectFromJson(name, *json);
         if (t) {
             vfx->prefabs.push_back({name, std::move(t)});
         } else {

@@ -5,6 +5,7 @@
 // its sparkles, in canvas units); the others are particle effects in the world.
 #pragma once
 
+#include "platform/json/Json.h"
 #include "platform/scene/Scene.h"
 
 namespace Quavel {
@@ -20,5 +21,8 @@ inline constexpr const char* kEffectNames[] = {"Trophy",          "LootChest",  
                                                "MuzzleFlash",     "HitSpark"};
 
 Quavel::VfxManager* BuildEffects(platform::Scene& scene);
+// The template of one effect file's JSON (a 3D or a screen effect by its "space"), or
+// none, with one line naming the file and field, for a file that does not read.
+platform::Template EffectFromJson(const std::string& name, const platform::Json& json);
 
 }  // namespace content

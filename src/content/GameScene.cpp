@@ -70,6 +70,7 @@ Status BuildGameScene(Scene& scene) {
     Node* hud = BuildHomeHud(scene);
     if (Status st = BuildFlow(scene, hud); !st) return st;
     BuildBattle(scene);  // the player's body and shot, the sticks, the arenas
+    BuildSaveWarning(scene);
     return Status::Ok();
 }
 

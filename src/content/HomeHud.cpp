@@ -1,5 +1,7 @@
 #include "content/HomeHud.h"
 
+#include "flow/SaveWarning.h"
+
 #include "flow/LevelBadge.h"
 #include "flow/SettingsButton.h"
 #include "flow/StayBetween.h"
@@ -172,6 +174,29 @@ void BuildTankStats(Node* canvas) {
 }
 
 }  // namespace
+
+Node* BuildSaveWarning(Scene& scene) {
+    // Over every screen (the menus' canvases sort lower), at the top over the home
+    // screen's title, where it hides nothing the player needs; it takes no presses.
+    Node* canvas = CreateCanvas(scene, "SaveWarning", 90);
+    canvas->SetActive(false);
+    auto* warning = canvas->AddComponent<SaveWarning>();
+    Image* pill = Pill(canvas, "Banner", RectDef::At({0.5f, 1.f}, {1120, 150}, {0, -290}),
+                       vec4(0.62f, 0.10f, 0.08f, 1.f));
+    RectDef inside = RectDef::Stretch();
+    inside.size = {-90.f, -16.f};
+    Text* t = Passive(CreateText(&pill->node(), "Text", inside, "save_failed", 40.f, vec4(1.f)));
+    t->fontStyle = FontStyle::Bold;
+    t->bestFit = true;
+    t->wrap = true;
+    t->lineSpacing = 0.9f;
+    t->minSize = kMinReadableSize;
+    pill->node().Find("Text")->AddComponent<I18nElement>()->_key = "save_failed";
+    warning->banner = &pill->node();
+    pill->node().SetActive(false);
+    canvas->SetActive(true);
+    return canvas;
+}
 
 Node* BuildHomeHud(Scene& scene) {
     Node* canvas = CreateCanvas(scene, "HomeHud", 10);

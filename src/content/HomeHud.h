@@ -11,5 +11,8 @@ namespace content {
 
 // Builds the header; needs the service hub and the DataManager in the scene.
 platform::Node* BuildHomeHud(platform::Scene& scene);
+// The banner that says progress cannot be saved, over every screen while the save
+// fails (flow/SaveWarning.h).
+platform::Node* BuildSaveWarning(platform::Scene& scene);
 
 }  // namespace content

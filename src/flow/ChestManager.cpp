@@ -85,23 +85,20 @@ std::vector<ChestManager::QueuedReward> ChestManager::StoredQueue() const {
 
 void ChestManager::StoreQueue() {
     if (!DATAMANAGER) return;
-    Json arr = Json::array();
-    for (const QueuedReward& r : StoredQueue())
-        arr.push_back({{"family", int(r.family)}, {"tier", r.tier}, {"bubble", r.bubble}});
-    DATAMANAGER->SetString(kQueueKey, arr.dump());
+    DATAMANAGER->SetString(kQueueKey, QueueText(StoredQueue()));
 }
 
-void ChestManager::RestoreQueue() {
-    if (!DATAMANAGER || !DATAMANAGER->HasKey(kQueueKey)) return;
-    const std::string text = DATAMANAGER->GetString(kQueueKey, "[]");
-    std::vector<QueuedReward> rewards;
+bool ChestManager::ParseQueue(const std::string& text, const std::string& key,
+                              std::vector<QueuedReward>* out, std::string* error) {
+    out->clear();
     try {
         Json arr = Json::parse(text);
         if (!arr.is_array()) throw std::runtime_error("not a list");
         if (arr.size() > kMaxQueued) {
             // More than a player can have waiting: the first kMaxQueued are kept.
-            Log::Error("Chest", "stored chest queue {} holds {} parts, more than {}; the first {} are kept",
-                       DATAMANAGER->GetKey(kQueueKey), arr.size(), kMaxQueued, kMaxQueued);
+            Log::Error("Chest",
+                       "stored chest queue {} holds {} parts, more than {}; the first {} are kept",
+                       key, arr.size(), kMaxQueued, kMaxQueued);
             arr.erase(arr.begin() + long(kMaxQueued), arr.end());
         }
         for (const Json& e : arr) {
@@ -110,17 +107,37 @@ void ChestManager::RestoreQueue() {
             r.family = MergeFamily(ReadInt32(e, "family"));
             r.tier = ReadInt32(e, "tier");
             r.bubble = e.value("bubble", false);
-            rewards.push_back(r);
+            out->push_back(r);
         }
     } catch (const std::exception& e) {
+        out->clear();
+        if (error) *error = Excerpt(e.what(), 160);
+        return false;
+    }
+    return true;
+}
+
+void ChestManager::RestoreQueue() {
+    if (!DATAMANAGER || !DATAMANAGER->HasKey(kQueueKey)) return;
+    const std::string text = DATAMANAGER->GetString(kQueueKey, "[]");
+    std::vector<QueuedReward> rewards;
+    std::string error;
+    if (!ParseQueue(text, DATAMANAGER->GetKey(kQueueKey), &rewards, &error)) {
         Log::Error("Chest", "stored chest queue {} is damaged ({}); the chest starts empty",
-                   DATAMANAGER->GetKey(kQueueKey), Excerpt(e.what(), 160));
+                   DATAMANAGER->GetKey(kQueueKey), error);
         DATAMANAGER->SetString(kQueueKey, "[]");
         return;
     }
     for (const QueuedReward& r : rewards) {
         if (MergeGridObject* item = Make(r)) Enqueue(item, r.bubble);
     }
+}
+
+std::string ChestManager::QueueText(const std::vector<QueuedReward>& rewards) {
+    Json arr = Json::array();
+    for (const QueuedReward& r : rewards)
+        arr.push_back({{"family", int(r.family)}, {"tier", r.tier}, {"bubble", r.bubble}});
+    return arr.dump();
 }
 
 bool ChestManager::IsInChest(const MergeGridObject* item) const {

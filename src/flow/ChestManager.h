@@ -111,6 +111,11 @@ public:
     bool IsChestShown() const { return _shown; }
     bool IsDelivering() const { return _delivering; }
     std::vector<QueuedReward> StoredQueue() const;
+    // The stored queue's text, read (at most kMaxQueued entries, one line when longer;
+    // false with the reason for a damaged text) and written; `key` names it in messages.
+    static bool ParseQueue(const std::string& text, const std::string& key,
+                           std::vector<QueuedReward>* out, std::string* error);
+    static std::string QueueText(const std::vector<QueuedReward>& rewards);
 
     void Start() override;
     void LateUpdate() override;

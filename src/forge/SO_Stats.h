@@ -6,7 +6,7 @@
 // forge slot is empty). Rows are loaded once and shared.
 #pragma once
 
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,7 @@
 #include "foundation/QVBehaviour.h"
 
 #include "platform/core/Application.h"
+#include "platform/core/Keyboard.h"
 #include "platform/core/Log.h"
 
 namespace Quavel {

@@ -8,13 +8,16 @@
 // keyboard.
 #pragma once
 
-#include "platform/core/Keyboard.h"
 #include "platform/scene/Scene.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+
+namespace platform {
+class TouchScreenKeyboard;  // platform/core/Keyboard.h, needed only by OpenKeyboard's body
+}
 
 namespace Quavel {
 

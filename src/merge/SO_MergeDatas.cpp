@@ -215,19 +215,12 @@ MergeGridObject* SO_MergeDatas::CreateBubbleObject(MergeFamily family, int tier)
         Log::Error("Merge", "the merge catalogue has no bubble template");
         return nullptr;
     }
-    Node* clone = Scene::Get().Instantiate(t, nullptr);
-    auto* item = clone->GetComponent<MergeGridObject>();
-    if (!item) {
-        Log::Error("Merge", "bubble template '{}' has no MergeGridObject", t.name);
-        Scene::Get().Destroy(clone);
-        return nullptr;
-    }
-    item->_tier = tier;
-    item->_family = family;
+    MergeGridObject* item = SO_MergeFamily::InstantiateItem(t, family, tier, "bubble");
+    if (!item) return nullptr;
     Node* visual = item->CreateObjectVisual(tier);
     if (!visual) {
         // The item has already said which tier is missing.
-        Scene::Get().Destroy(clone);
+        Scene::Get().Destroy(&item->node());
         return nullptr;
     }
     item->SetObjectVisual(visual);

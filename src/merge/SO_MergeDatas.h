@@ -14,7 +14,7 @@
 #pragma once
 
 #include "merge/SO_MergeFamily.h"
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 #include "platform/scene/Scene.h"
 
 #include <functional>

@@ -56,16 +56,22 @@ MergeGridObject* SO_MergeFamily::CreateObject(int tier) const {
                    ToString(mergeFamilyType));
         return nullptr;
     }
-    Node* clone = Scene::Get().Instantiate(base, nullptr);
+    MergeGridObject* item = InstantiateItem(base, mergeFamilyType, tier, "item");
+    if (item) item->SetObjectVisual(item->CreateObjectVisual(tier));
+    return item;
+}
+
+MergeGridObject* SO_MergeFamily::InstantiateItem(const Template& t, MergeFamily family, int tier,
+                                                 const char* what) {
+    Node* clone = Scene::Get().Instantiate(t, nullptr);
     auto* item = clone->GetComponent<MergeGridObject>();
     if (!item) {
-        Log::Error("Merge", "item template '{}' has no MergeGridObject", base.name);
+        Log::Error("Merge", "{} template '{}' has no MergeGridObject", what, t.name);
         Scene::Get().Destroy(clone);
         return nullptr;
     }
     item->_tier = tier;
-    item->_family = mergeFamilyType;
-    item->SetObjectVisual(item->CreateObjectVisual(tier));
+    item->_family = family;
     return item;
 }
 

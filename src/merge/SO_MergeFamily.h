@@ -46,6 +46,11 @@ public:
     // Clones the item template at the scene root with this family and `tier`, and
     // installs the tier's visual. Callers only ask for tiers that exist.
     MergeGridObject* CreateObject(int tier) const;
+    // A clone of the item template `t` as an item of `family` at `tier`, before its
+    // visual: the one way items and bubbles are made. None (the clone destroyed) when
+    // the template holds no MergeGridObject; `what` names the template in that log line.
+    static MergeGridObject* InstantiateItem(const platform::Template& t, MergeFamily family,
+                                            int tier, const char* what);
 
     bool CanMergeWithFamily(MergeFamily familyYouTryToMergeWith) const;
     ResultCanMergeWith CanMergeWith(int yourOwnTier, MergeFamily yourTargetFamily,

@@ -109,22 +109,16 @@ void AdsManager::InitConsent() {
 void AdsManager::InitAds() {
     _LoadRevenues();
     _SetupBanner();
-    _SetupInterstitial();
-    _SetupRewarded();
+    _SetupFullscreen(_interstitial);
+    _SetupFullscreen(_rewarded);
 }
 
 void AdsManager::_LoadRevenues() {
-    _tooSmallRevenuesRR.clear();
     auto* hub = qvManager();
-    if (!hub || !hub->dataManager) return;
     // A damaged record reads as empty (the store logs it once).
-    int dropped = 0;
-    for (const auto& [k, v] : hub->dataManager->GetZivUvarRevenue()) {
-        if (std::isfinite(v) && v >= 0.0)
-            _tooSmallRevenuesRR[k] = v;
-        else
-            ++dropped;
-    }
+    const int dropped =
+        _revenue.Load(hub && hub->dataManager ? hub->dataManager->GetZivUvarRevenue()
+                                              : std::map<std::string, double>{});
     if (dropped > 0)
         Log::Warn(kTag, "[Ads] {} stored revenue(s) not a positive amount; dropped", dropped);
 }
@@ -171,39 +165,55 @@ void AdsManager::HideBanner(bool hide) {
     if (iBanner) iBanner->node().SetActive(!hide);
 }
 
-// ---- interstitials ----
+// ---- full-screen ads: interstitials and rewarded ads ----
 
-void AdsManager::_SetupInterstitial() {
-    const std::string key = GetInterstitialKey();
+void AdsManager::_SetupFullscreen(FullscreenAd& ad) {
+    const bool inter = ad.kind() == AdKind::Interstitial;
+    const std::string key = inter ? GetInterstitialKey() : GetRewardedKey();
     if (key.empty()) return;
-    _isEnableInterstitial = true;
-    _delayInterstitial = GetInterstitialDelay();
-    auto& ev = Sdk().interstitial;
-    ev.onLoadFailed.Subscribe(*this, [this](const std::string&, const AdError&) {
-        scene().StartTask(*this, kLoadRetryDelay, [this] { LoadInterstitial(); });
+    (inter ? _isEnableInterstitial : _isEnableRewarded) = true;
+    if (inter) _delayInterstitial = GetInterstitialDelay();
+    sdk::AdEvents& ev = inter ? Sdk().interstitial : Sdk().rewarded;
+    FullscreenAd* a = &ad;  // a member of this manager, alive as long as its subscriptions
+    ev.onLoadFailed.Subscribe(*this, [this, a](const std::string&, const AdError&) {
+        scene().StartTask(*this, kLoadRetryDelay, [this, a] { _Load(*a); });
     });
     ev.onDisplayFailed.Subscribe(*this,
-                                 [this](const std::string&, const AdError& e, const AdInfo&) {
-                                     LoadInterstitial();
-                                     _OnInterstitialDisplayFailed(e);
+                                 [this, a](const std::string&, const AdError& e, const AdInfo&) {
+                                     _Load(*a);
+                                     _OnEnded(*a, &e);
                                  });
-    ev.onDisplayed.Subscribe(
-        *this, [this](const std::string&, const AdInfo&) { _OnInterstitialDisplayed(); });
-    ev.onHidden.Subscribe(*this,
-                          [this](const std::string&, const AdInfo&) { _OnInterstitialHidden(); });
-    ev.onClicked.Subscribe(*this, [this](const std::string&, const AdInfo&) {
-        if (auto* hub = qvManager(); hub && hub->analyticsManager)
+    ev.onDisplayed.Subscribe(*this, [this, a](const std::string&, const AdInfo&) { _OnDisplayed(*a); });
+    ev.onHidden.Subscribe(*this, [this, a](const std::string&, const AdInfo&) { _OnEnded(*a, nullptr); });
+    ev.onRewardReceived.Subscribe(*this, [a](const std::string&, const AdInfo&) { a->RewardReceived(); });
+    ev.onClicked.Subscribe(*this, [this, inter](const std::string&, const AdInfo&) {
+        auto* hub = qvManager();
+        if (!hub || !hub->analyticsManager) return;
+        if (inter)
             hub->analyticsManager->InterstitialClick();
+        else
+            hub->analyticsManager->RewardedClick();
     });
-    ev.onRevenuePaid.Subscribe(*this, [this](const std::string&, const AdInfo& i) {
-        _RecordImpression(AdKind::Interstitial, i);
+    ev.onRevenuePaid.Subscribe(*this, [this, a](const std::string&, const AdInfo& i) {
+        _RecordImpression(a->kind(), i);
         _ReportImpression(i);
     });
-    LoadInterstitial();
+    _Load(ad);
+}
+
+void AdsManager::_Load(const FullscreenAd& ad) {
+    if (ad.kind() == AdKind::Interstitial)
+        LoadInterstitial();
+    else
+        LoadRewardedAd();
 }
 
 void AdsManager::LoadInterstitial() {
     if (_isEnableInterstitial) Sdk().LoadInterstitial(GetInterstitialKey());
+}
+
+void AdsManager::LoadRewardedAd() {
+    if (_isEnableRewarded) Sdk().LoadRewardedAd(GetRewardedKey());
 }
 
 float AdsManager::GetInterstitialDelay() const {
@@ -219,7 +229,11 @@ bool AdsManager::IsInterstitial(bool force) const {
         return false;
     if (!Sdk().IsInterstitialReady(GetInterstitialKey())) return false;
     // One request at a time: a second one while an ad is out goes on at once.
-    return !_interstitialPending;
+    return !_interstitial.asked();
+}
+
+bool AdsManager::IsRewardBasedVideo() const {
+    return _isEnableRewarded && Sdk().IsRewardedAdReady(GetRewardedKey());
 }
 
 bool AdsManager::ShowInterstitial(std::function<void()> action, float delai, bool force) {
@@ -230,8 +244,9 @@ bool AdsManager::ShowInterstitial(std::function<void()> action, float delai, boo
     }
     _ShowOverlay(delai >= 0.f);
     _PauseMusic();
-    aInterstitial = std::move(action);
-    _interstitialPending = true;
+    _interstitial.Ask([action = std::move(action)](bool) {
+        if (action) action();
+    });
     if (delai <= 0.f) {
         Sdk().ShowInterstitial(GetInterstitialKey());
     } else {
@@ -240,148 +255,59 @@ bool AdsManager::ShowInterstitial(std::function<void()> action, float delai, boo
     return true;
 }
 
-void AdsManager::_OnInterstitialDisplayed() {
-    if (!_interstitialPending) return;  // not ours (a stale report)
-    _interstitialVisible = true;
-    TimeScaleOff();
-    auto* hub = qvManager();
-    if (hub && hub->analyticsManager) hub->analyticsManager->InterstitialShow();
-    if (hub && hub->dataManager) hub->dataManager->IncrementInterstitialsNb();
-    onFullscreenVisibility(AdKind::Interstitial, true);
-}
-
-void AdsManager::_OnInterstitialHidden() {
-    if (!_interstitialPending) return;  // already ended (lost ad taken as closed)
-    const bool wasVisible = _interstitialVisible;
-    _interstitialVisible = false;
-    _interstitialPending = false;
-    TimeScaleOn();
-    LoadInterstitial();
-    _ResumeMusic();
-    _ShowOverlay(false);
-    auto action = std::move(aInterstitial);
-    aInterstitial = nullptr;
-    if (action) action();
-    _delayInterstitial = GetInterstitialDelay();
-    if (wasVisible) onFullscreenVisibility(AdKind::Interstitial, false);
-}
-
-void AdsManager::_OnInterstitialDisplayFailed(const AdError& e) {
-    if (!_interstitialPending) return;
-    // The caller is waiting for its action: go on, once, and never stay frozen.
-    Log::Warn(kTag, "[Ads] interstitial failed to display ({} {}); going on", e.code, e.message);
-    const bool wasVisible = _interstitialVisible;
-    _interstitialVisible = false;
-    _interstitialPending = false;
-    TimeScaleOn();
-    _ResumeMusic();
-    _ShowOverlay(false);
-    // An ad the player saw before the error counts for the pacing like a closed one.
-    if (wasVisible) _delayInterstitial = GetInterstitialDelay();
-    auto action = std::move(aInterstitial);
-    aInterstitial = nullptr;
-    if (action) action();
-    if (wasVisible) onFullscreenVisibility(AdKind::Interstitial, false);
-}
-
-// ---- rewarded ads ----
-
-void AdsManager::_SetupRewarded() {
-    const std::string key = GetRewardedKey();
-    if (key.empty()) return;
-    _isEnableRewarded = true;
-    auto& ev = Sdk().rewarded;
-    ev.onRewardReceived.Subscribe(
-        *this, [this](const std::string&, const AdInfo&) { _finishRewarded = true; });
-    ev.onHidden.Subscribe(*this,
-                          [this](const std::string&, const AdInfo&) { _OnRewardedHidden(); });
-    ev.onLoadFailed.Subscribe(*this, [this](const std::string&, const AdError&) {
-        scene().StartTask(*this, kLoadRetryDelay, [this] { LoadRewardedAd(); });
-    });
-    ev.onDisplayFailed.Subscribe(*this,
-                                 [this](const std::string&, const AdError& e, const AdInfo&) {
-                                     LoadRewardedAd();
-                                     _OnRewardedDisplayFailed(e);
-                                 });
-    ev.onDisplayed.Subscribe(*this,
-                             [this](const std::string&, const AdInfo&) { _OnRewardedDisplayed(); });
-    ev.onClicked.Subscribe(*this, [this](const std::string&, const AdInfo&) {
-        if (auto* hub = qvManager(); hub && hub->analyticsManager)
-            hub->analyticsManager->RewardedClick();
-    });
-    ev.onRevenuePaid.Subscribe(*this, [this](const std::string&, const AdInfo& i) {
-        _RecordImpression(AdKind::Rewarded, i);
-        _ReportImpression(i);
-    });
-    LoadRewardedAd();
-}
-
-void AdsManager::LoadRewardedAd() {
-    if (_isEnableRewarded) Sdk().LoadRewardedAd(GetRewardedKey());
-}
-
-bool AdsManager::IsRewardBasedVideo() const {
-    return _isEnableRewarded && Sdk().IsRewardedAdReady(GetRewardedKey());
-}
-
 bool AdsManager::ShowRewarded(std::function<void(bool)> action) {
-    if (_rewardedPending) {
-        // One rewarded ad at a time; the one out keeps its own action.
+    // One rewarded ad at a time (the one out keeps its own action), and none unloaded.
+    if (_rewarded.asked() || !IsRewardBasedVideo()) {
         if (action) action(false);
         return false;
     }
-    aRewarded = std::move(action);
-    if (!IsRewardBasedVideo()) {
-        auto a = std::move(aRewarded);
-        aRewarded = nullptr;
-        if (a) a(false);
-        return false;
-    }
     _PauseMusic();
-    _finishRewarded = false;
-    _rewardedPending = true;
+    _rewarded.Ask(std::move(action));
     Sdk().ShowRewardedAd(GetRewardedKey());
     return true;
 }
 
-void AdsManager::_OnRewardedDisplayed() {
-    if (!_rewardedPending) return;
-    _rewardedVisible = true;
+void AdsManager::_OnDisplayed(FullscreenAd& ad) {
+    if (!ad.Displayed()) return;  // not ours (a stale report)
     TimeScaleOff();
-    auto* hub = qvManager();
-    if (hub && hub->analyticsManager) hub->analyticsManager->RewardedShow();
-    if (hub && hub->dataManager) hub->dataManager->IncrementRewardedsNb();
-    onFullscreenVisibility(AdKind::Rewarded, true);
+    const bool inter = ad.kind() == AdKind::Interstitial;
+    if (auto* hub = qvManager(); hub && hub->analyticsManager) {
+        if (inter)
+            hub->analyticsManager->InterstitialShow();
+        else
+            hub->analyticsManager->RewardedShow();
+    }
+    if (auto* hub = qvManager(); hub && hub->dataManager) {
+        if (inter)
+            hub->dataManager->IncrementInterstitialsNb();
+        else
+            hub->dataManager->IncrementRewardedsNb();
+    }
+    onFullscreenVisibility(ad.kind(), true);
 }
 
-void AdsManager::_OnRewardedHidden() {
-    if (!_rewardedPending) return;
-    const bool wasVisible = _rewardedVisible;
-    _rewardedVisible = false;
-    _rewardedPending = false;
+void AdsManager::_OnEnded(FullscreenAd& ad, const AdError* error) {
+    auto end = ad.End();
+    if (!end) return;  // already ended (a lost ad taken as closed, then its late event)
+    const bool inter = ad.kind() == AdKind::Interstitial;
+    // The caller is waiting for its action: go on, once, and never stay frozen.
+    if (error)
+        Log::Warn(kTag, "[Ads] {} failed to display ({} {}); {}",
+                  inter ? "interstitial" : "rewarded ad", error->code, error->message,
+                  inter ? "going on" : "no reward");
     TimeScaleOn();
-    LoadRewardedAd();
+    if (!error) _Load(ad);  // a failed display has already asked for the next one
     _ResumeMusic();
-    // The SDK reports the reward before the hidden event when the ad was watched.
-    auto action = std::move(aRewarded);
-    aRewarded = nullptr;
-    if (action) action(_finishRewarded);
-    if (wasVisible) onFullscreenVisibility(AdKind::Rewarded, false);
-}
-
-void AdsManager::_OnRewardedDisplayFailed(const AdError& e) {
-    if (!_rewardedPending) return;
-    Log::Warn(kTag, "[Ads] rewarded ad failed to display ({} {}); no reward", e.code, e.message);
-    const bool wasVisible = _rewardedVisible;
-    _rewardedVisible = false;
-    _rewardedPending = false;
-    TimeScaleOn();
-    _ResumeMusic();
-    auto action = std::move(aRewarded);
-    aRewarded = nullptr;
-    // A reward the SDK granted before its error stays granted.
-    if (action) action(_finishRewarded);
-    if (wasVisible) onFullscreenVisibility(AdKind::Rewarded, false);
+    if (inter) {
+        _ShowOverlay(false);
+        // The interval starts again at the close, before the caller goes on; an ad the
+        // player saw before an error counts like a closed one.
+        if (!error || end->wasVisible) _delayInterstitial = GetInterstitialDelay();
+    }
+    // The SDK reports the reward before the hidden event when the ad was watched; a
+    // reward granted before an error stays granted.
+    if (end->action) end->action(end->rewarded);
+    if (end->wasVisible) onFullscreenVisibility(ad.kind(), false);
 }
 
 // ---- each frame ----
@@ -394,13 +320,13 @@ void AdsManager::Update() {
     // A full-screen ad the SDK no longer shows, whose hidden event has not come: after
     // a short grace it is taken as closed, so the game is never left frozen.
     static_assert(kLostAdGrace > 0.f);
-    if ((_interstitialVisible || _rewardedVisible) && !Sdk().IsShowingFullscreenAd()) {
+    if (IsInterstitialOrRewardedVisible() && !Sdk().IsShowingFullscreenAd()) {
         _lostFor += Time::unscaledDeltaTime();
         if (_lostFor >= kLostAdGrace) {
             _lostFor = 0.f;
             Log::Warn(kTag, "[Ads] the ad went away without closing; going on");
-            if (_interstitialVisible) _OnInterstitialHidden();
-            if (_rewardedVisible) _OnRewardedHidden();
+            if (_interstitial.visible()) _OnEnded(_interstitial, nullptr);
+            if (_rewarded.visible()) _OnEnded(_rewarded, nullptr);
         }
     } else {
         _lostFor = 0.f;
@@ -458,24 +384,18 @@ void AdsManager::_ReportImpression(const AdInfo& i) {
     }
     const std::string country = _sdkConfiguration ? _sdkConfiguration->countryCode : "";
     const std::string key = i.adFormat + i.networkName + country;
-    double revenue = i.revenue;
-    if (auto it = _tooSmallRevenuesRR.find(key); it != _tooSmallRevenuesRR.end())
-        revenue += it->second;
-    if (revenue >= kReportThreshold) {
-        _tooSmallRevenuesRR.erase(key);
+    if (std::optional<double> revenue = _revenue.Add(key, i.revenue)) {
         OrderedJson p = OrderedJson::object();
         p["ad_platform"] = Sdk().PlatformName();
         p["ad_source"] = i.networkName;
         p["ad_unit_name"] = i.adUnitIdentifier;
         p["ad_format"] = i.adFormat;
-        p["value"] = revenue;
+        p["value"] = *revenue;
         p["currency"] = "USD";
         sdk::Analytics::LogEvent("ad_impression", std::move(p));
-    } else {
-        _tooSmallRevenuesRR[key] = revenue;
     }
     if (auto* hub = qvManager(); hub && hub->dataManager)
-        hub->dataManager->SetZivUvarRevenue(_tooSmallRevenuesRR);
+        hub->dataManager->SetZivUvarRevenue(_revenue.held());
 }
 
 // ---- data privacy ----

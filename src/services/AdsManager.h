@@ -23,7 +23,9 @@
 #include "platform/scene/Event.h"
 #include "platform/sdk/AdMediation.h"
 #include "services/AdData.h"
+#include "services/AdRevenue.h"
 #include "services/BaseManager.h"
+#include "services/FullscreenAd.h"
 
 #include <functional>
 #include <map>
@@ -43,7 +45,7 @@ public:
     static inline const std::string SDK_KEY_SETTING = "AdsSdkKey";
     static inline const std::string BANNER_PLACEMENT = "MY_BANNER_PLACEMENT";
     // Revenues below this (US dollars) wait in ZIVUVAR_REVENUE until their sum reaches it.
-    static constexpr double kReportThreshold = 0.0001;
+    static constexpr double kReportThreshold = AdRevenue::kReportThreshold;
     static constexpr float kLoadRetryDelay = 2.f;  // seconds of game time
     static constexpr float kLoaderSpeed = -270.f;  // degrees per second of game time
 
@@ -73,8 +75,8 @@ public:
     // A full-screen ad appeared (true) or went away (false).
     platform::Event<AdKind, bool> onFullscreenVisibility;
 
-    bool rewardedVisible() const { return _rewardedVisible; }
-    bool interstitialVisible() const { return _interstitialVisible; }
+    bool rewardedVisible() const { return _rewarded.visible(); }
+    bool interstitialVisible() const { return _interstitial.visible(); }
     float delayInterstitial() const { return _delayInterstitial; }
     void set_delayInterstitial(float) {}  // read-only: only the pacing moves it
     bool canDisplayInterstitial() const { return _canDisplayInterstitial; }
@@ -83,7 +85,7 @@ public:
     const std::optional<platform::sdk::SdkConfiguration>& sdkConfiguration() const {
         return _sdkConfiguration;
     }
-    const std::map<std::string, double>& tooSmallRevenues() const { return _tooSmallRevenuesRR; }
+    const std::map<std::string, double>& tooSmallRevenues() const { return _revenue.held(); }
 
     void Awake() override;
     void Update() override;
@@ -99,7 +101,7 @@ public:
     bool ShowRewarded(std::function<void(bool)> action);
     bool IsRewardBasedVideo() const;
     bool IsInterstitialOrRewardedVisible() const {
-        return _rewardedVisible || _interstitialVisible;
+        return _rewarded.visible() || _interstitial.visible();
     }
     void HideBanner(bool hide);
     // The consent panel when consent rules apply, else the privacy-policy page.
@@ -124,14 +126,12 @@ private:
     platform::sdk::AdMediation& Sdk() const { return platform::sdk::AdMediation::Get(); }
     void _OnSdkInitialized(const platform::sdk::SdkConfiguration& c);
     void _SetupBanner();
-    void _SetupInterstitial();
-    void _SetupRewarded();
-    void _OnInterstitialDisplayed();
-    void _OnInterstitialHidden();
-    void _OnInterstitialDisplayFailed(const platform::sdk::AdError& e);
-    void _OnRewardedDisplayed();
-    void _OnRewardedHidden();
-    void _OnRewardedDisplayFailed(const platform::sdk::AdError& e);
+    // One full-screen kind (interstitial or rewarded): its SDK events onto `ad`.
+    void _SetupFullscreen(FullscreenAd& ad);
+    void _Load(const FullscreenAd& ad);
+    void _OnDisplayed(FullscreenAd& ad);
+    // The request of `ad` ends: closed or lost (no error) or failed to display.
+    void _OnEnded(FullscreenAd& ad, const platform::sdk::AdError* error);
     void _RecordImpression(AdKind kind, const platform::sdk::AdInfo& info);
     void _ReportImpression(const platform::sdk::AdInfo& info);
     void _LoadRevenues();
@@ -139,16 +139,13 @@ private:
     void _ResumeMusic();
     void _ShowOverlay(bool show);
 
-    bool _rewardedVisible = false;
-    bool _interstitialVisible = false;
+    FullscreenAd _interstitial{AdKind::Interstitial};
+    FullscreenAd _rewarded{AdKind::Rewarded};
     bool _isEnableRewarded = false, _isEnableInterstitial = false, _isEnableBanner = false;
     bool _bannerHide = true;
     bool _hasDataPrivacy = false;
     bool _canDisplayInterstitial = false;
-    bool _finishRewarded = false;
     bool _sdkStarted = false;
-    // A full-screen request is out (music paused) and has not ended yet.
-    bool _interstitialPending = false, _rewardedPending = false;
     bool _timeScaleSaved = false;
     bool _consentPanelOpen = false;
     bool _bannerAfterConsent = false;  // the banner's first showing waits for the answer
@@ -156,9 +153,7 @@ private:
     float _onDisplayTimeScale = 0.f;
     float _lostFor = 0.f;  // real seconds a visible ad has been gone from the SDK
     std::optional<platform::sdk::SdkConfiguration> _sdkConfiguration;
-    std::map<std::string, double> _tooSmallRevenuesRR;
-    std::function<void(bool)> aRewarded;
-    std::function<void()> aInterstitial;
+    AdRevenue _revenue;
 };
 
 }  // namespace Quavel::GameUtils

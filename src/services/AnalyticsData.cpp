@@ -1,5 +1,7 @@
 #include "services/AnalyticsData.h"
 
+#include "platform/json/Json.h"
+
 namespace Quavel::GameUtils {
 
 using platform::OrderedJson;

@@ -8,7 +8,7 @@
 // counters an object.
 #pragma once
 
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 #include "services/AdData.h"
 
 #include <map>

@@ -14,7 +14,7 @@
 // rebuild. Content (content/ConsentPanel) builds the widgets and fills the fields.
 #pragma once
 
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 #include "platform/scene/Scene.h"
 #include "services/BaseManager.h"
 

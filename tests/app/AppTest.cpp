@@ -3,17 +3,22 @@
 
 #include "platform/json/Json.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -93,7 +98,13 @@ TEST(App, BadOptionsAndUnreadableFilesGiveOneLineAndAFailingStatus) {
           Case{"--frames 2147483648", "from 1 to 2147483647"}, Case{"--frame-dt nan", "--frame-dt"},
           Case{"--seed -1", "--seed"}, Case{"--seed 18446744073709551616", "--seed"},
           Case{"--data-dir '' --frames 1", "--data-dir: the folder name is empty"},
-          Case{"--script /dev/zero", "/dev/zero is not a regular file"}}) {
+          Case{"--script /dev/zero", "/dev/zero is not a regular file"},
+          // the same plain decimal numbers as --frames and the scripts take
+          Case{"'--frame-dt=  0.1'", "--frame-dt"}, Case{"--frame-dt 0x1p-4", "--frame-dt"},
+          Case{"--frame-dt 1.0001", "from 0.0001 to 1"},
+          Case{"--frame-dt 0.00009", "from 0.0001 to 1"},
+          Case{"--frame-dt 1000", "from 0.0001 to 1"},
+          Case{"--autoplay --autoplay-battles 0", "from 1 to 2147483647"}}) {
         const bool ownDir = c.args.find("--data-dir") != std::string::npos;
         auto r = tftest::RunGame(c.args + " --headless" +
                                  (ownDir ? std::string() : " --data-dir " + dir.path()));
@@ -302,6 +313,48 @@ TEST(App, ADamagedCatalogueStopsTheGameAndLeavesTheSaveAlone) {
     EXPECT_EQ(platform::Prefs::Current().GetString("MergeGrid01"), grid);
     EXPECT_EQ(platform::Prefs::Current().GetInt("ForgeSlotValue0"), 4);
     platform::Prefs::Close();
+}
+
+}  // namespace
+
+namespace {
+
+// The other side of the limits above: the ends of each range are accepted.
+TEST(App, OptionsAtTheEndsOfTheirRangesRun) {
+    tftest::TempDir dir;
+    for (const char* args : {"--frame-dt 1 --frames 2", "--frame-dt 0.0001 --frames 2",
+                             "--frames 1 --autoplay --autoplay-battles 2147483647"}) {
+        auto r = tftest::RunGame(std::string(args) + " --headless --data-dir " + dir.path());
+        EXPECT_EQ(r.status, 0) << args << ": " << r.output;
+    }
+}
+
+// A FIFO as the script: refused at once with one line, never opened (opening waits for
+// a writer that never comes).
+TEST(App, AScriptThatIsAFifoIsRefusedAtOnce) {
+    tftest::TempDir dir;
+    const std::string fifo = dir.path() + "/script.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // A writer that lets a game blocked in opening the FIFO go on (an empty script), so
+    // that a game that opens it fails this test instead of hanging it.
+    std::atomic<bool> done{false}, waited{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 400 && !done; ++i) {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {  // only possible while the game waits in open()
+                waited = true;
+                ::close(fd);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    auto r = tftest::RunGame("--headless --script " + fifo + " --data-dir " + dir.path() + "/data");
+    done = true;
+    writer.join();
+    EXPECT_FALSE(waited) << "the game opened the FIFO and waited for a writer";
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_FALSE(LineWith(r.output, "is not a regular file").empty()) << r.output;
 }
 
 }  // namespace

@@ -235,3 +235,39 @@ TEST_F(DamageTest, EachShotProcessesOneDamageableHit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The documented limits, at and just past them: the burst fells trees up to 9 m from
+// its centre (the tree's near face), and the player's shot lives 2 s.
+TEST_F(DamageTest, TheBurstReachesNineMetresAndAShotLivesTwoSeconds) {
+    struct TreeCase {
+        float nearFace;  // metres from the burst's centre
+        bool felled;
+    } trees[] = {{8.8f, true}, {9.2f, false}};
+    std::vector<Node*> made;
+    for (size_t i = 0; i < std::size(trees); ++i) {
+        // Round the burst in different directions, 0.65 m from the face to the centre.
+        const float d = trees[i].nearFace + 0.65f;
+        made.push_back(Tree(i == 0 ? vec3(d, 0, 0) : vec3(-d, 0, 0)));
+    }
+    player->_rbCharacter->SetPosition({0, 0, 30});
+    playerNode->SetPosition({0, 0, 30});
+    scene->Instantiate(content::ExplosionAreaTemplate(), vec3(0), quat(1, 0, 0, 0));
+    Seconds(0.3f);
+    for (size_t i = 0; i < std::size(trees); ++i) {
+        SCOPED_TRACE(trees[i].nearFace);
+        EXPECT_EQ(made[i]->GetComponent<DestroyTree>()->felled(), trees[i].felled);
+    }
+
+    // A shot that meets nothing: there at 1.9 s, gone by 2.1 s.
+    Node* shot =
+        scene->Instantiate(content::PlayerShotTemplate(), vec3(0, 20, -30), quat(1, 0, 0, 0));
+    Ref<Node> shotRef = shot;
+    Seconds(1.9f);
+    EXPECT_TRUE(shotRef) << "gone before 2 s";
+    Seconds(0.2f);
+    EXPECT_FALSE(shotRef) << "still there after 2 s";
+}
+
+}  // namespace

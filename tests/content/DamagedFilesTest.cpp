@@ -7,6 +7,7 @@
 #include "flow/Game.h"
 #include "merge/SO_MergeDatas.h"
 #include "platform/core/Log.h"
+#include "platform/json/Json.h"
 #include "platform/resources/Resources.h"
 #include "platform/sdk/LocalAdNetwork.h"
 #include "services/GdprManager.h"
@@ -131,7 +132,7 @@ TEST_F(DamagedFilesTest, EachLoaderRefusesABadFileWithOneLineAndNothingAborts) {
 // partner list with the consent panel), through their own parse step.
 TEST(DamagedRecords, AHouseAdOrAPartnerWithABadFieldIsSkippedNamingIt) {
     Log::ClearRecent();
-    auto ads = sdk::LocalAdNetwork::ParseCreatives(
+    auto ads = sdk::ParseLocalAdCreatives(
         R"({"creatives": [{"id": "a", "headline": "A", "formats": ["interstitial"], "cta": 5},
                           {"id": "b", "headline": "B", "formats": ["interstitial"], "background": [1, 1, "x"]},
                           {"id": "c", "headline": "C", "formats": ["rewarded"]}]})",

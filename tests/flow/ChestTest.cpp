@@ -22,6 +22,19 @@ namespace {
 
 class ChestTest : public tftest::FlowTest {
 protected:
+    // Where the waiting chest stands depends on the screen's shape: every case starts on
+    // a phone's, whatever an earlier test in the same process left.
+    void SetUp() override {
+        screenBefore_ = {Application::screenWidth(), Application::screenHeight()};
+        Application::SetScreenSize(540, 1170);
+        tftest::FlowTest::SetUp();
+    }
+    void TearDown() override {
+        tftest::FlowTest::TearDown();
+        Application::SetScreenSize(screenBefore_.x, screenBefore_.y);
+    }
+    glm::ivec2 screenBefore_{0, 0};
+
     // Fills every free cell with a tier-5 part.
     void FillGrid() {
         while (MergeGridSlot* s = grid()->_GetEmptyGridSlot())
@@ -154,6 +167,8 @@ TEST_F(ChestTest, BubbleTiersFollowTheLevel) {
 TEST_F(ChestTest, TheWaitingChestIsOutOfViewAtEveryScreenShape) {
     const std::vector<glm::ivec2> shapes = {{540, 1170}, {1170, 540}, {2400, 600}, {600, 2400},
                                             {1000, 1000}};
+    // The screen is the process's: later tests in the same process keep the one found.
+    const glm::ivec2 before(Application::screenWidth(), Application::screenHeight());
     for (glm::ivec2 shape : shapes) {
         SCOPED_TRACE(fmt::format("{} x {}", shape.x, shape.y));
         Application::SetScreenSize(shape.x, shape.y);
@@ -181,7 +196,7 @@ TEST_F(ChestTest, TheWaitingChestIsOutOfViewAtEveryScreenShape) {
         scene->Quit();
         scene = std::make_unique<Scene>();
     }
-    Application::SetScreenSize(540, 1170);
+    Application::SetScreenSize(before.x, before.y);
 }
 
 // A delivered part's tier number shows only once the part has landed in its cell, not

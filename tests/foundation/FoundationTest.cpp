@@ -3,6 +3,7 @@
 #include "foundation/DataManager.h"
 #include "foundation/GameLayers.h"
 #include "foundation/ResourcesManager.h"
+#include "platform/core/Keyboard.h"
 #include "platform/physics/Layers.h"
 
 #include <fstream>

@@ -196,3 +196,49 @@ TEST_F(PrefsTest, ASecondCopyOnTheSameFolderIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Saves that open but hold no save: an emptied file, a database whose table was
+// renamed. Each is said in one line and kept aside like a damaged one; a fresh install
+// (no file) and a healthy save say nothing.
+TEST_F(PrefsTest, AnEmptiedSaveOrOneWithoutItsTableIsKeptAsideAndSaid) {
+    struct Case {
+        const char* what;
+        bool damaged;
+    } cases[] = {{"no file", false},
+                 {"a healthy save", false},
+                 {"a 0-byte file", true},
+                 {"the table renamed", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tftest::TempDir d;
+        const std::string path = d.path() + "/prefs.sqlite3";
+        const std::string what = c.what;
+        if (what == "a healthy save" || what == "the table renamed") {
+            ASSERT_TRUE(Prefs::Open(d.path()).ok());
+            Prefs::Current().SetInt("LEVEL1", 4);
+            Prefs::Close();
+            if (what == "the table renamed") Sql(path, "ALTER TABLE prefs RENAME TO old_prefs");
+        } else if (what == "a 0-byte file") {
+            std::ofstream(path, std::ios::binary);
+        }
+        Log::SetQuiet(true);
+        Log::ClearRecent();
+        ASSERT_TRUE(Prefs::Open(d.path()).ok());
+        Log::SetQuiet(false);
+        EXPECT_EQ(Log::CountRecent(LogLevel::Error, "damaged"), c.damaged ? 1 : 0);
+        int aside = 0;
+        for (auto& e : std::filesystem::directory_iterator(d.path())) {
+            const std::string name = e.path().filename().string();
+            const bool journal =
+                name.size() > 4 && (name.ends_with("-wal") || name.ends_with("-shm"));
+            aside += name.find("prefs.sqlite3.damaged-") == 0 && !journal;  // its journal goes too
+        }
+        EXPECT_EQ(aside, c.damaged ? 1 : 0);
+        EXPECT_EQ(Prefs::Current().GetInt("LEVEL1", -1), what == "a healthy save" ? 4 : -1);
+        Prefs::Close();
+    }
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/core/Math.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -343,3 +344,40 @@ TEST(Random, RangesAndReplay) {
     Random::Seed(7);
     for (int v : first) EXPECT_EQ(Random::Range(1, 5), v);
 }
+
+namespace {
+
+// However scenes are destroyed, the current scene is a live one (or none): destroying
+// an older scene first used to leave it current once the newer one went.
+TEST(SceneCurrent, IsAlwaysALiveSceneWhateverTheOrderOfDestruction) {
+    platform::Scene* before = platform::Scene::Current();
+    struct Case {
+        const char* what;
+        std::vector<int> order;  // which of three scenes goes when
+    } cases[] = {{"newest first", {2, 1, 0}},
+                 {"oldest first", {0, 1, 2}},
+                 {"middle first", {1, 0, 2}},
+                 {"oldest, newest, middle", {0, 2, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::unique_ptr<platform::Scene>> scenes;
+        for (int i = 0; i < 3; ++i) scenes.push_back(std::make_unique<platform::Scene>());
+        EXPECT_EQ(platform::Scene::Current(), scenes[2].get());
+        for (int i : c.order) {
+            scenes[size_t(i)].reset();
+            platform::Scene* now = platform::Scene::Current();
+            bool live = now == before;
+            for (auto& s : scenes) live = live || (s && s.get() == now);
+            EXPECT_TRUE(live) << "current scene after destroying scene " << i << " is gone";
+            // and it is the newest live one
+            for (int k = 2; k >= 0; --k)
+                if (scenes[size_t(k)]) {
+                    EXPECT_EQ(now, scenes[size_t(k)].get());
+                    break;
+                }
+        }
+        EXPECT_EQ(platform::Scene::Current(), before);
+    }
+}
+
+}  // namespace

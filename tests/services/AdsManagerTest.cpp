@@ -19,7 +19,10 @@ using namespace tftest;
 using platform::LogLevel;
 using platform::Time;
 using platform::sdk::AdInfo;
+using platform::sdk::ConsentRulesApply;
+using platform::sdk::CountryFromLocale;
 using platform::sdk::LocalAdNetwork;
+using platform::sdk::ParseLocalAdCreatives;
 using Quavel::GameUtils::AdsManager;
 
 // Frames of 0.25 s: the interval arithmetic stays exact in floats.
@@ -118,6 +121,22 @@ TEST_F(Ads, TheIntervalIsRealTimeFromStartUpAndFromEachCloseEvenWhileFrozen) {
     EXPECT_FLOAT_EQ(ads->GetInterstitialDelay(), 20.f);
     ads->delayInterstitialOverride = 5.f;
     EXPECT_FLOAT_EQ(ads->GetInterstitialDelay(), 5.f);
+}
+
+// The interval restarts at the close, before the caller goes on: a request made from
+// the closing ad's own action (the next screen asking for its ad) waits its turn
+// instead of showing a second ad straight after the first.
+TEST_F(Ads, ARequestFromTheClosingAdsActionWaitsForTheNextInterval) {
+    Start();
+    ads->ShowInterstitial();  // arms
+    Run(20.f);
+    bool again = true;
+    ASSERT_TRUE(ads->ShowInterstitial([&] { again = ads->ShowInterstitial(); }));
+    Run(net->options.interstitialCloseDelay + kDt);
+    CloseAd();
+    EXPECT_FALSE(again);
+    EXPECT_FALSE(ads->interstitialVisible());
+    EXPECT_EQ(hub->dataManager->GetInterstitialsNb(), 1);
 }
 
 TEST_F(Ads, NoInterstitialWhileTheRatePopupIsOpenOrNothingIsLoaded) {
@@ -438,10 +457,10 @@ TEST(LocalAdNetwork, CountryComesFromTheLocaleAndDecidesTheConsentRules) {
     };
     for (const Case c : {Case{"fr_FR.UTF-8", "FR"}, Case{"en_US", "US"}, Case{"de-CH", "CH"},
                          Case{"C.UTF-8", ""}, Case{"POSIX", ""}, Case{"", ""}})
-        EXPECT_EQ(LocalAdNetwork::CountryFromLocale(c.locale), c.country) << c.locale;
-    EXPECT_TRUE(LocalAdNetwork::ConsentRulesApply("FR"));
-    EXPECT_TRUE(LocalAdNetwork::ConsentRulesApply("GB"));
-    EXPECT_FALSE(LocalAdNetwork::ConsentRulesApply("US"));
+        EXPECT_EQ(CountryFromLocale(c.locale), c.country) << c.locale;
+    EXPECT_TRUE(ConsentRulesApply("FR"));
+    EXPECT_TRUE(ConsentRulesApply("GB"));
+    EXPECT_FALSE(ConsentRulesApply("US"));
 }
 
 // Consent rules apply in every country of the European Economic Area (the 27 of the
@@ -452,15 +471,15 @@ TEST(LocalAdNetwork, ConsentRulesApplyInEveryEeaCountryTheUkAndSwitzerland) {
                                   "GR", "HU", "IE", "IT", "LV", "LT", "LU", "MT", "NL", "PL", "PT",
                                   "RO", "SK", "SI", "ES", "SE", "IS", "LI", "NO", "GB", "CH"};
     EXPECT_EQ(std::size(region), 32u);
-    for (const char* cc : region) EXPECT_TRUE(LocalAdNetwork::ConsentRulesApply(cc)) << cc;
+    for (const char* cc : region) EXPECT_TRUE(ConsentRulesApply(cc)) << cc;
     for (const char* cc : {"US", "CA", "BR", "CN", "JP", "IN", "RU", "UA", "TR", "RS", "AL", "MC",
                            "SM", "AD", "VA", "", "EU", "XX"})
-        EXPECT_FALSE(LocalAdNetwork::ConsentRulesApply(cc)) << cc;
+        EXPECT_FALSE(ConsentRulesApply(cc)) << cc;
     // The network's own answer before it starts follows the country it reports.
     LocalAdNetwork net;
     for (const char* cc : {"CH", "US"}) {
         net.options.countryCode = cc;
-        EXPECT_EQ(net.ConsentRulesMayApply(), LocalAdNetwork::ConsentRulesApply(cc)) << cc;
+        EXPECT_EQ(net.ConsentRulesMayApply(), ConsentRulesApply(cc)) << cc;
     }
     net.options.consentDialogState = 2;  // a test switch: rules off whatever the country
     net.options.countryCode = "DE";
@@ -469,9 +488,9 @@ TEST(LocalAdNetwork, ConsentRulesApplyInEveryEeaCountryTheUkAndSwitzerland) {
 
 TEST(LocalAdNetwork, HouseAdsAreDataAndBadEntriesAreSkipped) {
     platform::Resources::SetRoot(TF_SOURCE_ASSETS);
-    auto text = platform::Resources::LoadText(LocalAdNetwork::kCreativesPath);
+    auto text = platform::Resources::LoadText(platform::sdk::kLocalAdCreativesPath);
     ASSERT_TRUE(text.has_value());
-    auto creatives = LocalAdNetwork::ParseCreatives(*text, "HouseAds.json");
+    auto creatives = ParseLocalAdCreatives(*text, "HouseAds.json");
     for (const char* f : {"BANNER", "INTER", "REWARDED"}) {
         int n = 0;
         for (const auto& c : creatives) n += std::count(c.formats.begin(), c.formats.end(), f);
@@ -481,12 +500,12 @@ TEST(LocalAdNetwork, HouseAdsAreDataAndBadEntriesAreSkipped) {
         EXPECT_FALSE(c.headline.empty());
         EXPECT_FALSE(c.icon.empty()) << c.id;
     }
-    auto some = LocalAdNetwork::ParseCreatives(
+    auto some = ParseLocalAdCreatives(
         R"({"creatives": [{"id": "a", "headline": "A", "formats": ["INTER"]}, {"id": 3}, 7]})",
         "test");
     ASSERT_EQ(some.size(), 1u);
     EXPECT_EQ(some[0].id, "a");
-    EXPECT_TRUE(LocalAdNetwork::ParseCreatives("[1, 2", "test").empty());
+    EXPECT_TRUE(ParseLocalAdCreatives("[1, 2", "test").empty());
 }
 
 TEST_F(Ads, TheCloseButtonComesAfterItsDelayButNeverLaterThanFiveSeconds) {

@@ -24,7 +24,9 @@ def fail(msg):
 def main():
     binary, out = sys.argv[1], sys.argv[2]
     shutil.rmtree(out, ignore_errors=True)
-    p = subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "balance"), "--levels", "1",
+    # Run as scripts/balance (its #!/usr/bin/python3 sees Debian's matplotlib, which
+    # a separate python3 on PATH may not).
+    p = subprocess.run([os.path.join(ROOT, "scripts", "balance"), "--levels", "1",
                         "--seeds", "2", "--loadout", "starter", "--jobs", "2", "--binary", binary,
                         "--out", out, "--frames", "20000"],
                        capture_output=True, text=True, timeout=240)

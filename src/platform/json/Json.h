@@ -4,6 +4,8 @@
 // numbers"), so bad data is named precisely instead of crashing the game.
 #pragma once
 
+#include "platform/json/JsonFwd.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -18,9 +20,6 @@
 #include <utility>
 
 namespace platform {
-
-using Json = nlohmann::json;
-using OrderedJson = nlohmann::ordered_json;
 
 // Parses text; on failure returns nullopt and fills `error` with the parser's message
 // (cut short: it may quote the bad input).

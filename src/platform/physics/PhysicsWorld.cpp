@@ -60,6 +60,31 @@ struct AabbVisitor : btBroadphaseAabbCallback {
     }
 };
 
+// Which objects a query (ray cast, sphere overlap, sphere bounds) looks at: those
+// on a layer of its mask, triggers only when it counts them, other objects only while
+// solid. A compound body passes the broad test and is judged part by part.
+struct QueryFilter {
+    int mask = 0;
+    bool hitTriggers = true;
+
+    QueryFilter(int layerMask, QueryTriggerInteraction triggers, bool globalHitsTriggers)
+        : mask(layerMask),
+          hitTriggers(triggers == QueryTriggerInteraction::Collide ||
+                      (triggers == QueryTriggerInteraction::UseGlobal && globalHitsTriggers)) {}
+
+    bool KindOk(const ObjInfo& info) const {
+        return info.kind == ObjKind::Trigger ? hitTriggers : info.solid;
+    }
+    bool LayerOk(const ColliderEntry* c) const {
+        return c && LayerMask::Contains(mask, c->node->layer);
+    }
+    // Before any narrow phase: a single collider by its layer (a sensor's sweep skips
+    // the floor), a compound body always.
+    bool BroadOk(const ObjInfo* info) const {
+        return info && KindOk(*info) && (info->compound || LayerOk(info->collider));
+    }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- pair rules
@@ -762,40 +787,27 @@ bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, i
     float length = std::min(maxDistance, Physics::kMaxRayLength);
     impl_->Sync();
 
-    const bool hitTriggers =
-        triggers == QueryTriggerInteraction::Collide ||
-        (triggers == QueryTriggerInteraction::UseGlobal && queriesHitTriggers_);
     struct Callback : btCollisionWorld::ClosestRayResultCallback {
-        using ClosestRayResultCallback::ClosestRayResultCallback;
-        int mask = 0;
-        bool hitTriggers = true;
+        Callback(const btVector3& from, const btVector3& to, QueryFilter f)
+            : ClosestRayResultCallback(from, to), filter(f) {}
+        QueryFilter filter;
         ColliderEntry* found = nullptr;
-        bool LayerOk(const ColliderEntry* c) const {
-            return c && LayerMask::Contains(mask, c->node->layer);
-        }
         bool needsCollision(btBroadphaseProxy* proxy) const override {
-            const ObjInfo* info =
-                InfoOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-            if (!info) return false;
-            if (info->kind == ObjKind::Trigger && !hitTriggers) return false;
-            if (info->kind != ObjKind::Trigger && !info->solid) return false;
-            return info->compound || LayerOk(info->collider);
+            return filter.BroadOk(InfoOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)));
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
                                  bool normalInWorldSpace) override {
             const ObjInfo* info = InfoOf(r.m_collisionObject);
             int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
             ColliderEntry* c = Impl::ColliderOf(*info, child);
-            if (!LayerOk(c)) return m_closestHitFraction;
+            if (!filter.LayerOk(c)) return m_closestHitFraction;
             found = c;
             return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
         }
     };
     btVector3 from = ToBt(ray.origin);
     btVector3 to = ToBt(ray.origin + dir * length);
-    Callback cb(from, to);
-    cb.mask = layerMask;
-    cb.hitTriggers = hitTriggers;
+    Callback cb(from, to, QueryFilter(layerMask, triggers, queriesHitTriggers_));
     impl_->world.rayTest(from, to, cb);
     if (!cb.hasHit() || !cb.found) return false;
     hit.point = ToGlm(cb.m_hitPointWorld);
@@ -816,9 +828,6 @@ std::vector<Ref<Collider>> PhysicsWorld::OverlapSphere(vec3 centre, float radius
         !std::isfinite(centre.y) || !std::isfinite(centre.z))
         return out;
     impl_->Sync();
-    const bool hitTriggers =
-        triggers == QueryTriggerInteraction::Collide ||
-        (triggers == QueryTriggerInteraction::UseGlobal && queriesHitTriggers_);
 
     btSphereShape sphere(radius);
     btCollisionObject probe;
@@ -828,20 +837,12 @@ std::vector<Ref<Collider>> PhysicsWorld::OverlapSphere(vec3 centre, float radius
     probe.setWorldTransform(pose);
 
     struct Callback : btCollisionWorld::ContactResultCallback {
-        const btCollisionObject* probe = nullptr;
-        int mask = 0;
-        bool hitTriggers = true;
+        Callback(const btCollisionObject* p, QueryFilter f) : probe(p), filter(f) {}
+        const btCollisionObject* probe;
+        QueryFilter filter;
         std::vector<ColliderEntry*> found;
         bool needsCollision(btBroadphaseProxy* proxy) const override {
-            const ObjInfo* info =
-                InfoOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-            if (!info) return false;
-            if (info->kind == ObjKind::Trigger && !hitTriggers) return false;
-            if (info->kind != ObjKind::Trigger && !info->solid) return false;
-            // Objects of one collider are judged by its layer before any narrow phase
-            // (a sensor's sweep skips the floor); compounds part by part below.
-            return info->compound ||
-                   (info->collider && LayerMask::Contains(mask, info->collider->node->layer));
+            return filter.BroadOk(InfoOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)));
         }
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int,
                                  int index0, const btCollisionObjectWrapper* w1, int,
@@ -853,14 +854,11 @@ std::vector<Ref<Collider>> PhysicsWorld::OverlapSphere(vec3 centre, float radius
             const ObjInfo* info = InfoOf(w->getCollisionObject());
             if (!info) return 0;
             ColliderEntry* c = Impl::ColliderOf(*info, info->compound ? index : -1);
-            if (c && LayerMask::Contains(mask, c->node->layer)) found.push_back(c);
+            if (filter.LayerOk(c)) found.push_back(c);
             return 0;
         }
     };
-    Callback cb;
-    cb.probe = &probe;
-    cb.mask = layerMask;
-    cb.hitTriggers = hitTriggers;
+    Callback cb(&probe, QueryFilter(layerMask, triggers, queriesHitTriggers_));
     impl_->world.contactTest(&probe, cb);
     std::sort(cb.found.begin(), cb.found.end(),
               [](const ColliderEntry* a, const ColliderEntry* b) { return a->serial < b->serial; });
@@ -881,9 +879,7 @@ void PhysicsWorld::OverlapSphereBounds(vec3 centre, float radius, int layerMask,
     // per sensor must not walk every body to take in node moves), and the bodies moved
     // through their Rigidbody since.
     impl_->RefreshStaleBoxes(false);
-    const bool hitTriggers =
-        triggers == QueryTriggerInteraction::Collide ||
-        (triggers == QueryTriggerInteraction::UseGlobal && queriesHitTriggers_);
+    const QueryFilter filter(layerMask, triggers, queriesHitTriggers_);
     const btVector3 c = ToBt(centre);
     const btScalar r2 = btScalar(radius) * radius;
     // Squared distance from the centre to a box: zero inside it.
@@ -899,19 +895,16 @@ void PhysicsWorld::OverlapSphereBounds(vec3 centre, float radius, int layerMask,
     found.clear();
     auto visit = [&](const btCollisionObject& o) {
         const ObjInfo* info = InfoOf(&o);
-        if (!info) return;
-        if (info->kind == ObjKind::Trigger && !hitTriggers) return;
-        if (info->kind != ObjKind::Trigger && !info->solid) return;
+        if (!filter.BroadOk(info)) return;
         btVector3 lo, hi;
         if (!info->compound) {
             ColliderEntry* e = info->collider;
-            if (!e || !LayerMask::Contains(layerMask, e->node->layer)) return;
             o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
             if (touches(lo, hi)) found.push_back(e);
             return;
         }
         for (ColliderEntry* e : info->body->solids) {
-            if (!e->shape || !LayerMask::Contains(layerMask, e->node->layer)) continue;
+            if (!e->shape || !filter.LayerOk(e)) continue;
             e->shape->getAabb(o.getWorldTransform() * e->childPose, lo, hi);
             if (touches(lo, hi)) found.push_back(e);
         }

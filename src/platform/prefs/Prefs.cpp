@@ -44,6 +44,9 @@ struct Prefs::Impl {
     // Pending writes: a value, or nullopt for a delete; wipe means "delete all first".
     std::map<std::string, std::optional<Value>> pending;
     bool wipe = false;
+    // The last commit failed (disk full, read-only...): logged once when it starts
+    // failing, and once when a commit gets through again; every frame tries again.
+    bool failing = false;
 
     ~Impl() {
         if (db) sqlite3_close(db);
@@ -147,6 +150,18 @@ bool ReadRow(sqlite3_stmt* st, std::map<std::string, Value>& values, std::string
 // corruption) with the reason in `err`.
 OpenFailure OpenAndRead(const std::string& path, sqlite3** out,
                         std::map<std::string, Value>& values, std::string& err) {
+    {
+        // An empty file with no journal beside it holds no save SQLite could read (the
+        // game's first open writes the header at once): a save that was emptied. It is
+        // kept aside, as a damaged one, and the player told; an empty journal adds nothing.
+        std::error_code ec;
+        const bool empty = fs::exists(path, ec) && fs::file_size(path, ec) == 0 && !ec;
+        const bool journal = fs::exists(path + "-wal", ec) && fs::file_size(path + "-wal", ec) > 0;
+        if (empty && !journal) {
+            err = "the file is empty";
+            return OpenFailure::Damaged;
+        }
+    }
     sqlite3* db = nullptr;
     int rc =
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -168,6 +183,28 @@ OpenFailure OpenAndRead(const std::string& path, sqlite3** out,
         OpenFailure f = Classify(code);
         return f == OpenFailure::None ? OpenFailure::Other : f;
     };
+    {
+        // A database with tables but not ours (its table renamed or dropped) is not a
+        // new install: kept aside as damaged, not silently given a fresh empty table.
+        sqlite3_stmt* st = nullptr;
+        rc = sqlite3_prepare_v2(
+            db,
+            "SELECT count(*), coalesce(sum(name = 'prefs'), 0) FROM sqlite_master "
+            "WHERE type = 'table'",
+            -1, &st, nullptr);
+        if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const bool others = sqlite3_column_int64(st, 0) > 0;
+            const bool ours = sqlite3_column_int64(st, 1) > 0;
+            sqlite3_finalize(st);
+            if (others && !ours) {
+                err = "it has no prefs table";
+                return fail(SQLITE_CORRUPT);
+            }
+        } else {
+            sqlite3_finalize(st);
+            if (rc != SQLITE_OK && rc != SQLITE_DONE) return fail(rc);
+        }
+    }
     for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
                             "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value)"}) {
         if ((rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
@@ -420,8 +457,16 @@ void Prefs::Commit() {
         return;
     }
     std::string err;
+    auto failed = [&](const char* what) {
+        if (!m.failing)
+            Log::Error(kTag,
+                       "{} {}: {}; progress is not kept until it can be written (tried again "
+                       "at every frame)",
+                       what, m.path, err);
+        m.failing = true;
+    };
     if (!Exec(m.db, "BEGIN IMMEDIATE", &err)) {
-        Log::Error(kTag, "cannot start save transaction: {}", err);
+        failed("cannot start writing the save");
         return;  // kept pending; the next frame tries again
     }
     bool ok = true;
@@ -456,13 +501,34 @@ void Prefs::Commit() {
     if (ok && Exec(m.db, "COMMIT", &err)) {
         m.pending.clear();
         m.wipe = false;
+        if (m.failing) Log::Info(kTag, "save {} written again", m.path);
+        m.failing = false;
 #ifdef __EMSCRIPTEN__
         browser::SaveWritten();
 #endif
     } else {
-        Log::Error(kTag, "cannot write save {}: {}", m.path, err);
+        failed("cannot write save");
         Exec(m.db, "ROLLBACK");
     }
+}
+
+bool Prefs::IsFailing() const {
+    return impl_->failing;
+}
+
+void Prefs::SetMaxBytes(long long bytes) {
+    if (!impl_->db) return;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(impl_->db, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
+        const long long page = sqlite3_column_int64(st, 0);
+        const std::string sql =
+            "PRAGMA max_page_count=" + std::to_string(page > 0 ? std::max(1LL, bytes / page) : 1);
+        sqlite3_finalize(st);
+        Exec(impl_->db, sql.c_str());
+        return;
+    }
+    sqlite3_finalize(st);
 }
 
 }  // namespace platform

@@ -8,12 +8,14 @@
 // the writes of its frame and never leaves a half-written save. The journal
 // (prefs.sqlite3-wal) stays beside the file between runs: SQLite folds it in as it
 // grows, not at every close.
-// A damaged database (not a database, malformed) is moved aside with a time stamp in
-// its name and the store starts fresh. A database that another program holds locked
-// is retried for a few seconds and then refused: it is not damaged, and starting
-// empty would lose it. A second process on the same folder is refused with a clear
-// error. Rows the game cannot use (no key, a number out of range) are skipped with
-// one log line per start and left in the file.
+// A damaged database (not a database, malformed, an emptied file, a database without
+// the prefs table) is moved aside with a time stamp in its name and the store starts
+// fresh, with one line that says so. A commit that fails (disk full, read-only) is
+// logged once, kept pending and tried again at every commit (IsFailing()). A database
+// that another program holds locked is retried for a few seconds and then refused: it
+// is not damaged, and starting empty would lose it. A second process on the same
+// folder is refused with a clear error. Rows the game cannot use (no key, a number out
+// of range) are skipped with one log line per start and left in the file.
 #pragma once
 
 #include "platform/core/Result.h"
@@ -58,6 +60,12 @@ public:
     // Commits pending changes, if any, in one transaction.
     void Commit();
     bool HasPendingWrites() const;
+    // The last commit failed (disk full, read-only save): the writes stay pending and
+    // every commit tries again. The game tells the player while it is so.
+    bool IsFailing() const;
+    // A quota: a commit that would grow the file past `bytes` fails as on a full disk
+    // (tests make a full disk with it). Only for a store on disk.
+    void SetMaxBytes(long long bytes);
     const std::string& path() const;
 
     struct Impl;

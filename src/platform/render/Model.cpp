@@ -1,6 +1,7 @@
 #include "platform/render/Model.h"
 
 #include "platform/core/Log.h"
+#include "platform/json/Json.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/Node.h"

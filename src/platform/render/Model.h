@@ -19,7 +19,7 @@
 #pragma once
 
 #include "platform/core/Math.h"
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 #include "platform/render/Mesh.h"
 
 #include <memory>

@@ -1,6 +1,7 @@
 #include "platform/render/ParticleEffect.h"
 
 #include "platform/core/Log.h"
+#include "platform/json/Json.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/Node.h"

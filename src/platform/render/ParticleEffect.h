@@ -24,7 +24,7 @@
 // (looping systems never stop by themselves: their owner destroys them).
 #pragma once
 
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Scene.h"
 

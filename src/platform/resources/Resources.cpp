@@ -1,6 +1,7 @@
 #include "platform/resources/Resources.h"
 
 #include "platform/core/Log.h"
+#include "platform/json/Json.h"
 
 #include <unistd.h>
 

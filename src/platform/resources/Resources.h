@@ -9,7 +9,7 @@
 // outside the cache holds any more.
 #pragma once
 
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 
 #include <functional>
 #include <map>

@@ -22,7 +22,16 @@ struct Scene::Task {
     bool dead = false;
 };
 
-Scene::Scene() : previous_(g_current) {
+// Every live scene in creation order. The current scene is the newest live one (or the
+// one being stepped): destroying scenes in any order never leaves Current() pointing at
+// a destroyed scene (a "previous" link per scene did, when an older scene went first).
+std::vector<Scene*>& LiveScenes() {
+    static std::vector<Scene*> live;
+    return live;
+}
+
+Scene::Scene() {
+    LiveScenes().push_back(this);
     g_current = this;
 }
 
@@ -39,7 +48,9 @@ Scene::~Scene() {
         systems_.pop_back();
         last.reset();
     }
-    if (g_current == this) g_current = previous_;
+    auto& live = LiveScenes();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    if (g_current == this) g_current = live.empty() ? nullptr : live.back();
 }
 
 Scene* Scene::Current() {
@@ -235,7 +246,10 @@ void Scene::Frame(float realDt) {
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->EndOfFrame();
     RunRender();
 
-    g_current = outer ? outer : this;
+    // The scene that was current before the frame, unless the frame destroyed it.
+    auto& live = LiveScenes();
+    const bool outerLive = outer && std::find(live.begin(), live.end(), outer) != live.end();
+    g_current = outerLive ? outer : this;
 }
 
 void Scene::RunStarts() {

@@ -173,7 +173,6 @@ private:
     bool quitting_ = false;
     bool torn_ = false;
     std::vector<std::pair<std::type_index, std::unique_ptr<SceneSystem>>> systems_;
-    Scene* previous_ = nullptr;
 };
 
 // ---- templates ----

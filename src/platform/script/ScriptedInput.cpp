@@ -1,5 +1,7 @@
 #include "platform/script/ScriptedInput.h"
 
+#include "platform/core/Numbers.h"
+
 #include "platform/core/Application.h"
 #include "platform/core/Keyboard.h"
 #include "platform/core/Log.h"
@@ -71,10 +73,8 @@ constexpr double kMaxFrames = 2147483647;
 
 bool Number(const std::string& s, double* v, double lo = -kMaxCoordinate,
             double hi = kMaxCoordinate) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    *v = std::strtod(s.c_str(), &end);
-    return end == s.c_str() + s.size() && std::isfinite(*v) && *v >= lo && *v <= hi;
+    // Plain decimal only ("wait 0x10" is a typo, not 16 seconds).
+    return ParseDecimal(s, v) && *v >= lo && *v <= hi;
 }
 
 int KeyCode(std::string k) {
@@ -110,7 +110,9 @@ std::unique_ptr<ScriptedInput> ScriptedInput::Parse(const std::string& source,
                                                     std::string* error) {
     auto s = std::make_unique<ScriptedInput>();
     s->file_ = fileName;
-    std::istringstream in(source);
+    // A UTF-8 byte order mark (some editors start every file with one) is not a command.
+    const bool bom = source.rfind("\xEF\xBB\xBF", 0) == 0;
+    std::istringstream in(bom ? source.substr(3) : source);
     std::string line;
     int lineNo = 0;
     auto fail = [&](const std::string& what) {

@@ -31,6 +31,8 @@
 #include "platform/core/Math.h"
 #include "platform/scene/Object.h"
 #include "platform/sdk/AdMediation.h"
+#include "platform/sdk/ConsentRegions.h"
+#include "platform/sdk/LocalAdCreatives.h"
 
 #include <cstdint>
 #include <functional>
@@ -59,29 +61,9 @@ struct LocalAdOptions {
     std::string countryCode;  // "" = from the device locale
 };
 
-// One house ad, as data.
-struct LocalAdCreative {
-    struct Shape {
-        std::string kind;    // "circle", "ring", "box" or "text"
-        vec2 position{0.f};  // canvas units from the icon's centre
-        float size = 100.f;
-        vec2 extent{100.f};  // width and height ("wh"; a square of `size` by default)
-        vec4 color{1.f};
-        std::string text;  // "text" shapes
-    };
-    std::string id;
-    std::string network;
-    std::vector<std::string> formats;  // AdFormatName values
-    std::string headline, body, cta;
-    vec4 background{0.1f, 0.12f, 0.2f, 1.f};
-    vec4 accent{1.f, 0.62f, 0.16f, 1.f};
-    std::vector<Shape> icon;
-};
-
 class LocalAdNetwork : public AdMediation {
 public:
     static constexpr const char* kPlatformName = "LocalAdNetwork";
-    static constexpr const char* kCreativesPath = "LocalAds/HouseAds.json";
     static constexpr float kMaxCloseDelay = 5.f;
 
     LocalAdNetwork();
@@ -157,16 +139,9 @@ public:
     const std::vector<LocalAdCreative>& creatives() const { return creatives_; }
     LocalAdPresenter* presenter() const;
 
-    // The country the network reports: options.countryCode, else the locale's
-    // (LC_ALL, LC_MESSAGES, LANG), else "US".
+    // The country the network reports: options.countryCode, else the device's
+    // (DeviceCountry).
     std::string Country() const;
-    // "FR" for "fr_FR.UTF-8"; "" when the locale names no country.
-    static std::string CountryFromLocale(const std::string& locale);
-    // Whether consent rules apply to players of that country.
-    static bool ConsentRulesApply(const std::string& countryCode);
-    // The creatives of a JSON document (bad entries are skipped with a log line).
-    static std::vector<LocalAdCreative> ParseCreatives(const std::string& json,
-                                                       const std::string& source);
 
 private:
     enum class SlotState { Idle, Loading, Ready, Showing };

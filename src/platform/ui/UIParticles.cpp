@@ -1,6 +1,7 @@
 #include "platform/ui/UIParticles.h"
 
 #include "platform/core/Log.h"
+#include "platform/json/Json.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Time.h"
 

@@ -12,7 +12,7 @@
 // "colorOverLifetime", "sizeOverLifetime".
 #pragma once
 
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 #include "platform/render/Gradient.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Sprite.h"

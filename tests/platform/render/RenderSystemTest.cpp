@@ -1,5 +1,6 @@
 // The renderer end to end on the offscreen backend: pixels where they should be.
 #include "RenderTestUtil.h"
+#include "platform/json/Json.h"
 #include "platform/render/Model.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/TrailRenderer.h"

@@ -98,6 +98,14 @@ TEST_F(ScriptTest, BadLinesNameTheFileAndLine) {
         {"screenshot", "usage: screenshot"},
         {"quit now", "takes no arguments"},
         {"click @\"Slot 0,0", "unclosed double quote"},
+        // plain decimal numbers only, within their limits (coordinates +-1e6)
+        {"wait 0x10", "usage: wait"},
+        {"wait 0x1p4", "usage: wait"},
+        {"frames 0x10", "usage: frames"},
+        {"press 1000000.5 0", "usage: press"},
+        {"press 0 -1000000.5", "usage: press"},
+        {"press 1e12 0", "usage: press"},
+        {"wait 86400.5", "usage: wait"},
     };
     for (const Case& c : cases) {
         std::string err;
@@ -105,6 +113,16 @@ TEST_F(ScriptTest, BadLinesNameTheFileAndLine) {
         EXPECT_FALSE(s) << c.line;
         EXPECT_NE(err.find("demo.txt:3: "), std::string::npos) << c.line << " -> " << err;
         EXPECT_NE(err.find(c.says), std::string::npos) << c.line << " -> " << err;
+    }
+    {
+        // At the limits, a byte order mark in front (editors write one).
+        std::string err;
+        auto edge = ScriptedInput::Parse(
+            "\xEF\xBB\xBFpress 1000000 -1000000\nwait 86400\nwait 1e1\nrelease\n", "edge.txt",
+            &err);
+        ASSERT_TRUE(edge) << err;
+        ASSERT_EQ(edge->commands().size(), 4u);
+        EXPECT_EQ(edge->commands()[0].a.reference, vec2(1000000.f, -1000000.f));
     }
     std::string err;
     auto ok = ScriptedInput::Parse(
@@ -138,6 +156,16 @@ TEST_F(ScriptTest, OnlySmallRegularFilesLoad) {
     err.clear();
     EXPECT_FALSE(ScriptedInput::Load(big, &err));
     EXPECT_NE(err.find("too large"), std::string::npos) << err;
+    // The limit is 1 MiB: a script of exactly 1,048,576 bytes loads, one byte more does not.
+    for (size_t bytes : {size_t(1048576), size_t(1048577)}) {
+        SCOPED_TRACE(bytes);
+        const std::string file = dir.path() + "/edge.txt";
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            << "wait 0\n#" << std::string(bytes - 9, 'x') << "\n";
+        ASSERT_EQ(std::filesystem::file_size(file), bytes);
+        err.clear();
+        EXPECT_EQ(bool(ScriptedInput::Load(file, &err)), bytes == 1048576) << err;
+    }
 }
 
 TEST_F(ScriptTest, TimesAreFramesTimesTheFrameTime) {

@@ -1,5 +1,6 @@
 // Text layout with the game's font: faces found, scripts covered, wrapping, fit.
 #include "UITestEnv.h"
+#include "platform/json/Json.h"
 #include "platform/render/GlTexture.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/Font.h"
