@@ -110,6 +110,20 @@ def rule_for(cmd):
     return None
 
 
+def same_pixels(diff_line):
+    """Whether a `diff -q` line names two PNGs with the same size and pixels (Debian's
+    python3 with Pillow decodes them; without it they count as different)."""
+    m = re.match(r"^Files (\S+\.png) and (\S+\.png) differ$", diff_line)
+    if not m:
+        return False
+    check = ("import sys\nfrom PIL import Image\n"
+             "a, b = (Image.open(p).convert('RGBA') for p in sys.argv[1:3])\n"
+             "sys.exit(0 if a.size == b.size and a.tobytes() == b.tobytes() else 1)\n")
+    r = subprocess.run(["/usr/bin/python3", "-c", check, m.group(1), m.group(2)],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return r.returncode == 0
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -250,10 +264,13 @@ def main():
             else:
                 print(f"ran  {where}" + (f"  ({how})" if how else ""), flush=True)
         # Generators are repeatable: what they wrote is what the tree holds.
+        # Pictures are compared by their pixels: the PNG encoder's bytes may differ.
         diff = subprocess.run(["diff", "-r", "-q", os.path.join(SRC, "assets"), os.path.join(sb.dir, "assets")],
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        if diff.returncode != 0:
-            failures.append("the README's generators changed the committed assets:\n" + diff.stdout[:2000])
+        changed = [l for l in diff.stdout.splitlines() if not same_pixels(l)]
+        if changed:
+            failures.append("the README's generators changed the committed assets:\n" +
+                            "\n".join(changed)[:2000])
     finally:
         sb.close()
     print(f"readme_commands: {ran} run, {accounted} run elsewhere or not commands")
