@@ -8,8 +8,11 @@
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/input/Input.h"
+#include "platform/json/Json.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/resources/Resources.h"
 #include "platform/scene/Scene.h"
 #include "platform/script/ScriptedInput.h"
 #include "platform/sdk/LocalAdNetwork.h"
@@ -20,6 +23,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <vector>
 
 #if defined(__GLIBC__)
@@ -39,6 +44,15 @@ std::string DefaultDataDir() {
     return "tankfoundry-data";
 }
 
+std::string DefaultStateDir() {
+    namespace fs = std::filesystem;
+    if (const char* x = std::getenv("XDG_STATE_HOME"); x && *x)
+        return (fs::path(x) / "tankfoundry").string();
+    if (const char* h = std::getenv("HOME"); h && *h)
+        return (fs::path(h) / ".local/state/tankfoundry").string();
+    return "tankfoundry-state";
+}
+
 namespace {
 
 // Building the scene and drawing the first frame (shader compiles, decoding, glyph and
@@ -49,6 +63,45 @@ void ReturnStartMemory() {
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+}
+
+constexpr const char* kWindowFile = "window.json";
+
+// Where the player left the window last time (window.json in the state folder).
+std::optional<WindowPlacement> LoadPlacement(const std::string& dir) {
+    std::ifstream in(std::filesystem::path(dir) / kWindowFile);
+    if (!in) return std::nullopt;
+    const Json j = Json::parse(in, nullptr, false);
+    if (!j.is_object()) return std::nullopt;
+    WindowPlacement p;
+    for (auto [key, out] : {std::pair{"x", &p.x}, std::pair{"y", &p.y},
+                            std::pair{"width", &p.width}, std::pair{"height", &p.height}}) {
+        auto it = j.find(key);
+        if (it == j.end() || !it->is_number_integer()) return std::nullopt;
+        const auto v = it->get<int64_t>();
+        if (v < -100000 || v > 100000) return std::nullopt;
+        *out = int(v);
+    }
+    if (auto it = j.find("fullscreen"); it != j.end() && it->is_boolean())
+        p.fullscreen = it->get<bool>();
+    return p;
+}
+
+void SavePlacement(const std::string& dir, const WindowPlacement& p) {
+    const Json j = {{"x", p.x},
+                    {"y", p.y},
+                    {"width", p.width},
+                    {"height", p.height},
+                    {"fullscreen", p.fullscreen}};
+    const auto path = std::filesystem::path(dir) / kWindowFile;
+    const auto tmp = std::filesystem::path(dir) / "window.json.tmp";
+    {
+        std::ofstream out(tmp);
+        out << j.dump() << "\n";
+        if (!out) return;
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, path, ec);
 }
 
 bool HasDisplay() {
@@ -82,7 +135,14 @@ int RunApp(const AppOptions& o) {
         std::fprintf(stderr, "tankfoundry: %s\n", st.error().c_str());
         return 1;
     }
-    Log::Open(dataDir);
+    // The log (and the window's placement) in the state folder for the player's own
+    // data folder; a run with its own --data-dir keeps them there (see App.h).
+    const std::string stateDir = o.dataDir.empty() ? DefaultStateDir() : dataDir;
+    std::filesystem::create_directories(stateDir, ec);
+    LogLevel level = o.dev ? LogLevel::Debug : LogLevel::Info;
+    if (!o.logLevel.empty()) Log::ParseLevel(o.logLevel, &level);
+    Log::SetLevel(level);
+    Log::Open(ec ? dataDir : stateDir);
     Application::CatchQuitSignals();
 
     if (Status st = Prefs::Open(dataDir); !st) {
@@ -95,8 +155,8 @@ int RunApp(const AppOptions& o) {
         o.seed ? *o.seed : uint64_t(std::chrono::system_clock::now().time_since_epoch().count());
     Random::Seed(seed);
     if (o.level > 0) Prefs::Current().SetInt(Quavel::DataManager::LEVEL + "1", o.level);
-    Log::Info("App", "Tank Foundry {} starting ({}, data in {}, seed {})", TF_VERSION,
-              headless ? "headless" : "window", dataDir, seed);
+    Log::Info("App", "Tank Foundry {} starting ({}, data in {}, assets in {}, seed {})", TF_VERSION,
+              headless ? "headless" : "window", dataDir, Resources::Root(), seed);
 
     int exitCode = 0;
     int framesRun = 0, framesDrawn = 0;
@@ -121,9 +181,29 @@ int RunApp(const AppOptions& o) {
             rs.width = Application::screenWidth();
             rs.height = Application::screenHeight();
             rs.drawEveryFrame = o.drawEveryFrame;
-            // Without a picture the game still runs; the reason is in the log.
-            if (Status st = render.Open(rs); !st)
+            if (!headless) {
+                rs.fitToScreen = true;
+                rs.placement = LoadPlacement(stateDir);
+                rs.fullscreen = o.fullscreen;
+                rs.iconFile = Resources::FindFile("Icons/tankfoundry-64.png").value_or("");
+            }
+            // Headless, the game still runs without a picture; the reason is in the log.
+            // A window that cannot open would leave the game running where nobody sees
+            // it: that ends the run, with what to do instead.
+            if (Status st = render.Open(rs); !st) {
                 std::fprintf(stderr, "tankfoundry: %s\n", st.error().c_str());
+                if (!headless) {
+                    std::fprintf(stderr,
+                                 "tankfoundry: play in a desktop session, run headless "
+                                 "(--headless, with --screenshot PATH for a picture), or "
+                                 "play on a phone (scripts/play --web)\n");
+                    scene.Quit();
+                    Prefs::Close();
+                    Log::Close();
+                    Prefs::UnlockDataFolder();
+                    return 1;
+                }
+            }
         }
         std::string scriptError;
         ScriptedInput* script = InstallInput(scene, o.script, &scriptError);
@@ -165,6 +245,9 @@ int RunApp(const AppOptions& o) {
             Application::PumpEvents();
             if (framesRun == 1) ReturnStartMemory();
             scene.Frame(dt);
+            // F11 or Alt+Enter (read after the frame, as the game read its keys).
+            if (!headless && Input::GetKeyDown(Key::Fullscreen))
+                render.SetFullscreen(!render.isFullscreen());
             if (o.finishEachFrame) {
                 render.WaitForGpu();
                 frameMs.push_back(
@@ -203,6 +286,7 @@ int RunApp(const AppOptions& o) {
             }
         }
 
+        if (auto placement = render.windowPlacement()) SavePlacement(stateDir, *placement);
         if (headless && render.backend() != RenderBackendKind::Null) {
             const auto gpu = render.gpuBytes();
             const double mib = 1024.0 * 1024.0;

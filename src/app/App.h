@@ -32,7 +32,17 @@ struct AppOptions {
     // "rewards": the bot is handed the parts that the rewards of the levels before
     // `level` would have given; "starter": only the first-launch equipment.
     std::string loadout = "starter";
+    // Open the window full screen (F11 and Alt+Enter switch in the game).
+    bool fullscreen = false;
+    // "debug", "info", "warn", "error"; empty: info, or debug in a test build (--dev).
+    std::string logLevel;
 };
+
+// Where the log and the window's placement live when the data folder is the default
+// one: $XDG_STATE_HOME/tankfoundry, or ~/.local/state/tankfoundry. A run with its own
+// --data-dir keeps them in that folder instead, so runs side by side (tests, balance
+// runs) never share one log.
+std::string DefaultStateDir();
 
 // The default data folder: $XDG_DATA_HOME/tankfoundry or ~/.local/share/tankfoundry.
 std::string DefaultDataDir();

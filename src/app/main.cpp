@@ -60,6 +60,7 @@ bool ParseSeed(const std::string& text, uint64_t* out) {
 int main(int argc, char** argv) {
     app::AppOptions o;
     CLI::App cli{"Tank Foundry: merge tank parts, forge a tank, win arena battles."};
+    cli.set_version_flag("--version", std::string("tankfoundry ") + TF_VERSION);
     cli.add_flag("--headless", o.headless, "Run without a window (offscreen), deterministic time");
     auto* dataDirOpt = cli.add_option("--data-dir", o.dataDir, "Folder for the save and the log")
                            ->default_str(app::DefaultDataDir());
@@ -87,6 +88,11 @@ int main(int argc, char** argv) {
                    "With --autoplay: 'starter' (first-launch parts) or 'rewards' (the parts the "
                    "rewards of the levels before would have given)")
         ->check(CLI::IsMember({"starter", "rewards"}));
+    cli.add_flag("--fullscreen", o.fullscreen,
+                 "Start full screen (F11 or Alt+Enter switches in the game)");
+    cli.add_option("--log-level", o.logLevel,
+                   "Lowest level logged: debug, info, warn or error (default info; debug with --dev)")
+        ->check(CLI::IsMember({"debug", "info", "warn", "error"}));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -3,6 +3,7 @@
 #include "flow/BattleLinks.h"
 #include "foundation/DataManager.h"
 #include "platform/core/Random.h"
+#include "platform/input/Input.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -34,6 +35,11 @@ void MenuGame::Start() {
     const bool sampled = GAME && GAME->InAnySoundSample();
     if (bSound) bSound->node().SetActive(sampled);
     if (sampled) SoundButton();
+}
+
+void MenuGame::Update() {
+    if (bBack && bBack->node().activeInHierarchy() && Input::GetKeyDown(Key::Escape))
+        bBack->Press();
 }
 
 void MenuGame::SoundButton() {

@@ -55,6 +55,9 @@ public:
 
     void OnEnable() override;
     void Start() override;
+    // Esc (or a phone's back button) leaves the battle as the back button does: it
+    // presses bBack, so the interstitial and the one-exit rule apply alike.
+    void Update() override;
 
 private:
     ScreenExit _exit;

@@ -12,7 +12,7 @@ using namespace platform;
 void MmpPrimaryManager::Init() {
     const std::string& token = config().MmpPrimaryAppToken;
     if (token.empty()) {
-        QVConfig::LogWarning("[MMP] primary attribution app token is empty: not started");
+        QVConfig::LogDebug("[MMP] primary attribution app token is empty: not started");
         return;
     }
     _startWanted = true;
@@ -36,7 +36,7 @@ void MmpSecondaryManager::Init() {
     _initDone = true;
     _sdk = sdk::AttributionSecondary::GetInstance(sdk::ServiceSettings::Get(API_KEY_SETTING));
     if (!_sdk) {
-        QVConfig::LogWarning("[MMP] secondary attribution API key is empty: not started");
+        QVConfig::LogDebug("[MMP] secondary attribution API key is empty: not started");
         return;
     }
     _sdk->SetCustomerUserId(config().deviceKey());

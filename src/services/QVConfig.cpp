@@ -149,6 +149,10 @@ void QVConfig::LogWarning(const std::string& message) {
     Log::Warn("GameUtils", "[GameUtils][CONFIG]{}", message);
 }
 
+void QVConfig::LogDebug(const std::string& message) {
+    Log::Debug("GameUtils", "[GameUtils][CONFIG]{}", message);
+}
+
 std::string QVConfig::DescribeSecrets() const {
     std::string out;
     auto* self = const_cast<QVConfig*>(this);

@@ -86,6 +86,9 @@ public:
     std::string GetAndroidId() const;
     // "[GameUtils][CONFIG]" + message, as a warning.
     static void LogWarning(const std::string& message);
+    // For what is expected on a desktop build (a service left unconfigured): seen with
+    // --log-level debug (or --dev), not at every start.
+    static void LogDebug(const std::string& message);
 
     bool HasLog(QVLogCategories c) const { return (activeLogs & c) != 0; }
     // The setting text of each secret field, masked, for a start-up log line.

@@ -1,5 +1,7 @@
 #include "services/SettingManager.h"
 
+#include "platform/input/Input.h"
+
 #include "platform/device/Device.h"
 #include "platform/scene/Time.h"
 #include "platform/sdk/AdMediation.h"
@@ -80,6 +82,19 @@ void SettingManager::_StackRows() {
     }
 }
 
+// Seconds between the two taps of a double tap on the version line.
+constexpr float kDoubleTap = 0.3f;
+
+void SettingManager::Update() {
+    if (_licencesPending && Time::time() - _versionLastClick >= kDoubleTap) {
+        _licencesPending = false;
+        if (licences) licences->Show();
+    }
+    // The licences page above this panel closes first.
+    if (licences && licences->isShown()) return;
+    if (bClose && Input::GetKeyDown(Key::Escape)) bClose->Press();
+}
+
 void SettingManager::Start() {
     if (panelBts) {
         panelBts->SetActive(Shown(bSoundEffect) || Shown(bSoundMusic) || Shown(bVibration) ||
@@ -154,11 +169,15 @@ void SettingManager::_ShowSwitch(const Ref<ui::Button>& b, bool on) {
 
 void SettingManager::_OnVersion() {
     const float now = Time::time();
-    if (now - _versionLastClick < 0.3f) {
+    if (_versionLastClick >= 0.f && now - _versionLastClick < kDoubleTap) {
         ++_testToolOpened;
+        _licencesPending = false;
         platform::sdk::AdMediation::Get().ShowMediationDebugger();
+        _versionLastClick = now;
+        return;
     }
     _versionLastClick = now;
+    _licencesPending = true;
 }
 
 void SettingManager::UpdateIHM() {

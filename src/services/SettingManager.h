@@ -21,6 +21,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "services/BaseManager.h"
+#include "services/LicencesPanel.h"
 
 #include <string>
 
@@ -36,6 +37,10 @@ public:
     Ref<platform::Node> content;
     Ref<platform::ui::Text> tVersion;
     Ref<platform::ui::Button> bVersion;
+    // A tap on the version line opens the licences and notices (a double tap asks
+    // for the ad test tool instead, so the single tap waits out the double tap's
+    // 0.3 s before it opens them).
+    Ref<LicencesPanel> licences;
     // Optional: where the flag shows (default: bLang's own image).
     Ref<platform::ui::Image> imgLangFlag;
     // Distance between the tops of two rows of panelBts, canvas units; the rows shown
@@ -46,6 +51,8 @@ public:
 
     void Awake() override;
     void Start() override;
+    // Esc (or a phone's back button) closes the open panel as its close button does.
+    void Update() override;
     void Show();
     void UpdateIHM();
 
@@ -60,7 +67,8 @@ private:
     float _fullHeight = -1.f;  // content's authored height, for every row shown
     void _ShowSwitch(const Ref<platform::ui::Button>& b, bool on);
     void _OnVersion();
-    float _versionLastClick = 0.f;
+    float _versionLastClick = -1.f;
+    bool _licencesPending = false;
     int _testToolOpened = 0;
 };
 

@@ -13,7 +13,7 @@ void SocialManager::Awake() {
     BaseManager::Awake();
     _enabled = !config().SocialAppId.empty();
     if (!_enabled) {
-        QVConfig::LogWarning("[Social] no app id: the social SDK is off");
+        QVConfig::LogDebug("[Social] no app id: the social SDK is off");
         return;
     }
     sdk::Social::onHideUnity().Subscribe(

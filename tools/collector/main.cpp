@@ -19,6 +19,11 @@
 //       deletes every record of that device (a player's erasure request).
 //   tankfoundry-collector --db FILE --keep-days N
 //       deletes the records of days before the last N (also hourly while serving).
+//   tankfoundry-collector --help | --version
+//       the usage, or the version, on stdout (status 0).
+// --summary, --record and --report read an existing database only: a SQLite file that
+// is not there is an error (exit 1), not a new empty one; so is a session key the
+// database does not hold.
 //
 //   FILE is a SQLite file, or postgresql://USER@HOST:PORT/DB for PostgreSQL (several
 //   collectors may share it). Serving also takes --dashboard-dir DIR (the page's files,
@@ -55,27 +60,32 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
 constexpr size_t kMaxBody = Quavel::GameUtils::kMaxUsageRecordBytes;
 
+constexpr const char* kUsage =
+    "usage: tankfoundry-collector --port N --db FILE [--host ADDR]"
+    " [--cert FILE --key FILE]\n"
+    "           [--request-seconds S] [--per-address N] [--rate-address N]\n"
+    "           [--rate-device N] [--signing-key-file FILE] [--keep-days N]\n"
+    "           [--dashboard-dir DIR] [--allow-origin ORIGIN]"
+    " [--dashboard-password-file FILE]\n"
+    "       tankfoundry-collector --db FILE --summary [--json]\n"
+    "       tankfoundry-collector --db FILE --record SESSION_KEY\n"
+    "       tankfoundry-collector --db FILE --report [--from DAY] [--to DAY]"
+    " [--control SAMPLE] [--json | --csv DIR]\n"
+    "       tankfoundry-collector --db FILE --simulate DAYS --devices N [--seed S]"
+    " [--to DAY]\n"
+    "       tankfoundry-collector --db FILE --erase DEVICE_ID\n"
+    "       tankfoundry-collector --db FILE --keep-days N\n"
+    "       tankfoundry-collector --help | --version\n";
+
+// A mistake on the command line: the usage on stderr, status 2.
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: tankfoundry-collector --port N --db FILE [--host ADDR]"
-                 " [--cert FILE --key FILE]\n"
-                 "           [--request-seconds S] [--per-address N] [--rate-address N]\n"
-                 "           [--rate-device N] [--signing-key-file FILE] [--keep-days N]\n"
-                 "           [--dashboard-dir DIR] [--allow-origin ORIGIN]"
-                 " [--dashboard-password-file FILE]\n"
-                 "       tankfoundry-collector --db FILE --summary [--json]\n"
-                 "       tankfoundry-collector --db FILE --record SESSION_KEY\n"
-                 "       tankfoundry-collector --db FILE --report [--from DAY] [--to DAY]"
-                 " [--control SAMPLE] [--json | --csv DIR]\n"
-                 "       tankfoundry-collector --db FILE --simulate DAYS --devices N [--seed S]"
-                 " [--to DAY]\n"
-                 "       tankfoundry-collector --db FILE --erase DEVICE_ID\n"
-                 "       tankfoundry-collector --db FILE --keep-days N\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -195,12 +205,26 @@ int main(int argc, char** argv) {
         } else if (a == "--keep-days" && value(v)) {
             if (!ParseInt(v, 1, 100000, &keepDays)) return Usage();
             keepGiven = true;
+        } else if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::printf("tankfoundry-collector %s\n", TF_VERSION);
+            return 0;
         } else {
+            std::fprintf(stderr, "tankfoundry-collector: unknown option or missing value: %s\n",
+                         a.c_str());
             return Usage();
         }
     }
     if (db.empty() || (cert.empty() != key.empty())) return Usage();
     if (simulateDays > 0 && devices <= 0) return Usage();
+    if ((summary || report || !record.empty()) && !collector::Sql::IsPostgresUrl(db) &&
+        access(db.c_str(), F_OK) != 0) {
+        // Opening would create an empty database and report zeros for a mistyped path.
+        std::fprintf(stderr, "tankfoundry-collector: no database at %s\n", db.c_str());
+        return 1;
+    }
     collector::CollectorStore store;
     std::string error;
     if (!store.Open(db, &error)) {
@@ -213,7 +237,13 @@ int main(int argc, char** argv) {
     if (summary) return PrintSummary(store, asJson);
     if (!record.empty()) {
         const std::string text = store.RecordOf(record);
-        if (text.empty()) return 1;
+        if (text.empty()) {
+            const std::string shown =
+                collector::Sql::IsPostgresUrl(db) ? "the PostgreSQL database" : db;
+            std::fprintf(stderr, "tankfoundry-collector: no session \"%s\" in %s\n",
+                         record.c_str(), shown.c_str());
+            return 1;
+        }
         std::printf("%s\n", text.c_str());
         return 0;
     }

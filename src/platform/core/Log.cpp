@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include <deque>
+#include <filesystem>
 #include <memory>
 
 namespace platform {
@@ -15,6 +16,7 @@ struct LogState {
     std::shared_ptr<spdlog::logger> file;
     std::deque<std::string> recent;
     bool quiet = false;
+    LogLevel level = LogLevel::Info;
 };
 
 LogState& State() {
@@ -60,14 +62,21 @@ spdlog::level::level_enum ToSpd(LogLevel l) {
 
 }  // namespace
 
-void Log::Open(const std::string& dataDir) {
+void Log::Open(const std::string& folder) {
     auto& s = State();
+    s.file.reset();
+    // The run before's log is kept beside this one (one generation: a crash's log
+    // survives the next start, and the folder does not grow).
+    std::error_code ec;
+    const std::filesystem::path current = std::filesystem::path(folder) / kFileName;
+    if (std::filesystem::exists(current, ec))
+        std::filesystem::rename(current, std::filesystem::path(folder) / kPreviousFileName, ec);
     try {
-        auto sink = std::make_shared<spdlog::sinks::basic_file_sink_st>(
-            dataDir + "/tankfoundry.log", /*truncate=*/true);
+        auto sink = std::make_shared<spdlog::sinks::basic_file_sink_st>(current.string(),
+                                                                        /*truncate=*/true);
         s.file = std::make_shared<spdlog::logger>("tf-file", sink);
         s.file->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
-        s.file->set_level(spdlog::level::debug);
+        s.file->set_level(ToSpd(s.level));
         s.file->flush_on(spdlog::level::debug);
     } catch (const spdlog::spdlog_ex& e) {
         s.file.reset();
@@ -84,8 +93,10 @@ void Log::Close() {
 void Log::Write(LogLevel level, std::string_view tag, std::string_view message) {
     auto& s = State();
     std::string line = tag.empty() ? std::string(message) : fmt::format("{}: {}", tag, message);
-    if (!s.quiet) s.console->log(ToSpd(level), line);
-    if (s.file) s.file->log(ToSpd(level), line);
+    if (level >= s.level) {
+        if (!s.quiet) s.console->log(ToSpd(level), line);
+        if (s.file) s.file->log(ToSpd(level), line);
+    }
     s.recent.push_back(fmt::format("[{}] {}", LevelChar(level), line));
     if (s.recent.size() > kRecentMax) s.recent.pop_front();
 }
@@ -106,6 +117,30 @@ int Log::CountRecent(LogLevel level, std::string_view needle) {
         if (line.rfind(prefix, 0) == 0 && line.find(needle) != std::string::npos) ++n;
     }
     return n;
+}
+
+void Log::SetLevel(LogLevel level) {
+    auto& s = State();
+    s.level = level;
+    s.console->set_level(ToSpd(level));
+    if (s.file) s.file->set_level(ToSpd(level));
+}
+
+LogLevel Log::level() {
+    return State().level;
+}
+
+bool Log::ParseLevel(std::string_view name, LogLevel* out) {
+    static const std::pair<std::string_view, LogLevel> names[] = {
+        {"debug", LogLevel::Debug}, {"info", LogLevel::Info}, {"warn", LogLevel::Warn},
+        {"error", LogLevel::Error}};
+    for (const auto& [n, l] : names) {
+        if (n == name) {
+            *out = l;
+            return true;
+        }
+    }
+    return false;
 }
 
 void Log::SetQuiet(bool quiet) {

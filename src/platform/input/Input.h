@@ -38,6 +38,8 @@ inline constexpr int Left = 0x101;
 inline constexpr int Right = 0x102;
 inline constexpr int Up = 0x103;
 inline constexpr int Down = 0x104;
+// The full-screen switch: F11, or Alt+Enter (a desktop window's usual two).
+inline constexpr int Fullscreen = 0x10B;
 }  // namespace Key
 
 enum class GamepadButton { Fire };

@@ -41,6 +41,8 @@ int KeyFromSdl(SDL_Keycode k) {
             return Key::Up;
         case SDLK_DOWN:
             return Key::Down;
+        case SDLK_F11:
+            return Key::Fullscreen;
         default:
             break;
     }
@@ -131,6 +133,11 @@ struct LiveInput::Impl {
             }
             case SDL_KEYDOWN:
                 if (e.key.repeat && e.key.keysym.sym != SDLK_BACKSPACE) break;
+                if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                    (e.key.keysym.mod & KMOD_ALT)) {
+                    pending.push_back({Pending::Key, 0, {}, Key::Fullscreen, {}});
+                    break;
+                }
                 if (int k = KeyFromSdl(e.key.keysym.sym))
                     pending.push_back({Pending::Key, 0, {}, k, {}});
                 break;

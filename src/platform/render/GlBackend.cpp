@@ -20,12 +20,18 @@
 #include "platform/render/GlTexture.h"
 #include "platform/render/GpuRelease.h"
 #include "platform/render/RenderBackend.h"
+#include "platform/render/Texture.h"
+#include "platform/render/WindowFit.h"
 
 #include <GLES3/gl3.h>
 #ifdef __EMSCRIPTEN__
 #include <emscripten/html5.h>
 #else
 #include <SDL.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #endif
 
 #include <unistd.h>
@@ -113,12 +119,113 @@ struct Device {
 };
 Device g_device;
 
+// The runtime folder this process made for itself (empty: none), removed at exit.
+std::string g_ownRuntimeDir;
+
+void RemoveOwnRuntimeDir() {
+    if (g_ownRuntimeDir.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(g_ownRuntimeDir, ec);
+    g_ownRuntimeDir.clear();
+}
+
 void EnsureRuntimeDir() {
     const char* x = std::getenv("XDG_RUNTIME_DIR");
     if (x && *x) return;
-    // SDL complains without one; a private folder (mkdtemp makes it mode 700).
-    char tmpl[] = "/tmp/tankfoundry-runtime-XXXXXX";
-    if (mkdtemp(tmpl)) setenv("XDG_RUNTIME_DIR", tmpl, 1);
+    // SDL complains without one; a private folder (mkdtemp makes it mode 700) in the
+    // temporary folder, ours alone, so it goes when the process ends (one per run
+    // would otherwise pile up there).
+    std::error_code ec;
+    std::string tmpl =
+        (std::filesystem::temp_directory_path(ec) / "tankfoundry-runtime-XXXXXX").string();
+    if (ec) tmpl = "/tmp/tankfoundry-runtime-XXXXXX";
+    if (mkdtemp(tmpl.data())) {
+        setenv("XDG_RUNTIME_DIR", tmpl.c_str(), 1);
+        g_ownRuntimeDir = tmpl;
+        std::atexit(RemoveOwnRuntimeDir);
+    }
+}
+
+// The window's size and position before it went full screen, kept to come back to
+// and to remember at quit.
+WindowPlacement g_windowed;
+bool g_fullscreen = false;
+
+// The usable area of every screen (the desktop less panels and docks).
+std::vector<ScreenRect> UsableAreas() {
+    std::vector<ScreenRect> out;
+    const int n = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < n; ++i) {
+        SDL_Rect r{};
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0)
+            out.push_back({r.x, r.y, r.w, r.h});
+    }
+    return out;
+}
+
+// Places the new window: the remembered placement when it still fits a screen, else
+// the largest window of the settings' shape on the first screen's usable area, less
+// the window's frame (known only once the window exists).
+void PlaceWindow(SDL_Window* w, const RenderSettings& s) {
+    const std::vector<ScreenRect> areas = UsableAreas();
+    if (s.placement && WindowFit::Fits(*s.placement, areas)) {
+        const WindowPlacement& p = *s.placement;
+        SDL_SetWindowSize(w, p.width, p.height);
+        SDL_SetWindowPosition(w, p.x, p.y);
+    } else if (s.fitToScreen && !areas.empty()) {
+        int top = 0, left = 0, bottom = 0, right = 0;
+        SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right);  // 0s without a frame
+        ScreenRect area = areas.front();
+        area.x += left;
+        area.y += top;
+        area.width -= left + right;
+        area.height -= top + bottom;
+        const ScreenRect r = WindowFit::Centred(area, s.width, s.height);
+        if (r.width > 0 && r.height > 0) {
+            SDL_SetWindowSize(w, r.width, r.height);
+            SDL_SetWindowPosition(w, r.x, r.y);
+        }
+    }
+    SDL_GetWindowPosition(w, &g_windowed.x, &g_windowed.y);
+    SDL_GetWindowSize(w, &g_windowed.width, &g_windowed.height);
+    const bool full = s.fullscreen || (s.placement && s.placement->fullscreen);
+    if (full && SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) g_fullscreen = true;
+}
+
+// The window's icon from a PNG; a missing or unreadable file leaves SDL's default.
+void SetWindowIcon(SDL_Window* w, const std::string& file) {
+    if (file.empty()) return;
+    std::ifstream in(file, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    auto tex = bytes.empty() ? nullptr : Texture::Decode(bytes.data(), bytes.size());
+    if (!tex || tex->channels != 4) {
+        Log::Warn("Render", "window icon {} cannot be read", file);
+        return;
+    }
+    // Decoded bottom row first (as GL reads it); SDL wants the top row first.
+    const size_t row = size_t(tex->width) * 4;
+    std::vector<uint8_t> px(tex->pixels.size());
+    for (int y = 0; y < tex->height; ++y)
+        std::memcpy(px.data() + size_t(y) * row,
+                    tex->pixels.data() + size_t(tex->height - 1 - y) * row, row);
+    if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+            px.data(), tex->width, tex->height, 32, int(row), SDL_PIXELFORMAT_RGBA32)) {
+        SDL_SetWindowIcon(w, icon);
+        SDL_FreeSurface(icon);
+    }
+}
+
+// True when SDL fell back to a driver that shows nothing although a window was asked
+// for (a DISPLAY that no server answers): the game would run invisibly for ever.
+bool InvisibleDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return true;
+    const std::string d = driver;
+    if (d != "offscreen" && d != "dummy" && d != "evdev") return false;
+    // Asked for by name (SDL_VIDEODRIVER=offscreen, as the tests do): meant.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return !(asked && d == asked);
 }
 
 // At the process's exit, ahead of the libraries' own clean-up: the driver's static
@@ -149,6 +256,14 @@ bool OpenDevice(const RenderSettings& s, std::string& error) {
         error = std::string("SDL video: ") + SDL_GetError();
         return false;
     }
+    if (s.backend == RenderBackendKind::Window && InvisibleDriver()) {
+        const char* d = std::getenv("DISPLAY");
+        const char* wl = std::getenv("WAYLAND_DISPLAY");
+        error = std::string("no display server answers (DISPLAY=") + (d ? d : "") +
+                ", WAYLAND_DISPLAY=" + (wl ? wl : "") + "), so no window can open";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -171,6 +286,10 @@ bool OpenDevice(const RenderSettings& s, std::string& error) {
         SDL_DestroyWindow(g_device.window);
         g_device.window = nullptr;
         return false;
+    }
+    if (s.backend == RenderBackendKind::Window) {
+        PlaceWindow(g_device.window, s);
+        SetWindowIcon(g_device.window, s.iconFile);
     }
     SDL_GL_MakeCurrent(g_device.window, g_device.context);
     // Registered after the driver loaded, so it runs before the driver's own handlers.
@@ -1102,5 +1221,46 @@ std::unique_ptr<RenderBackend> CreateGlBackend(const RenderSettings& s,
     return std::make_unique<GlBackend>(s.backend, std::max(1, s.width), std::max(1, s.height),
                                        s.msaaSamples, callbacks);
 }
+
+#ifdef __EMSCRIPTEN__
+// The page is the browser's: its size and full screen are the browser's to change.
+std::optional<WindowPlacement> CurrentWindowPlacement() {
+    return std::nullopt;
+}
+bool SetWindowFullscreen(bool) {
+    return false;
+}
+#else
+std::optional<WindowPlacement> CurrentWindowPlacement() {
+    if (!g_device.window || g_device.kind != RenderBackendKind::Window) return std::nullopt;
+    WindowPlacement p = g_windowed;
+    if (!g_fullscreen) {
+        SDL_GetWindowPosition(g_device.window, &p.x, &p.y);
+        SDL_GetWindowSize(g_device.window, &p.width, &p.height);
+    }
+    p.fullscreen = g_fullscreen;
+    return p;
+}
+
+bool SetWindowFullscreen(bool on) {
+    if (!g_device.window || g_device.kind != RenderBackendKind::Window) return false;
+    if (on == g_fullscreen) return true;
+    if (on) {
+        SDL_GetWindowPosition(g_device.window, &g_windowed.x, &g_windowed.y);
+        SDL_GetWindowSize(g_device.window, &g_windowed.width, &g_windowed.height);
+    }
+    if (SDL_SetWindowFullscreen(g_device.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::Warn("Render", "full screen cannot be {}: {}", on ? "entered" : "left", SDL_GetError());
+        return false;
+    }
+    g_fullscreen = on;
+    if (!on) {
+        SDL_SetWindowSize(g_device.window, g_windowed.width, g_windowed.height);
+        SDL_SetWindowPosition(g_device.window, g_windowed.x, g_windowed.y);
+    }
+    Log::Info("Render", "{}", on ? "full screen" : "windowed");
+    return true;
+}
+#endif
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -37,6 +38,12 @@ public:
 };
 
 std::unique_ptr<RenderBackend> CreateNullBackend(int w, int h);
+// The open window's placement (its windowed size and position, and whether it is
+// full screen); nullopt without a window.
+std::optional<WindowPlacement> CurrentWindowPlacement();
+// Full screen on the window's screen, or back to the window it was; false without a
+// window or when the window system refuses.
+bool SetWindowFullscreen(bool on);
 // Window or offscreen GL backend; null with `error` filled when it cannot start.
 std::unique_ptr<RenderBackend> CreateGlBackend(const RenderSettings& settings,
                                                const WindowCallbacks& callbacks,

@@ -142,6 +142,21 @@ Status RenderSystem::Open(const RenderSettings& settings) {
     return Status::Ok();
 }
 
+std::optional<WindowPlacement> RenderSystem::windowPlacement() const {
+    if (backend() != RenderBackendKind::Window) return std::nullopt;
+    return CurrentWindowPlacement();
+}
+
+bool RenderSystem::SetFullscreen(bool on) {
+    if (backend() != RenderBackendKind::Window) return false;
+    return SetWindowFullscreen(on);
+}
+
+bool RenderSystem::isFullscreen() const {
+    auto p = windowPlacement();
+    return p && p->fullscreen;
+}
+
 void RenderSystem::Close() {
     backend_ = CreateNullBackend(width_, height_);
     builtFrame_ = frameDrawn_ = false;

@@ -38,11 +38,13 @@
 
 #include "platform/core/Result.h"
 #include "platform/render/Light.h"
+#include "platform/render/WindowFit.h"
 #include "platform/scene/Scene.h"
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,13 @@ struct RenderSettings {
     // false: offscreen frames are drawn only when read (see the top of this file).
     // A window always draws every frame.
     bool drawEveryFrame = true;
+    // Window only: open at the largest size of width:height's shape that fits the
+    // screen's usable area (platform/render/WindowFit.h), unless `placement` (where the
+    // player left the window last time) still fits a screen.
+    bool fitToScreen = false;
+    std::optional<WindowPlacement> placement;
+    bool fullscreen = false;
+    std::string iconFile;  // a PNG for the window's icon; "" for the system's default
 };
 
 // What the last frame drew (tests and benchmarks).
@@ -96,6 +105,12 @@ public:
     RenderBackendKind backend() const;
     int width() const { return width_; }
     int height() const { return height_; }
+
+    // The window's placement, to reopen it there next time (nullopt without a window).
+    std::optional<WindowPlacement> windowPlacement() const;
+    // Full screen (true) or back to the window; false without a window.
+    bool SetFullscreen(bool on);
+    bool isFullscreen() const;
 
     // Writes the last drawn frame as a PNG (folders are created). Fails on the Null
     // backend and before the first frame.

@@ -17,8 +17,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The order: $TF_ASSETS; an installed game's share folder (<prefix>/bin/tankfoundry
+// reads <prefix>/share/tankfoundry/assets); an `assets` folder beside the binary or
+// above it (a build folder inside the source tree); else `assets` in the working
+// folder. The share folder comes before the walk up so that an installed game never
+// picks up some other `assets` folder above its prefix.
 std::string DetectRoot() {
     if (const char* env = std::getenv("TF_ASSETS"); env && *env) return env;
+    if (auto shared = Resources::FindInstalled("assets")) return *shared;
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
@@ -27,11 +33,7 @@ std::string DetectRoot() {
             if (fs::is_directory(dir / "assets", ec)) return (dir / "assets").string();
         }
     }
-#ifdef TF_SOURCE_ASSETS
-    return TF_SOURCE_ASSETS;
-#else
     return "assets";
-#endif
 }
 
 std::string& RootSlot() {
@@ -40,6 +42,15 @@ std::string& RootSlot() {
 }
 
 }  // namespace
+
+std::optional<std::string> Resources::FindInstalled(std::string_view name) {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::nullopt;
+    const fs::path p = exe.parent_path().parent_path() / "share" / "tankfoundry" / std::string(name);
+    if (fs::exists(p, ec)) return p.string();
+    return std::nullopt;
+}
 
 const std::string& Resources::Root() {
     return RootSlot();

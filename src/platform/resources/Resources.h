@@ -1,5 +1,7 @@
-// The built-in resource folder `assets/`: found from $TF_ASSETS, beside the binary
-// (<exe dir>/assets, or the source tree for a build folder), or the path compiled in.
+// The built-in resource folder `assets/`: found from $TF_ASSETS, in the installed
+// game's share folder (<prefix>/share/tankfoundry/assets beside <prefix>/bin), beside
+// the binary or above it (a build folder in the source tree), else ./assets. No path
+// is compiled in, so an installed or moved game finds its own.
 // Assets are addressed by path relative to it, without extension ("Maps/Map0"), as in
 // the game's data; a missing asset answers an empty result, never an exception.
 //
@@ -27,6 +29,9 @@ public:
     static constexpr size_t kMaxBinaryBytes = 64u << 20;
 
     static const std::string& Root();
+    // `name` in the installed game's share folder (<exe dir>/../share/tankfoundry/name),
+    // when it exists there.
+    static std::optional<std::string> FindInstalled(std::string_view name);
     static void SetRoot(std::string root);
 
     // Full file path of an asset: the path as given, or with one of the known

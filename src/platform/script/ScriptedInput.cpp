@@ -95,7 +95,8 @@ int KeyCode(std::string k) {
                                                         {"left", Key::Left},
                                                         {"right", Key::Right},
                                                         {"up", Key::Up},
-                                                        {"down", Key::Down}};
+                                                        {"down", Key::Down},
+                                                        {"f11", Key::Fullscreen}};
     for (auto& [n, code] : names) {
         if (k == n) return code;
     }

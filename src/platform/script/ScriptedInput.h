@@ -19,7 +19,8 @@
 //                       pointer jumps there the frame after the press and lets go
 //                       the frame after that
 //   key K               key pressed this frame: a character (a, 7, ...) or return,
-//                       escape, backspace, space, tab, delete, left, right, up, down
+//                       escape, backspace, space, tab, delete, left, right, up, down,
+//                       f11 (the full-screen switch)
 //   stick NAME X Y S    hold the joystick on node NAME at direction (X, Y) for S
 //                       seconds; the script goes on meanwhile (two sticks at once)
 //   click NAME          press the button (or toggle, or text field) on node NAME

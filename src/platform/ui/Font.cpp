@@ -1,5 +1,7 @@
 #include "platform/ui/Font.h"
 
+#include "platform/resources/Resources.h"
+
 #include "platform/core/Log.h"
 
 #ifndef __EMSCRIPTEN__
@@ -138,12 +140,9 @@ struct Face {
     bool fakeBold = false;
 };
 
-// The prepared glyph atlas written at build time (see Font.h). Compiled-in default.
-#ifdef TF_GLYPH_ATLAS
-std::string g_atlasFile = TF_GLYPH_ATLAS;
-#else
+// The prepared glyph atlas written at build time (see Font.h); found at run time
+// beside the binary (a build folder) or in the installed share folder.
 std::string g_atlasFile;
-#endif
 bool g_atlasFileSet = false;
 
 constexpr char kAtlasMagic[8] = {'T', 'F', 'G', 'L', 'Y', 'P', 'H', '1'};
@@ -586,13 +585,15 @@ struct Font::Impl {
 
 Font::Font() : impl_(std::make_unique<Impl>()) {
     if (!g_atlasFileSet) {
-        // Beside the binary (an installed game), else the build's own.
+        // Beside the binary (the build folder), else the installed game's share folder.
         std::error_code ec;
         auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
         if (!ec) {
             auto beside = exe.parent_path() / "GlyphAtlas.bin";
             if (std::filesystem::exists(beside, ec)) g_atlasFile = beside.string();
         }
+        if (g_atlasFile.empty())
+            if (auto shared = Resources::FindInstalled("GlyphAtlas.bin")) g_atlasFile = *shared;
     }
     impl_->Load();
 }

@@ -89,3 +89,29 @@ TEST_F(LiveInputTest, TheFirstFingerIsThePrimaryPointerAndMouseCopiesAreIgnored)
 }
 
 }  // namespace
+
+// The desktop's full-screen shortcuts arrive as one key, Key::Fullscreen; Enter alone
+// stays Enter, and the back keys (Esc, a phone's back button) are Escape.
+TEST_F(LiveInputTest, FullScreenShortcutsAndBackKeys) {
+    struct Case {
+        SDL_Keycode sym;
+        Uint16 mod;
+        int key;
+    } cases[] = {
+        {SDLK_F11, KMOD_NONE, Key::Fullscreen}, {SDLK_RETURN, KMOD_LALT, Key::Fullscreen},
+        {SDLK_KP_ENTER, KMOD_RALT, Key::Fullscreen}, {SDLK_RETURN, KMOD_NONE, Key::Return},
+        {SDLK_ESCAPE, KMOD_NONE, Key::Escape}, {SDLK_AC_BACK, KMOD_NONE, Key::Escape},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(SDL_GetKeyName(c.sym) + std::string(c.mod ? " with Alt" : ""));
+        SDL_Event k{};
+        k.type = SDL_KEYDOWN;
+        k.key.keysym.sym = c.sym;
+        k.key.keysym.mod = c.mod;
+        Push(k);
+        Step();
+        EXPECT_TRUE(Input::GetKeyDown(c.key));
+        EXPECT_EQ(Input::GetKeyDown(Key::Return), c.key == Key::Return);
+        Step();
+    }
+}
