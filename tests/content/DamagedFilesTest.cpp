@@ -83,6 +83,9 @@ TEST_F(DamagedFilesTest, EachLoaderRefusesABadFileWithOneLineAndNothingAborts) {
         {"Effects/BigFire.json", "{\"systems\": [{\"maxParticles\": 1e30}]}", false, false, "maxParticles"},
         {"Effects/Trophy.json", "{\"space\": \"ui\", \"systems\": [{\"bursts\": [[0, 1e30]]}]}", false, false, "bursts"},
         {"I18n/FR.json", "{ not json", false, false},
+        {"I18n/FR.json", R"({"home_play": 5, "home_hint": "Glisse"})", false, false, "home_play"},
+        {"I18n/DE.json", R"({"home_play": ")" + std::string(5000, 'x') + "\"}", false, false, "home_play"},
+        {"I18nBase/ES.json", R"({"rate_now": {"text": "Ya"}})", false, false, "rate_now"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.text.substr(0, 80));

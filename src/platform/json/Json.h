@@ -74,6 +74,8 @@ public:
                    bool required);
     // This reader's own value (an array element) read the same way.
     size_t NumbersHere(float* out, size_t minN, size_t maxN, float lo, float hi);
+    // Text of at most maxBytes bytes (the parser has already refused malformed UTF-8).
+    bool Text(const char* key, std::string& out, size_t maxBytes, bool required);
     // Text from a fixed set of choices.
     bool OneOf(const char* key, std::string& out, std::initializer_list<const char*> choices,
                bool required);
