@@ -1,11 +1,10 @@
 // The house ads' creatives file (LocalAds/HouseAds.json), as the local ad network reads it.
 #include "FuzzCommon.h"
-#include "platform/sdk/LocalAdNetwork.h"
+#include "platform/sdk/LocalAdCreatives.h"
 
 TF_FUZZ_INIT
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    platform::sdk::LocalAdNetwork::ParseCreatives(tffuzz::Text(data, size),
-                                                  "LocalAds/HouseAds.json");
+    platform::sdk::ParseLocalAdCreatives(tffuzz::Text(data, size), "LocalAds/HouseAds.json");
     return 0;
 }

@@ -99,28 +99,39 @@ void ChestManager::StoreQueue() {
 bool ChestManager::ParseQueue(const std::string& text, const std::string& key,
                               std::vector<QueuedReward>* out, std::string* error) {
     out->clear();
-    try {
-        Json arr = Json::parse(text);
-        if (!arr.is_array()) throw std::runtime_error("not a list");
-        if (arr.size() > kMaxQueued) {
-            // More than a player can have waiting: the first kMaxQueued are kept.
-            Log::Error("Chest",
-                       "stored chest queue {} holds {} parts, more than {}; the first {} are kept",
-                       key, arr.size(), kMaxQueued, kMaxQueued);
-            arr.erase(arr.begin() + long(kMaxQueued), arr.end());
-        }
-        for (const Json& e : arr) {
-            QueuedReward r;
-            // Whole numbers in 32 bits, like the grid record (a float or 2^40 is damage).
-            r.family = MergeFamily(ReadInt32(e, "family"));
-            r.tier = ReadInt32(e, "tier");
-            r.bubble = e.value("bubble", false);
-            out->push_back(r);
-        }
-    } catch (const std::exception& e) {
-        out->clear();
-        if (error) *error = Excerpt(e.what(), 160);
+    std::string parseError;
+    std::optional<Json> arr = ParseJson(text, &parseError);
+    if (!arr) {
+        if (error) *error = parseError;
         return false;
+    }
+    if (!arr->is_array()) {
+        if (error) *error = "not a list";
+        return false;
+    }
+    if (arr->size() > kMaxQueued) {
+        // More than a player can have waiting: the first kMaxQueued are kept.
+        Log::Error("Chest", "stored chest queue {} holds {} parts, more than {}; the first {} are kept",
+                   key, arr->size(), kMaxQueued, kMaxQueued);
+        arr->erase(arr->begin() + long(kMaxQueued), arr->end());
+    }
+    // Each record through the range-checked reader: whole numbers in 32 bits, like the
+    // grid record (a float or 2^40 is damage), and an optional bool. One bad record
+    // refuses the whole queue: the queue is written whole by the game, so a bad record
+    // means the text was changed outside it, and the caller starts the chest empty.
+    JsonReader queue(*arr, key, "", JsonReader::Report::Quiet);
+    for (size_t i = 0; i < queue.Size(); ++i) {
+        JsonReader e = queue.Element(i);
+        QueuedReward r;
+        int32_t family = 0;
+        if (!e.IsObjectHere() || !e.Required("family", family) || !e.Required("tier", r.tier) ||
+            !e.Optional("bubble", r.bubble)) {
+            out->clear();
+            if (error) *error = "field " + Excerpt(e.fault(), 160);
+            return false;
+        }
+        r.family = MergeFamily(family);
+        out->push_back(r);
     }
     return true;
 }

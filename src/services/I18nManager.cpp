@@ -1,6 +1,7 @@
 #include "services/I18nManager.h"
 
 #include "platform/core/Log.h"
+#include "platform/json/Json.h"
 #include "services/QVManager.h"
 
 #include <algorithm>
@@ -18,25 +19,37 @@ bool I18nResourcesManager::ParseTable(const std::string& text, const std::string
                    j ? "wrong type" : err);
         return false;
     }
-    // Entries that are not text, or longer than any text the screens can show, are
-    // skipped: one line per table names how many and the first.
+    // Each entry through the range-checked reader: text, a key of at most kMaxKeyBytes and
+    // a text of at most kMaxTextBytes (longer than any text a screen can show). A bad entry
+    // is skipped and the rest of the table kept; one line per table names the file, the
+    // first bad field and how many were skipped, so a damaged table never floods the log.
     int skipped = 0;
     std::string first;
     for (auto it = j->begin(); it != j->end(); ++it) {
-        const bool text = it.value().is_string();
-        if (text && it.key().size() <= kMaxKeyBytes &&
-            it.value().get_ref<const std::string&>().size() <= kMaxTextBytes) {
-            out[it.key()] = it.value().get<std::string>();
-            continue;
+        const std::string& key = it.key();
+        std::string what;
+        if (key.size() > kMaxKeyBytes) {
+            what = "key of " + std::to_string(key.size()) + " bytes, more than " +
+                   std::to_string(kMaxKeyBytes);
+        } else if (std::any_of(key.begin(), key.end(),
+                               [](char c) { return static_cast<unsigned char>(c) < 32; })) {
+            // No screen asks for such a key; a NUL would also cut the name looked up.
+            what = "key holds a control character";
+        } else {
+            JsonReader entry(*j, source, "", JsonReader::Report::Quiet);
+            std::string value;
+            if (entry.Text(key.c_str(), value, kMaxTextBytes, true)) {
+                out[key] = std::move(value);
+                continue;
+            }
+            const std::string& fault = entry.fault();  // "<key>: <what>"
+            what = fault.size() > key.size() + 2 ? fault.substr(key.size() + 2) : fault;
         }
-        if (skipped++ == 0)
-            first = "'" + Excerpt(it.key()) + "' " + (text ? "is too long" : "is not text");
+        if (skipped++ == 0) first = "field '" + Excerpt(key) + "': " + what;
     }
     if (skipped > 0)
-        Log::Warn("I18n",
-                  "{}: skipped {} entr{} (the first: {}; a key may have {} bytes, a "
-                  "text {})",
-                  source, skipped, skipped == 1 ? "y" : "ies", first, kMaxKeyBytes, kMaxTextBytes);
+        Log::Warn("I18n", "{}: {}; skipped {} entr{} in all (a key may have {} bytes, a text {})",
+                  source, first, skipped, skipped == 1 ? "y" : "ies", kMaxKeyBytes, kMaxTextBytes);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/json/Json.h"
 #include "platform/resources/Resources.h"
 #include "platform/sdk/LocalAdNetwork.h"
+#include "platform/sdk/ServiceSettings.h"
 #include "services/GdprManager.h"
 
 #include <filesystem>
@@ -20,6 +21,14 @@ using namespace platform;
 namespace {
 
 namespace fs = std::filesystem;
+
+int LinesNamingIn(const std::string& needle) {
+    return Log::CountRecent(LogLevel::Warn, needle) + Log::CountRecent(LogLevel::Error, needle);
+}
+std::string LastLine() {
+    const auto lines = Log::Recent();
+    return lines.empty() ? "" : lines.back();
+}
 
 // A map with its places and one enemy, plus `extra` fields.
 std::string Map(const std::string& extra) {
@@ -83,6 +92,9 @@ TEST_F(DamagedFilesTest, EachLoaderRefusesABadFileWithOneLineAndNothingAborts) {
         {"Effects/BigFire.json", "{\"systems\": [{\"maxParticles\": 1e30}]}", false, false, "maxParticles"},
         {"Effects/Trophy.json", "{\"space\": \"ui\", \"systems\": [{\"bursts\": [[0, 1e30]]}]}", false, false, "bursts"},
         {"I18n/FR.json", "{ not json", false, false},
+        {"I18n/FR.json", R"({"home_play": 5, "home_hint": "Glisse"})", false, false, "home_play"},
+        {"I18n/DE.json", R"({"home_play": ")" + std::string(5000, 'x') + "\"}", false, false, "home_play"},
+        {"I18nBase/ES.json", R"({"rate_now": {"text": "Ya"}})", false, false, "rate_now"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.text.substr(0, 80));
@@ -151,6 +163,54 @@ TEST(DamagedRecords, AHouseAdOrAPartnerWithABadFieldIsSkippedNamingIt) {
     EXPECT_EQ(partners[0].label, "Fine");
     EXPECT_EQ(Log::CountRecent(LogLevel::Error, "partners[0].label"), 1);
     EXPECT_EQ(Log::CountRecent(LogLevel::Error, "partners[1].display"), 1);
+}
+
+// The service settings file (<data dir>/services.json) beside a good setting: the bad
+// one is skipped with one line naming the file and the field, never its value (the file
+// holds tokens and keys); limits at and past.
+TEST(DamagedRecords, ABadServiceSettingIsSkippedNamingItsFieldNeverItsValue) {
+    using sdk::ServiceSettings;
+    struct Case {
+        std::string text;   // the whole file
+        size_t kept;        // settings read
+        const char* named;  // in the one line ("" when none is expected)
+    };
+    const std::string name64(64, 'N'), value4096(4096, 'v');
+    const Case cases[] = {
+        {R"({"Good": "secret-1", "Other": "x"})", 2, ""},
+        {R"({"Good": "secret-1", "AndroidBanner": 42})", 1, "field 'AndroidBanner': wrong type (number)"},
+        {R"({"Good": "secret-1", "Url": null})", 1, "field 'Url': wrong type (null)"},
+        {R"({"Good": "secret-1", "Key": "a\r\nX-Injected: secret-2"})", 1, "field 'Key': holds a control character"},
+        {R"({"Good": "secret-1", "Key": "tab\tsecret-2"})", 1, "field 'Key': holds a control character"},
+        {R"({"Good": "secret-1", ")" + name64 + R"(": "at the name limit"})", 2, ""},
+        {R"({"Good": "secret-1", ")" + name64 + R"(N": "x"})", 1, "not a setting name (1 to 64"},
+        {R"({"Good": "secret-1", "": "x"})", 1, "field '': not a setting name"},
+        {R"({"Good": "secret-1", "Bad name": "x"})", 1, "field 'Bad name': not a setting name"},
+        {R"({"Good": "secret-1", "Big": ")" + value4096 + "\"}", 2, ""},
+        {R"({"Good": "secret-1", "Big": ")" + value4096 + "v\"}", 1, "field 'Big': text of 4097 bytes, more than 4096"},
+        {R"({"Good": "secret-1", "A": 1, "B": 2})", 1, "skipped 2 settings in all"},
+        {R"(["secret-1"])", 0, "not a JSON object of settings (wrong type (array))"},
+        {R"({"Good": "secret-1", "Cut": "secret-2)", 0, "not a JSON object of settings (not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 80));
+        Log::ClearRecent();
+        Log::SetQuiet(true);
+        const auto values = ServiceSettings::ParseFile(c.text, "data/services.json");
+        Log::SetQuiet(false);
+        EXPECT_EQ(values.size(), c.kept);
+        if (c.kept > 0) {
+            EXPECT_EQ(values.at("Good"), "secret-1");
+        }
+        EXPECT_EQ(LinesNamingIn("data/services.json"), *c.named ? 1 : 0);
+        if (*c.named) {
+            EXPECT_EQ(LinesNamingIn(c.named), 1) << LastLine();
+        }
+        for (const std::string& l : Log::Recent()) {
+            EXPECT_EQ(l.find("secret-"), std::string::npos) << l;
+            EXPECT_LT(l.size(), 300u);
+        }
+    }
 }
 
 }  // namespace

@@ -169,10 +169,56 @@ TEST(I18nTable, OverlongEntriesAreSkippedWithOneLine) {
     EXPECT_EQ(table.size(), 1u);
     EXPECT_EQ(table["home_play"], "Play");
     EXPECT_EQ(Log::CountRecent(LogLevel::Warn,
-                               "I18n/EN: skipped 3 entries (the first: 'huge' is "
-                               "too long"),
+                               "I18n/EN: field 'huge': text of 10485760 bytes, more than "
+                               "4096; skipped 3 entries"),
               1);
     for (const std::string& line : Log::Recent()) EXPECT_LT(line.size(), 300u);
+}
+
+}  // namespace
+
+namespace {
+
+// One entry per case beside a good one: the good entry is always kept, the bad one is
+// skipped with one line naming the table and the entry's field; limits at and past.
+TEST(I18nTable, EachBadEntryIsSkippedNamingItsFieldAndTheRestKept) {
+    struct Case {
+        std::string entry;  // JSON text of one "key": value
+        bool kept;
+        const char* named;  // in the line when skipped
+    };
+    const std::string key256(256, 'k'), text4096(4096, 't');
+    const Case cases[] = {
+        {R"("k": "text")", true, ""},
+        {R"("k": "")", true, ""},  // an empty text reads as English later, not here
+        {"\"" + key256 + "\": \"at the key limit\"", true, ""},
+        {"\"" + key256 + "k\": \"past the key limit\"", false, "key of 257 bytes, more than 256"},
+        {R"("k": ")" + text4096 + "\"", true, ""},
+        {R"("k": ")" + text4096 + "t\"", false, "field 'k': text of 4097 bytes, more than 4096"},
+        {R"("k": 5)", false, "field 'k': wrong type (number)"},
+        {R"("k": null)", false, "field 'k': wrong type (null)"},
+        {R"("k": ["a"])", false, "field 'k': wrong type (array)"},
+        {R"("k": {"a": "b"})", false, "field 'k': wrong type (object)"},
+        {R"("a\nb": "x")", false, "field 'a?b': key holds a control character"},
+        {R"("\u0000abcdefghijklmnopqrstuvwxyz": "x")", false, "key holds a control character"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry.substr(0, 60));
+        std::map<std::string, std::string> table;
+        Log::ClearRecent();
+        Log::SetQuiet(true);
+        ASSERT_TRUE(I18nResourcesManager::ParseTable(R"({"home_play": "Play", )" + c.entry + "}",
+                                                     "I18n/FR", table));
+        Log::SetQuiet(false);
+        EXPECT_EQ(table["home_play"], "Play");
+        EXPECT_EQ(table.size(), c.kept ? 2u : 1u);
+        const int lines = Log::CountRecent(LogLevel::Warn, "I18n/FR");
+        EXPECT_EQ(lines, c.kept ? 0 : 1);
+        if (!c.kept) {
+            EXPECT_EQ(Log::CountRecent(LogLevel::Warn, c.named), 1) << (Log::Recent().empty() ? "" : Log::Recent().back());
+            EXPECT_EQ(Log::CountRecent(LogLevel::Warn, "skipped 1 entry in all"), 1);
+        }
+    }
 }
 
 }  // namespace

@@ -114,6 +114,18 @@ size_t JsonReader::NumbersHere(float* out, size_t minN, size_t maxN, float lo, f
     return n;
 }
 
+bool JsonReader::Text(const char* key, std::string& out, size_t maxBytes, bool required) {
+    if (!j_.is_object() || !j_.contains(key)) return required ? Fail(key, "missing") : true;
+    const Json& v = j_.at(key);
+    if (!v.is_string()) return Fail(key, std::string("wrong type (") + v.type_name() + ")");
+    const std::string& text = v.get_ref<const std::string&>();
+    if (text.size() > maxBytes)
+        return Fail(key, "text of " + std::to_string(text.size()) + " bytes, more than " +
+                             std::to_string(maxBytes));
+    out = text;
+    return true;
+}
+
 bool JsonReader::OneOf(const char* key, std::string& out, std::initializer_list<const char*> choices,
                        bool required) {
     if (!j_.is_object() || !j_.contains(key)) return required ? Fail(key, "missing") : true;

@@ -74,6 +74,8 @@ public:
                    bool required);
     // This reader's own value (an array element) read the same way.
     size_t NumbersHere(float* out, size_t minN, size_t maxN, float lo, float hi);
+    // Text of at most maxBytes bytes (the parser has already refused malformed UTF-8).
+    bool Text(const char* key, std::string& out, size_t maxBytes, bool required);
     // Text from a fixed set of choices.
     bool OneOf(const char* key, std::string& out, std::initializer_list<const char*> choices,
                bool required);
@@ -109,7 +111,14 @@ private:
             // A number the field's type cannot hold (1e30 for an int) would convert to
             // garbage, or be undefined: refused like a mistyped field.
             const Json& v = j_.at(key);
-            if (v.is_number() && !Fits<T>(v)) return Fail(key, "number out of range");
+            // nlohmann converts true to 1: a number field takes numbers only.
+            if (!v.is_number()) return Fail(key, std::string("wrong type (") + v.type_name() + ")");
+            if (!Fits<T>(v)) return Fail(key, "number out of range");
+            // 2.5 for a count or a tier is damage, not 2.
+            if constexpr (std::is_integral_v<T>) {
+                if (v.is_number_float() && v.get<double>() != std::floor(v.get<double>()))
+                    return Fail(key, "expected a whole number");
+            }
         }
         try {
             out = j_.at(key).get<T>();

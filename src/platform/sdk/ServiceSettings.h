@@ -30,6 +30,15 @@ public:
     static void ClearDefaults();
     // Forgets the parsed settings file so the next Get reads it again.
     static void Reload();
+    // Limits of the settings file: a few dozen ids, tokens and addresses.
+    static constexpr size_t kMaxFileBytes = 64 * 1024;
+    static constexpr size_t kMaxNameBytes = 64;
+    static constexpr size_t kMaxValueBytes = 4096;
+    // Reads a settings file's text (name -> text): the good settings; a bad one is
+    // skipped, and one line (naming `source`, the first bad field and how many were
+    // skipped, never a value) is logged. Not an object: none, with one line.
+    static std::map<std::string, std::string> ParseFile(const std::string& text,
+                                                        const std::string& source);
 
     // "TF_MMP_PRIMARY_APP_TOKEN" for "MmpPrimaryAppToken".
     static std::string EnvName(const std::string& name);

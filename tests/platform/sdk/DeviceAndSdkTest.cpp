@@ -185,6 +185,26 @@ TEST_F(DeviceTest, SettingsComeFromTheEnvironmentThenTheDataFolderFileAndAreMask
     for (const auto& line : Log::Recent()) EXPECT_EQ(line.find("file-token"), std::string::npos);
 }
 
+// The file is sized before it is read: at 65536 bytes it is read, one byte more and it
+// is ignored with one line naming it.
+TEST_F(DeviceTest, ASettingsFileOverItsSizeLimitIsIgnoredWithOneLine) {
+    for (const size_t size : {size_t(65536), size_t(65537)}) {
+        SCOPED_TRACE(size);
+        std::string text = R"({"MmpPrimaryAppToken":"file-token","Pad":")";
+        text += std::string(size - text.size() - 2, 'p') + "\"}";
+        ASSERT_EQ(text.size(), size);
+        std::ofstream(dir.path() + "/services.json", std::ios::trunc) << text;
+        ServiceSettings::Reload();
+        Log::ClearRecent();
+        Log::SetQuiet(true);
+        const std::string token = ServiceSettings::Get("MmpPrimaryAppToken");
+        Log::SetQuiet(false);
+        EXPECT_EQ(token, size <= 65536 ? "file-token" : "");
+        EXPECT_EQ(Log::CountRecent(LogLevel::Error, "services.json: file of 65537 bytes, more than 65536"),
+                  size <= 65536 ? 0 : 1);
+    }
+}
+
 TEST_F(DeviceTest, HapticsRecordEveryRequestWithOrWithoutAController) {
     Haptics::ClearRequests();
     Haptics::Play(HapticPattern::HeavyImpact);
