@@ -26,4 +26,5 @@ set(TF_ENGINE_INTERNAL_HEADERS
   platform/render/GlTexture.h
   platform/render/GpuRelease.h
   platform/render/RenderBackend.h
-  platform/ui/UIRenderer.h)
+  platform/ui/UIRenderer.h
+  platform/web/CurlLibrary.h)
