@@ -18,6 +18,9 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "services/QVManager.h"
+#include "services/ABTestingManager.h"
+#include "services/QVConfig.h"
+#include "services/SoundManager.h"
 
 #include <algorithm>
 
