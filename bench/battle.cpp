@@ -7,10 +7,14 @@
 // damage effects running; beside the bare Bullet step of the same bodies (tanks,
 // shots as non-responding bodies, trees as static boxes, the floor) in the same run.
 // Budgets: 10 tanks at most 2x the bare step; 100 tanks at most 12x the 10-tank frame.
+// These are one thread's work: scripts/bench reads their CPU time.
+// (The whole game frame of a battle, with its renderer, interface and bot, is
+// bench/frame.cpp.)
 //
-// Drawn: a battle frame on the software renderer at 540 x 1170 in the first arena
-// from the battle camera, with its overlay, beside one draw of the same triangles.
-// Budget: at most 1.5x.
+// Drawn: a battle frame on the software renderer at 540 x 1170 in the first arena,
+// its enemies on their spawn points, from the battle camera, with its overlay, beside
+// one draw of the triangles of the meshes that frame draws (those the camera does not
+// cull), in real time (the rasteriser's threads do the work). Budget: at most 1.5x.
 //
 //   cmake --preset release && cmake --build --preset release && build/release/bench_battle
 #include "battle/DestroyTree.h"
@@ -296,6 +300,7 @@ struct DrawnBattle {
         Resources::SetRoot(TF_SOURCE_ASSETS);
         auto json = Resources::LoadJson("Maps/Map0");
         Node* map = scene.CreateNode("Map");
+        content::InstallEnemyTanks();  // the arena's enemies stand on their spawn points
         content::BuildArena(*map, *json);
         Node* spawn = map->FindDeep("SpawnPoint 0");
         Node* tank = scene.Instantiate(content::TankConstructionTemplate(), spawn->position(),
@@ -330,24 +335,47 @@ void BM_DrawnBattleFrame(benchmark::State& state) {
     state.counters["draw_calls"] = d.rs->stats().drawCalls;
     state.counters["triangles"] = d.rs->stats().triangles;
 }
-BENCHMARK(BM_DrawnBattleFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DrawnBattleFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Every mesh of the same view merged into one mesh, drawn in one call.
+// Every mesh the same view draws (culled ones left out, as the frame leaves them out)
+// merged into one mesh, drawn in one call.
 void BM_DrawnBaselineOneDraw(benchmark::State& state) {
     Log::SetQuiet(true);
     DrawnBattle d(state);
     if (!d.ok) return;
     d.BuildArenaView(false);
-    d.scene.Frame(1.f / 60.f);
+    for (int i = 0; i < 30; ++i) d.scene.Frame(1.f / 60.f);  // as the drawn frame is timed
+    Camera* cam = Camera::main();
+    const glm::mat4 t = glm::transpose(cam->projectionMatrix() * cam->viewMatrix());
+    const vec4 planes[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1],
+                            t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    auto visible = [&](vec3 c, float radius) {
+        for (const vec4& p : planes)
+            if (glm::dot(vec3(p), c) + p.w < -radius * glm::length(vec3(p))) return false;
+        return true;
+    };
     auto merged = std::make_shared<Mesh>();
-    std::vector<Node*> drawn;
+    std::vector<MeshRenderer*> all;
     d.scene.ForEachNode([&](Node& n) {
-        auto* r = n.GetComponent<MeshRenderer>();
-        if (!r || !r->mesh || !n.activeInHierarchy()) return;
-        merged->Append(*r->mesh, n.localToWorld());
-        drawn.push_back(&n);
+        for (auto& c : n.components()) {
+            auto* r = dynamic_cast<MeshRenderer*>(c.get());
+            if (!r) continue;
+            all.push_back(r);
+            if (!r->mesh || !r->isActiveAndEnabled()) continue;
+            if (!((cam->cullingMask >> n.layer) & 1u)) continue;
+            vec3 centre;
+            float radius;
+            r->GetWorldBounds(centre, radius);
+            if (!visible(centre, radius)) continue;
+            for (auto& m : r->materials)
+                if (m) merged->Append(*r->mesh, n.localToWorld());
+        }
     });
-    for (Node* n : drawn) n->GetComponent<MeshRenderer>()->SetEnabled(false);
+    for (MeshRenderer* r : all) r->SetEnabled(false);
+    // The drawn scene's moving parts (the enemies' effects) would go on moving here.
+    d.scene.ForEachNode([&](Node& n) {
+        if (n.name.rfind("Enemy ", 0) == 0) n.SetActive(false);
+    });
     Node* one = d.scene.CreateNode("Merged");
     auto* r = one->AddComponent<MeshRenderer>();
     r->mesh = merged;
@@ -361,7 +389,7 @@ void BM_DrawnBaselineOneDraw(benchmark::State& state) {
     state.counters["draw_calls"] = d.rs->stats().drawCalls;
     state.counters["triangles"] = d.rs->stats().triangles;
 }
-BENCHMARK(BM_DrawnBaselineOneDraw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DrawnBaselineOneDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -223,8 +223,39 @@ BENCHMARK(BM_HomeFrameFullGridDragging)
     ->Arg(16)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2.0);
+    ->UseRealTime();
+
+// The idle home screen, undrawn, as a headless run keeps it (the renderer drawing on
+// demand, nobody looking): nothing touched, the board full (16 parts) or empty (0).
+// One thread's work: scripts/bench reads the CPU time, runs the two in turn and
+// repeats them. Budget: the full board at most 1.2x the empty one.
+void BM_HomeIdleFrame(benchmark::State& state) {
+    tfbench::BenchData data("home-idle");
+    Scene scene;
+    auto& render = scene.GetOrAddSystem<RenderSystem>();
+    RenderSettings rs{RenderBackendKind::Offscreen, 540, 1170};
+    rs.drawEveryFrame = false;
+    if (!render.Open(rs).ok()) {
+        state.SkipWithError("no offscreen renderer");
+        return;
+    }
+    scene.GetOrAddSystem<InputSystem>();
+    scene.GetOrAddSystem<ui::UISystem>();
+    if (!content::BuildGameScene(scene).ok()) {
+        state.SkipWithError("the home scene did not build");
+        return;
+    }
+    GridManagerExample* host = GridManagerExample::Instance.get();
+    MergeGrid* grid = host->_grid.get();
+    scene.Frame(1.f / 60.f);  // the home entry (which reloads the grid) has run
+    const int parts = int(state.range(0));
+    for (int i = 0; i < parts && grid->HasFreeSpace(); ++i) host->AddItem(i % 10);
+    for (int i = 0; i < 120; ++i) scene.Frame(1.f / 60.f);  // pops and the chest are over
+    for (auto _ : state) scene.Frame(1.f / 60.f);
+    state.counters["parts"] = parts;
+    scene.Quit();
+}
+BENCHMARK(BM_HomeIdleFrame)->ArgName("parts")->Arg(16)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // Switching to Chinese with the settings panel open: the frames right after the
 // switch against the frames before it (every glyph of the tables is prepared at build

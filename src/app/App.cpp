@@ -203,6 +203,14 @@ int RunApp(const AppOptions& o) {
             }
         }
 
+        if (headless && render.backend() != RenderBackendKind::Null) {
+            const auto gpu = render.gpuBytes();
+            const double mib = 1024.0 * 1024.0;
+            std::printf("tankfoundry: gpu memory %.1f MiB (buffers %.1f, textures %.1f, render "
+                        "targets %.1f)\n",
+                        double(gpu.total()) / mib, double(gpu.buffers) / mib,
+                        double(gpu.textures) / mib, double(gpu.targets) / mib);
+        }
         scene.Quit();
         framesDrawn = render.framesDrawn();
     }

@@ -15,6 +15,8 @@ using namespace platform;
 
 vec2 DisplayTankFit::Extent(const Tank& tank) {
     const Node& root = tank.node();
+    // The tank's inverse once, not once a corner (the same matrix, the same numbers).
+    const glm::mat4 toTank = root.worldToLocal();
     vec2 extent(0.f);
     for (MeshRenderer* r : root.GetComponentsInChildren<MeshRenderer>(false)) {
         if (!r->mesh || !r->enabled()) continue;
@@ -22,7 +24,7 @@ vec2 DisplayTankFit::Extent(const Tank& tank) {
         for (float x : {lo.x, hi.x})
             for (float y : {lo.y, hi.y})
                 for (float z : {lo.z, hi.z}) {
-                    const vec3 p = root.InverseTransformPoint(r->node().TransformPoint({x, y, z}));
+                    const vec3 p = vec3(toTank * vec4(r->node().TransformPoint({x, y, z}), 1));
                     extent.x = std::max(extent.x, std::sqrt(p.x * p.x + p.z * p.z));
                     extent.y = std::max(extent.y, p.y);
                 }

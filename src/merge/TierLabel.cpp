@@ -78,16 +78,33 @@ void TierLabel::LateUpdate() {
     if (!item || !pill) return;
     if (item->tier() != _shownTier) _Refresh();
     Camera* cam = Camera::main();
+    const Node& n = item->node();
+    // Placed again only when something it depends on changed: a part resting in its
+    // cell under a still camera keeps its label where it is (sixteen of them laid out
+    // every idle frame were a third of the home screen's cost).
+    const Placement now{cam,
+                        cam ? cam->node().localToWorld() : glm::mat4(1.f),
+                        cam ? cam->fieldOfView : 0.f,
+                        Application::screenWidth(),
+                        Application::screenHeight(),
+                        _shownTier,
+                        n.transformVersion(),
+                        item->_awaitingLanding};
+    if (_placed && now == _placement && pill->activeSelf() == _shown &&
+        pill->transformVersion() == _pillMoves)
+        return;
+    _placement = now;
+    _placed = true;
     bool shown = cam != nullptr && !item->_awaitingLanding;
     if (shown) {
         // The part's front right corner as the camera sees it: half a part to the
         // screen's right and half a part toward the camera, at its base.
-        const Node& n = item->node();
+        const vec3 at = n.position();
         const float size = n.lossyScale().x;
         vec3 forward = cam->node().forward();
         forward.y = 0.f;
         forward = glm::length(forward) > 1e-4f ? glm::normalize(forward) : vec3(0, 0, -1);
-        const vec3 corner = n.position() + (cam->node().right() * 0.27f - forward * 0.36f) * size;
+        const vec3 corner = at + (cam->node().right() * 0.27f - forward * 0.36f) * size;
         const vec3 s = cam->WorldToScreenPoint(corner);
         shown = s.z > 0.f;
         if (shown) {
@@ -100,7 +117,9 @@ void TierLabel::LateUpdate() {
             pill->SetPosition({x, s.y, 0.f});
         }
     }
+    _shown = shown;
     if (pill->activeSelf() != shown) pill->SetActive(shown);
+    _pillMoves = pill->transformVersion();  // a move of the canvas, or of the pill, undoes it
 }
 
 void TierLabel::OnEnable() {

@@ -13,6 +13,9 @@
 
 #include <string>
 
+namespace platform {
+class Camera;
+}
 namespace platform::ui {
 class Image;
 class Text;
@@ -50,6 +53,23 @@ private:
     Ref<platform::ui::Image> _pillImage;
     Ref<platform::ui::Text> _text;
     int _shownTier = -1;
+    // What the label's place was worked out from, last time.
+    struct Placement {
+        const platform::Camera* camera;
+        // Where the camera is, not its transform version: the camera rig writes its
+        // pose every frame, still or not (its matrix is worked out once a frame).
+        glm::mat4 cameraPose;
+        float fieldOfView;
+        int screenWidth, screenHeight;
+        int tier;
+        uint32_t partMoves;  // the part's transform version (its spinning model is below it)
+        bool awaitingLanding;
+        bool operator==(const Placement&) const = default;
+    };
+    Placement _placement{};
+    bool _placed = false;
+    bool _shown = false;
+    uint32_t _pillMoves = 0;
 };
 
 }  // namespace Quavel

@@ -24,6 +24,7 @@ set(TF_ENGINE_INTERNAL_HEADERS
   platform/render/FrameData.h
   platform/render/GlProgram.h
   platform/render/GlTexture.h
+  platform/render/GpuMemory.h
   platform/render/GpuRelease.h
   platform/render/RenderBackend.h
   platform/ui/UIRenderer.h

@@ -83,6 +83,21 @@ TEST(App, HeadlessRunsDrawOnlyTheFramesWrittenAsScreenshots) {
     }
 }
 
+// A headless run with nothing to look at opens no GL context (the null renderer: no
+// GPU memory to report); one that writes a screenshot draws it on the offscreen one.
+TEST(App, HeadlessRunsWithoutAPictureUseTheNullRenderer) {
+    tftest::TempDir dir;
+    auto plain = tftest::RunGame("--headless --frames 20 --seed 5 --data-dir " + dir.path() + "/a");
+    EXPECT_EQ(plain.status, 0) << plain.output;
+    EXPECT_EQ(plain.output.find("gpu memory"), std::string::npos) << plain.output;
+    auto shot = tftest::RunGame("--headless --frames 20 --seed 5 --data-dir " + dir.path() +
+                                "/b --screenshot " + dir.path() + "/b/end.png");
+    EXPECT_EQ(shot.status, 0) << shot.output;
+    EXPECT_NE(shot.output.find("gpu memory"), std::string::npos) << shot.output;
+    EXPECT_NE(shot.output.find(", drew 1;"), std::string::npos) << shot.output;
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/b/end.png"));
+}
+
 TEST(App, BadOptionsAndUnreadableFilesGiveOneLineAndAFailingStatus) {
     tftest::TempDir dir;
     struct Case {

@@ -14,6 +14,7 @@
 #else
 #include "platform/core/SdlEvents.h"
 #endif
+#include "platform/render/GpuMemory.h"
 #include "platform/render/GlProgram.h"
 #include "platform/render/GlStateCache.h"
 #include "platform/render/GlTexture.h"
@@ -360,6 +361,7 @@ bool MakePrograms(std::string& error) {
 
 void ReleasePending() {
     auto& p = gpu::Pending();
+    for (unsigned b : p.buffers) gpumem::Forget(gpumem::Kind::Buffer, b);
     if (!p.buffers.empty()) glDeleteBuffers(GLsizei(p.buffers.size()), p.buffers.data());
     if (!p.vertexArrays.empty())
         glDeleteVertexArrays(GLsizei(p.vertexArrays.size()), p.vertexArrays.data());
@@ -377,6 +379,7 @@ void EnsureWhiteVertices(size_t n) {
     const std::vector<vec4> white(count, vec4(1.f));
     glBindBuffer(GL_ARRAY_BUFFER, p.whiteVbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * sizeof(vec4)), white.data(), GL_STATIC_DRAW);
+    gpumem::Set(gpumem::Kind::Buffer, p.whiteVbo, count * sizeof(vec4));
     p.whiteVertices = count;
 }
 
@@ -393,6 +396,7 @@ void Upload(const Mesh& m) {
     glBindBuffer(GL_ARRAY_BUFFER, m.gpuVbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(MeshVertex)), vertices.data(),
                  GL_STATIC_DRAW);
+    gpumem::Set(gpumem::Kind::Buffer, m.gpuVbo, vertices.size() * sizeof(MeshVertex));
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                           reinterpret_cast<void*>(offsetof(MeshVertex, position)));
@@ -500,6 +504,7 @@ public:
         if (listener_) sdl::RemoveEventListener(listener_);
         SDL_GL_MakeCurrent(g_device.window, g_device.context);
 #endif
+        for (unsigned rb : {color_, depth_, resolveColor_}) gpumem::Forget(gpumem::Kind::Renderbuffer, rb);
         glDeleteFramebuffers(1, &fbo_);
         glDeleteRenderbuffers(1, &color_);
         glDeleteRenderbuffers(1, &depth_);
@@ -674,6 +679,9 @@ private:
                 glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, w, h);
             else
                 glRenderbufferStorage(GL_RENDERBUFFER, format, w, h);
+            // Four bytes a sample for both formats (RGBA8, depth 24 + stencil 8).
+            gpumem::Set(gpumem::Kind::Renderbuffer, rb,
+                        size_t(w) * size_t(h) * 4u * size_t(std::max(samples, 1)));
         };
         if (!fbo_) {
             glGenFramebuffers(1, &fbo_);
@@ -830,6 +838,7 @@ private:
         gl_.BindArrayBuffer(g_programs.instanceVbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(all.size() * sizeof(InstanceData)),
                      all.empty() ? nullptr : all.data(), GL_STREAM_DRAW);
+        gpumem::Set(gpumem::Kind::Buffer, g_programs.instanceVbo, all.size() * sizeof(InstanceData));
     }
     void UploadDynamicVertices(const FrameData& f) {
         const GLsizeiptr size = GLsizeiptr(f.dynamicVertices.size() * sizeof(DynamicVertex));
@@ -837,6 +846,7 @@ private:
         for (GLuint vbo : {g_programs.dynamicVbo, g_programs.dynamicColorVbo}) {
             gl_.BindArrayBuffer(vbo);
             glBufferData(GL_ARRAY_BUFFER, size, data, GL_STREAM_DRAW);
+            gpumem::Set(gpumem::Kind::Buffer, vbo, size_t(size));
         }
     }
     // With the mesh program in use and DrawState::Opaque, on a cleared depth buffer.

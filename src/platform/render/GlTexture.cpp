@@ -1,3 +1,4 @@
+#include "platform/render/GpuMemory.h"
 #include "platform/render/GlTexture.h"
 
 #include "platform/render/GpuRelease.h"
@@ -44,6 +45,7 @@ unsigned TextureName(const Texture& t, Mipmaps mipmaps) {
     const bool rgba = t.channels != 1;
     const bool wantMipmaps = mipmaps == Mipmaps::Yes && rgba && t.smooth;
     if (t.gpuHandle && t.gpuPadded) {  // the interface's copy: a fresh name, no stale levels
+        gpumem::Forget(gpumem::Kind::Texture, t.gpuHandle);
         glDeleteTextures(1, &t.gpuHandle);
         t.gpuHandle = 0;
     }
@@ -59,6 +61,9 @@ unsigned TextureName(const Texture& t, Mipmaps mipmaps) {
         if (!bands) t.RestorePixels();  // a texture with a remake keeps no CPU copy between uploads
         glTexImage2D(GL_TEXTURE_2D, 0, rgba ? GL_RGBA8 : GL_R8, t.width, t.height, 0, format,
                      GL_UNSIGNED_BYTE, bands ? nullptr : t.pixels.data());
+        // Mipmaps add a third.
+        const size_t level0 = size_t(t.width) * size_t(t.height) * (rgba ? 4u : 1u);
+        gpumem::Set(gpumem::Kind::Texture, t.gpuHandle, wantMipmaps ? level0 + level0 / 3 : level0);
         if (bands) {
             ForEachBand(t, [&](int y, int n, const uint8_t* rows) {
                 glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, t.width, n, format, GL_UNSIGNED_BYTE, rows);
@@ -99,6 +104,7 @@ PaddedTexture InterfaceTexture(const Texture& t) {
         return out;
     }
     if (t.gpuHandle && !t.gpuPadded) {  // the scene's copy: a fresh name, no stale levels
+        gpumem::Forget(gpumem::Kind::Texture, t.gpuHandle);
         glDeleteTextures(1, &t.gpuHandle);
         t.gpuHandle = 0;
     }
@@ -111,6 +117,8 @@ PaddedTexture InterfaceTexture(const Texture& t) {
     // interface samples through its own sampler object, whatever is set here.
     glTexImage2D(GL_TEXTURE_2D, 0, rgba ? GL_RGBA8 : GL_R8, out.width, out.height, 0, format,
                  GL_UNSIGNED_BYTE, nullptr);
+    gpumem::Set(gpumem::Kind::Texture, t.gpuHandle,
+                size_t(out.width) * size_t(out.height) * (rgba ? 4u : 1u));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -158,7 +166,9 @@ void ReleaseFreedTextures() {
     if (!ctx) return;
     auto& freed = gpu::Pending().textures;
     for (const gpu::FreedTexture& f : freed) {
-        if (f.context == ctx) glDeleteTextures(1, &f.name);
+        if (f.context != ctx) continue;
+        gpumem::Forget(gpumem::Kind::Texture, f.name);
+        glDeleteTextures(1, &f.name);
     }
     freed.clear();
 }

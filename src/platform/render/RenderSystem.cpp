@@ -5,6 +5,7 @@
 #include "platform/render/BlobShadow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/FrameData.h"
+#include "platform/render/GpuMemory.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderBackend.h"
 #include "platform/render/Renderable.h"
@@ -29,10 +30,10 @@ void Prune(std::vector<Ref<T>>& v) {
     std::erase_if(v, [](const Ref<T>& r) { return !r; });
 }
 
+// Each component registers itself once (its own flag says it did), so no search for it
+// here: with a few hundred renderers, every shot made had looked through them all.
 template <class T>
 void AddOnce(std::vector<Ref<T>>& v, T* p) {
-    for (auto& r : v)
-        if (r.get() == p) return;
     v.emplace_back(p);
 }
 
@@ -500,6 +501,12 @@ void RenderSystem::DrawKeptFrame() {
     backend_->Present();
     frameDrawn_ = true;
     if (backend_->kind() != RenderBackendKind::Null) ++framesDrawn_;
+}
+
+RenderSystem::GpuBytes RenderSystem::gpuBytes() const {
+    if (backend_->kind() == RenderBackendKind::Null) return {};
+    return {gpumem::Total(gpumem::Kind::Buffer), gpumem::Total(gpumem::Kind::Texture),
+            gpumem::Total(gpumem::Kind::Renderbuffer)};
 }
 
 void RenderSystem::WaitForGpu() {

@@ -130,6 +130,13 @@ public:
 
     // What the last frame draws (built now if nothing needed it yet).
     const RenderStats& stats() const;
+    // Bytes the game holds on the GPU now (buffers, textures, render targets), as
+    // counted where they are allocated; 0 on the Null backend.
+    struct GpuBytes {
+        size_t buffers = 0, textures = 0, targets = 0;
+        size_t total() const { return buffers + textures + targets; }
+    };
+    GpuBytes gpuBytes() const;
     // Frames the rasteriser has drawn so far (on demand: only those that were read).
     int framesDrawn() const { return framesDrawn_; }
     bool drawsEveryFrame() const { return drawEveryFrame_; }

@@ -104,7 +104,13 @@ void RectTransform::LayoutTree(Node& n, const Rect& parentRect) {
 }
 
 void RectTransform::LayoutWithin(const Rect& parentRect) {
-    auto* c = node().GetComponent<Canvas>();
+    // The canvas on this node, if any, sought again only when its components change
+    // (every rectangle of every canvas is laid out each frame).
+    if (canvasSeenComponents_ != node().components().size()) {
+        canvasSeenComponents_ = node().components().size();
+        ownCanvas_ = node().GetComponent<Canvas>();
+    }
+    Canvas* c = ownCanvas_.get();
     if (c && c->renderMode == RenderMode::Screen) return;  // the canvas places itself
     vec3 lp = node().localPosition();
     anchored_ += vec2(lp) - written_;

@@ -46,6 +46,8 @@ struct RectDef {
     static RectDef At(vec2 anchor, vec2 size, vec2 offset = vec2(0.f));
 };
 
+class Canvas;
+
 class RectTransform : public Component {
 public:
     vec2 anchorMin{0.5f};
@@ -87,6 +89,8 @@ private:
     vec2 written_{0.f};  // local position the layout last wrote
     vec2 reference_{0.f};
     bool laidOut_ = false;
+    size_t canvasSeenComponents_ = 0;  // the node's component count when ownCanvas_ was sought
+    Ref<Canvas> ownCanvas_;
 };
 
 }  // namespace platform::ui

@@ -1,3 +1,4 @@
+#include "platform/render/GpuMemory.h"
 #include "platform/ui/UIRenderer.h"
 
 #include "platform/core/Log.h"
@@ -90,6 +91,8 @@ UIRenderer::UIRenderer() = default;
 UIRenderer::~UIRenderer() {
     if (context_ && gl::CurrentContext() == context_) {
         if (program_) glDeleteProgram(program_);
+        gpumem::Forget(gpumem::Kind::Buffer, vbo_);
+        gpumem::Forget(gpumem::Kind::Buffer, ibo_);
         if (vbo_) glDeleteBuffers(1, &vbo_);
         if (ibo_) glDeleteBuffers(1, &ibo_);
         if (vao_) glDeleteVertexArrays(1, &vao_);
@@ -199,6 +202,8 @@ void UIRenderer::Draw(const DrawList& list, int w, int h) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.indices().size() * sizeof(uint32_t)),
                  list.indices().data(), GL_STREAM_DRAW);
+    gpumem::Set(gpumem::Kind::Buffer, vbo_, list.vertices().size() * sizeof(UIVertex));
+    gpumem::Set(gpumem::Kind::Buffer, ibo_, list.indices().size() * sizeof(uint32_t));
     for (const DrawBatch& b : list.batches()) {
         if (!b.texture || b.indexCount == 0 || !b.texture->IsComplete()) continue;
         const Texture& t = *b.texture;

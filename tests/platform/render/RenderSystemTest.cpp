@@ -3,6 +3,7 @@
 #include "platform/json/Json.h"
 #include "platform/render/Model.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/resources/Resources.h"
 
@@ -314,4 +315,89 @@ TEST_F(RenderTest, OnDemandDrawsOnlyTheFramesThatAreReadAndShowsTheSamePicture) 
     ASSERT_TRUE(rs.Open(every).ok());
     scene->RunRender();  // the same state, drawn at once
     EXPECT_EQ(rs.ReadPixels(), kept);
+}
+
+// What a particle system, a trail or a sprite says it will append is what it appends:
+// an undrawn frame places each one's triangles by these counts, and a count that is
+// off would shift every dynamic batch after it.
+TEST_F(RenderTest, RenderablesCountTheVerticesTheyAppend) {
+    OpenOffscreen(64, 128);
+    Camera* cam = AddCamera({0, 0, -10}, {0, 0, 0});
+    CameraView view;
+    view.camera = cam;
+    view.position = cam->node().position();
+    view.right = cam->node().right();
+    view.up = cam->node().up();
+    view.forward = cam->node().forward();
+
+    auto* burst = scene->CreateNode("Burst")->AddComponent<ParticleSystem>();
+    burst->main.playOnAwake = false;
+    burst->main.startLifetime = 2.f;
+    burst->Emit(5);
+    auto* shrinking = scene->CreateNode("Shrinking")->AddComponent<ParticleSystem>();
+    shrinking->main.playOnAwake = false;
+    shrinking->main.startLifetime = 1.f;
+    shrinking->sizeOverLifetime.enabled = true;  // down to nothing (and below) at the end
+    shrinking->sizeOverLifetime.start = 1.f;
+    shrinking->sizeOverLifetime.end = -1.f;
+    shrinking->Emit(4);
+    auto* empty = scene->CreateNode("Empty")->AddComponent<ParticleSystem>();
+    empty->main.playOnAwake = false;
+
+    Node* shell = scene->CreateNode("Shell");
+    auto* trail = shell->AddComponent<TrailRenderer>();
+    trail->time = 5.f;
+    Node* parked = scene->CreateNode("Parked");
+    auto* still = parked->AddComponent<TrailRenderer>();  // never moves: points on one spot
+    still->time = 5.f;
+    auto* off = scene->CreateNode("Off")->AddComponent<TrailRenderer>();
+    off->time = 5.f;
+    off->emitting = false;
+    auto* sprite = scene->CreateNode("Sprite")->AddComponent<SpriteRenderer>();
+
+    for (int i = 0; i < 40; ++i) {
+        // The shell stops now and then, so its trail holds points on the same spot.
+        if (i % 5 != 0) shell->SetPosition({-2.f + 0.1f * float(i), 0, 0});
+        Frames(1);
+    }
+    struct Case {
+        const char* name;
+        RenderableComponent* r;
+    } cases[] = {{"burst", burst},  {"shrinking", shrinking}, {"empty", empty}, {"trail", trail},
+                 {"still trail", still}, {"trail not emitting", off}, {"sprite", sprite}};
+    for (const Case& c : cases) {
+        std::vector<DynamicVertex> out;
+        DynamicBatch how;
+        c.r->AppendGeometry(view, out, how);
+        EXPECT_EQ(c.r->VertexCount(view), out.size()) << c.name;
+    }
+    EXPECT_GT(trail->VertexCount(view), 0u);
+    EXPECT_GT(burst->VertexCount(view), 0u);
+}
+
+// The game's own GPU memory: the frame's render targets as their formats store them
+// (colour and depth, four samples, and the resolved colour), and a texture from its
+// first draw until it is freed.
+TEST_F(RenderTest, GpuMemoryCountsTargetsAndTextures) {
+    auto& rs = OpenOffscreen(64, 128);
+    AddCamera({0, 0, -5}, {0, 0, 0});
+    Frames(1);
+    const size_t pixels = 64 * 128;
+    EXPECT_EQ(rs.gpuBytes().targets, pixels * 4 * 4 * 2 + pixels * 4);
+    const size_t texturesBefore = rs.gpuBytes().textures;
+
+    MeshRenderer* plane = AddShape(PrimitiveShape::Box, {0, 0, 0}, vec3(2), vec4(1));
+    {
+        auto tex = std::make_shared<Texture>(32, 16);
+        tex->smooth = false;  // no mipmaps: exactly its pixels
+        plane->material()->mainTexture = tex;
+    }
+    Frames(1);
+    EXPECT_EQ(rs.gpuBytes().textures, texturesBefore + 32 * 16 * 4);
+    plane->material()->mainTexture = nullptr;
+    Frames(3);  // the frame that still held it is gone; the freed name is deleted
+    EXPECT_EQ(rs.gpuBytes().textures, texturesBefore);
+
+    rs.Close();
+    EXPECT_EQ(rs.gpuBytes().total(), 0u) << "the null backend holds nothing";
 }
