@@ -143,8 +143,11 @@ Status BuildHomeBoard(Scene& scene, const HomeBoardLayout& layout) {
     // Ground and the board's wooden frame under the tiles.
     {
         Node* ground = scene.CreateNode("Ground", board);
-        ground->SetLocalPosition({0, -0.32f, 4.f});
-        ground->SetLocalScale({60, 1, 60});
+        // 160 m deep, most of it away from the camera: a narrow window opens the view
+        // up (KeepLayoutWidthInView) until its top edge meets the ground some 45 m
+        // away, and the fog (gone pale by 70 m) must reach before any edge of it shows.
+        ground->SetLocalPosition({0, -0.32f, -50.f});
+        ground->SetLocalScale({160, 1, 160});
         auto* r = ground->AddComponent<MeshRenderer>();
         r->mesh = Mesh::Primitive(PrimitiveShape::Plane);
         r->material()->color = {0.55f, 0.76f, 0.45f, 1};

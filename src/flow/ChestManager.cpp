@@ -15,6 +15,7 @@
 #include "platform/render/Camera.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Text.h"
+#include "services/GdprManager.h"
 #include "services/QVManager.h"
 #include "services/SoundManager.h"
 
@@ -28,6 +29,13 @@ namespace {
 void Play(const char* sound, float volume, float pitch) {
     QVManager* hub = QVBehaviour::QVMANAGER.get();
     if (hub && hub->soundManager) hub->soundManager->PlayEffect(sound, volume, pitch);
+}
+
+// The consent panel is up (a first launch where consent rules apply): a delivery
+// under it would be over before the player has answered and seen it.
+bool ConsentPanelOpen() {
+    QVManager* hub = QVBehaviour::QVMANAGER.get();
+    return hub && hub->gdprManager && hub->gdprManager->isShown();
 }
 
 MergeGrid* HomeGrid() {
@@ -177,11 +185,18 @@ void ChestManager::FirstGameLaunch() {
     if (!launched) AddItemToSpawn(MergeFamily::CubeTest, 0);
     _gift = !launched;
     // The start-up delivery: the gift, or what an earlier run left queued. No bubble.
-    if (!objectToPopList.empty()) LootItems();
+    // Held while the consent panel is up (LateUpdate starts it once it has closed).
+    if (!objectToPopList.empty()) {
+        if (ConsentPanelOpen())
+            _heldForConsent = true;
+        else
+            LootItems();
+    }
     if (!launched && DATAMANAGER) DATAMANAGER->SetBool(kFirstLaunchKey, true);
 }
 
 void ChestManager::OnStateChange(Game::States state) {
+    _heldForConsent = false;  // this change brings its own delivery
     if (state != Game::States::Home) {
         earned.clear();
         StopDelivery();
@@ -407,6 +422,10 @@ void ChestManager::SendItem(MergeGridObject* item, MergeGridSlot*) {
 }
 
 void ChestManager::LateUpdate() {
+    if (_heldForConsent && !ConsentPanelOpen()) {
+        _heldForConsent = false;
+        if (!objectToPopList.empty() && GAME && GAME->state() == Game::States::Home) LootItems();
+    }
     // Waiting off screen: the spot follows the screen's shape (a window resized wider).
     if (!_shown && chest && outViewPos) chest->SetPosition(OutOfViewPosition());
     const bool home = GAME && GAME->state() == Game::States::Home;

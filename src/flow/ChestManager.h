@@ -138,6 +138,7 @@ private:
     bool _gaveWay = false;  // the giveWay pieces are hidden
     bool _gift = false;     // the delivery under way is the first-launch gift
     bool _started = false;
+    bool _heldForConsent = false;  // the start-up delivery waits for the consent panel
 };
 
 }  // namespace Quavel

@@ -112,6 +112,10 @@ void TierLabel::LateUpdate() {
             float x = s.x;
             if (auto* rt = pill->GetComponent<RectTransform>()) {
                 const float half = rt->sizeDelta.x * pill->lossyScale().x / 2.f;
+                // The pill's pivot is its left end. The wider MAX pill grows to the
+                // left, over its own part: its right end stays where a number's is,
+                // clear of the part in the next cell.
+                x -= (rt->sizeDelta.x - pillSize.x) * pill->lossyScale().x;
                 x = std::clamp(x, half, std::max(half, float(Application::screenWidth()) - half));
             }
             pill->SetPosition({x, s.y, 0.f});

@@ -42,8 +42,9 @@ TEST(ConsentApp, AFirstLaunchInAGermanLocaleAsksBeforeAnythingIsRecorded) {
     ASSERT_GT(collector.port(), 0);
     const std::string picture = tftest::PicturePath("app/consent-first-launch-DE.png");
     // A first launch left unanswered: a game started and finished behind the panel
-    // would log milestones; none may leave.
-    std::ofstream(data.path() + "/idle.txt") << "wait 1.5\n";
+    // would log milestones; none may leave. The gift waits in the chest meanwhile (it
+    // took 1.6 s to land, unseen, under the panel).
+    std::ofstream(data.path() + "/idle.txt") << "wait 3\n";
     auto first =
         RunWithLocale("de_DE.UTF-8", collector.base(),
                       "--headless --seed 3 --script " + data.path() + "/idle.txt --screenshot " +
@@ -54,10 +55,12 @@ TEST(ConsentApp, AFirstLaunchInAGermanLocaleAsksBeforeAnythingIsRecorded) {
     EXPECT_EQ(collector.Summary().value("sessions", 0), 0) << "nothing posted before an answer";
     ASSERT_TRUE(platform::Prefs::Open(data.path()).ok());
     EXPECT_FALSE(platform::Prefs::Current().HasKey("GDPR_ANALYTICS1"));
+    auto queued = [] { return platform::Prefs::Current().GetString("ChestQueue1", "?"); };
+    EXPECT_NE(queued(), "[]") << "the gift was delivered under the consent panel";
     platform::Prefs::Close();
 
     // The next launch asks again; the player accepts; the one after asks nothing.
-    std::ofstream(data.path() + "/accept.txt") << "wait 0.5\nclick @bS1Accept\nwait 0.5\n";
+    std::ofstream(data.path() + "/accept.txt") << "wait 0.5\nclick @bS1Accept\nwait 2.5\n";
     auto second = RunWithLocale(
         "de_DE.UTF-8", collector.base(),
         "--headless --seed 3 --script " + data.path() + "/accept.txt --data-dir " + data.path());
@@ -66,6 +69,7 @@ TEST(ConsentApp, AFirstLaunchInAGermanLocaleAsksBeforeAnythingIsRecorded) {
     ASSERT_TRUE(platform::Prefs::Open(data.path()).ok());
     EXPECT_EQ(platform::Prefs::Current().GetInt("GDPR_ANALYTICS1", -1), 1);
     EXPECT_EQ(platform::Prefs::Current().GetInt("GDPR_ADS1", -1), 1);
+    EXPECT_EQ(queued(), "[]") << "the gift comes once the player has answered";
     platform::Prefs::Close();
     auto third = RunWithLocale("de_DE.UTF-8", collector.base(),
                                "--headless --seed 3 --frames 30 --data-dir " + data.path());

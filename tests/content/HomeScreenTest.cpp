@@ -422,6 +422,13 @@ TEST_F(HomeScreenTest, EveryPartShowsItsTierAsALargeNumber) {
         const float height = corners[2].y - corners[0].y;
         EXPECT_GE(height, 32.f) << "a pill a thumb can read";
         EXPECT_LE(corners[2].x, screen.x);
+        // The pill keeps to its own part's corner: the wider MAX pill too leaves the
+        // part in the next cell to the right in view (it once hid half of it).
+        const vec2 next = Screen(scene->Find(fmt::format("Slot {},{}", c.x + 1, c.y))->position());
+        const vec2 own = Screen(scene->Find(fmt::format("Slot {},{}", c.x, c.y))->position());
+        EXPECT_LT(corners[2].x, own.x + (next.x - own.x) * 0.85f)
+            << "the pill reaches into the next cell's part, "
+            << (corners[2].x - own.x) / (next.x - own.x) << " of a cell";
         // Light letters on the dark pill (dark on the gold MAX pill), drawn over the 3D.
         int light = 0, dark = 0;
         for (float x = corners[0].x + 4; x < corners[1].x - 4; x += 1.f) {

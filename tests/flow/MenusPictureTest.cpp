@@ -1,7 +1,7 @@
-// The four screens as a player sees them on a portrait phone, in English and Chinese:
-// home, the battle overlay, the win screen and the defeat screen. The pictures go to
-// test-pictures/menus/ in the build folder for a look; the checks read the pixels
-// where each screen's key pieces must be drawn.
+// The four screens as a player sees them, in English and Chinese, on a portrait phone,
+// a narrow phone and a wide (3:4) window: home, the battle overlay, the win screen and
+// the defeat screen. The pictures go to test-pictures/menus/ in the build folder for a
+// look; the checks read the pixels where each screen's key pieces must be drawn.
 #include "FlowTestEnv.h"
 #include "flow/MenuHome.h"
 #include "flow/MenuLose.h"
@@ -22,21 +22,30 @@ using namespace Quavel;
 
 namespace {
 
-class MenusPicture : public tftest::FlowTest, public ::testing::WithParamInterface<const char*> {
+struct Shape {
+    const char* name;
+    int w, h;
+};
+constexpr Shape kPhone{"phone", 540, 1170}, kNarrow{"narrow", 360, 1300}, kWide{"wide", 720, 960};
+
+class MenusPicture : public tftest::FlowTest,
+                     public ::testing::WithParamInterface<std::tuple<const char*, Shape>> {
 protected:
+    static const char* Language() { return std::get<0>(GetParam()); }
+    static Shape Screen() { return std::get<1>(GetParam()); }
     void SetUp() override {
         FlowTest::SetUp();
-        render = OpenPhoneScreen();
+        render = OpenPhoneScreen(false, Screen().w, Screen().h);
         if (!render) GTEST_SKIP() << kNoOffscreen;
         Prefs::Current().SetString("PlayerName1", "Anna");
         Build();
         // The player's language, as the settings panel's flag button sets it.
-        QVBehaviour::QVMANAGER->i18nManager->SetLanguage(GetParam());
+        QVBehaviour::QVMANAGER->i18nManager->SetLanguage(Language());
         for (auto* e : scene->FindObjectsOfType<GameUtils::I18nElement>(true)) e->UpdateText();
     }
     void Shot(const char* what) {
         scene->RunRender();
-        ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath(fmt::format("menus/{}-{}.png", what, GetParam()))).ok());
+        ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath(fmt::format("menus/{}-{}-{}.png", what, Language(), Screen().name))).ok());
     }
     vec4 Centre(const Node* n) {
         auto* rt = n->GetComponent<ui::RectTransform>();
@@ -63,7 +72,7 @@ protected:
 };
 
 TEST_P(MenusPicture, HomeBattleWinAndDefeatReadAtAGlance) {
-    const bool zh = std::string(GetParam()) == "ZH";
+    const bool zh = std::string(Language()) == "ZH";
     // ---- home, the gift delivered and the play button unlocked
     Seconds(3.5f);
     MenuHome* home = game()->menuHome.get();
@@ -76,6 +85,13 @@ TEST_P(MenusPicture, HomeBattleWinAndDefeatReadAtAGlance) {
     EXPECT_GT(Centre(&home->newRank->node()).a, 0.5f);
     EXPECT_FALSE(Near(Centre(&home->newRank->node()), {0.55f, 0.76f, 0.45f, 1}, 0.08f))
         << "the rank badge is drawn over the grass";
+    // The grass reaches the screen's top corners on every shape: on a narrow phone the
+    // view opens up, and an edge of the ground with pale sky over it looks unfinished.
+    for (int x : {3, Screen().w - 4}) {
+        const vec4 c = render->ReadPixel(x, Screen().h - 4);
+        EXPECT_TRUE(c.g > c.r + 0.08f && c.g > c.b + 0.08f)
+            << "grass in the top corner at x " << x << ": " << c.r << " " << c.g << " " << c.b;
+    }
 
     // ---- battle overlay
     game()->set_state(Game::States::Playing);
@@ -132,6 +148,12 @@ TEST_P(MenusPicture, HomeBattleWinAndDefeatReadAtAGlance) {
     EXPECT_EQ(TextOf(&lose->node(), "LootLabel"), zh ? "获得的奖励" : "Rewards earned");
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, MenusPicture, ::testing::Values("EN", "ZH"));
+INSTANTIATE_TEST_SUITE_P(Languages, MenusPicture,
+                         ::testing::Combine(::testing::Values("EN", "ZH"),
+                                            ::testing::Values(kPhone, kNarrow, kWide)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/sdk/LocalAdPresenter.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UI.h"
 
@@ -92,6 +93,16 @@ TEST_F(AdsPicture, TheHouseAdsSpeakThePlayersLanguage) {
             known |= headline == say(std::string("ad_house_") + id + "_headline");
         EXPECT_TRUE(known) << headline;
         EXPECT_EQ(card->Find("AdBadge/Label")->GetComponent<ui::Text>()->text, say("ad_badge"));
+        // The badge holds its word on one line ("Anzeige" once broke into "Anz" / "eige").
+        auto badgeHoldsItsWord = [&](Node* root, const char* where) {
+            Node* b = root ? root->Find("AdBadge") : nullptr;
+            ASSERT_NE(b, nullptr) << where;
+            auto* t = b->Find("Label")->GetComponent<ui::Text>();
+            const float width = b->GetComponent<ui::RectTransform>()->rect().size().x;
+            EXPECT_EQ(t->layout().lineWidths.size(), 1u) << where << ": " << t->text;
+            EXPECT_LE(t->layout().size.x, width) << where << ": " << t->text;
+        };
+        badgeHoldsItsWord(card, "card");
         auto line = [&](const char* key, int seconds) {
             std::string s = say(key);
             s.replace(s.find("{s}"), 3, std::to_string(seconds));
@@ -101,13 +112,21 @@ TEST_F(AdsPicture, TheHouseAdsSpeakThePlayersLanguage) {
         Frames(16, 0.25f);  // 5 s: the close button is there, the reward is not yet
         ASSERT_TRUE(p->closeButton() && p->closeButton()->node().activeInHierarchy());
         EXPECT_EQ(p->rewardText()->text, line("ad_reward_in_close", 5));
-        if (lang == "ZH" || lang == "EN") {
+        if (lang == "ZH" || lang == "EN" || lang == "DE") {
             ASSERT_TRUE(screen->SaveScreenshot(tftest::PicturePath("services/ad-rewarded-close-" + lang + ".png")).ok());
         }
         Frames(24, 0.25f);
         EXPECT_EQ(p->rewardText()->text, say("ad_reward_granted"));
         ASSERT_TRUE(p->closeButton()->Press());
         Frames(80, 0.25f);  // the interval before the next interstitial
+        // The banner in this language (as a start in it shows it).
+        p->HideBanner();
+        p->ShowBanner(net.creatives().front());
+        Frames(1, 0.25f);
+        badgeHoldsItsWord(p->bannerNode(), "banner");
+        if (lang == "DE") {
+            ASSERT_TRUE(screen->SaveScreenshot(tftest::PicturePath("services/ad-banner-DE.png")).ok());
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UI.h"
 
@@ -192,6 +193,14 @@ TEST_F(Gdpr, EachStepIsDrawn) {
     g().ShowStep2();
     Frames(2);
     ASSERT_TRUE(render.SaveScreenshot(tftest::PicturePath("services/consent-step2.png")).ok());
+    // Every partner's name reads whole: a long one shrinks rather than being cut in two.
+    ASSERT_FALSE(g().privacyButtons().empty());
+    for (const auto& b : g().privacyButtons()) {
+        Node* label = b ? b->node().FindDeep("Label") : nullptr;
+        auto* t = label ? label->GetComponent<ui::Text>() : nullptr;
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->layout().cutWords, 0) << t->text;
+    }
     g().ShowStep3();
     g().togAds->SetIsOn(false);
     Frames(2);

@@ -1,5 +1,6 @@
 #include "platform/sdk/LocalAdPresenter.h"
 
+#include "platform/ui/Font.h"
 #include "platform/ui/Widgets.h"
 
 #include <fmt/format.h>
@@ -13,6 +14,15 @@ namespace {
 
 vec4 Shade(vec4 c, float k) {
     return vec4(glm::clamp(vec3(c) * k, vec3(0.f), vec3(1.f)), c.a);
+}
+
+// Width of a pill that holds `word` in bold at `size` with `padding` round it: at
+// least `least` (canvas units), wider for a longer word so it is never cut in two.
+float BadgeWidth(const std::string& word, float size, float least, float padding) {
+    LayoutSettings s;
+    s.size = size;
+    s.style = FontStyle::Bold;
+    return std::max(least, std::ceil(Font::Default().Layout(word, s).size.x + padding));
 }
 
 void Rounded(Image* img, float radius) {
@@ -87,15 +97,18 @@ void LocalAdPresenter::ShowCard(const LocalAdCreative& c, bool rewarded) {
                 Shade(c.background, 1.6f))
         ->raycastTarget = false;
 
-    // "Ad" badge and the network's name, top left.
-    Image* badge = CreateImage(card, "AdBadge", RectDef::At({0.f, 1.f}, {130, 76}, {120, -167}),
+    // "Ad" badge and the network's name, top left; the badge grows with its word.
+    const std::string badgeWord = Say("ad_badge", "Ad");
+    const float badgeW = BadgeWidth(badgeWord, 44.f, 130.f, 36.f);
+    Image* badge = CreateImage(card, "AdBadge", RectDef::At({0.f, 1.f}, {badgeW, 76}, {120, -167}),
                                nullptr, vec4(1, 1, 1, 0.9f));
     Rounded(badge, 18.f);
-    CreateText(&badge->node(), "Label", RectDef::Stretch(), Say("ad_badge", "Ad"), 44.f,
-               th.darkText)
-        ->fontStyle = FontStyle::Bold;
-    CreateText(card, "Network", RectDef::At({0.f, 1.f}, {520, 76}, {280, -167}), c.network, 40.f,
-               vec4(1, 1, 1, 0.75f), TextAnchor::MiddleLeft);
+    Text* badgeLabel = CreateText(&badge->node(), "Label", RectDef::Stretch(), badgeWord, 44.f,
+                                  th.darkText);
+    badgeLabel->fontStyle = FontStyle::Bold;
+    badgeLabel->wrap = false;
+    CreateText(card, "Network", RectDef::At({0.f, 1.f}, {520, 76}, {150 + badgeW, -167}),
+               c.network, 40.f, vec4(1, 1, 1, 0.75f), TextAnchor::MiddleLeft);
 
     // Countdown (top right), replaced by the close button when it may be closed.
     Node* cd = CreateUINode(card, "Countdown", RectDef::At({1.f, 1.f}, {150, 150}, {-90, -130}));
@@ -225,16 +238,21 @@ void LocalAdPresenter::ShowBanner(const LocalAdCreative& c) {
     line.pivot = {0.5f, 1.f};
     line.size = {0.f, 8.f};
     CreateImage(&strip->node(), "Line", line, nullptr, c.accent)->raycastTarget = false;
+    // The badge grows with its word ("Anzeige", "Реклама"); the headline gives way.
+    const std::string badgeWord = Say("ad_badge", "Ad");
+    const float badgeW = BadgeWidth(badgeWord, 32.f, 80.f, 24.f);
     Image* badge =
-        CreateImage(&strip->node(), "AdBadge", RectDef::At({0.f, 0.5f}, {80, 50}, {36, 0}), nullptr,
-                    vec4(1, 1, 1, 0.9f));
+        CreateImage(&strip->node(), "AdBadge", RectDef::At({0.f, 0.5f}, {badgeW, 50}, {36, 0}),
+                    nullptr, vec4(1, 1, 1, 0.9f));
     Rounded(badge, 12.f);
-    CreateText(&badge->node(), "Label", RectDef::Stretch(), Say("ad_badge", "Ad"), 32.f,
-               Theme::Default().darkText)
-        ->fontStyle = FontStyle::Bold;
-    Text* head =
-        CreateText(&strip->node(), "Headline", RectDef::At({0.f, 0.5f}, {740, 120}, {140, 0}),
-                   Say(c, "headline", c.headline), 48.f, vec4(1.f), TextAnchor::MiddleLeft);
+    Text* badgeLabel = CreateText(&badge->node(), "Label", RectDef::Stretch(), badgeWord, 32.f,
+                                  Theme::Default().darkText);
+    badgeLabel->fontStyle = FontStyle::Bold;
+    badgeLabel->wrap = false;
+    const float headX = 60.f + badgeW;  // 24 units after the badge
+    Text* head = CreateText(&strip->node(), "Headline",
+                            RectDef::At({0.f, 0.5f}, {880.f - headX, 120}, {headX, 0}),
+                            Say(c, "headline", c.headline), 48.f, vec4(1.f), TextAnchor::MiddleLeft);
     head->fontStyle = FontStyle::Bold;
     head->bestFit = true;
     Button* cta = CreateButton(&strip->node(), "bBannerCta",

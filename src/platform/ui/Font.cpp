@@ -706,6 +706,9 @@ TextLayout Font::Layout(std::string_view utf8, const LayoutSettings& s) {
             if (lastBreak > 0 && lastBreak <= int(cur.size())) {
                 newLine(size_t(lastBreak));
             } else {
+                // No place to break: the word is cut (a CJK run breaks anywhere, so a
+                // cut only counts inside a run of other letters).
+                if (!IsCjk(cur.back().cp)) ++out.cutWords;
                 newLine(cur.size());
             }
         }

@@ -71,6 +71,7 @@ struct TextLayout {
     float lineHeight = 0;
     vec2 size{0.f};         // width of the widest line, height of all lines
     int missingGlyphs = 0;  // code points no face has (drawn as nothing)
+    int cutWords = 0;       // words longer than a line, cut where they overflowed
 };
 
 struct LayoutSettings {

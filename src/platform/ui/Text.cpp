@@ -26,8 +26,9 @@ void Text::Refresh() {
     layout_ = Font::Default().Layout(text, s);
     if (bestFit) {
         // Shrink by 5 % steps: a handful of layouts, done only when the text changes.
-        while (s.size > minSize &&
-               (layout_.size.y > box.y + 0.5f || layout_.size.x > box.x + 0.5f)) {
+        // A wrapped word cut in two ("Lumenorch / ard") does not fit either.
+        while (s.size > minSize && (layout_.size.y > box.y + 0.5f ||
+                                    layout_.size.x > box.x + 0.5f || layout_.cutWords > 0)) {
             s.size = std::max(minSize, s.size * 0.95f);
             layout_ = Font::Default().Layout(text, s);
         }

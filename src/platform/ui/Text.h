@@ -6,7 +6,8 @@
 //   aligned.
 // - wrap: break lines at the rectangle's width (between words; between any two
 //   Chinese/Japanese/Korean characters); otherwise lines run past the edge.
-// - bestFit: shrink the size (down to minSize) until the text fits the rectangle.
+// - bestFit: shrink the size (down to minSize) until the text fits the rectangle
+//   with no word cut in two by the wrapping.
 // - outlineWidth (canvas units) and outlineColor: a soft outline around each glyph.
 // Text is not a ray-cast target by default, so labels never steal a press from the
 // button behind them.

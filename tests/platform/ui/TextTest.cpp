@@ -46,6 +46,7 @@ TEST(Font, LayoutWrapsBetweenWordsAndBetweenCjkCharacters) {
     ASSERT_EQ(l.lineWidths.size(), 3u);
     EXPECT_EQ(LineText(l, 0), "TankTank");
     EXPECT_EQ(LineText(l, 2), "Tank");
+    EXPECT_EQ(l.cutWords, 0);
     for (float w : l.lineWidths) EXPECT_LE(w, s.maxWidth);
     EXPECT_NEAR(l.size.y, 2 * l.lineHeight + l.lineHeight, l.lineHeight * 0.3f);
 
@@ -53,11 +54,13 @@ TEST(Font, LayoutWrapsBetweenWordsAndBetweenCjkCharacters) {
     s.maxWidth = one * 0.6f;
     l = f.Layout("Tank", s);
     EXPECT_GE(l.lineWidths.size(), 2u);
+    EXPECT_GE(l.cutWords, 1) << "the cut is told, so a fitting label can shrink instead";
 
     // Chinese breaks anywhere; explicit new lines always break.
     s.maxWidth = 50 * 3.5f;
     l = f.Layout("坦克工厂坦克工厂", s);
     EXPECT_EQ(l.lineWidths.size(), 3u);
+    EXPECT_EQ(l.cutWords, 0) << "a break between Chinese characters cuts no word";
     s.maxWidth = 0;
     l = f.Layout("a\nb\n\nc", s);
     EXPECT_EQ(l.lineWidths.size(), 4u);
@@ -79,6 +82,25 @@ TEST_F(TextWidgetTest, BestFitShrinksALongLabelIntoItsBox) {
     EXPECT_LE(t->layout().size.x, 300.5f);
     EXPECT_LT(t->usedSize(), 60);
     EXPECT_GE(t->usedSize(), t->minSize);
+}
+
+// A wrapping label that fits its box in two lines still shrinks when one of its
+// words is longer than the box is wide: a name cut in two ("Kestrelmoo / r") reads
+// as two words.
+TEST_F(TextWidgetTest, BestFitShrinksAWrappedLabelUntilNoWordIsCut) {
+    Node* canvas = CreateCanvas(*scene, "Canvas");
+    Text* t = CreateText(canvas, "Label", RectDef::At({0.5f, 0.5f}, {276, 96}),
+                         "Kestrelmoor Insight", 40);
+    t->fontStyle = FontStyle::Bold;
+    t->bestFit = true;
+    t->minSize = 24.f;
+    EXPECT_EQ(t->layout().cutWords, 0);
+    EXPECT_LT(t->usedSize(), 40);
+    EXPECT_EQ(t->layout().lineWidths.size(), 2u);
+    for (float w : t->layout().lineWidths) EXPECT_LE(w, 276.5f);
+    // Words that fit keep the full size.
+    t->text = "Kestrel Insight";
+    EXPECT_EQ(t->usedSize(), 40);
 }
 
 }  // namespace
