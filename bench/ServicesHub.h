@@ -3,10 +3,11 @@
 #pragma once
 
 #include "content/Services.h"
+#include "foundation/QVBehaviour.h"
 #include "platform/core/Application.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/Scene.h"
-#include "services/QVManager.h"
+#include "services/QVServices.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -7,7 +7,7 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/Scene.h"
 #include "platform/sdk/ServiceSettings.h"
-#include "services/QVManager.h"
+#include "services/QVServices.h"
 
 #include <benchmark/benchmark.h>
 

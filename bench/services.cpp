@@ -6,7 +6,7 @@
 #include "platform/device/Device.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/Scene.h"
-#include "services/QVManager.h"
+#include "services/QVServices.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,12 +10,10 @@ namespace Quavel {
 
 using namespace platform;
 
-namespace {
-GameUtils::SoundManager* Sounds() {
+GameUtils::SoundManager* BattleSounds::Manager() {
     auto* hub = QVBehaviour::QVMANAGER.get();
     return hub ? hub->soundManager.get() : nullptr;
 }
-}  // namespace
 
 SoundSet BattleSounds::Current() {
     Game* g = QVBehaviour::GAME.get();
@@ -35,12 +33,12 @@ void BattleSounds::Play(const BattleSound& standard, const BattleSound& cartoon)
     if (set == SoundSet::None) return;
     const BattleSound& s = set == SoundSet::Cartoon ? cartoon : standard;
     float pitch = Random::Range(s.pitchMin, s.pitchMax);
-    if (auto* sm = Sounds()) sm->PlayEffect(s.song, s.volume, pitch, "", 0.03f);
+    if (auto* sm = BattleSounds::Manager()) sm->PlayEffect(s.song, s.volume, pitch, "", 0.03f);
 }
 
 void BattleSounds::PlaySpatial(const BattleSound& s, Node& parent, float maxDistance) {
     float pitch = Random::Range(s.pitchMin, s.pitchMax);
-    if (auto* sm = Sounds())
+    if (auto* sm = BattleSounds::Manager())
         sm->PlayEffect(s.song, {.volume = s.volume,
                                 .pitch = pitch,
                                 .key = KeyOf(parent),

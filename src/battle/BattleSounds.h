@@ -14,6 +14,10 @@ class Object;
 class Node;
 }  // namespace platform
 
+namespace Quavel::GameUtils {
+class SoundManager;
+}  // namespace Quavel::GameUtils
+
 namespace Quavel {
 
 enum class SoundSet { None, Standard, Cartoon };
@@ -27,6 +31,8 @@ struct BattleSound {
 };
 
 namespace BattleSounds {
+// The service hub's sound manager; none before the hub is up (tests, start-up).
+GameUtils::SoundManager* Manager();
 SoundSet Current();
 // Any of the three sound samples is on: no engine or drive loop.
 bool LoopsOff();

@@ -1,4 +1,3 @@
-#include "foundation/GameLayers.h"
 #include "battle/Bullet.h"
 
 #include "battle/BattleFx.h"
@@ -8,7 +7,6 @@
 #include "battle/Player.h"
 #include "foundation/GameLayers.h"
 #include "platform/physics/Collider.h"
-#include "foundation/GameLayers.h"
 #include "platform/physics/Layers.h"
 #include "platform/tween/Tween.h"
 

@@ -1,4 +1,3 @@
-#include "foundation/GameLayers.h"
 #include "battle/EnemyBullet.h"
 
 #include "battle/BattleFx.h"
@@ -6,7 +5,6 @@
 #include "battle/ITakeDamage.h"
 #include "foundation/GameLayers.h"
 #include "platform/physics/Collider.h"
-#include "foundation/GameLayers.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/tween/Tween.h"

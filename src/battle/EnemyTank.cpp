@@ -41,25 +41,6 @@ void PlaySound(const BattleSound& standard, const BattleSound& cartoon, Node& ta
     }
 }
 
-bool Playing() {
-    Game* g = QVBehaviour::GAME.get();
-    return g && g->state() == Game::States::Playing;
-}
-
-// Normalised component-wise lerp (the short way round).
-quat Nlerp(quat a, quat b, float t) {
-    if (glm::dot(a, b) < 0) b = -b;
-    quat q{a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
-    return glm::normalize(q);
-}
-
-quat LookRotation(vec3 dir) {
-    if (glm::length(dir) < 1e-6f) return quat{1, 0, 0, 0};
-    dir = glm::normalize(dir);
-    vec3 up = std::fabs(glm::dot(dir, kUp)) > 0.999f ? kForward : kUp;
-    return glm::quatLookAtLH(dir, up);
-}
-
 }  // namespace
 
 std::pair<int, int> EnemyTank::SetUpRange(int level) {
@@ -166,7 +147,7 @@ void EnemyTank::UpdateList(Node* t) {
 }
 
 void EnemyTank::FixedUpdate() {
-    if (_dead || !Playing() || !_active || !_firstActivation) return;
+    if (_dead || !Game::IsPlaying() || !_active || !_firstActivation) return;
     const float dt = Time::fixedDeltaTime();
     if (mainTarget && _topTank) {
         vec3 me = node().position();

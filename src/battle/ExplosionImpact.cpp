@@ -1,11 +1,9 @@
-#include "foundation/GameLayers.h"
 #include "battle/ExplosionImpact.h"
 
 #include "battle/BattleFx.h"
 #include "battle/ITakeDamage.h"
 #include "foundation/GameLayers.h"
 #include "platform/physics/Collider.h"
-#include "foundation/GameLayers.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/Physics.h"
 #include "platform/tween/Tween.h"

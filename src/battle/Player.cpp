@@ -14,7 +14,6 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/Time.h"
 #include "platform/tween/Tween.h"
-#include "services/QVManager.h"
 #include "services/SoundManager.h"
 
 #include <cmath>
@@ -30,10 +29,6 @@ vec3 Flat(vec3 v, vec3 fallback) {
     v.y = 0;
     float l = glm::length(v);
     return l > 1e-5f && std::isfinite(l) ? v / l : fallback;
-}
-GameUtils::SoundManager* Sounds() {
-    auto* hub = QVBehaviour::QVMANAGER.get();
-    return hub ? hub->soundManager.get() : nullptr;
 }
 }  // namespace
 
@@ -243,7 +238,7 @@ void Player::OnStateChange(int state) {
         _rbCharacter->SetIsKinematic(s != Game::States::Playing && s != Game::States::Win &&
                                      s != Game::States::Lose);
     if (BattleSounds::LoopsOff()) return;
-    auto* sm = Sounds();
+    auto* sm = BattleSounds::Manager();
     if (!sm) return;
     if (Game::States(state) == Game::States::Playing)
         _PlayEngineLoop();
@@ -252,7 +247,7 @@ void Player::OnStateChange(int state) {
 }
 
 void Player::_PlayEngineLoop() {
-    if (auto* sm = Sounds())
+    if (auto* sm = BattleSounds::Manager())
         sm->PlayEffect("MoteurTank", {.volume = 0.1f, .pitch = 0.5f, .loop = true, .key = SoundKey()});
 }
 

@@ -20,12 +20,6 @@ void CollectActive(Node* n, std::vector<Ref<Node>>& out) {
     }
 }
 
-quat Nlerp(quat a, quat b, float t) {
-    if (glm::dot(a, b) < 0) b = -b;
-    quat q{a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
-    return glm::normalize(q);
-}
-
 }  // namespace
 
 void RoamBehaviour::Start() {

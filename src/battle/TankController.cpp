@@ -8,7 +8,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/Text.h"
-#include "services/QVManager.h"
 #include "services/SoundManager.h"
 
 #include <cmath>
@@ -18,18 +17,11 @@ namespace Quavel {
 using namespace platform;
 
 namespace {
-GameUtils::SoundManager* Sounds() {
-    auto* hub = QVBehaviour::QVMANAGER.get();
-    return hub ? hub->soundManager.get() : nullptr;
-}
 bool Deflected(const ui::Joystick* j) {
     if (!j) return false;
     vec2 d = j->Direction();
     float l2 = d.x * d.x + d.y * d.y;
     return std::isfinite(l2) ? l2 >= TankController::kDeflected : false;
-}
-bool Playing() {
-    return QVBehaviour::GAME && QVBehaviour::GAME->state() == Game::States::Playing;
 }
 }  // namespace
 
@@ -59,9 +51,9 @@ std::string TankController::DriveKey() const {
 
 void TankController::MoveJoystickUIHandler() {
     const bool loops = !BattleSounds::LoopsOff();
-    if (Deflected(moveJoystick.get()) && Playing()) {
+    if (Deflected(moveJoystick.get()) && Game::IsPlaying()) {
         if (loops && !_moveSound) {
-            if (auto* sm = Sounds()) sm->PlayEffect(
+            if (auto* sm = BattleSounds::Manager()) sm->PlayEffect(
                     "Drive", {.volume = 0.5f, .pitch = 0.5f, .loop = true, .key = DriveKey()});
             _moveSound = true;
         }
@@ -71,7 +63,7 @@ void TankController::MoveJoystickUIHandler() {
         return;
     }
     if (loops && _moveSound) {
-        if (auto* sm = Sounds()) sm->PauseEffect("Drive" + DriveKey());
+        if (auto* sm = BattleSounds::Manager()) sm->PauseEffect("Drive" + DriveKey());
         _moveSound = false;
     }
     if (realisticUI) realisticUI->ResetMoveJoystick();
@@ -87,7 +79,7 @@ void TankController::LateUpdate() {
 }
 
 void TankController::RotateJoystickUIHandler() {
-    const bool aiming = Deflected(rotateJoystick.get()) && Playing();
+    const bool aiming = Deflected(rotateJoystick.get()) && Game::IsPlaying();
     if (aimLine && aimLine->activeSelf() != aiming) aimLine->SetActive(aiming);
     if (aiming) {
         float x = rotateJoystick->Direction().x;
@@ -104,7 +96,7 @@ void TankController::OnStateChange(int state) {
     if (moveJoystick) moveJoystick->ResetJoystick();
     if (rotateJoystick) rotateJoystick->ResetJoystick();
     if (realisticUI) realisticUI->ResetMoveJoystick();
-    if (auto* sm = Sounds()) sm->PauseEffect("Drive" + DriveKey());
+    if (auto* sm = BattleSounds::Manager()) sm->PauseEffect("Drive" + DriveKey());
 }
 
 }  // namespace Quavel

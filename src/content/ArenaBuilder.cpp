@@ -1,6 +1,5 @@
 #include "content/ArenaBuilder.h"
 
-#include "foundation/GameLayers.h"
 #include "battle/ArenaLook.h"
 #include "battle/DestroyTree.h"
 #include "battle/Map.h"

@@ -4,7 +4,6 @@
 
 #include "content/EnemyTankTemplate.h"
 
-#include "foundation/GameLayers.h"
 #include "battle/BattleCamera.h"
 #include "battle/BattleMarkers.h"
 #include "battle/Bullet.h"
@@ -23,7 +22,6 @@
 #include "foundation/GameLayers.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
-#include "foundation/GameLayers.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"

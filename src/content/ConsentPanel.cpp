@@ -3,6 +3,8 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Widgets.h"
 #include "services/QVManager.h"
+#include "services/I18nManager.h"
+#include "services/GdprManager.h"
 
 namespace content {
 

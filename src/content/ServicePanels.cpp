@@ -3,6 +3,11 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Widgets.h"
 #include "services/QVManager.h"
+#include "services/I18nManager.h"
+#include "services/AdsManager.h"
+#include "services/NoInternetManager.h"
+#include "services/RateManager.h"
+#include "services/SettingManager.h"
 
 namespace content {
 

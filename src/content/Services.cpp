@@ -3,7 +3,7 @@
 #include "content/ConsentPanel.h"
 #include "content/ServicePanels.h"
 
-#include "services/QVManager.h"
+#include "services/QVServices.h"
 
 namespace content {
 

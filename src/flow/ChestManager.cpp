@@ -17,6 +17,7 @@
 #include "platform/ui/Text.h"
 #include "services/GdprManager.h"
 #include "services/QVManager.h"
+#include "services/SoundManager.h"
 
 namespace Quavel {
 

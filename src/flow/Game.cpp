@@ -19,6 +19,9 @@
 #include "platform/core/Random.h"
 #include "platform/device/Device.h"
 #include "services/QVManager.h"
+#include "services/ABTestingManager.h"
+#include "services/QVConfig.h"
+#include "services/SoundManager.h"
 
 #include <algorithm>
 

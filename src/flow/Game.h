@@ -63,6 +63,8 @@ public:
     Ref<GridManagerExample> grid;  // the merge grid host; its `win` records the last result
 
     States state() const { return _state; }
+    // The registered game (GAME) is in a battle's Playing state; false before it exists.
+    static bool IsPlaying() { return GAME && GAME->state() == States::Playing; }
     // Performs the transition to s (nothing when s is the current state).
     void set_state(States s);
     // The state before the last transition (None before and right after start-up).

@@ -15,6 +15,7 @@
 #include "platform/ui/Text.h"
 #include "services/I18nManager.h"
 #include "services/QVManager.h"
+#include "services/AdsManager.h"
 
 #include <algorithm>
 #include <cmath>

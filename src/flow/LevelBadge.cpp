@@ -5,6 +5,7 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/Text.h"
 #include "services/QVManager.h"
+#include "services/SoundManager.h"
 
 namespace Quavel {
 

@@ -8,6 +8,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "services/QVManager.h"
+#include "services/QVConfig.h"
+#include "services/SoundManager.h"
 
 #include <algorithm>
 #include <cmath>

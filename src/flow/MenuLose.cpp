@@ -11,6 +11,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "services/QVManager.h"
+#include "services/I18nManager.h"
 
 #include <algorithm>
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "services/QVManager.h"
+#include "services/AdsManager.h"
 
 namespace Quavel {
 

@@ -5,6 +5,7 @@
 #include "platform/core/Random.h"
 #include "platform/tween/Tween.h"
 #include "services/QVManager.h"
+#include "services/SoundManager.h"
 
 #include <algorithm>
 

@@ -38,11 +38,7 @@ void Tank::InitStats() {
             Log::Warn("Forge", "stat holder on '{}' has no stats asset", h->node().Path());
             continue;
         }
-        stats.hp += h->stat->hp;
-        stats.moveSpeed += h->stat->tankSpeed;
-        stats.reloadTimer += h->stat->reloadCanonTimer;
-        stats.damageBullet += h->stat->bulletDamage;
-        stats.topTankrotationSpeed += h->stat->rotationSpeed;
+        stats.Add(*h->stat);
     }
 }
 

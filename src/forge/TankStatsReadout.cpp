@@ -23,12 +23,7 @@ const vec4 kWorse{1.00f, 0.48f, 0.42f, 1.f};
 
 void AddModel(StatsBrut& s, const Node& model) {
     for (StatHolder* h : model.GetComponentsInChildren<StatHolder>(true)) {
-        if (!h->stat) continue;
-        s.hp += h->stat->hp;
-        s.moveSpeed += h->stat->tankSpeed;
-        s.reloadTimer += h->stat->reloadCanonTimer;
-        s.damageBullet += h->stat->bulletDamage;
-        s.topTankrotationSpeed += h->stat->rotationSpeed;
+        if (h->stat) s.Add(*h->stat);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "services/QVManager.h"
+#include "services/AdsManager.h"
 
 #include <algorithm>
 #include <string>

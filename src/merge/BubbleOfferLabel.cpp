@@ -10,6 +10,7 @@
 #include "platform/ui/Widgets.h"
 #include "services/I18nManager.h"
 #include "services/QVManager.h"
+#include "services/AdsManager.h"
 
 #include <algorithm>
 

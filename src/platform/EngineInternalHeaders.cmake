@@ -27,4 +27,5 @@ set(TF_ENGINE_INTERNAL_HEADERS
   platform/render/GpuMemory.h
   platform/render/GpuRelease.h
   platform/render/RenderBackend.h
-  platform/ui/UIRenderer.h)
+  platform/ui/UIRenderer.h
+  platform/web/CurlLibrary.h)

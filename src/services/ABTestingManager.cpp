@@ -6,6 +6,7 @@
 #include "platform/json/Json.h"
 #include "platform/prefs/Prefs.h"
 #include "services/QVManager.h"
+#include "services/QVConfig.h"
 
 namespace Quavel::GameUtils {
 

@@ -10,6 +10,15 @@
 #include "platform/sdk/ServiceSettings.h"
 #include "platform/ui/Image.h"
 #include "services/QVManager.h"
+#include "services/Ads.h"
+#include "services/AnalyticsManager.h"
+#include "services/GdprManager.h"
+#include "services/I18nManager.h"
+#include "services/MmpManager.h"
+#include "services/QVConfig.h"
+#include "services/QVDataManager.h"
+#include "services/RateManager.h"
+#include "services/SoundManager.h"
 
 #include <cmath>
 

@@ -12,6 +12,11 @@
 #include "platform/web/Hmac.h"
 #include "platform/web/WebClient.h"
 #include "services/QVManager.h"
+#include "services/AdsManager.h"
+#include "services/MmpManager.h"
+#include "services/QVConfig.h"
+#include "services/QVDataManager.h"
+#include "services/RequestManager.h"
 
 #include <cctype>
 #include <cmath>

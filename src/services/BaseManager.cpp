@@ -2,6 +2,7 @@
 
 #include "services/Ads.h"
 #include "services/QVManager.h"
+#include "services/QVConfig.h"
 
 #include <cassert>
 

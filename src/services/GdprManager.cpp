@@ -7,6 +7,11 @@
 #include "platform/sdk/ServiceSettings.h"
 #include "platform/ui/Widgets.h"
 #include "services/QVManager.h"
+#include "services/AdsManager.h"
+#include "services/AnalyticsManager.h"
+#include "services/MmpManager.h"
+#include "services/QVConfig.h"
+#include "services/QVDataManager.h"
 
 namespace Quavel::GameUtils {
 

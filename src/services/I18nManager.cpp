@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/json/Json.h"
 #include "services/QVManager.h"
+#include "services/QVDataManager.h"
 
 #include <algorithm>
 

@@ -4,6 +4,8 @@
 #include "platform/sdk/Attribution.h"
 #include "platform/sdk/ServiceSettings.h"
 #include "services/QVManager.h"
+#include "services/QVConfig.h"
+#include "services/QVDataManager.h"
 
 namespace Quavel::GameUtils {
 

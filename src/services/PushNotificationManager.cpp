@@ -2,6 +2,7 @@
 
 #include "platform/sdk/Social.h"
 #include "services/QVManager.h"
+#include "services/QVConfig.h"
 
 namespace Quavel::GameUtils {
 

@@ -4,6 +4,7 @@
 #include "platform/sdk/AdMediation.h"
 #include "platform/sdk/EventLog.h"
 #include "services/QVManager.h"
+#include "services/MmpManager.h"
 
 namespace Quavel::GameUtils {
 

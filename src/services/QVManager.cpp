@@ -1,5 +1,7 @@
 #include "services/QVManager.h"
 
+#include "services/QVServices.h"
+
 #include "foundation/QVBehaviour.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"

@@ -19,31 +19,35 @@
 //   i18nManager        GetString(key)
 //   qvConfig           the configuration record
 // and the game relay OnGameStarted(level) / OnGameFinished(win, score).
+//
+// The services are only declared here: a file that calls one includes that service's
+// header (or services/QVServices.h for all of them), so a change to one service
+// rebuilds only the files that use it.
 #pragma once
 
-#include "services/ABTestingManager.h"
-#include "services/Ads.h"
-#include "services/AdsManager.h"
-#include "services/AnalyticsManager.h"
 #include "services/BaseManager.h"
-#include "services/GdprManager.h"
-#include "services/I18nManager.h"
-#include "services/MmpManager.h"
-#include "services/NoInternetManager.h"
-#include "services/PushNotificationManager.h"
-#include "services/QVConfig.h"
-#include "services/QVDataManager.h"
-#include "services/RateManager.h"
-#include "services/RequestManager.h"
-#include "services/SettingManager.h"
-#include "services/SocialManager.h"
-#include "services/SoundManager.h"
-#include "services/VibrationManager.h"
 
 #include <memory>
 #include <string>
 
 namespace Quavel::GameUtils {
+
+class QVConfig;
+class QVDataManager;
+class ABTestingManager;
+class AdsManager;
+class AnalyticsManager;
+class SocialManager;
+class GdprManager;
+class I18nManager;
+class MmpManager;
+class NoInternetManager;
+class PushNotificationManager;
+class RateManager;
+class RequestManager;
+class SettingManager;
+class SoundManager;
+class VibrationManager;
 
 class QVManager : public BaseManager {
 public:

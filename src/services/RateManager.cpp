@@ -3,6 +3,7 @@
 #include "platform/device/Device.h"
 #include "platform/sdk/Social.h"
 #include "services/QVManager.h"
+#include "services/QVConfig.h"
 
 namespace Quavel::GameUtils {
 

@@ -4,6 +4,9 @@
 #include "platform/device/Device.h"
 #include "platform/sdk/ServiceSettings.h"
 #include "services/QVManager.h"
+#include "services/ABTestingManager.h"
+#include "services/QVConfig.h"
+#include "services/QVDataManager.h"
 
 #include <chrono>
 

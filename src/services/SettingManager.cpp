@@ -9,6 +9,13 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "services/QVManager.h"
+#include "services/ABTestingManager.h"
+#include "services/AdsManager.h"
+#include "services/I18nManager.h"
+#include "services/QVConfig.h"
+#include "services/QVDataManager.h"
+#include "services/SoundManager.h"
+#include "services/VibrationManager.h"
 
 namespace Quavel::GameUtils {
 

@@ -4,6 +4,7 @@
 #include "platform/scene/Time.h"
 #include "platform/sdk/Social.h"
 #include "services/QVManager.h"
+#include "services/QVConfig.h"
 
 namespace Quavel::GameUtils {
 

@@ -3,6 +3,8 @@
 #include "platform/core/Log.h"
 #include "platform/scene/Time.h"
 #include "services/QVManager.h"
+#include "services/QVConfig.h"
+#include "services/QVDataManager.h"
 
 namespace Quavel::GameUtils {
 

@@ -2,6 +2,8 @@
 
 #include "platform/scene/Time.h"
 #include "services/QVManager.h"
+#include "services/QVConfig.h"
+#include "services/QVDataManager.h"
 
 namespace Quavel::GameUtils {
 

@@ -12,7 +12,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/resources/Resources.h"
-#include "services/QVManager.h"
+#include "services/QVServices.h"
 #include "services/QVConfig.h"
 
 #include <fmt/format.h>

@@ -30,7 +30,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UI.h"
-#include "services/QVManager.h"
+#include "services/QVServices.h"
 #include "services/SettingManager.h"
 
 #include <fmt/format.h>

@@ -8,7 +8,7 @@
 #include "merge/SO_MergeDatas.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/Text.h"
-#include "services/QVManager.h"
+#include "services/QVServices.h"
 
 using namespace platform;
 using namespace Quavel;

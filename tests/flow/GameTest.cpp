@@ -1,6 +1,7 @@
 // The game's state machine over the whole scene: start-up, every transition and the
 // order of its effects, the battle rewards, and the loop the player goes round.
 #include "FlowTestEnv.h"
+#include "platform/ui/Button.h"
 #include "flow/MenuHome.h"
 #include "flow/MenuLose.h"
 #include "flow/MenuWin.h"

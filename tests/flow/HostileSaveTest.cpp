@@ -2,7 +2,7 @@
 // game starts, plays a battle, pauses and quits on them, with one line per refusal.
 #include "FlowTestEnv.h"
 #include "services/ABTestingManager.h"
-#include "services/QVManager.h"
+#include "services/QVServices.h"
 
 #include <chrono>
 

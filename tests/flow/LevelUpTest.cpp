@@ -4,7 +4,7 @@
 #include "FlowTestEnv.h"
 #include "flow/LevelBadge.h"
 #include "platform/render/RenderSystem.h"
-#include "services/QVManager.h"
+#include "services/QVServices.h"
 
 using namespace platform;
 using namespace Quavel;

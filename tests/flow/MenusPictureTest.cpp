@@ -13,7 +13,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Widgets.h"
-#include "services/QVManager.h"
+#include "services/QVServices.h"
 
 #include <fmt/format.h>
 

@@ -8,7 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/ui/InputField.h"
-#include "services/QVManager.h"
+#include "services/QVServices.h"
 
 #include <regex>
 

@@ -7,7 +7,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "services/I18nManager.h"
-#include "services/QVManager.h"
+#include "services/QVServices.h"
 
 #include <fmt/format.h>
 

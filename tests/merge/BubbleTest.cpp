@@ -23,7 +23,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UI.h"
-#include "services/QVManager.h"
+#include "services/QVServices.h"
 
 #include <filesystem>
 

@@ -7,7 +7,6 @@
 
 #include "platform/scene/Time.h"
 #include "platform/sdk/LocalAdPresenter.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 
 #include <cmath>

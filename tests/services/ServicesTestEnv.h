@@ -16,7 +16,7 @@
 #include "platform/sdk/LocalAdNetwork.h"
 #include "platform/sdk/ServiceSettings.h"
 #include "platform/sdk/Social.h"
-#include "services/QVManager.h"
+#include "services/QVServices.h"
 
 #include <fstream>
 #include <map>

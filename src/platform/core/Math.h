@@ -103,6 +103,14 @@ inline quat LookRotation(vec3 forward, vec3 up = kUp) {
     return glm::normalize(glm::quat_cast(m));
 }
 
+// Normalised component-wise lerp, the short way round: cheaper than slerp and close to
+// it for the small steps a frame turns by. t in [0, 1].
+inline quat Nlerp(const quat& a, quat b, float t) {
+    if (glm::dot(a, b) < 0) b = -b;
+    quat q{a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+    return glm::normalize(q);
+}
+
 // Angle in degrees between two rotations.
 inline float Angle(const quat& a, const quat& b) {
     float d = std::fabs(glm::dot(glm::normalize(a), glm::normalize(b)));

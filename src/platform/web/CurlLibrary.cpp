@@ -3,8 +3,9 @@
 // Most runs send nothing (no back-end address, or the outbox is empty), yet linking
 // libcurl maps it and its TLS, Kerberos, LDAP and SSH libraries into every process: about
 // 5.5 MB of resident memory and some thirty libraries for the loader at each start. So
-// the engine is not linked against it; this file defines the few curl_* functions that
-// WebClient.cpp calls, each forwarding to the real one found with dlsym. When libcurl.so.4
+// the engine is not linked against it; this file opens it with dlopen, keeps the few
+// functions WebClient.cpp needs in a table of pointers, and offers them under names of
+// its own (CurlLibrary.h), never redefining libcurl's exported ones. When libcurl.so.4
 // cannot be opened (it ships with the libcurl4 package that scripts/setup installs) the
 // functions answer as curl does when it cannot start: no handles, an error code, and one
 // line in the log.
@@ -12,12 +13,11 @@
 // The browser build has its own web client and no libcurl.
 #ifndef __EMSCRIPTEN__
 
+#include "platform/web/CurlLibrary.h"
+
 #include "platform/core/Log.h"
 
-#include <curl/curl.h>
 #include <dlfcn.h>
-
-#include <cstdarg>
 
 namespace {
 
@@ -85,88 +85,74 @@ const Api& Curl() {
 
 }  // namespace
 
-extern "C" {
+namespace platform::curl {
 
-CURLcode curl_global_init(long flags) {
+CURLcode GlobalInit(long flags) {
     return Curl().ok ? Curl().global_init(flags) : CURLE_FAILED_INIT;
 }
-void curl_global_cleanup(void) {
+void GlobalCleanup() {
     if (Curl().ok) Curl().global_cleanup();
 }
-CURL* curl_easy_init(void) {
+
+CURL* EasyInit() {
     return Curl().ok ? Curl().easy_init() : nullptr;
 }
-void curl_easy_cleanup(CURL* h) {
-    if (Curl().ok) Curl().easy_cleanup(h);
+void EasyCleanup(CURL* easy) {
+    if (Curl().ok) Curl().easy_cleanup(easy);
 }
-
-// Every option takes one value, whose type curl encodes in the option's number: a
-// long below CURLOPTTYPE_OBJECTPOINT, then object pointers, function pointers,
-// curl_off_t and blobs (pointers) in blocks of 10000.
-CURLcode curl_easy_setopt(CURL* h, CURLoption option, ...) {
-    if (!Curl().ok) return CURLE_FAILED_INIT;
-    va_list ap;
-    va_start(ap, option);
-    CURLcode rc;
-    if (option < CURLOPTTYPE_OBJECTPOINT) {
-        rc = Curl().easy_setopt(h, option, va_arg(ap, long));
-    } else if (option < CURLOPTTYPE_FUNCTIONPOINT) {
-        rc = Curl().easy_setopt(h, option, va_arg(ap, void*));
-    } else if (option < CURLOPTTYPE_OFF_T) {
-        rc = Curl().easy_setopt(h, option, va_arg(ap, void (*)(void)));
-    } else if (option < CURLOPTTYPE_BLOB) {
-        rc = Curl().easy_setopt(h, option, va_arg(ap, curl_off_t));
-    } else {
-        rc = Curl().easy_setopt(h, option, va_arg(ap, void*));
-    }
-    va_end(ap);
-    return rc;
+// curl reads an option's value by the type its number encodes: a long below
+// CURLOPTTYPE_OBJECTPOINT, then object pointers, function pointers and curl_off_t.
+CURLcode SetLong(CURL* easy, CURLoption option, long value) {
+    return Curl().ok ? Curl().easy_setopt(easy, option, value) : CURLE_FAILED_INIT;
 }
-
-// Every piece of information is written through one pointer.
-CURLcode curl_easy_getinfo(CURL* h, CURLINFO info, ...) {
-    if (!Curl().ok) return CURLE_FAILED_INIT;
-    va_list ap;
-    va_start(ap, info);
-    const CURLcode rc = Curl().easy_getinfo(h, info, va_arg(ap, void*));
-    va_end(ap);
-    return rc;
+CURLcode SetOffset(CURL* easy, CURLoption option, curl_off_t value) {
+    return Curl().ok ? Curl().easy_setopt(easy, option, value) : CURLE_FAILED_INIT;
 }
-const char* curl_easy_strerror(CURLcode code) {
+CURLcode SetPointer(CURL* easy, CURLoption option, const void* value) {
+    return Curl().ok ? Curl().easy_setopt(easy, option, value) : CURLE_FAILED_INIT;
+}
+CURLcode SetWriteFunction(CURL* easy, curl_write_callback callback) {
+    return Curl().ok ? Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, callback)
+                     : CURLE_FAILED_INIT;
+}
+CURLcode GetLong(CURL* easy, CURLINFO info, long* out) {
+    return Curl().ok ? Curl().easy_getinfo(easy, info, out) : CURLE_FAILED_INIT;
+}
+const char* Describe(CURLcode code) {
     return Curl().ok ? Curl().easy_strerror(code) : "libcurl is not available";
 }
 
-CURLM* curl_multi_init(void) {
+CURLM* MultiInit() {
     return Curl().ok ? Curl().multi_init() : nullptr;
 }
-CURLMcode curl_multi_cleanup(CURLM* m) {
-    return Curl().ok ? Curl().multi_cleanup(m) : CURLM_BAD_HANDLE;
+CURLMcode MultiCleanup(CURLM* multi) {
+    return Curl().ok ? Curl().multi_cleanup(multi) : CURLM_BAD_HANDLE;
 }
-CURLMcode curl_multi_add_handle(CURLM* m, CURL* h) {
-    return Curl().ok ? Curl().multi_add_handle(m, h) : CURLM_BAD_HANDLE;
+CURLMcode MultiAdd(CURLM* multi, CURL* easy) {
+    return Curl().ok ? Curl().multi_add_handle(multi, easy) : CURLM_BAD_HANDLE;
 }
-CURLMcode curl_multi_remove_handle(CURLM* m, CURL* h) {
-    return Curl().ok ? Curl().multi_remove_handle(m, h) : CURLM_BAD_HANDLE;
+CURLMcode MultiRemove(CURLM* multi, CURL* easy) {
+    return Curl().ok ? Curl().multi_remove_handle(multi, easy) : CURLM_BAD_HANDLE;
 }
-CURLMcode curl_multi_perform(CURLM* m, int* running) {
-    return Curl().ok ? Curl().multi_perform(m, running) : CURLM_BAD_HANDLE;
+CURLMcode MultiPerform(CURLM* multi, int* running) {
+    return Curl().ok ? Curl().multi_perform(multi, running) : CURLM_BAD_HANDLE;
 }
-CURLMcode curl_multi_poll(CURLM* m, struct curl_waitfd extra[], unsigned int count, int timeoutMs,
-                          int* ret) {
-    return Curl().ok ? Curl().multi_poll(m, extra, count, timeoutMs, ret) : CURLM_BAD_HANDLE;
+CURLMcode MultiPoll(CURLM* multi, int timeoutMs) {
+    return Curl().ok ? Curl().multi_poll(multi, nullptr, 0, timeoutMs, nullptr)
+                     : CURLM_BAD_HANDLE;
 }
-CURLMsg* curl_multi_info_read(CURLM* m, int* left) {
+CURLMsg* MultiInfoRead(CURLM* multi, int* left) {
     if (left) *left = 0;
-    return Curl().ok ? Curl().multi_info_read(m, left) : nullptr;
+    return Curl().ok ? Curl().multi_info_read(multi, left) : nullptr;
 }
 
-struct curl_slist* curl_slist_append(struct curl_slist* list, const char* text) {
+curl_slist* SlistAppend(curl_slist* list, const char* text) {
     return Curl().ok ? Curl().slist_append(list, text) : nullptr;
 }
-void curl_slist_free_all(struct curl_slist* list) {
+void SlistFreeAll(curl_slist* list) {
     if (Curl().ok) Curl().slist_free_all(list);
 }
 
-}  // extern "C"
+}  // namespace platform::curl
 
 #endif  // __EMSCRIPTEN__

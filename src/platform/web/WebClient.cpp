@@ -1,8 +1,7 @@
 #include "platform/web/WebClient.h"
 
 #include "platform/core/Log.h"
-
-#include <curl/curl.h>
+#include "platform/web/CurlLibrary.h"
 
 #include <algorithm>
 #include <map>
@@ -46,11 +45,11 @@ struct WebClient::Impl {
         if (it == transfers.end()) return;
         Transfer& t = *it->second;
         if (t.easy) {
-            curl_multi_remove_handle(multi, t.easy);
+            curl::MultiRemove(multi, t.easy);
             byHandle.erase(t.easy);
-            curl_easy_cleanup(t.easy);
+            curl::EasyCleanup(t.easy);
         }
-        curl_slist_free_all(t.headers);
+        curl::SlistFreeAll(t.headers);
         transfers.erase(it);
     }
 };
@@ -61,16 +60,16 @@ WebClient& WebClient::Get() {
 }
 
 WebClient::WebClient() : impl_(std::make_unique<Impl>()) {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    impl_->multi = curl_multi_init();
+    curl::GlobalInit(CURL_GLOBAL_DEFAULT);
+    impl_->multi = curl::MultiInit();
 }
 
 WebClient::~WebClient() {
     std::vector<RequestId> ids;
     for (auto& [id, t] : impl_->transfers) ids.push_back(id);
     for (RequestId id : ids) impl_->Remove(id);
-    if (impl_->multi) curl_multi_cleanup(impl_->multi);
-    curl_global_cleanup();
+    if (impl_->multi) curl::MultiCleanup(impl_->multi);
+    curl::GlobalCleanup();
 }
 
 WebClient::RequestId WebClient::Start(const WebRequestDef& def, std::string* error) {
@@ -84,7 +83,7 @@ WebClient::RequestId WebClient::Start(const WebRequestDef& def, std::string* err
         return 0;
     }
     auto t = std::make_unique<Transfer>();
-    t->easy = curl_easy_init();
+    t->easy = curl::EasyInit();
     if (!t->easy) {
         if (error) *error = "the web client could not start a request";
         return 0;
@@ -92,32 +91,32 @@ WebClient::RequestId WebClient::Start(const WebRequestDef& def, std::string* err
     t->maxBytes = def.maxResponseBytes;
     t->body = def.body;
     CURL* e = t->easy;
-    curl_easy_setopt(e, CURLOPT_URL, def.url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl::SetPointer(e, CURLOPT_URL, def.url.c_str());
+    curl::SetPointer(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl::SetLong(e, CURLOPT_FOLLOWLOCATION, 0L);
     // "" turns every proxy off, the environment's included.
-    if (IsLoopbackUrl(def.url)) curl_easy_setopt(e, CURLOPT_PROXY, "");
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, def.connectTimeoutMs);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, def.timeoutMs);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnData);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "TankFoundry/" TF_VERSION);
+    if (IsLoopbackUrl(def.url)) curl::SetPointer(e, CURLOPT_PROXY, "");
+    curl::SetLong(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl::SetLong(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl::SetLong(e, CURLOPT_NOSIGNAL, 1L);
+    curl::SetLong(e, CURLOPT_CONNECTTIMEOUT_MS, def.connectTimeoutMs);
+    curl::SetLong(e, CURLOPT_TIMEOUT_MS, def.timeoutMs);
+    curl::SetWriteFunction(e, &OnData);
+    curl::SetPointer(e, CURLOPT_WRITEDATA, t.get());
+    curl::SetPointer(e, CURLOPT_USERAGENT, "TankFoundry/" TF_VERSION);
     if (def.method == WebMethod::Post) {
-        curl_easy_setopt(e, CURLOPT_POST, 1L);
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->body.c_str());
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t->body.size()));
+        curl::SetLong(e, CURLOPT_POST, 1L);
+        curl::SetPointer(e, CURLOPT_POSTFIELDS, t->body.c_str());
+        curl::SetOffset(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t->body.size()));
         // No "Expect: 100-continue" round trip for bodies over 1 kB.
-        t->headers = curl_slist_append(t->headers, "Expect:");
+        t->headers = curl::SlistAppend(t->headers, "Expect:");
     }
     for (const auto& [name, value] : def.headers)
-        t->headers = curl_slist_append(t->headers, (name + ": " + value).c_str());
-    if (t->headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
-    if (curl_multi_add_handle(impl_->multi, e) != CURLM_OK) {
-        curl_slist_free_all(t->headers);
-        curl_easy_cleanup(e);
+        t->headers = curl::SlistAppend(t->headers, (name + ": " + value).c_str());
+    if (t->headers) curl::SetPointer(e, CURLOPT_HTTPHEADER, t->headers);
+    if (curl::MultiAdd(impl_->multi, e) != CURLM_OK) {
+        curl::SlistFreeAll(t->headers);
+        curl::EasyCleanup(e);
         if (error) *error = "the web client could not queue the request";
         return 0;
     }
@@ -131,25 +130,25 @@ void WebClient::Poll(int waitMs) {
     if (!impl_->multi || impl_->byHandle.empty()) return;
     int running = 0;
     if (waitMs > 0) {
-        curl_multi_perform(impl_->multi, &running);
-        curl_multi_poll(impl_->multi, nullptr, 0, waitMs, nullptr);
+        curl::MultiPerform(impl_->multi, &running);
+        curl::MultiPoll(impl_->multi, waitMs);
     }
-    curl_multi_perform(impl_->multi, &running);
+    curl::MultiPerform(impl_->multi, &running);
     int left = 0;
-    while (CURLMsg* m = curl_multi_info_read(impl_->multi, &left)) {
+    while (CURLMsg* m = curl::MultiInfoRead(impl_->multi, &left)) {
         if (m->msg != CURLMSG_DONE) continue;
         auto h = impl_->byHandle.find(m->easy_handle);
         if (h == impl_->byHandle.end()) continue;
         Transfer& t = *impl_->transfers.at(h->second);
         long status = 0;
-        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        curl::GetLong(t.easy, CURLINFO_RESPONSE_CODE, &status);
         t.result.status = status;
         t.result.body = std::move(t.response);
         const CURLcode code = m->data.result;
         if (t.tooLarge) {
             t.result.error = "answer larger than " + std::to_string(t.maxBytes) + " bytes";
         } else if (code != CURLE_OK) {
-            t.result.error = curl_easy_strerror(code);
+            t.result.error = curl::Describe(code);
         } else if (status < 200 || status > 299) {
             t.result.error = "HTTP status " + std::to_string(status);
         } else {
@@ -158,9 +157,9 @@ void WebClient::Poll(int waitMs) {
         if (t.tooLarge) t.result.body.clear();
         t.finished = true;
         // Done with the connection: the handle goes now, the result stays until taken.
-        curl_multi_remove_handle(impl_->multi, t.easy);
+        curl::MultiRemove(impl_->multi, t.easy);
         impl_->byHandle.erase(h);
-        curl_easy_cleanup(t.easy);
+        curl::EasyCleanup(t.easy);
         t.easy = nullptr;
     }
 }
