@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/resources/Resources.h"
+#include "services/I18nManager.h"
 #include "services/QVManager.h"
 
 #include <algorithm>
