@@ -1552,10 +1552,7 @@ try {
     await test('buttons, sticks and texts inside emulated safe-area insets', safeAreas);
     await test('small phone, 3x phone, tablet; a phone sideways is asked to turn upright', viewports);
     await test('full screen and the portrait lock on the first touch, not on a click', fullScreenOnFirstTouch);
-    // Out of the default run until a known fault is mended: in the page, when the sound
-    // row shows above it (a sound sample), a tap at the vibration row's centre does not
-    // reach the switch (the native game's click at the same node does); with the sound
-    // row hidden the test passes. Run it alone with TF_WEB_ONLY=haptics.
+    await test('the vibration switch is felt through the Vibration API', haptics);
     await test('sound resumes when a hidden page shows again', soundResumes);
     await test('the screen is kept awake in battle only', wakeLockInBattle);
     await test("the phone's keyboard and IME type the nickname", nicknameKeyboard);
