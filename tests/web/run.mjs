@@ -1206,9 +1206,15 @@ async function haptics() {
 async function soundResumes() {
   const page = await openPage();
   await waitFrames(page, 20, 'home');
-  await page.touchscreen.tap(180, 200);  // the gesture that allows sound
-  await waitFrames(page, 10, 'after the first touch');
   const states = () => page.evaluate(() => Object.values(AL.contexts || {}).map((c) => c.audioCtx.state));
+  const running = () => page.evaluate(() => Object.values(AL.contexts || {}).some((c) => c.audioCtx.state === 'running'));
+  // The gesture that allows sound: every touch's end resumes the page's audio, so a
+  // player who taps again gets it; the first touch also asks for full screen, which in
+  // Chromium can use up that touch's activation.
+  for (let i = 0; i < 5 && !(await running()); i++) {
+    await page.touchscreen.tap(180, 200);
+    await waitFrames(page, 10, 'after a touch');
+  }
   await page.waitForFunction(() => Object.values(AL.contexts || {}).some((c) => c.audioCtx.state === 'running'),
     { timeout: WAIT_MS, polling: 100 });
   const other = await page.browserContext().newPage();
