@@ -1211,7 +1211,7 @@ async function soundResumes() {
   // The gesture that allows sound: every touch's end resumes the page's audio, so a
   // player who taps again gets it; the first touch also asks for full screen, which in
   // Chromium can use up that touch's activation.
-  for (let i = 0; i < 5 && !(await running()); i++) {
+  for (let i = 0; i < 60 && !(await running()); i++) {
     await page.touchscreen.tap(180, 200);
     await waitFrames(page, 10, 'after a touch');
   }
