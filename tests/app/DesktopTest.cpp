@@ -196,7 +196,7 @@ TEST(DesktopWindow, FitsTheScreenKeepsItsPlaceAndGoesFullScreen) {
         EXPECT_EQ(Placement(data)["height"], s.h);
 
         // F11 fills the screen and is remembered, with the window to come back to.
-        std::ofstream(dir.path() + "/f11.txt") << "frames 5\nkey f11\nframes 20\nscreenshot full.png\n";
+        std::ofstream(dir.path() + "/f11.txt") << "frames 5\nkey f11\nframes 20\nscreenshot " + dir.path() + "/full.png\n";
         ASSERT_EQ(RunInWindow(s.w, s.h, data,
                               "--script '" + dir.path() + "/f11.txt'", &out), 0)
             << out;
