@@ -86,5 +86,5 @@ target_link_options(tankfoundry PRIVATE
   "SHELL:--shell-file ${shell}" "SHELL:--pre-js ${prejs}"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${TF_WEB_DATA}/fonts@/fonts"
-  "SHELL:--exclude-file *.md" ${TF_WEB_LINK_EXTRA})
+  "SHELL:--exclude-file *.md" "SHELL:--exclude-file */Icons/Web/*" ${TF_WEB_LINK_EXTRA})
 set_property(TARGET tankfoundry APPEND PROPERTY LINK_DEPENDS ${shell} ${prejs} ${jslib} ${asyncify_stack})

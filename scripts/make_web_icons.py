@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the page's home-screen icons (the web app manifest's).
 
-Writes, under src/platform/browser/icons/:
+Writes, under assets/Icons/Web/ (beside the desktop icons):
   icon-192.png, icon-512.png   a tank on a rounded dark tile (transparent corners)
   maskable-512.png             the same tank on a full-bleed tile, kept inside the
                                middle 80 % circle a phone's mask always shows
@@ -14,7 +14,7 @@ import os
 import struct
 import zlib
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "platform", "browser", "icons")
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "Icons", "Web")
 
 
 def png(path, size, pixel, ss=4):
