@@ -3,6 +3,7 @@
 #include "FuzzCommon.h"
 #include "content/ArenaBuilder.h"
 #include "foundation/AssetTypes.h"
+#include "foundation/MapAsset.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/Scene.h"
 

@@ -5,6 +5,7 @@
 #include "battle/Map.h"
 #include "foundation/AssetTypes.h"
 #include "foundation/GameLayers.h"
+#include "foundation/MapAsset.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Layers.h"
 #include "platform/render/Mesh.h"

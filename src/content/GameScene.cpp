@@ -7,6 +7,7 @@
 #include "content/HomeHud.h"
 #include "content/Services.h"
 #include "content/ArenaBuilder.h"
+#include "platform/json/Json.h"
 
 #include "foundation/DataManager.h"
 #include "foundation/GameLayers.h"

@@ -18,6 +18,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/device/Device.h"
+#include "foundation/MapAsset.h"
 #include "services/QVManager.h"
 #include "services/ABTestingManager.h"
 #include "services/QVConfig.h"

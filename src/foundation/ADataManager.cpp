@@ -1,5 +1,7 @@
 #include "foundation/ADataManager.h"
 
+#include "platform/json/Json.h"
+
 #include <functional>
 #include <set>
 
@@ -27,6 +29,11 @@ void ADataManager::ReportDamaged(const std::string& key, const std::string& text
     if (!reported.insert(stored + "#" + std::to_string(std::hash<std::string>{}(text))).second)
         return;
     platform::Log::Error("Save", "stored {} is damaged ({}); using the default", stored, why);
+}
+
+void ADataManager::ReportWrongShape(const std::string& key, const std::string& text,
+                                    const std::exception& e) const {
+    ReportDamaged(key, text, "the wrong shape: " + platform::Excerpt(e.what(), 160));
 }
 
 }  // namespace Quavel

@@ -1,13 +1,18 @@
 // ADataManager: the one gateway to the preferences store for game and publisher code.
 // A logical key is stored as prefix + key + version in decimal ("LEVEL" -> "LEVEL1"
 // with prefix "" and version 1); bools as 1 / 0; records as JSON text.
+// The record templates (GetObject, SetObject...) are compiled only where they are
+// used, and there the JSON library must be whole: a file that stores records includes
+// platform/json/Json.h (this header names the JSON types only, so the many files that
+// read an int or a flag do not parse the library).
 #pragma once
 
 #include "foundation/QVBehaviour.h"
 #include "platform/core/Log.h"
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 #include "platform/prefs/Prefs.h"
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -90,28 +95,31 @@ protected:
 
     template <class T>
     static std::string Encode(const T& record) {
-        if constexpr (std::is_constructible_v<platform::OrderedJson, const T&>)
-            return platform::OrderedJson(record).dump();
+        using OrderedJson = platform::OrderedJsonFor<T>;
+        using Json = platform::JsonFor<T>;
+        if constexpr (std::is_constructible_v<OrderedJson, const T&>)
+            return OrderedJson(record).dump();
         else
-            return platform::Json(record).dump();
+            return Json(record).dump();
     }
 
     template <class T>
     std::optional<T> Decode(const std::string& key, const std::string& text) const {
-        std::optional<platform::Json> j = ParseRecord(key, text);
+        std::optional<platform::JsonFor<T>> j = ParseRecord(key, text);
         if (!j) return std::nullopt;
         try {
-            return j->get<T>();
+            return j->template get<T>();
         } catch (const std::exception& e) {
-            ReportDamaged(key, text, "the wrong shape: " + platform::Excerpt(e.what(), 160));
+            ReportWrongShape(key, text, e);
             return std::nullopt;
         }
     }
     template <class T>
     static T Default(const std::string& defaultJson) {
+        using Json = platform::JsonFor<T>;
         try {
-            return platform::Json::parse(defaultJson).get<T>();
-        } catch (const platform::Json::exception&) {
+            return Json::parse(defaultJson).template get<T>();
+        } catch (const typename Json::exception&) {
             return T{};
         }
     }
@@ -122,6 +130,9 @@ protected:
     // using the default").
     void ReportDamaged(const std::string& key, const std::string& text,
                        const std::string& why) const;
+    // ReportDamaged for a JSON text that is not a record of the asked type.
+    void ReportWrongShape(const std::string& key, const std::string& text,
+                          const std::exception& e) const;
 };
 
 }  // namespace Quavel

@@ -57,17 +57,19 @@ public:
         return out;
     }
 
-    // The text asset `file` parsed as a T (nlohmann from_json), or empty.
+    // The text asset `file` parsed as a T (nlohmann from_json), or empty. Where it is
+    // used, platform/json/Json.h is included (here the JSON types are named only).
     template <class T>
     std::optional<T> LoadJson(const std::string& file) {
-        auto j = platform::Resources::LoadJson(file);
+        using Json = platform::JsonFor<T>;
+        std::optional<Json> j = platform::Resources::LoadJson(file);
         if (!j) {
             if (!platform::Resources::Exists(file)) DebugLog("[JSON]: " + file + " not found !");
             return std::nullopt;
         }
         try {
-            return j->get<T>();
-        } catch (const platform::Json::exception& e) {
+            return j->template get<T>();
+        } catch (const typename Json::exception& e) {
             platform::Log::Error("Resources", "{}: {}", file, e.what());
             return std::nullopt;
         }

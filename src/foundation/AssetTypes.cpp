@@ -1,5 +1,6 @@
 #include "foundation/AssetTypes.h"
 
+#include "foundation/MapAsset.h"
 #include "platform/core/Log.h"
 
 namespace Quavel {

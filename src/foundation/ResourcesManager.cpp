@@ -1,6 +1,7 @@
 #include "foundation/ResourcesManager.h"
 
 #include "foundation/DataManager.h"
+#include "foundation/MapAsset.h"
 #include "platform/core/Random.h"
 
 #include <filesystem>

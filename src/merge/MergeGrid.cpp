@@ -6,6 +6,7 @@
 #include "merge/MergeGridSlot.h"
 #include "merge/SO_MergeDatas.h"
 #include "platform/core/Log.h"
+#include "platform/json/Json.h"
 
 #include <fmt/format.h>
 

@@ -12,7 +12,7 @@
 
 #include "merge/Matrix2D.h"
 #include "merge/MergeTypes.h"
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 
 #include <cstdint>
 #include <optional>

@@ -3,6 +3,7 @@
 #include "merge/MergeGridObject.h"
 #include "merge/MergeGridObjectMergeable.h"
 #include "platform/core/Log.h"
+#include "platform/json/Json.h"
 #include "platform/render/Model.h"
 #include "platform/resources/Resources.h"
 

@@ -4,6 +4,7 @@
 #include "platform/core/Math.h"
 #include "platform/device/Device.h"
 #include "platform/device/SystemInfo.h"
+#include "platform/json/Json.h"
 #include "platform/scene/Time.h"
 #include "platform/sdk/AdMediation.h"
 #include "platform/sdk/Attribution.h"

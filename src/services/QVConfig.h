@@ -8,7 +8,7 @@
 // the clear.
 #pragma once
 
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 
 #include <memory>
 #include <string>

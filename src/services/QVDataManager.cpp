@@ -1,6 +1,7 @@
 #include "services/QVDataManager.h"
 
 #include "platform/device/UtcClock.h"
+#include "platform/json/Json.h"
 #include "platform/sdk/AdMediation.h"
 #include "platform/sdk/EventLog.h"
 #include "services/QVManager.h"

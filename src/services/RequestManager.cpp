@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"
+#include "platform/json/Json.h"
 #include "platform/sdk/ServiceSettings.h"
 #include "services/QVManager.h"
 #include "services/ABTestingManager.h"

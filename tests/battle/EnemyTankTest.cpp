@@ -19,6 +19,7 @@
 #include "forge/StatHolder.h"
 #include "foundation/AssetTypes.h"
 #include "foundation/DataManager.h"
+#include "foundation/MapAsset.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/resources/Resources.h"

@@ -6,6 +6,7 @@
 #include "foundation/GameLayers.h"
 #include "content/ArenaBuilder.h"
 #include "foundation/AssetTypes.h"
+#include "foundation/MapAsset.h"
 #include "foundation/ResourcesManager.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Physics.h"

@@ -1,6 +1,7 @@
 // Save values a damaged or edited save can hold, each bounded where it is read: the
 // game starts, plays a battle, pauses and quits on them, with one line per refusal.
 #include "FlowTestEnv.h"
+#include "platform/json/Json.h"
 #include "services/ABTestingManager.h"
 #include "services/QVServices.h"
 

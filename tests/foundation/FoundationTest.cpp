@@ -2,6 +2,7 @@
 
 #include "foundation/DataManager.h"
 #include "foundation/GameLayers.h"
+#include "foundation/MapAsset.h"
 #include "foundation/ResourcesManager.h"
 #include "platform/core/Keyboard.h"
 #include "platform/physics/Layers.h"

@@ -2,6 +2,7 @@
 // the shipped catalogue asset.
 #include "MergeTestUtil.h"
 
+#include "platform/json/Json.h"
 #include "platform/resources/Resources.h"
 
 namespace mergetest {

@@ -2,6 +2,8 @@
 // damaged record does.
 #include "MergeTestUtil.h"
 
+#include "platform/json/Json.h"
+
 namespace mergetest {
 namespace {
 

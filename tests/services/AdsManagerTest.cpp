@@ -2,6 +2,7 @@
 // impressions and their small-revenue map, consent and the mended failure paths.
 #include "services/ServicesTestEnv.h"
 
+#include "platform/sdk/SdkEvent.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Toggle.h"
 

@@ -1,5 +1,7 @@
 #include "services/ServicesTestEnv.h"
 
+#include "platform/json/Json.h"
+
 using namespace platform;
 using namespace Quavel::GameUtils;
 

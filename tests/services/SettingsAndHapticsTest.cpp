@@ -1,5 +1,6 @@
 #include "services/ServicesTestEnv.h"
 
+#include "platform/json/Json.h"
 #include "platform/ui/Image.h"
 
 using namespace platform;

@@ -6,9 +6,19 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <type_traits>
+
 namespace platform {
 
 using Json = nlohmann::json;
 using OrderedJson = nlohmann::ordered_json;
+
+// The JSON types as a template over T sees them: dependent on T, so a header's template
+// that parses or builds a T (a record, an asset) needs the whole library only where it is
+// used, and the header itself can name the types alone.
+template <class T>
+using JsonFor = std::conditional_t<sizeof(T) != 0, Json, void>;
+template <class T>
+using OrderedJsonFor = std::conditional_t<sizeof(T) != 0, OrderedJson, void>;
 
 }  // namespace platform

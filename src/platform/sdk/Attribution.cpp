@@ -1,6 +1,7 @@
 #include "platform/sdk/Attribution.h"
 
 #include "platform/core/Log.h"
+#include "platform/json/Json.h"
 #include "platform/sdk/EventLog.h"
 #include "platform/sdk/ServiceSettings.h"
 

@@ -1,5 +1,7 @@
 #include "platform/sdk/EventLog.h"
 
+#include "platform/sdk/SdkEvent.h"
+
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/device/UtcClock.h"
@@ -53,6 +55,10 @@ void Append(const SdkEvent& e) {
 
 }  // namespace
 
+void EventLog::Record(const std::string& sdk, const std::string& event) {
+    Record(sdk, event, OrderedJson::object());
+}
+
 void EventLog::Record(const std::string& sdk, const std::string& event, OrderedJson params) {
     if (!params.is_object()) params = OrderedJson::object();
     Store().push_back(SdkEvent{sdk, event, std::move(params)});
@@ -73,6 +79,10 @@ std::vector<std::string> EventLog::Names(const std::string& sdk) {
 
 void EventLog::Clear() {
     Store().clear();
+}
+
+void Analytics::LogEvent(const std::string& name) {
+    LogEvent(name, OrderedJson::object());
 }
 
 void Analytics::LogEvent(const std::string& name, OrderedJson params) {

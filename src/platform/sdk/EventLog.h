@@ -2,27 +2,26 @@
 // a phone build would send to those services. Every event is kept in memory (tests
 // read it) and appended as one JSON line to <data dir>/events.jsonl:
 //   {"time":"2024-05-01T10:00:00Z","sdk":"analytics","event":"qv_level_finished","params":{}}
+// The JSON types are named only: a call that passes parameters builds them, and so
+// includes platform/json/Json.h; one that reads the recorded events includes
+// platform/sdk/SdkEvent.h.
 #pragma once
 
-#include "platform/json/Json.h"
+#include "platform/json/JsonFwd.h"
 
 #include <string>
 #include <vector>
 
 namespace platform::sdk {
 
-struct SdkEvent {
-    std::string sdk;    // "analytics", "attribution-primary", "attribution-secondary"...
-    std::string event;  // the event's name
-    OrderedJson params;  // object of named parameters in the order given (may be empty)
-};
+struct SdkEvent;  // platform/sdk/SdkEvent.h
 
 class EventLog {
 public:
     static constexpr const char* kFileName = "events.jsonl";
 
-    static void Record(const std::string& sdk, const std::string& event,
-                       OrderedJson params = OrderedJson::object());
+    static void Record(const std::string& sdk, const std::string& event);  // no parameters
+    static void Record(const std::string& sdk, const std::string& event, OrderedJson params);
     // Events recorded since the last Clear (oldest first).
     static const std::vector<SdkEvent>& Events();
     // Names of the recorded events of one sdk, in order.
@@ -36,7 +35,8 @@ public:
     static constexpr const char* kSdk = "analytics";
     // Parameters keep the order given ("ad_impression" lists six in a fixed order).
     // While consent is refused the event is dropped: nothing is kept or logged.
-    static void LogEvent(const std::string& name, OrderedJson params = OrderedJson::object());
+    static void LogEvent(const std::string& name);  // no parameters
+    static void LogEvent(const std::string& name, OrderedJson params);
     // The player's analytics consent (on until told; the services hand it over as
     // they start and whenever the player answers).
     static void SetConsent(bool analytics);
