@@ -46,21 +46,10 @@ tf_web_target(PkgConfig::EGL)
 tf_web_target(PkgConfig::FONTCONFIG)
 tf_web_target(CURL::libcurl)
 
-add_subdirectory(src/platform)
+include(${CMAKE_CURRENT_LIST_DIR}/GameTargets.cmake)
 
-file(GLOB_RECURSE TF_GAME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.c)
-list(FILTER TF_GAME_SOURCES EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/src/(platform|app)/")
-add_library(tf_game STATIC ${TF_GAME_SOURCES})
-target_compile_options(tf_game PRIVATE ${TF_WARNINGS})
-target_link_libraries(tf_game PUBLIC tf_engine)
-tf_game_boundary(tf_game)
-
-file(GLOB TF_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/*.cpp)
-add_executable(tankfoundry ${TF_APP_SOURCES})
-target_compile_options(tankfoundry PRIVATE ${TF_WARNINGS})
+# The page's own: the header-only libraries' private copies, and how it is linked.
 target_include_directories(tankfoundry SYSTEM PRIVATE ${inc})
-target_link_libraries(tankfoundry PRIVATE tf_game tf_engine)
-tf_game_boundary(tankfoundry)
 set_target_properties(tankfoundry PROPERTIES SUFFIX ".html")
 set(shell ${CMAKE_SOURCE_DIR}/src/platform/browser/shell.html)
 set(prejs ${CMAKE_SOURCE_DIR}/src/platform/browser/page.js)
