@@ -7,18 +7,22 @@
 
 namespace Quavel {
 
-std::optional<platform::Json> ADataManager::ParseRecord(const std::string& key,
-                                                        const std::string& text) const {
+bool ADataManager::ParseRecord(const std::string& key, const std::string& text,
+                               platform::Json& out) const {
     if (text.size() > kMaxRecordBytes) {
         ReportDamaged(key, text,
                       std::to_string(text.size()) + " bytes, more than a record can be (" +
                           std::to_string(kMaxRecordBytes) + ")");
-        return std::nullopt;
+        return false;
     }
     std::string error;
     std::optional<platform::Json> j = platform::ParseJson(text, &error);
-    if (!j) ReportDamaged(key, text, "not valid JSON: " + error);
-    return j;
+    if (!j) {
+        ReportDamaged(key, text, "not valid JSON: " + error);
+        return false;
+    }
+    out = std::move(*j);
+    return true;
 }
 
 void ADataManager::ReportDamaged(const std::string& key, const std::string& text,

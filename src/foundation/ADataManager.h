@@ -105,10 +105,10 @@ protected:
 
     template <class T>
     std::optional<T> Decode(const std::string& key, const std::string& text) const {
-        std::optional<platform::JsonFor<T>> j = ParseRecord(key, text);
-        if (!j) return std::nullopt;
+        platform::JsonFor<T> j;
+        if (!ParseRecord(key, text, j)) return std::nullopt;
         try {
-            return j->template get<T>();
+            return j.template get<T>();
         } catch (const std::exception& e) {
             ReportWrongShape(key, text, e);
             return std::nullopt;
@@ -123,9 +123,8 @@ protected:
             return T{};
         }
     }
-    // The stored text as JSON, or nullopt (reported) when too long or not JSON.
-    std::optional<platform::Json> ParseRecord(const std::string& key,
-                                              const std::string& text) const;
+    // The stored text as JSON into `out`; false (reported) when too long or not JSON.
+    bool ParseRecord(const std::string& key, const std::string& text, platform::Json& out) const;
     // Logs a damaged record once per start and per text ("stored K is damaged (why);
     // using the default").
     void ReportDamaged(const std::string& key, const std::string& text,

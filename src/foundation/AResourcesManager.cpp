@@ -1,10 +1,21 @@
 #include "foundation/AResourcesManager.h"
 
 #include "platform/core/Log.h"
+#include "platform/json/Json.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/Time.h"
 
 namespace Quavel {
+
+bool AResourcesManager::ReadJson(const std::string& file, platform::Json& out) {
+    std::optional<platform::Json> j = platform::Resources::LoadJson(file);
+    if (!j) {
+        if (!platform::Resources::Exists(file)) DebugLog("[JSON]: " + file + " not found !");
+        return false;
+    }
+    out = std::move(*j);
+    return true;
+}
 
 void AResourcesManager::UnloadUnusedAssets() {
     if (!_needUnload) _unloadRequestFrame = platform::Time::frameCount();

@@ -62,18 +62,19 @@ public:
     template <class T>
     std::optional<T> LoadJson(const std::string& file) {
         using Json = platform::JsonFor<T>;
-        std::optional<Json> j = platform::Resources::LoadJson(file);
-        if (!j) {
-            if (!platform::Resources::Exists(file)) DebugLog("[JSON]: " + file + " not found !");
-            return std::nullopt;
-        }
+        Json j;
+        if (!ReadJson(file, j)) return std::nullopt;
         try {
-            return j->template get<T>();
+            return j.template get<T>();
         } catch (const typename Json::exception& e) {
             platform::Log::Error("Resources", "{}: {}", file, e.what());
             return std::nullopt;
         }
     }
+
+    // The text asset `file` as JSON into `out`; false when it is missing (logged when
+    // resource logs are on) or not JSON.
+    bool ReadJson(const std::string& file, platform::Json& out);
 
     // Asks for a release of unreferenced assets on the next frame (requests coalesce).
     void UnloadUnusedAssets();
