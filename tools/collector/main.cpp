@@ -52,6 +52,7 @@
 #include "Simulate.h"
 #include "services/UsageRecordLimits.h"
 
+#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
@@ -83,8 +84,9 @@ constexpr const char* kUsage =
     "       tankfoundry-collector --db FILE --keep-days N\n"
     "       tankfoundry-collector --help | --version\n";
 
-// A mistake on the command line: the usage on stderr, status 2.
-int Usage() {
+// A mistake on the command line: what is wrong and the usage on stderr, status 2.
+int Usage(const std::string& what = "") {
+    if (!what.empty()) std::fprintf(stderr, "tankfoundry-collector: %s\n", what.c_str());
     std::fputs(kUsage, stderr);
     return 2;
 }
@@ -97,6 +99,32 @@ bool ParseInt(const std::string& v, long lo, long hi, long* out) {
     *out = n;
     return true;
 }
+
+// The option "--name N": a decimal whole number in [lo, hi] (no hex or octal, unlike
+// CLI11's own conversion), stored into *out.
+CLI::Option* AddWhole(CLI::App& cli, const std::string& name, long lo, long hi, long* out,
+                      const std::string& help) {
+    const std::string range = std::to_string(lo) + ".." + std::to_string(hi);
+    return cli.add_option_function<std::string>(
+                  name, [out, lo, hi](const std::string& v) { ParseInt(v, lo, hi, out); }, help)
+        ->check(CLI::Validator(
+            [lo, hi, range](const std::string& v) {
+                long n = 0;
+                return ParseInt(v, lo, hi, &n) ? std::string()
+                                               : "expected a whole number " + range + ", got '" +
+                                                     v.substr(0, 32) + "'";
+            },
+            range))
+        ->type_name("N");
+}
+
+// --help: the usage above, then each option with what it does (CLI11's list).
+class HelpFormat : public CLI::Formatter {
+public:
+    std::string make_usage(const CLI::App*, std::string) const override {
+        return std::string("\n") + kUsage;
+    }
+};
 
 nlohmann::ordered_json DayJson(const collector::DaySummary& d) {
     nlohmann::ordered_json j;
@@ -139,84 +167,96 @@ int PrintSummary(collector::CollectorStore& store, bool asJson) {
 int main(int argc, char** argv) {
     std::string db, host = "127.0.0.1", cert, key, record, from, to, control, csvDir, erase;
     std::string keyFile, dashboardPasswordFile;
-    int port = -1;
+    long port = -1, perAddress = 0, rateAddress = 0, rateDevice = 0;
     long simulateDays = 0, devices = 0, seed = 1, keepDays = 0;
-    bool summary = false, asJson = false, report = false, keepGiven = false;
+    bool summary = false, asJson = false, report = false;
     collector::ServeOptions serve;
     serve.limits.maxBodyBytes = kMaxBody;
 #ifdef TF_DASHBOARD_DIR
     serve.dashboardDir = TF_DASHBOARD_DIR;
 #endif
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) return false;
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
-        long n = 0;
-        if (a == "--db" && value(db)) {
-        } else if (a == "--host" && value(host)) {
-        } else if (a == "--cert" && value(cert)) {
-        } else if (a == "--key" && value(key)) {
-        } else if (a == "--record" && value(record)) {
-        } else if (a == "--port" && value(v)) {
-            if (!ParseInt(v, 0, 65535, &n)) return Usage();
-            port = int(n);
-        } else if (a == "--request-seconds" && value(v)) {
-            char* end = nullptr;
-            const double sec = std::strtod(v.c_str(), &end);
-            if (!end || *end || !(sec >= 0.1 && sec <= 3600)) return Usage();
-            serve.limits.requestSeconds = sec;
-        } else if (a == "--per-address" && value(v)) {
-            if (!ParseInt(v, 0, 100000, &n)) return Usage();
-            serve.limits.maxConnectionsPerAddress = int(n);
-        } else if (a == "--rate-address" && value(v)) {
-            if (!ParseInt(v, 0, 10000000, &n)) return Usage();
-            serve.ratePerAddress = int(n);
-        } else if (a == "--rate-device" && value(v)) {
-            if (!ParseInt(v, 0, 10000000, &n)) return Usage();
-            serve.ratePerDevice = int(n);
-        } else if (a == "--signing-key-file" && value(keyFile)) {
-        } else if (a == "--dashboard-dir" && value(serve.dashboardDir)) {
-        } else if (a == "--allow-origin" && value(serve.allowOrigin)) {
-        } else if (a == "--dashboard-password-file" && value(dashboardPasswordFile)) {
-        } else if (a == "--summary") {
-            summary = true;
-        } else if (a == "--json") {
-            asJson = true;
-        } else if (a == "--report") {
-            report = true;
-        } else if (a == "--csv" && value(csvDir)) {
-        } else if (a == "--from" && value(from)) {
-            if (!collector::DayNumber(from)) return Usage();
-        } else if (a == "--to" && value(to)) {
-            if (!collector::DayNumber(to)) return Usage();
-        } else if (a == "--control" && value(control)) {
-        } else if (a == "--simulate" && value(v)) {
-            if (!ParseInt(v, 1, 3650, &simulateDays)) return Usage();
-        } else if (a == "--devices" && value(v)) {
-            if (!ParseInt(v, 1, 10000000, &devices)) return Usage();
-        } else if (a == "--seed" && value(v)) {
-            if (!ParseInt(v, 0, 2147483647, &seed)) return Usage();
-        } else if (a == "--erase" && value(erase)) {
-            if (erase.empty()) return Usage();
-        } else if (a == "--keep-days" && value(v)) {
-            if (!ParseInt(v, 1, 100000, &keepDays)) return Usage();
-            keepGiven = true;
-        } else if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (a == "--version") {
-            std::printf("tankfoundry-collector %s\n", TF_VERSION);
-            return 0;
-        } else {
-            std::fprintf(stderr, "tankfoundry-collector: unknown option or missing value: %s\n",
-                         a.c_str());
-            return Usage();
-        }
+    CLI::App cli{"tankfoundry-collector: the back end that receives Tank Foundry's usage records",
+                 "tankfoundry-collector"};
+    cli.formatter(std::make_shared<HelpFormat>());
+    cli.set_help_flag("-h,--help", "This usage and every option, on stdout");
+    cli.set_version_flag("--version", std::string("tankfoundry-collector ") + TF_VERSION);
+    // An option given twice counts once, the last value (as a shell alias then a
+    // correction on the command line expects).
+    cli.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    // Anything unknown is reported by name below, not by CLI11's own words.
+    cli.allow_extras();
+
+    cli.add_option("--db", db, "SQLite file, or postgresql://USER@HOST:PORT/DB");
+    cli.add_option("--host", host, "Address to serve on (127.0.0.1)");
+    cli.add_option("--cert", cert, "TLS certificate (PEM), with --key: serve https");
+    cli.add_option("--key", key, "TLS private key (PEM), with --cert");
+    AddWhole(cli, "--port", 0, 65535, &port, "Serve on port N (0: a free one)");
+    cli.add_option_function<std::string>(
+           "--request-seconds",
+           [&](const std::string& v) { serve.limits.requestSeconds = std::strtod(v.c_str(), nullptr); },
+           "Longest time one request may take (10)")
+        ->check(CLI::Validator(
+            [](const std::string& v) {
+                char* end = nullptr;
+                const double sec = std::strtod(v.c_str(), &end);
+                if (!v.empty() && end && !*end && sec >= 0.1 && sec <= 3600) return std::string();
+                return "expected seconds from 0.1 to 3600, got '" + v.substr(0, 32) + "'";
+            },
+            "0.1..3600"))
+        ->type_name("S");
+    auto* perAddressOpt = AddWhole(cli, "--per-address", 0, 100000, &perAddress,
+                                   "Connections at once from one address (32; 0: no limit)");
+    auto* rateAddressOpt = AddWhole(cli, "--rate-address", 0, 10000000, &rateAddress,
+                                    "Posts a minute from one address (600; 0: no limit)");
+    auto* rateDeviceOpt = AddWhole(cli, "--rate-device", 0, 10000000, &rateDevice,
+                                   "Posts a minute from one device (60; 0: no limit)");
+    cli.add_option("--signing-key-file", keyFile, "Take only posts signed with the key in FILE");
+    cli.add_option("--dashboard-dir", serve.dashboardDir, "The dashboard page's files");
+    cli.add_option("--allow-origin", serve.allowOrigin, "Let pages of this web origin post (CORS)");
+    cli.add_option("--dashboard-password-file", dashboardPasswordFile,
+                   "The dashboard asks for the password in FILE");
+    cli.add_flag("--summary", summary, "Sessions, games, play time, ads in total and per day");
+    cli.add_flag("--json", asJson, "With --summary or --report: one JSON object");
+    cli.add_flag("--report", report, "What a publisher reads, for the days given");
+    cli.add_option("--csv", csvDir, "With --report: CSV files into DIR");
+    const CLI::Validator day(
+        [](const std::string& v) {
+            return collector::DayNumber(v) ? std::string()
+                                           : "expected a day YYYY-MM-DD, got '" + v.substr(0, 32) + "'";
+        },
+        "DAY");
+    cli.add_option("--from", from, "First day of the report (YYYY-MM-DD)")->check(day);
+    cli.add_option("--to", to, "Last day of the report or of the simulation")->check(day);
+    cli.add_option("--control", control, "With --report: the A/B control sample");
+    cli.add_option("--record", record, "Print the stored record of SESSION_KEY");
+    AddWhole(cli, "--simulate", 1, 3650, &simulateDays, "Store DAYS days of simulated traffic");
+    AddWhole(cli, "--devices", 1, 10000000, &devices, "With --simulate: N devices");
+    AddWhole(cli, "--seed", 0, 2147483647, &seed, "With --simulate: the random seed (1)");
+    cli.add_option("--erase", erase, "Delete every record of DEVICE_ID")
+        ->check(CLI::Validator(
+            [](const std::string& v) { return v.empty() ? "expected a device id" : ""; },
+            "DEVICE_ID"));
+    auto* keepOpt = AddWhole(cli, "--keep-days", 1, 100000, &keepDays,
+                             "Delete the records of days before the last N");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) return cli.exit(e);  // --version
+        // An option with no value ("--db" last) is named like an unknown one; a value
+        // out of its range is said as CLI11 checked it.
+        const std::string what = e.what();
+        if (dynamic_cast<const CLI::ArgumentMismatch*>(&e))
+            return Usage("unknown option or missing value: " + what.substr(0, what.find(':')));
+        return Usage(what);
     }
+    if (!cli.remaining().empty())
+        return Usage("unknown option or missing value: " + cli.remaining().front());
+    if (*perAddressOpt) serve.limits.maxConnectionsPerAddress = int(perAddress);
+    if (*rateAddressOpt) serve.ratePerAddress = int(rateAddress);
+    if (*rateDeviceOpt) serve.ratePerDevice = int(rateDevice);
+    const bool keepGiven = bool(*keepOpt);
     if (db.empty() || (cert.empty() != key.empty())) return Usage();
     if (simulateDays > 0 && devices <= 0) return Usage();
     if ((summary || report || !record.empty()) && !collector::Sql::IsPostgresUrl(db) &&
@@ -290,7 +330,7 @@ int main(int argc, char** argv) {
     }
     if (port < 0) return Usage();
     serve.host = host;
-    serve.port = port;
+    serve.port = int(port);
     serve.cert = cert;
     serve.key = key;
     serve.keepDays = int(keepDays);
