@@ -6,7 +6,7 @@
 //
 //   build/release/bench_collector                    # both stores
 //   build/release/bench_collector --benchmark_filter=sqlite
-#include "../tests/tools/PostgresServer.h"
+#include "../tests/tools/CollectorServers.h"
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -30,38 +30,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kClients = 50;
 constexpr double kSeconds = 5.0;
-
-// A collector process on `db`, stopped with SIGTERM when the object goes.
-struct Collector {
-    pid_t pid = -1;
-    int port = 0;
-    explicit Collector(const std::string& db) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            dup2(out[1], 1);
-            close(out[0]);
-            close(out[1]);
-            // No rate or connection limits: one address plays all the clients.
-            execl(TF_COLLECTOR_BINARY, TF_COLLECTOR_BINARY, "--port", "0", "--db", db.c_str(),
-                  "--rate-address", "0", "--rate-device", "0", "--per-address", "0",
-                  (char*)nullptr);
-            _exit(127);
-        }
-        close(out[1]);
-        FILE* f = fdopen(out[0], "r");
-        char line[128] = {};
-        if (f && fgets(line, sizeof line, f)) std::sscanf(line, "listening on 127.0.0.1:%d", &port);
-        if (f) fclose(f);
-    }
-    ~Collector() {
-        if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        int st = 0;
-        waitpid(pid, &st, 0);
-    }
-};
 
 std::string Record(int client, int n) {
     char key[40];
@@ -95,8 +63,10 @@ std::string Record(int client, int n) {
 }
 
 void Load(benchmark::State& state, const std::string& db) {
-    Collector c(db);
-    if (c.port <= 0) {
+    // No rate or connection limits: one address plays all the clients.
+    tftest::CollectorProcess c(
+        "", {"--rate-address", "0", "--rate-device", "0", "--per-address", "0"}, db);
+    if (c.port() <= 0) {
         state.SkipWithError("the collector did not start");
         return;
     }
@@ -109,7 +79,7 @@ void Load(benchmark::State& state, const std::string& db) {
         std::vector<std::thread> clients;
         for (int t = 0; t < kClients; ++t)
             clients.emplace_back([&, t] {
-                httplib::Client http("127.0.0.1", c.port);
+                httplib::Client http("127.0.0.1", c.port());
                 std::vector<double> mine;
                 for (int n = 0; Clock::now() < end; ++n) {
                     const std::string body = Record(t, n);

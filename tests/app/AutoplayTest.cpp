@@ -1,7 +1,7 @@
 // The bot plays whole loops headless: a battle, its result screen, the home screen
 // (equip, merge, play) and the next battle, each battle reported in one line.
 #include "TestEnv.h"
-#include "tools/CollectorProcess.h"
+#include "tools/CollectorServers.h"
 
 #include "platform/prefs/Prefs.h"
 

@@ -2,7 +2,7 @@
 // where consent rules apply (the EEA, the UK, Switzerland) asks before anything is
 // recorded or posted, keeps the answer and does not ask again; elsewhere nothing asks.
 #include "TestEnv.h"
-#include "tools/CollectorProcess.h"
+#include "tools/CollectorServers.h"
 
 #include "platform/prefs/Prefs.h"
 

@@ -2,7 +2,8 @@
 // record's exact field order, the outbox (quit, offline start, damaged entries) and
 // the analytics consent, posting to a real tankfoundry-collector on a free port.
 #include "services/ServicesTestEnv.h"
-#include "tools/CollectorProcess.h"
+#include "TestEnv.h"
+#include "tools/CollectorServers.h"
 
 #include "platform/scene/Time.h"
 #include "platform/web/Hmac.h"

@@ -2,7 +2,7 @@
 // with status 0, mistakes named on stderr, and the read-only commands (--summary,
 // --record) refusing a database that is not there instead of making an empty one.
 #include "TestEnv.h"
-#include "tools/CollectorProcess.h"
+#include "tools/CollectorServers.h"
 
 #include <filesystem>
 #include <fstream>
@@ -18,16 +18,12 @@ struct ToolRun {
 
 ToolRun Collector(const std::string& args, const std::string& dir) {
     const std::string err = dir + "/stderr.txt";
-    const std::string cmd = std::string(TF_COLLECTOR_BINARY) + " " + args + " 2>'" + err + "'";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    while (p && fgets(buf, sizeof buf, p)) out += buf;
-    const int st = p ? pclose(p) : -1;
+    const tftest::CommandRun r =
+        tftest::RunCommand(std::string(TF_COLLECTOR_BINARY) + " " + args + " 2>'" + err + "'");
     std::ifstream e(err);
     std::stringstream es;
     es << e.rdbuf();
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : 128, out, es.str()};
+    return {r.status, r.out, es.str()};
 }
 
 }  // namespace

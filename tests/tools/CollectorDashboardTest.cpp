@@ -2,7 +2,8 @@
 // its chart library all come from the collector; the page reads the report and shows
 // the A/B comparison. Its picture (test-pictures/collector/dashboard.png) is for a
 // person to look at.
-#include "tools/CollectorProcess.h"
+#include "TestEnv.h"
+#include "tools/CollectorServers.h"
 
 #include <httplib.h>
 
@@ -16,12 +17,7 @@
 namespace {
 
 std::string Shell(const std::string& cmd) {
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    while (p && fgets(buf, sizeof buf, p)) out += buf;
-    if (p) pclose(p);
-    return out;
+    return tftest::RunCommand(cmd).out;
 }
 
 TEST(CollectorDashboard, ShowsTheReportFromItsOwnFiles) {

@@ -1,8 +1,8 @@
 // Two collectors sharing one PostgreSQL under concurrent load: every acknowledged
 // record is stored once (resends to either collector included), both give the same
 // report, and the schema is made once although both start together.
-#include "tools/CollectorProcess.h"
-#include "tools/PostgresServer.h"
+#include "TestEnv.h"
+#include "tools/CollectorServers.h"
 
 #include <httplib.h>
 

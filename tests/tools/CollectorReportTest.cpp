@@ -1,7 +1,8 @@
 // tankfoundry-collector as a publisher reads it: the report finds the simulated
 // traffic's known A/B retention difference; records are dated by the session's end;
 // signed posts, rate limits, erasure and retention; an old database is migrated.
-#include "tools/CollectorProcess.h"
+#include "TestEnv.h"
+#include "tools/CollectorServers.h"
 
 #include "platform/web/Hmac.h"
 

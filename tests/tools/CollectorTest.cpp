@@ -1,7 +1,8 @@
 // tankfoundry-collector as a publisher runs it: a good record is stored once (a
 // resend of the same session is acknowledged and not counted twice); bad posts get a
 // 4xx, are counted, and the collector carries on.
-#include "tools/CollectorProcess.h"
+#include "TestEnv.h"
+#include "tools/CollectorServers.h"
 
 #include <httplib.h>
 
