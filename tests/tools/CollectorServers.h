@@ -153,8 +153,8 @@ public:
             why_ = "cannot give the cluster's folder to the postgres user";
             return;
         }
-        const std::string init = as_ + bin_ + "/initdb -D '" + d + "/data' -A trust -U tf >'" + d +
-                                 "/initdb.log' 2>&1";
+        const std::string init =
+            as_ + bin_ + "/initdb -D '" + d + "/data' -A trust -U tf >'" + d + "/initdb.log' 2>&1";
         if (std::system(init.c_str()) != 0) {
             why_ = "initdb failed, see " + d + "/initdb.log";
             return;
@@ -173,16 +173,17 @@ public:
     PostgresServer& operator=(const PostgresServer&) = delete;
     ~PostgresServer() {
         if (started_)
-            std::system((as_ + bin_ + "/pg_ctl -D '" + dir_ + "/data' -m fast -w stop " +
-                         ">/dev/null 2>&1")
-                            .c_str());
+            std::system(
+                (as_ + bin_ + "/pg_ctl -D '" + dir_ + "/data' -m fast -w stop " + ">/dev/null 2>&1")
+                    .c_str());
         std::error_code ec;
         if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
     }
     bool ok() const { return started_; }
     // Stops and starts the server again (every client's connection is cut).
     bool Restart() {
-        return std::system((as_ + bin_ + "/pg_ctl -D '" + dir_ + "/data' -m fast -w restart >/dev/null 2>&1")
+        return std::system((as_ + bin_ + "/pg_ctl -D '" + dir_ +
+                            "/data' -m fast -w restart >/dev/null 2>&1")
                                .c_str()) == 0;
     }
     const std::string& why() const { return why_; }

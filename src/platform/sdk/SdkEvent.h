@@ -9,8 +9,8 @@
 namespace platform::sdk {
 
 struct SdkEvent {
-    std::string sdk;    // "analytics", "attribution-primary", "attribution-secondary"...
-    std::string event;  // the event's name
+    std::string sdk;     // "analytics", "attribution-primary", "attribution-secondary"...
+    std::string event;   // the event's name
     OrderedJson params;  // object of named parameters in the order given (may be empty)
 };
 
