@@ -154,7 +154,15 @@ async function openPage(query = '', before = null, on = browser, viewport = PHON
   const context = await on.createBrowserContext();
   const page = await context.newPage();
   const closePage = page.close.bind(page);
-  page.close = async () => { await closePage(); await context.close(); };
+  // A context that Chromium already let go of with its last page (seen on a loaded
+  // machine: "Session with given id not found") is closed as asked: only other errors
+  // of the close count.
+  page.close = async () => {
+    await closePage();
+    await context.close().catch((e) => {
+      if (!/Session with given id not found|Target closed/.test(String(e))) throw e;
+    });
+  };
   await page.emulate({ viewport, userAgent: PHONE_UA });
   await page.setRequestInterception(true);
   page.on('request', (r) => {
