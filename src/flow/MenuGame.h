@@ -3,9 +3,10 @@
 // shown only to players in one of the four sound samples) switches sound effects for
 // this run; the health bar (fillLife) eases to the tank's health and blinks red on a
 // hit and returns to its colour, which goes from green (full) through yellow to red
-// (empty) with the health left. `controls` is the overlay node that holds the battle controls (the move and
-// turret sticks and the fire button, with the TankController): Game shows it in
-// battle and hides it at home. `rankingManager` is the battle's survivor ranking.
+// (empty) with the health left. `controls` is the overlay node that holds the battle
+// controls (the move and turret sticks and the fire button, with their controller,
+// which the battle's own components are handed by content/): Game shows it in battle
+// and hides it at home. `rankingManager` is the battle's survivor ranking.
 #pragma once
 
 #include "flow/ScreenExit.h"
@@ -18,7 +19,6 @@ class Image;
 
 namespace Quavel {
 
-class TankController;
 class RankingManager;
 
 class MenuGame : public QVBehaviour {
@@ -31,7 +31,6 @@ public:
     Ref<platform::ui::Button> bBack;
     Ref<platform::ui::Button> bSound;
     Ref<platform::ui::Image> bSoundImage;  // the tinted picture of the sound button
-    Ref<TankController> tankController;    // set by the battle controls
     Ref<platform::Node> controls;          // parent of the sticks and the fire button
     Ref<platform::ui::Image> fillLife;     // health bar (fill amount)
     Ref<RankingManager> rankingManager;
