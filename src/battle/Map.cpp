@@ -10,6 +10,12 @@ namespace Quavel {
 
 using namespace platform;
 
+Map* Map::Current() {
+    Game* g = GAME.get();
+    Node* root = g ? g->mapNode() : nullptr;
+    return root ? root->GetComponent<Map>() : nullptr;
+}
+
 void Map::Start() {
     enemyList.clear();
     if (!enemies) return;

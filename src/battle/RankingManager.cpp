@@ -37,9 +37,8 @@ void RankingManager::ResetEverything() {
 
 void RankingManager::SetUpNameList() {
     std::vector<std::string> names;
-    Game* g = game();
-    if (g && g->map() && g->map()->enemies) {
-        for (auto& child : g->map()->enemies->children()) {
+    if (Map* map = Map::Current(); map && map->enemies) {
+        for (auto& child : map->enemies->children()) {
             auto* e = child->GetComponent<EnemyTank>();
             names.push_back(e && e->pseudoText ? e->pseudoText->text : child->name);
         }

@@ -3,7 +3,6 @@
 // reverse), so flow/ holds no battle header:
 //   IPlayerLink   the player tank (registry PLAYER): Game's battle start and return home
 //   IRankingLink  the battle's survivor ranking (MenuGame::rankingManager)
-//   IArenaLink    marks the root component of an arena map (Game::map)
 #pragma once
 
 #include "foundation/GameLinks.h"
@@ -38,11 +37,6 @@ public:
     virtual ~IRankingLink() = default;
     virtual int DeadCount() const = 0;  // enemy tanks destroyed in this battle
     virtual const std::vector<std::string>& RankNames() const = 0;  // in ranking order
-};
-
-class IArenaLink {
-public:
-    virtual ~IArenaLink() = default;
 };
 
 }  // namespace Quavel

@@ -120,7 +120,7 @@ protected:
     }
     std::vector<EnemyTank*> Living() const {
         std::vector<EnemyTank*> out;
-        for (auto& n : game->map()->enemyList)
+        for (auto& n : Map::Current()->enemyList)
             if (n)
                 if (auto* e = n->GetComponent<EnemyTank>(); e && !e->_dead) out.push_back(e);
         return out;

@@ -84,7 +84,7 @@ protected:
         Frames(10);
     }
     Game* game() const { return QVBehaviour::GAME.get(); }
-    Map* map() const { return game() ? game()->map() : nullptr; }
+    Map* map() const { return Map::Current(); }
     EnemyTank* Enemy(int i) const {
         return map()->enemies->GetChild(i)->GetComponent<EnemyTank>();
     }
