@@ -1,8 +1,6 @@
 #include "battle/Map.h"
 
-#include "battle/RankingManager.h"
 #include "flow/Game.h"
-#include "flow/MenuGame.h"
 
 #include <algorithm>
 
@@ -32,8 +30,7 @@ void Map::RemoveFromList(Node* t) {
                            [t](const Ref<Node>& n) { return n.get() == t; });
     if (t && it != enemyList.end()) {
         enemyList.erase(it);
-        if (GAME && GAME->menuGame && GAME->menuGame->rankingManager)
-            GAME->menuGame->rankingManager->UpdateRankingList(t);
+        onEnemyRemoved.Raise(t);
     }
     for (auto& n : std::vector<Ref<Node>>(enemyList)) {
         if (!n) continue;

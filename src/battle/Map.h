@@ -13,6 +13,7 @@
 #pragma once
 
 #include "foundation/QVBehaviour.h"
+#include "platform/scene/Event.h"
 
 #include <vector>
 
@@ -37,6 +38,9 @@ public:
     std::vector<Ref<platform::Node>> spawnPoints;  // player start positions and headings
     Ref<platform::Node> enemies;                   // direct children: the enemy tanks
     std::vector<Ref<platform::Node>> enemyList;    // the living enemies
+    // Raised when a living enemy leaves the list (the battle's ranking listens), before
+    // the other enemies forget it as a target.
+    platform::Event<platform::Node*> onEnemyRemoved;
 
     // Living enemies (destroyed nodes not counted).
     int EnemyCount() const;

@@ -19,6 +19,12 @@ void RankingManager::OnEnable() {
     ResetEverything();
     SetUpNameList();
     SetUpItemList();
+    // Once per arena (a fresh one comes with every Home; its event goes with it). The
+    // ranking hears its destructions until the arena is replaced, shown or not.
+    if (Map* map = Map::Current(); map && map != _arena.get()) {
+        _arena = map;
+        map->onEnemyRemoved.Subscribe(*this, [this](Node* t) { UpdateRankingList(t); });
+    }
 }
 
 void RankingManager::ResetEverything() {

@@ -2,7 +2,6 @@
 // components implement. The flow sees only these (the battle includes flow, never the
 // reverse), so flow/ holds no battle header:
 //   IPlayerLink   the player tank (registry PLAYER): Game's battle start and return home
-//   IRankingLink  the battle's survivor ranking (MenuGame::rankingManager)
 #pragma once
 
 #include "foundation/GameLinks.h"
@@ -30,13 +29,6 @@ public:
     // The engine loop again at its own volume and pitch (the in-battle sound button
     // turned sound back on); nothing in the samples that have no engine sound.
     virtual void ResumeEngineSound() = 0;
-};
-
-class IRankingLink {
-public:
-    virtual ~IRankingLink() = default;
-    virtual int DeadCount() const = 0;  // enemy tanks destroyed in this battle
-    virtual const std::vector<std::string>& RankNames() const = 0;  // in ranking order
 };
 
 }  // namespace Quavel

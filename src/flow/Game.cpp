@@ -175,8 +175,7 @@ int Game::LoseRewardCount(int deadCount) {
 }
 
 int Game::DeadCount() const {
-    IRankingLink* ranking = menuGame ? LinkOf<IRankingLink>(menuGame->rankingManager) : nullptr;
-    return ranking ? ranking->DeadCount() : 0;
+    return menuGame && menuGame->deadCount ? menuGame->deadCount() : 0;
 }
 
 void Game::Win() {

@@ -6,7 +6,8 @@
 // (empty) with the health left. `controls` is the overlay node that holds the battle
 // controls (the move and turret sticks and the fire button, with their controller,
 // which the battle's own components are handed by content/): Game shows it in battle
-// and hides it at home. `rankingManager` is the battle's survivor ranking.
+// and hides it at home. `deadCount` and `rankNames` read the battle's survivor ranking
+// (which shows on this overlay) for the result screens.
 #pragma once
 
 #include "flow/ScreenExit.h"
@@ -17,9 +18,11 @@ class Button;
 class Image;
 }  // namespace platform::ui
 
-namespace Quavel {
+#include <functional>
+#include <string>
+#include <vector>
 
-class RankingManager;
+namespace Quavel {
 
 class MenuGame : public QVBehaviour {
 public:
@@ -33,7 +36,11 @@ public:
     Ref<platform::ui::Image> bSoundImage;  // the tinted picture of the sound button
     Ref<platform::Node> controls;          // parent of the sticks and the fire button
     Ref<platform::ui::Image> fillLife;     // health bar (fill amount)
-    Ref<RankingManager> rankingManager;
+    // The battle's survivor ranking as the flow reads it when a battle ends: enemy tanks
+    // destroyed in this battle, and the tanks' names in ranking order. The ranking is
+    // the battle's; content/ wires both to it. Unset: 0 and no names.
+    std::function<int()> deadCount;
+    std::function<std::vector<std::string>()> rankNames;
     bool _soundOn = true;
     float _healthFraction = 1.f;  // what the bar shows, 0..1
 

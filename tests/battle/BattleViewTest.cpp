@@ -109,8 +109,9 @@ protected:
         Box b{0.f, float(GetParam().w), 0.f, float(GetParam().h)};
         std::vector<const Node*> top{&menu->bBack->node(), menu->node().Find("HealthPlate")};
         if (menu->bSound->node().activeInHierarchy()) top.push_back(&menu->bSound->node());
-        auto* view = menu->rankingManager->node().GetComponent<RankingView>();
-        for (auto& row : menu->rankingManager->itemRankList)
+        auto* ranking = menu->node().GetComponentInChildren<RankingManager>(true);
+        auto* view = ranking->node().GetComponent<RankingView>();
+        for (auto& row : ranking->itemRankList)
             if (row && row->activeInGame && view->IsShown(*row)) top.push_back(&row->bgImg->node());
         for (const Node* n : top) b.top = std::min(b.top, Corners(*n).min.y);
         TankController* controls = Controls();
