@@ -1,6 +1,6 @@
 // MergeDropHost: the screen beside the grid that owns the drop targets and the trash
 // bin (the forge). The grid's cursor, items and host call it through this seam only:
-// the trash bin's highlight, the "a merge is pending" flag, and the battle-start
+// the trash bin's highlight and the battle-start
 // store of the equipped items. In the game that is GAME.menuForge; a scene without a
 // Game uses the host that registered itself last in its creation step.
 #pragma once
@@ -11,10 +11,6 @@ namespace Quavel {
 
 class MergeDropHost : public QVBehaviour {
 public:
-    // True while a dragged mergeable item hovers an item it can merge with (set and
-    // cleared by the items); a released item then does not go back to its target.
-    bool willMerge = false;
-
     // The host of the running scene, or null.
     static MergeDropHost* Current();
 

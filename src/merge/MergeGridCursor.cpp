@@ -249,15 +249,15 @@ void MergeGridCursor::OnReleaseClick() {
             BaseGridHandler(cell);
         }
     }
-    MergeDropHost* host = MergeDropHost::Current();
+    Ref<MergeGridObject> released = _currentHoldedObject;
     // A drop that merged nothing sends the part back where it came from (its cell or
     // its forge slot), even if a merge target was lit on the way or is still lit.
-    if (host && !_mergedOnRelease) host->willMerge = false;
+    if (released && !_mergedOnRelease) released->willMerge = false;
     if (MergeGridObject* held = _currentHoldedObject.get()) held->onReleaseHold.Raise();
     _currentHoldedObject.reset();
     _SetHoveredObject(nullptr);
     currentForgeSlot.reset();
-    if (host) host->willMerge = false;  // nothing is dragged any more
+    if (released) released->willMerge = false;  // it is not dragged any more
 }
 
 void MergeGridCursor::ForgeHandler() {

@@ -96,7 +96,7 @@ private:
     void _ShowHeldOnTop(MergeGridObject* item, bool onTop);
     int _heldOwnLayer = 0;
     // Set by the drop handlers when the release merged the held item away. A release
-    // that merged nothing clears the host's willMerge before the item's spring-back:
+    // that merged nothing clears the item's willMerge before its spring-back:
     // what was lit while dragging says nothing about where the part was let go.
     bool _mergedOnRelease = false;
     // The pointer's screen position and its ray through the main camera.

@@ -2,7 +2,6 @@
 
 #include "foundation/GameLinks.h"
 
-#include "merge/MergeDropHost.h"
 #include "merge/MergeDropTarget.h"
 #include "merge/MergeGrid.h"
 #include "merge/MergeGridSlot.h"
@@ -146,8 +145,10 @@ void MergeGridObjectMergeable::_OnStartBeingHovered(MergeGridObject* objectThatH
             Tweens::Kill(v);
             Tween::Scale(v, kHoverScale, 0.15f);
         }
-        if (MergeDropHost* forge = MergeDropHost::Current()) forge->willMerge = true;
-        _litAsMergeTarget = true;
+        // One dragged item at a time: a light left for another one is put out first.
+        if (_litFor && _litFor.get() != dragged) _litFor->willMerge = false;
+        dragged->willMerge = true;
+        _litFor = dragged;
     }
 }
 
@@ -161,10 +162,8 @@ void MergeGridObjectMergeable::_OnStopBeingHovered() {
     // Cleared by whether this item was lit, not by its scale: a hover of one frame may
     // end before the scale has moved, and a stale flag kept the next release from
     // going back into its forge slot.
-    if (_litAsMergeTarget) {
-        _litAsMergeTarget = false;
-        if (MergeDropHost* forge = MergeDropHost::Current()) forge->willMerge = false;
-    }
+    if (MergeGridObject* dragged = _litFor.get()) dragged->willMerge = false;
+    _litFor.reset();
 }
 
 }  // namespace Quavel

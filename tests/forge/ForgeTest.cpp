@@ -203,7 +203,7 @@ TEST_F(ForgeTest, ItemDraggedOutOfASlotSpringsBackUnlessAMergeIsPending) {
     EXPECT_EQ(Shown(SlotType::body), 4);
 
     slot.UnequipMaterial();
-    forge->willMerge = true;
+    item->willMerge = true;
     item->OnRelease();
     EXPECT_TRUE(slot.IsEmpty());
     EXPECT_EQ(Shown(SlotType::body), 0);

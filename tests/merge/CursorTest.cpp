@@ -327,7 +327,7 @@ TEST_F(CursorTest, AnEquippedPartThatPassedOverAMergeTargetGoesBackWhenNothingMe
         Frames(20);
         PlayScript(std::string("press @\"ForgeSlot canon\"\nframes 1\n") + c.path + "\nwait 0.5\n");
         EXPECT_EQ(canon->currentHeldObject.get(), part) << "the canon slot lost its part";
-        EXPECT_FALSE(forge->willMerge);
+        EXPECT_FALSE(part->willMerge);
         EXPECT_EQ(TierAt(1, 0), 1);
         EXPECT_EQ(TierAt(2, 0), 0);
         EXPECT_EQ(forge->HeldTier(size_t(SlotType::canon)), 1);
