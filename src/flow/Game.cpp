@@ -151,9 +151,6 @@ void Game::ActivationMap() {
     });
 }
 
-QVBehaviour* Game::ForgeMenuLink() const {
-    return menuForge.get();
-}
 IEffectPlayer* Game::Effects() const {
     return vfxManager.get();
 }

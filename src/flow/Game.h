@@ -100,7 +100,6 @@ public:
     bool InAnySoundSample() const;
 
     // IGameLinks: the references as the grid and the forge see them.
-    QVBehaviour* ForgeMenuLink() const override;
     IEffectPlayer* Effects() const override;
     platform::Node* Bin() const override { return bin.get(); }
     platform::Node* TrashBin() const override;

@@ -28,7 +28,6 @@ public:
 class IGameLinks {
 public:
     virtual ~IGameLinks() = default;
-    virtual QVBehaviour* ForgeMenuLink() const = 0;  // GAME.menuForge
     virtual IEffectPlayer* Effects() const = 0;      // GAME.vfxManager
     virtual platform::Node* Bin() const = 0;         // GAME.bin
     virtual platform::Node* TrashBin() const = 0;    // GAME.menuForge.trashBin

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "foundation/QVBehaviour.h"
+#include "platform/scene/Event.h"
 
 namespace Quavel {
 
@@ -25,6 +26,11 @@ public:
     // A new CubeTest item of that tier in the first empty slot (nothing when full).
     void AddItem(int tier);
     void GridSave();
+    // Raised at battle start (StoreForgeObjects) and on quit, before the grid's own
+    // save on quit: the owner of the items held off the grid (the forge, wired by
+    // content/) writes their save and stores them away.
+    platform::Event<> onStoreForgeObjects;
+
     // Writes the forge save and removes the equipped items (battle start).
     void StoreForgeObjects();
 

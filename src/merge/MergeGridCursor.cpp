@@ -2,7 +2,6 @@
 
 #include "foundation/GameLayers.h"
 #include "foundation/GameLinks.h"
-#include "merge/MergeDropHost.h"
 #include "merge/MergeDropTarget.h"
 #include "merge/MergeGridObject.h"
 #include "merge/MergeGridObjectMergeable.h"
@@ -83,13 +82,7 @@ vec3 MergeGridCursor::_GetMouseToPlanePos(const Plane& plane) {
     } else {
         canTrash = false;
     }
-    if (MergeDropHost* forge = MergeDropHost::Current()) {
-        if (canTrash) {
-            forge->FeedBackTrash();
-        } else {
-            forge->KillFeedBackTrash();
-        }
-    }
+    onTrashPointed.Raise(canTrash);
 
     float enter = 0.f;
     if (p.Raycast(ray, enter)) return ray.GetPoint(enter);
@@ -290,7 +283,7 @@ void MergeGridCursor::TrashHandler() {
     if (MergeGridSlot* slot = held->gridSlot()) slot->UnsetGridObject(false);
     scene().Destroy(&held->node());
     _currentHoldedObject.reset();
-    if (MergeDropHost* forge = MergeDropHost::Current()) forge->KillFeedBackTrash();
+    onTrashPointed.Raise(false);
 }
 
 void MergeGridCursor::BaseGridHandler(glm::ivec2 cell) {

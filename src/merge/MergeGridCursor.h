@@ -45,6 +45,9 @@ public:
     platform::Event<MergeGridObject*> onClick;
     platform::Event<MergeGridObject*> onRelease;
     bool canTrash = false;  // holding an item over the trash bin
+    // Raised on every pointer projection with canTrash, and with false once an item went
+    // into the trash: the bin's owner (the forge, wired by content/) shows its highlight.
+    platform::Event<bool> onTrashPointed;
     // While an item is held, its models (the visual holder and below; not its shadow)
     // are on this layer, which the scene draws over everything (-1: left as they are).
     int heldLayer = -1;

@@ -126,11 +126,14 @@ TEST_F(CursorTest, PressOnAnEmptyCellHoldsNothing) {
 
 TEST_F(CursorTest, DragOntoTheTrashDestroysThePart) {
     Ref<MergeGridObject> item = grid->Add(Cube, 4, 3, 0);
+    ForgeMenu* forge = QVBehaviour::GAME->menuForge.get();
+    ASSERT_NE(forge, nullptr);
+    bool lit = false;  // the forge's bin grew while the part pointed at it
+    scene->onFrameEnd.Subscribe([&] { lit = lit || forge->binIsScaled; });
     PlayScript(R"(drag @"Slot 3,0" @TrashBin)");
     EXPECT_FALSE(item);
     EXPECT_EQ(TierAt(3, 0), -1);
-    ForgeMenu* forge = QVBehaviour::GAME->menuForge.get();
-    ASSERT_NE(forge, nullptr);
+    EXPECT_TRUE(lit) << "the bin lights while a part points at it";
     EXPECT_FALSE(forge->binIsScaled) << "the bin's highlight ends with the drop";
 }
 
