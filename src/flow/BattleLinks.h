@@ -1,14 +1,18 @@
-// BattleLinks: what the game flow asks of the battle, as interfaces the battle's
-// components implement. The flow sees only these (the battle includes flow, never the
-// reverse), so flow/ holds no battle header:
-//   IPlayerLink   the player tank (registry PLAYER): Game's battle start and return home
+// BattleLinks: what the game flow asks of the battle's player tank (the registry slot
+// PLAYER), as an interface the player implements.
+//
+// Why an interface here, and not events or references handed in by content/: the flow
+// drives the player at fixed points inside its own transitions, and their order with
+// the flow's steps is the point. Into battle: the display tank is handed over while the
+// forge still shows it, set up once the controls are shown and before the camera takes
+// the turret, released 0.1 s later; back home: the battle's effects stop before the
+// forge rebuilds its tank. The sound button resumes the engine loop that only the player
+// knows. One interface owned by the flow states that protocol in one place; a set of
+// events would scatter it over subscriptions whose order the flow could not see.
 #pragma once
 
-#include "foundation/GameLinks.h"
+#include "foundation/QVBehaviour.h"
 #include "platform/scene/Object.h"
-
-#include <string>
-#include <vector>
 
 namespace platform {
 class Node;
@@ -17,6 +21,14 @@ class Node;
 namespace Quavel {
 
 class Tank;
+
+// The interface I of the object behind a handle whose type the caller does not know
+// (PLAYER is typed as the battle's Player, which the flow never includes).
+template <class I, class T>
+I* LinkOf(const platform::Ref<T>& ref) {
+    platform::Object* o = ref.object();
+    return o ? dynamic_cast<I*>(o) : nullptr;
+}
 
 class IPlayerLink {
 public:

@@ -151,13 +151,6 @@ void Game::ActivationMap() {
     });
 }
 
-IEffectPlayer* Game::Effects() const {
-    return vfxManager.get();
-}
-Node* Game::TrashBin() const {
-    return menuForge ? menuForge->trashBin.get() : nullptr;
-}
-
 int Game::WinRewardTier(int level) {
     // Random::Range is [min, max): the upper bounds below are one past the table's.
     if (level >= 1 && level <= 5) return 1;

@@ -27,7 +27,6 @@
 // the battle as Map::Current().
 #pragma once
 
-#include "foundation/GameLinks.h"
 #include "foundation/QVBehaviour.h"
 #include "platform/scene/Event.h"
 
@@ -44,7 +43,7 @@ class VfxManager;
 class ChestManager;
 class GridManagerExample;
 
-class Game : public QVBehaviour, public IGameLinks {
+class Game : public QVBehaviour {
 public:
     enum class States : int32_t { None = 0, Home = 1, Playing = 2, Lose = 3, Win = 4 };
 
@@ -98,11 +97,6 @@ public:
     bool ABSTATS() const;             // "ab-stats": asked by no game path
     // In any of the four sound samples: sound effects exist, the battle sound button shows.
     bool InAnySoundSample() const;
-
-    // IGameLinks: the references as the grid and the forge see them.
-    IEffectPlayer* Effects() const override;
-    platform::Node* Bin() const override { return bin.get(); }
-    platform::Node* TrashBin() const override;
 
     void Awake() override;
     // first frame: enter Home, then switch sound effects by the A/B sample

@@ -39,6 +39,12 @@ void GridManagerExample::GridSave() {
     if (_grid) _grid->Save();
 }
 
+platform::Node* GridManagerExample::PlayEffect(const std::string& name, platform::vec3 position,
+                                              float size) {
+    GridManagerExample* host = Instance.get();
+    return host && host->playEffect ? host->playEffect(name, position, size) : nullptr;
+}
+
 void GridManagerExample::StoreForgeObjects() {
     onStoreForgeObjects.Raise();
 }

@@ -1,7 +1,7 @@
 #include "merge/MergeGridCursor.h"
 
 #include "foundation/GameLayers.h"
-#include "foundation/GameLinks.h"
+#include "merge/GridManagerExample.h"
 #include "merge/MergeDropTarget.h"
 #include "merge/MergeGridObject.h"
 #include "merge/MergeGridObjectMergeable.h"
@@ -275,9 +275,8 @@ void MergeGridCursor::TrashHandler() {
     MergeGridObject* held = _currentHoldedObject.get();
     if (!held) return;
     PlayMergeEffect("Trash1", 0.7f, 0.7f, 1.0f);
-    if (IGameLinks* game = GameLinks(); game && game->Effects() && game->TrashBin()) {
-        Node* fx = game->Effects()->GetNPlayVfxCustomParent(
-            "Shred", game->TrashBin()->position(), quat(1, 0, 0, 0), game->Bin(), 2.f);
+    if (Node* bin = trashBin.get()) {
+        Node* fx = GridManagerExample::PlayEffect("Shred", bin->position(), 2.f);
         if (fx) fx->SetLocalEulerAngles({-90.f, 0.f, 0.f});
     }
     if (MergeGridSlot* slot = held->gridSlot()) slot->UnsetGridObject(false);

@@ -45,6 +45,7 @@ public:
     platform::Event<MergeGridObject*> onClick;
     platform::Event<MergeGridObject*> onRelease;
     bool canTrash = false;  // holding an item over the trash bin
+    Ref<platform::Node> trashBin;  // where the shredder plays (content/ wires the bin)
     // Raised on every pointer projection with canTrash, and with false once an item went
     // into the trash: the bin's owner (the forge, wired by content/) shows its highlight.
     platform::Event<bool> onTrashPointed;

@@ -1,6 +1,6 @@
 #include "merge/MergeGridObjectMergeable.h"
 
-#include "foundation/GameLinks.h"
+#include "merge/GridManagerExample.h"
 
 #include "merge/MergeDropTarget.h"
 #include "merge/MergeGrid.h"
@@ -102,9 +102,7 @@ void MergeGridObjectMergeable::_Feedback_Reward(MergeGridObjectMergeable* result
     result->_popTierLabel = true;
     // A burst and a flash at the cell, a little larger for every tier.
     const float size = 1.f + 0.12f * float(std::min(result->tier(), 8));
-    if (IGameLinks* game = GameLinks(); game && game->Effects() && cell)
-        game->Effects()->GetNPlayVfxCustomParent("MergeBurst", cell->position(), quat(1, 0, 0, 0),
-                                                 game->Bin(), size);
+    if (cell) GridManagerExample::PlayEffect("MergeBurst", cell->position(), size);
     // A sparkle whose pitch climbs with the tier: 0.9 for tier 1, up to 1.7 (tier 9 on).
     const float pitch = std::min(1.7f, 0.8f + 0.1f * float(result->tier()));
     PlayMergeEffect("MergeTier", 0.45f, pitch, pitch);

@@ -134,6 +134,10 @@ TEST_F(CursorTest, DragOntoTheTrashDestroysThePart) {
     EXPECT_FALSE(item);
     EXPECT_EQ(TierAt(3, 0), -1);
     EXPECT_TRUE(lit) << "the bin lights while a part points at it";
+    Node* shred = QVBehaviour::GAME->bin->Find("Shred");
+    ASSERT_NE(shred, nullptr) << "the shredder plays at the bin";
+    Node* bin = scene->Find("TrashBin");
+    EXPECT_LT(glm::distance(shred->position(), bin->position()), 1e-3f);
     EXPECT_FALSE(forge->binIsScaled) << "the bin's highlight ends with the drop";
 }
 
