@@ -255,7 +255,8 @@ Status BuildFlow(Scene& scene, Node* homeHud) {
         Ref<VfxManager> vfx = game->vfxManager;
         Ref<Node> bin = game->bin;
         host->playEffect = [vfx, bin](const std::string& name, vec3 position, float size) {
-            return vfx ? vfx->GetNPlayVfxCustomParent(name, position, quat(1, 0, 0, 0), bin.get(), size)
+            return vfx ? vfx->GetNPlayVfxCustomParent(name, position, quat(1, 0, 0, 0), bin.get(),
+                                                      size)
                        : nullptr;
         };
     }

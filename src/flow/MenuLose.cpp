@@ -51,9 +51,9 @@ void MenuLose::OnEnable() {
         MenuGame* battle = GAME ? GAME->menuGame.get() : nullptr;
         std::string format = kRankFallback;
         if (QVMANAGER && QVMANAGER->i18nManager) format = QVMANAGER->i18nManager->GetString(kRankKey);
-        textLose->text = RankText(battle && battle->rankNames ? battle->rankNames()
-                                                              : std::vector<std::string>{},
-                                  name, format);
+        textLose->text =
+            RankText(battle && battle->rankNames ? battle->rankNames() : std::vector<std::string>{},
+                     name, format);
     }
     TrophyRow::Clear(alignTrophies.get());
     TrophyRow::Schedule(*this, alignTrophies.get(), GAME ? GAME->DeadCount() : 0);

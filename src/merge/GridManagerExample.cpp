@@ -40,7 +40,7 @@ void GridManagerExample::GridSave() {
 }
 
 platform::Node* GridManagerExample::PlayEffect(const std::string& name, platform::vec3 position,
-                                              float size) {
+                                               float size) {
     GridManagerExample* host = Instance.get();
     return host && host->playEffect ? host->playEffect(name, position, size) : nullptr;
 }

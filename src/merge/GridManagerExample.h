@@ -41,8 +41,7 @@ public:
     std::function<platform::Node*(const std::string& name, platform::vec3 position, float size)>
         playEffect;
     // Through Instance; none without a host or without playEffect.
-    static platform::Node* PlayEffect(const std::string& name, platform::vec3 position,
-                                      float size);
+    static platform::Node* PlayEffect(const std::string& name, platform::vec3 position, float size);
 
     // Writes the forge save and removes the equipped items (battle start).
     void StoreForgeObjects();

@@ -3,8 +3,8 @@
 // registry slot QVMANAGER): the hub sets it in its own creation step, which runs
 // before any of its services' (they live on its descendants). The creation step
 // finds the cross-promotion panel (Ads) once, for every service, searching the
-// scene's roots and their descendants, inactive ones included. Its quit step marks it quitting so the destruction hook
-// OnDestroyNotQuitting is skipped during shutdown.
+// scene's roots and their descendants, inactive ones included. Its quit step marks
+// it quitting so the destruction hook OnDestroyNotQuitting is skipped during shutdown.
 #pragma once
 
 #include "platform/scene/Scene.h"

@@ -38,7 +38,9 @@ protected:
         MakeForge();
     }
 
-    virtual void MakeForge() { forge = content::BuildForge(*scene, {grid, nullptr, trash, Host()}); }
+    virtual void MakeForge() {
+        forge = content::BuildForge(*scene, {grid, nullptr, trash, Host()});
+    }
     GridManagerExample* Host() const { return grid->GetComponent<GridManagerExample>(); }
 
     void EnterHome() {
