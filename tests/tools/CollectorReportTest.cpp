@@ -11,6 +11,7 @@
 #include <cmath>
 #include <ctime>
 #include <fstream>
+#include <sstream>
 
 using nlohmann::json;
 
@@ -289,6 +290,48 @@ TEST(CollectorReport, ALongSampleNameIsCutOnACharacter) {
     ASSERT_TRUE(rep.is_object());
     EXPECT_EQ(rep["breakdowns"]["ab"].begin().key(), std::string(63, 's'));
     EXPECT_TRUE(json::parse(c.Run("--report --json"), nullptr, false).is_object());
+}
+
+}  // namespace
+
+namespace {
+
+// A text a spreadsheet would run as a formula when the CSV is opened: sample names
+// come from the players' devices, so a leading =, +, -, @, tab or carriage return gets
+// a quote mark before it. Only a plain number ("-5") is left as it is.
+TEST(CollectorReport, CsvFieldsNeverStartAFormula) {
+    tftest::TempDir dir;
+    tftest::CollectorProcess c(dir.path());
+    ASSERT_GT(c.port(), 0);
+    httplib::Client http("127.0.0.1", c.port());
+    struct Case {
+        std::string sample;  // as posted
+        std::string field;   // as it must stand in breakdowns.csv
+    };
+    const Case cases[] = {
+        {"1-control", "\"1-control\""},
+        {"=1+1", "\"'=1+1\""},
+        {"@SUM(A1)", "\"'@SUM(A1)\""},
+        {"+1+HYPERLINK(\"http://x\")", "\"'+1+HYPERLINK(\"\"http://x\"\")\""},
+        {"-2+3+cmd|' /C calc'!A0", "\"'-2+3+cmd|' /C calc'!A0\""},
+        {"\t=1+1", "\"'\t=1+1\""},
+        {"\r=1+1", "\"'\r=1+1\""},
+        {"-5", "\"-5\""},
+        {"+3.25", "\"+3.25\""},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        ++n;
+        ASSERT_EQ(Post(http, Record(Key(n), "d" + std::to_string(n), k.sample)), 201) << k.sample;
+    }
+    const std::string csv = dir.path() + "/csv";
+    c.Run("--report --csv '" + csv + "'");
+    std::ifstream in(csv + "/breakdowns.csv", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const Case& k : cases)
+        EXPECT_NE(text.str().find("\nab," + k.field + ","), std::string::npos)
+            << "sample " << json(k.sample).dump() << " should stand as " << json(k.field).dump();
 }
 
 }  // namespace

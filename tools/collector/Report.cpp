@@ -153,12 +153,31 @@ std::string Num(double v, int decimals = 2) {
     return b;
 }
 
+// A plain decimal number, signed or not ("-5", "+3.25"): a spreadsheet reads it as a
+// number, never as a formula.
+bool IsPlainNumber(const std::string& s) {
+    size_t i = s[0] == '+' || s[0] == '-' ? 1 : 0;
+    bool digits = false, point = false;
+    for (; i < s.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(s[i])))
+            digits = true;
+        else if (s[i] == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits;
+}
+
 // A CSV field: quoted, inner quotes doubled; a text that a spreadsheet would run as
-// a formula (=, +, -, @ first) gets a leading quote mark.
+// a formula (=, +, -, @, a tab or a carriage return first) gets a leading quote mark,
+// unless it is a plain number ("-1+cmd|..." is a formula, "-1" is not).
 std::string Csv(const std::string& s) {
     std::string v = s;
-    if (!v.empty() && (v[0] == '=' || v[0] == '+' || v[0] == '-' || v[0] == '@') &&
-        !(v.size() > 1 && std::isdigit(static_cast<unsigned char>(v[1]))))
+    if (!v.empty() &&
+        (v[0] == '=' || v[0] == '+' || v[0] == '-' || v[0] == '@' || v[0] == '\t' ||
+         v[0] == '\r') &&
+        !IsPlainNumber(v))
         v = "'" + v;
     std::string out = "\"";
     for (char c : v) out += c == '"' ? std::string("\"\"") : std::string(1, c);
