@@ -296,6 +296,26 @@ TEST(CollectorReport, ALongSampleNameIsCutOnACharacter) {
 
 namespace {
 
+// The text report goes to the publisher's terminal: the texts in it that come from the
+// players' devices (sample names, versions) must not carry the terminal's control
+// sequences (clear the screen, set the title, move the cursor over the figures). Each
+// control character shows as '?'.
+TEST(CollectorReport, TheTextReportShowsNoControlCharacters) {
+    tftest::TempDir dir;
+    tftest::CollectorProcess c(dir.path());
+    ASSERT_GT(c.port(), 0);
+    httplib::Client http("127.0.0.1", c.port());
+    json rec = Record(Key(1), "d", "1-control\x1b[2J\x1b]0;owned\x07");
+    rec["game_version"] = "0.1\x1b[1A\xc2\x9b" "2J";
+    ASSERT_EQ(Post(http, rec), 201);
+    const std::string text = c.Run("--report");
+    ASSERT_NE(text.find("1-control?[2J?]0;owned?"), std::string::npos) << text;
+    EXPECT_NE(text.find("0.1?[1A?2J"), std::string::npos) << text;
+    for (const char bad : {'\x1b', '\x07'})
+        EXPECT_EQ(text.find(bad), std::string::npos) << int(bad);
+    EXPECT_EQ(text.find("\xc2\x9b"), std::string::npos) << "a C1 control (CSI)";
+}
+
 // A text a spreadsheet would run as a formula when the CSV is opened: sample names
 // come from the players' devices, so a leading =, +, -, @, tab or carriage return gets
 // a quote mark before it. Only a plain number ("-5") is left as it is.

@@ -381,6 +381,31 @@ Report BuildReport(CollectorStore& store, std::string from, std::string to,
     return rep;
 }
 
+namespace {
+
+// A text from the players' devices (a sample name, a version) as the terminal may show
+// it: every control character (C0, DEL, and C1 as UTF-8: U+0080..U+009F, which some
+// terminals take as escape sequences) becomes '?'.
+std::string Printable(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x20 || c == 0x7F) {
+            out += '?';
+        } else if (c == 0xC2 && i + 1 < s.size() &&
+                   static_cast<unsigned char>(s[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(s[i + 1]) <= 0x9F) {
+            out += '?';
+            ++i;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string ReportText(const Report& r) {
     std::string out;
     char line[512];
@@ -392,7 +417,7 @@ std::string ReportText(const Report& r) {
     auto figuresRow = [&](const std::string& name, const Figures& f) {
         add("%-22s %7lld %6lld %8lld %7.1f %5.2f %7.0f %7.0f %5.2f %6s %6.2f %6.2f %6.2f %9.4f %9.4f %6s "
             "%6s %6s\n",
-            name.substr(0, 22).c_str(), f.devices, f.installs, f.sessions, f.dau,
+            Printable(name).substr(0, 22).c_str(), f.devices, f.installs, f.sessions, f.dau,
             f.sessionsPerDevice, f.medianSessionS, f.p90SessionS, f.gamesPerSession,
             Pct(f.wins + f.losses ? std::optional<double>(f.winRate) : std::nullopt).c_str(),
             f.adsPerDau[0], f.adsPerDau[1], f.adsPerDau[2], f.arpdauNetwork, f.arpdauHouse,
@@ -422,14 +447,14 @@ std::string ReportText(const Report& r) {
         for (const auto& [value, f] : groups) figuresRow(value.empty() ? "(none)" : value, f);
     }
     add("\nA/B against the control %s (95%% confidence interval of the difference)\n",
-        r.control.empty() ? "(none)" : r.control.c_str());
+        r.control.empty() ? "(none)" : Printable(r.control).c_str());
     add("%-22s %-18s %10s %10s %10s %22s %s\n", "sample", "metric", "control", "sample", "diff",
         "interval", "");
     for (const Comparison& c : r.ab) {
         const bool share = c.metric != "revenue_per_device";
         const double k = share ? 100 : 1;
         const int dec = share ? 1 : 4;
-        add("%-22s %-18s %10.*f %10.*f %+10.*f [%+9.*f, %+9.*f] %s\n", c.sample.substr(0, 22).c_str(),
+        add("%-22s %-18s %10.*f %10.*f %+10.*f [%+9.*f, %+9.*f] %s\n", Printable(c.sample).substr(0, 22).c_str(),
             c.metric.c_str(), dec, c.control * k, dec, c.value * k, dec, c.diff * k, dec, c.low * k,
             dec, c.high * k, c.significant ? "significant" : "noise");
     }
