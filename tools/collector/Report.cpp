@@ -454,7 +454,8 @@ std::string ReportText(const Report& r) {
         const bool share = c.metric != "revenue_per_device";
         const double k = share ? 100 : 1;
         const int dec = share ? 1 : 4;
-        add("%-22s %-18s %10.*f %10.*f %+10.*f [%+9.*f, %+9.*f] %s\n", Printable(c.sample).substr(0, 22).c_str(),
+        add("%-22s %-18s %10.*f %10.*f %+10.*f [%+9.*f, %+9.*f] %s\n",
+            Printable(c.sample).substr(0, 22).c_str(),
             c.metric.c_str(), dec, c.control * k, dec, c.value * k, dec, c.diff * k, dec, c.low * k,
             dec, c.high * k, c.significant ? "significant" : "noise");
     }

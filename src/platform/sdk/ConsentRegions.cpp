@@ -34,8 +34,10 @@ std::string CountryOfLanguage(const std::string& locale) {
         {"nl", "NL"}, {"nn", "NO"}, {"no", "NO"}, {"pl", "PL"}, {"ro", "RO"}, {"sk", "SK"},
         {"sl", "SI"}, {"sv", "SE"}};
     std::string lang;
-    for (size_t i = 0; i < locale.size() && std::isalpha(static_cast<unsigned char>(locale[i])); ++i)
-        lang += char(std::tolower(static_cast<unsigned char>(locale[i])));
+    for (unsigned char c : locale) {
+        if (!std::isalpha(c)) break;
+        lang += char(std::tolower(c));
+    }
     auto it = kCountry.find(lang);
     return it == kCountry.end() ? "" : it->second;
 }
