@@ -22,7 +22,9 @@ set(TF_ENGINE_INTERNAL_HEADERS
   platform/input/LiveInput.h
   platform/physics/PhysicsInternal.h
   platform/render/FrameData.h
+  platform/render/GlDevice.h
   platform/render/GlProgram.h
+  platform/render/GlShaders.h
   platform/render/GlTexture.h
   platform/render/GpuMemory.h
   platform/render/GpuRelease.h
