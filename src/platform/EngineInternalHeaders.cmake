@@ -29,5 +29,7 @@ set(TF_ENGINE_INTERNAL_HEADERS
   platform/render/GpuMemory.h
   platform/render/GpuRelease.h
   platform/render/RenderBackend.h
+  platform/ui/FontDiscovery.h
+  platform/ui/FontLayout.h
   platform/ui/UIRenderer.h
   platform/web/CurlLibrary.h)
