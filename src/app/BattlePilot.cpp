@@ -96,19 +96,32 @@ void BattlePilot::Update(Scene& scene, float dt) {
     auto* move = nodes_.Find<ui::Joystick>(scene, "moveJoystick");
     auto* turn = nodes_.Find<ui::Joystick>(scene, "rotateJoystick");
     if (!g || !pl || !g->map() || !move || !turn) return;
+    Map& arena = *g->map();
     const float gameDt = dt * scene.clock().timeScale;
     battleTime_ += gameDt;
     const vec3 me = pl->node().position();
-    if (int left = int(g->map()->enemyList.size()); left != enemiesLeft_) {
+    if (int left = int(arena.enemyList.size()); left != enemiesLeft_) {
         enemiesLeft_ = left;
         Log::Info("Autoplay", "{:.1f} s: an enemy is destroyed, {} left", battleTime_, left);
     }
 
-    // The target: the nearest living enemy in sight, else the nearest one.
-    Node* target = nullptr;
+    const Target t = _ChooseTarget(arena, me);
+    if (!t.inSight) blindTime_ += gameDt;
+    const float aimError = _AimTurret(*turn, *pl, t.node, me);
+    float dist = t.node ? glm::length((t.node->position() - me) * vec3(1, 0, 1)) : 0.f;
+    fireWait_ -= dt;
+    if (t.node && t.inSight && std::fabs(aimError) < 6.f && dist < 70.f && fireWait_ <= 0) {
+        nodes_.Press(scene, "bShoot");
+        fireWait_ = 0.1f;
+    }
+    _Drive(*move, _HullDirection(arena, t, me, dist, dt));
+}
+
+BattlePilot::Target BattlePilot::_ChooseTarget(Map& arena, vec3 me) const {
+    // The nearest living enemy in sight, else the nearest one.
+    Target t;
     float best = 1e9f;
-    bool inSight = false;
-    for (auto& e : g->map()->enemyList) {
+    for (auto& e : arena.enemyList) {
         if (!e) continue;
         auto* tank = e->GetComponent<EnemyTank>();
         if (!tank || tank->_dead) continue;
@@ -126,17 +139,18 @@ void BattlePilot::Update(Scene& scene, float dt) {
         float score = d + (sight ? 0.f : 1000.f);
         if (score < best) {
             best = score;
-            target = e.get();
-            inSight = sight;
+            t.node = e.get();
+            t.inSight = sight;
         }
     }
+    return t;
+}
 
-    if (!inSight) blindTime_ += gameDt;
-
-    // Turret: toward the target, released when on it (the turn ramps up again from slow,
-    // which keeps the last degrees precise).
+float BattlePilot::_AimTurret(ui::Joystick& turn, Player& pl, Node* target, vec3 me) {
+    // Toward the target, released when on it (the turn ramps up again from slow, which
+    // keeps the last degrees precise).
     float aimError = 180.f;
-    if (target && pl->_topTank) {
+    if (target && pl._topTank) {
         // Leads a moving target: aims where it will be when the shot gets there.
         vec3 aimAt = target->position();
         if (auto* rb = target->GetComponent<Rigidbody>()) {
@@ -144,31 +158,29 @@ void BattlePilot::Update(Scene& scene, float dt) {
             aimAt += vec3(v.x, 0, v.z) * (glm::length((aimAt - me) * vec3(1, 0, 1)) / kShotSpeed);
         }
         vec3 to = aimAt - me;
-        aimError = DeltaAngle(pl->_topTank->eulerAngles().y, Yaw(to));
+        aimError = DeltaAngle(pl._topTank->eulerAngles().y, Yaw(to));
         if (aimError > 2.5f)
-            turn->Hold({1, 0});
+            turn.Hold({1, 0});
         else if (aimError < -2.5f)
-            turn->Hold({-1, 0});
+            turn.Hold({-1, 0});
         else
-            turn->ReleaseHold();
+            turn.ReleaseHold();
     } else {
-        turn->ReleaseHold();
+        turn.ReleaseHold();
     }
-    float dist = target ? glm::length((target->position() - me) * vec3(1, 0, 1)) : 0.f;
-    fireWait_ -= dt;
-    if (target && inSight && std::fabs(aimError) < 6.f && dist < 70.f && fireWait_ <= 0) {
-        nodes_.Press(scene, "bShoot");
-        fireWait_ = 0.1f;
-    }
+    return aimError;
+}
 
-    // Hull: keep in the distance band, circling in it; break out when stuck.
+vec3 BattlePilot::_HullDirection(Map& arena, const Target& t, vec3 me, float dist, float dt) {
+    // Keep in the distance band, circling in it; break out when stuck.
+    Node* target = t.node;
     vec3 moved = me - lastPos_;
     lastPos_ = me;
     vec3 want{0.f};
     if (target) {
         vec3 toT = Flat(target->position() - me);
         vec3 side = vec3(-toT.z, 0, toT.x) * side_;
-        const bool last = g->map()->enemyList.size() <= 1;
+        const bool last = arena.enemyList.size() <= 1;
         const float nearest = last ? kLastNear : kNear, farthest = last ? kLastFar : kFar;
         if (dist > farthest)
             want = toT + side * 0.35f;
@@ -185,9 +197,9 @@ void BattlePilot::Update(Scene& scene, float dt) {
     // Out of sight for a while: a way round whatever is in between, to a spot that sees
     // the target and that the bot can drive to straight (a wall of ruins between it and
     // the last enemy otherwise kept it pushing at the wall for minutes).
-    blindFor_ = target && !inSight ? blindFor_ + dt : 0.f;
+    blindFor_ = target && !t.inSight ? blindFor_ + dt : 0.f;
     detourFor_ -= dt;
-    if (!target || inSight || glm::length((detour_ - me) * vec3(1, 0, 1)) < 1.5f) detourFor_ = 0;
+    if (!target || t.inSight || glm::length((detour_ - me) * vec3(1, 0, 1)) < 1.5f) detourFor_ = 0;
     if (target && blindFor_ > 0.5f && detourFor_ <= 0) _PlanDetour(me, target->position());
     if (detourFor_ > 0 && escapeFor_ <= 0) want = Flat(detour_ - me);
 
@@ -205,9 +217,14 @@ void BattlePilot::Update(Scene& scene, float dt) {
             detourFor_ = 0;  // that way is blocked after all: a new one from where the escape ends
         }
     }
+    return want;
+}
+
+void BattlePilot::_Drive(ui::Joystick& move, vec3 want) {
+    // The move stick, held toward `want` as the camera sees the ground.
     want = Flat(want);
     if (glm::length(want) < 0.1f) {
-        move->ReleaseHold();
+        move.ReleaseHold();
         return;
     }
     vec3 right = kRight, forward = kForward;
@@ -215,7 +232,7 @@ void BattlePilot::Update(Scene& scene, float dt) {
         right = Flat(cam->GetCamRight());
         forward = Flat(cam->GetCamForward());
     }
-    move->Hold({glm::dot(want, right), glm::dot(want, forward)});
+    move.Hold({glm::dot(want, right), glm::dot(want, forward)});
 }
 
 void BattlePilot::_PlanDetour(vec3 me, vec3 target) {

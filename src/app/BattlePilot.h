@@ -11,6 +11,14 @@
 #include <cstdint>
 #include <random>
 
+namespace platform::ui {
+class Joystick;
+}
+namespace Quavel {
+class Map;
+class Player;
+}  // namespace Quavel
+
 namespace app {
 
 class BattlePilot {
@@ -32,6 +40,19 @@ public:
     float blindTime() const { return blindTime_; }    // seconds of game time, no enemy in sight
 
 private:
+    struct Target {
+        platform::Node* node = nullptr;  // none: no enemy left
+        bool inSight = false;
+    };
+    Target _ChooseTarget(Quavel::Map& arena, platform::vec3 me) const;
+    // Turns the turret toward `target`; how far off it points, degrees (180: no target).
+    float _AimTurret(platform::ui::Joystick& turn, Quavel::Player& player, platform::Node* target,
+                     platform::vec3 me);
+    // Where the hull wants to go (not normalised; zero: nowhere); dist: metres to the
+    // target on the ground.
+    platform::vec3 _HullDirection(Quavel::Map& arena, const Target& t, platform::vec3 me,
+                                  float dist, float dt);
+    void _Drive(platform::ui::Joystick& move, platform::vec3 want);
     // Picks a spot to drive to that sees `target` (ground points, metres).
     void _PlanDetour(platform::vec3 me, platform::vec3 target);
 
