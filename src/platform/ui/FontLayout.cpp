@@ -67,6 +67,103 @@ bool IsCjk(uint32_t cp) {
            (cp >= 0x3000 && cp <= 0x303F);
 }
 
+// A glyph on its line; x: its pen position in text units.
+struct Placed {
+    uint32_t cp;
+    const AtlasGlyph* g;
+    float x;
+};
+using Line = std::vector<Placed>;
+
+// Puts glyphs on lines at the pen, wrapping at `limit` (text units): after a space,
+// or anywhere in Chinese, Japanese and Korean; a word with no place to break is cut.
+class LineBreaker {
+public:
+    LineBreaker(float k, float limit) : k_(k), limit_(limit) {}
+
+    // A new line that the text asks for ('\n').
+    void BreakHere() {
+        lines.emplace_back();
+        penX_ = 0;
+        lastBreak_ = -1;
+    }
+    // Moves the pen by `dx` text units (kerning).
+    void Move(float dx) { penX_ += dx; }
+    // Puts `g` at the pen, first wrapping when it would pass the limit; counts a cut
+    // word in `cutWords`.
+    void Add(uint32_t cp, const AtlasGlyph& g, int& cutWords) {
+        auto& cur = lines.back();
+        const bool cjk = IsCjk(cp);
+        if (cp == ' ') {
+            lastBreak_ = int(cur.size()) + 1;
+        } else if (cjk && !cur.empty()) {
+            lastBreak_ = int(cur.size());
+        }
+        const float right = penX_ + g.advance * k_;
+        if (cp != ' ' && right > limit_ && !cur.empty()) {
+            if (lastBreak_ > 0 && lastBreak_ <= int(cur.size())) {
+                Wrap(size_t(lastBreak_));
+            } else {
+                // No place to break: the word is cut (a CJK run breaks anywhere, so a
+                // cut only counts inside a run of other letters).
+                if (!IsCjk(cur.back().cp)) ++cutWords;
+                Wrap(cur.size());
+            }
+        }
+        lines.back().push_back({cp, &g, penX_});
+        penX_ += g.advance * k_;
+        if (cjk) lastBreak_ = int(lines.back().size());
+    }
+
+    std::vector<Line> lines = std::vector<Line>(1);
+
+private:
+    // The current line's glyphs from `from` on go to a new line.
+    void Wrap(size_t from) {
+        auto& cur = lines.back();
+        Line moved(cur.begin() + ptrdiff_t(from), cur.end());
+        cur.resize(from);
+        // Spaces at the start of the wrapped line are dropped.
+        size_t skip = 0;
+        while (skip < moved.size() && moved[skip].cp == ' ') ++skip;
+        moved.erase(moved.begin(), moved.begin() + ptrdiff_t(skip));
+        float shift = moved.empty() ? 0.f : moved.front().x;
+        for (auto& p : moved) p.x -= shift;
+        penX_ = moved.empty() ? 0.f : moved.back().x + moved.back().g->advance * k_;
+        lines.push_back(std::move(moved));
+        lastBreak_ = -1;
+    }
+
+    float k_, limit_;
+    float penX_ = 0;
+    int lastBreak_ = -1;  // index in the current line where a new line may start
+};
+
+// A line's width: it ends at the last non-space glyph's advance.
+float LineWidth(const Line& l, float k) {
+    for (size_t i = l.size(); i-- > 0;) {
+        if (l[i].cp != ' ') return l[i].x + l[i].g->advance * k;
+    }
+    return 0.f;
+}
+
+// The quads of line `li`, whose baseline is at `baseline` (text units, y up).
+void AddQuads(const Line& line, int li, float baseline, float k, TextLayout& out) {
+    for (auto& p : line) {
+        if (!p.g->hasBitmap) continue;
+        const auto& g = *p.g;
+        LaidGlyph lg;
+        lg.min = {p.x + g.xoff * k, baseline - (g.yoff + float(g.h)) * k};
+        lg.max = {p.x + (g.xoff + float(g.w)) * k, baseline - g.yoff * k};
+        lg.uv0 = {float(g.x), float(g.y + g.h)};
+        lg.uv1 = {float(g.x + g.w), float(g.y)};
+        lg.line = li;
+        lg.codepoint = p.cp;
+        lg.fakeBold = g.fakeBold;
+        out.glyphs.push_back(lg);
+    }
+}
+
 }  // namespace
 
 TextLayout LayOutText(GlyphSource& glyphs, std::string_view utf8, const LayoutSettings& s) {
@@ -79,45 +176,12 @@ TextLayout LayOutText(GlyphSource& glyphs, std::string_view utf8, const LayoutSe
     const float natural = faceNatural * k;
     out.lineHeight = natural * s.lineSpacing;
 
-    struct Pending {
-        uint32_t cp;
-        const AtlasGlyph* g;
-        float x;  // pen position in text units
-    };
-    std::vector<std::vector<Pending>> lines(1);
-    float penX = 0;
-    int lastBreak = -1;  // index in the current line where a new line may start
+    LineBreaker breaker(k, s.maxWidth > 0 ? s.maxWidth : 1e30f);
     const AtlasGlyph* prev = nullptr;
-    const float limit = s.maxWidth > 0 ? s.maxWidth : 1e30f;
-
-    auto lineWidth = [&](const std::vector<Pending>& l) {
-        // The width ends at the last non-space glyph's advance.
-        for (size_t i = l.size(); i-- > 0;) {
-            if (l[i].cp != ' ') return l[i].x + l[i].g->advance * k;
-        }
-        return 0.f;
-    };
-    auto newLine = [&](size_t from) {
-        auto& cur = lines.back();
-        std::vector<Pending> moved(cur.begin() + ptrdiff_t(from), cur.end());
-        cur.resize(from);
-        // Spaces at the start of the wrapped line are dropped.
-        size_t skip = 0;
-        while (skip < moved.size() && moved[skip].cp == ' ') ++skip;
-        moved.erase(moved.begin(), moved.begin() + ptrdiff_t(skip));
-        float shift = moved.empty() ? 0.f : moved.front().x;
-        for (auto& p : moved) p.x -= shift;
-        penX = moved.empty() ? 0.f : moved.back().x + moved.back().g->advance * k;
-        lines.push_back(std::move(moved));
-        lastBreak = -1;
-    };
-
     for (uint32_t cp : DecodeUtf8(utf8)) {
         if (cp == '\r') continue;
         if (cp == '\n') {
-            lines.emplace_back();
-            penX = 0;
-            lastBreak = -1;
+            breaker.BreakHere();
             prev = nullptr;
             continue;
         }
@@ -127,47 +191,16 @@ TextLayout LayOutText(GlyphSource& glyphs, std::string_view utf8, const LayoutSe
             ++out.missingGlyphs;
             continue;
         }
-        if (prev) penX += glyphs.Kern(style, *prev, g) * k;
-        auto& cur = lines.back();
-        const bool cjk = IsCjk(cp);
-        if (cp == ' ') {
-            lastBreak = int(cur.size()) + 1;
-        } else if (cjk && !cur.empty()) {
-            lastBreak = int(cur.size());
-        }
-        const float right = penX + g.advance * k;
-        if (cp != ' ' && right > limit && !cur.empty()) {
-            if (lastBreak > 0 && lastBreak <= int(cur.size())) {
-                newLine(size_t(lastBreak));
-            } else {
-                // No place to break: the word is cut (a CJK run breaks anywhere, so a
-                // cut only counts inside a run of other letters).
-                if (!IsCjk(cur.back().cp)) ++out.cutWords;
-                newLine(cur.size());
-            }
-        }
-        lines.back().push_back({cp, &g, penX});
-        penX += g.advance * k;
-        if (cjk) lastBreak = int(lines.back().size());
+        if (prev) breaker.Move(glyphs.Kern(style, *prev, g) * k);
+        breaker.Add(cp, g, out.cutWords);
         prev = &g;
     }
 
+    const std::vector<Line>& lines = breaker.lines;
     for (size_t li = 0; li < lines.size(); ++li) {
         const float baseline = -(ascent + float(li) * out.lineHeight);
-        for (auto& p : lines[li]) {
-            if (!p.g->hasBitmap) continue;
-            const auto& g = *p.g;
-            LaidGlyph lg;
-            lg.min = {p.x + g.xoff * k, baseline - (g.yoff + float(g.h)) * k};
-            lg.max = {p.x + (g.xoff + float(g.w)) * k, baseline - g.yoff * k};
-            lg.uv0 = {float(g.x), float(g.y + g.h)};
-            lg.uv1 = {float(g.x + g.w), float(g.y)};
-            lg.line = int(li);
-            lg.codepoint = p.cp;
-            lg.fakeBold = g.fakeBold;
-            out.glyphs.push_back(lg);
-        }
-        float w = lineWidth(lines[li]);
+        AddQuads(lines[li], int(li), baseline, k, out);
+        float w = LineWidth(lines[li], k);
         out.lineWidths.push_back(w);
         out.size.x = std::max(out.size.x, w);
     }
