@@ -103,13 +103,15 @@ int KeyCode(std::string k) {
     return 0;
 }
 
-// A command's arguments (tok[0] is its name, c.op already set) into `c`; the usage
-// to show when they do not fit, "" when they do.
-std::string ReadArguments(const std::vector<Token>& tok, ScriptedInput::Command& c) {
-    const std::string& cmd = tok[0].text;
-    size_t at = 1;
-    auto count = [&](size_t lo, size_t hi) { return tok.size() - 1 >= lo && tok.size() - 1 <= hi; };
-    auto position = [&](ScriptedInput::Position* p) -> bool {
+// Reads a command's arguments in turn, from tok[1] on.
+struct Arguments {
+    const std::vector<Token>& tok;
+    size_t at = 1;  // the next one
+
+    // Whether there are from lo to hi arguments in all.
+    bool Count(size_t lo, size_t hi) const { return tok.size() - 1 >= lo && tok.size() - 1 <= hi; }
+    // X Y in reference pixels, or @Name.
+    bool Position(ScriptedInput::Position* p) {
         if (at < tok.size() && !tok[at].text.empty() && tok[at].text[0] == '@') {
             p->named = true;
             p->name = tok[at].text.substr(1);
@@ -122,67 +124,76 @@ std::string ReadArguments(const std::vector<Token>& tok, ScriptedInput::Command&
         p->reference = vec2(float(x), float(y));
         at += 2;
         return true;
-    };
-    auto seconds = [&](double* v) {
-        return at < tok.size() && Number(tok[at++].text, v, 0, kMaxSeconds);
-    };
-    auto name = [&](std::string* n) {
+    }
+    bool Seconds(double* v) { return at < tok.size() && Number(tok[at++].text, v, 0, kMaxSeconds); }
+    // A node's name, with or without its @.
+    bool Name(std::string* n) {
         if (at >= tok.size()) return false;
         *n = tok[at++].text;
         if (!n->empty() && (*n)[0] == '@') n->erase(0, 1);
         return !n->empty();
-    };
+    }
+};
+
+// A command's arguments (tok[0] is its name, c.op already set) into `c`; the usage
+// to show when they do not fit, "" when they do.
+std::string ReadArguments(const std::vector<Token>& tok, ScriptedInput::Command& c) {
+    const std::string& cmd = tok[0].text;
+    Arguments args{tok};
     const std::string usage = "usage: ";
     switch (c.op) {
         case Op::Wait:
-            if (!count(1, 1) || !seconds(&c.seconds)) return usage + "wait SECONDS";
+            if (!args.Count(1, 1) || !args.Seconds(&c.seconds)) return usage + "wait SECONDS";
             break;
         case Op::Frames: {
             double n;
-            if (!count(1, 1) || !Number(tok[1].text, &n, 0, kMaxFrames) || n != std::floor(n))
+            if (!args.Count(1, 1) || !Number(tok[1].text, &n, 0, kMaxFrames) || n != std::floor(n))
                 return usage + "frames N (a whole number from 0 to 2147483647)";
             c.count = int(n);
             break;
         }
         case Op::Press:
         case Op::Tap:
-            if (!position(&c.a) || at != tok.size())
+            if (!args.Position(&c.a) || args.at != tok.size())
                 return usage + cmd + " X Y | " + cmd + " @Name";
             break;
         case Op::Move:
-            if (!position(&c.a)) return usage + "move POS [SECONDS]";
-            if (at < tok.size() && !seconds(&c.seconds)) return usage + "move POS [SECONDS]";
-            if (at != tok.size()) return usage + "move POS [SECONDS]";
+            if (!args.Position(&c.a)) return usage + "move POS [SECONDS]";
+            if (args.at < tok.size() && !args.Seconds(&c.seconds))
+                return usage + "move POS [SECONDS]";
+            if (args.at != tok.size()) return usage + "move POS [SECONDS]";
             break;
         case Op::Drag:
             c.seconds = 0.5;
-            if (!position(&c.a) || !position(&c.b)) return usage + "drag POS POS [SECONDS]";
-            if (at < tok.size() && !seconds(&c.seconds)) return usage + "drag POS POS [SECONDS]";
-            if (at != tok.size()) return usage + "drag POS POS [SECONDS]";
+            if (!args.Position(&c.a) || !args.Position(&c.b))
+                return usage + "drag POS POS [SECONDS]";
+            if (args.at < tok.size() && !args.Seconds(&c.seconds))
+                return usage + "drag POS POS [SECONDS]";
+            if (args.at != tok.size()) return usage + "drag POS POS [SECONDS]";
             break;
         case Op::Key:
-            if (!count(1, 1) || !(c.key = KeyCode(tok[1].text)))
+            if (!args.Count(1, 1) || !(c.key = KeyCode(tok[1].text)))
                 return "unknown key \"" + (tok.size() > 1 ? tok[1].text : "") + "\"";
             break;
         case Op::Stick: {
             double x, y;
-            if (!count(4, 4) || !name(&c.text) || !Number(tok[2].text, &x) ||
+            if (!args.Count(4, 4) || !args.Name(&c.text) || !Number(tok[2].text, &x) ||
                 !Number(tok[3].text, &y))
                 return usage + "stick NAME X Y SECONDS";
-            at = 4;
-            if (!seconds(&c.seconds)) return usage + "stick NAME X Y SECONDS";
+            args.at = 4;
+            if (!args.Seconds(&c.seconds)) return usage + "stick NAME X Y SECONDS";
             c.direction = vec2(float(x), float(y));
             break;
         }
         case Op::Click:
-            if (!count(1, 1) || !name(&c.text)) return usage + "click NAME";
+            if (!args.Count(1, 1) || !args.Name(&c.text)) return usage + "click NAME";
             break;
         case Op::Type:
             if (tok.size() < 2) return usage + "type TEXT";
             for (size_t i = 1; i < tok.size(); ++i) c.text += (i > 1 ? " " : "") + tok[i].text;
             break;
         case Op::Screenshot:
-            if (!count(1, 1)) return usage + "screenshot PATH";
+            if (!args.Count(1, 1)) return usage + "screenshot PATH";
             c.text = tok[1].text;
             break;
         case Op::Release:
