@@ -151,6 +151,18 @@ TEST_F(SettingsPicture, EveryLanguageFitsAndTheSwitchesReadAtAGlance) {
             }
             return n;
         };
+        // The on/off word as drawn stays clear of the knob.
+        for (const Ref<ui::Button>& b : {s->bSoundEffect, s->bVibration}) {
+            Node* sw = b->node().Find("Switch");
+            auto* word = sw->Find("State")->GetComponent<ui::Text>();
+            auto r = word->GetComponent<ui::RectTransform>()->GetWorldCorners();
+            auto k = sw->Find("Knob")->GetComponent<ui::RectTransform>()->GetWorldCorners();
+            const float w = word->layout().size.x * scale;
+            const bool left = word->alignment == ui::TextAnchor::MiddleLeft;
+            const float from = left ? r[0].x : r[1].x - w, to = left ? r[0].x + w : r[1].x;
+            EXPECT_TRUE(to <= k[0].x || from >= k[1].x)
+                << word->text << " at " << from << ".." << to << " under the knob " << k[0].x << ".." << k[1].x;
+        }
         EXPECT_GT(greens(s->bSoundEffect), 20);
         EXPECT_EQ(greens(s->bVibration), 0);
     }
