@@ -192,25 +192,19 @@ void BuildGuide(Scene& scene, Game& game, Node* homeHud) {
     Node* canvas = ui::CreateCanvas(scene, "Guide", 11);  // over the header, under the chest's
     canvas->SetActive(false);
     Node* hand = ui::CreateUINode(canvas, "Pointer", ui::RectDef::At({0.f, 0.f}, {10, 10}));
-    // The finger's tip at the node: the hand hangs below and a little right of it.
+    // The finger's tip at the node, the hand above it pointing down: the tier numbers
+    // sit at the parts' bases' front right, under a part's middle where the finger
+    // presses, so a hand hanging below covered the number of the part it showed.
     // A ring where the finger presses makes the tap and the drag's start easy to see.
-    ui::Image* ring = ui::CreateImage(hand, "Press", ui::RectDef::At({0.5f, 0.5f}, {150, 150}),
-                                      ui::Sprite::Ring(0.16f), {1.f, 1.f, 1.f, 0.85f});
+    ui::Image* ring = ui::CreateImage(hand, "Press", ui::RectDef::At({0.5f, 0.5f}, {120, 120}),
+                                      ui::Sprite::Ring(0.18f), {1.f, 1.f, 1.f, 0.85f});
     ring->raycastTarget = false;
-    ui::Text* glyph = ui::CreateText(hand, "Hand", ui::RectDef::At({0.5f, 0.5f}, {360, 360}, {50, -150}),
-                                     "\u261D", 280.f, vec4(1.f));
-    glyph->outlineWidth = 14.f;
-    glyph->outlineColor = {0.20f, 0.12f, 0.06f, 0.95f};
-    glyph->wrap = false;
-    glyph->raycastTarget = false;
-    // Pointing down from above, for a target near the bottom edge (the play button).
-    ui::Text* down = ui::CreateText(hand, "HandDown", ui::RectDef::At({0.5f, 0.5f}, {360, 360}, {40, 150}),
+    ui::Text* down = ui::CreateText(hand, "HandDown", ui::RectDef::At({0.5f, 0.5f}, {360, 360}, {-20, 110}),
                                     "\u261F", 280.f, vec4(1.f));
     down->outlineWidth = 14.f;
-    down->outlineColor = glyph->outlineColor;
+    down->outlineColor = {0.20f, 0.12f, 0.06f, 0.95f};
     down->wrap = false;
     down->raycastTarget = false;
-    down->node().SetActive(false);
     hand->SetActive(false);
 
     auto* guide = canvas->AddComponent<HomeGuide>();
