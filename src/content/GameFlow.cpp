@@ -35,10 +35,12 @@ using namespace Quavel;
 namespace {
 
 // Where the chest opens: over the gap between the forge and the grid, a little raised,
-// nearer the grid so every slot is a short hop; it waits off the screen's left edge
-// (world +x shows on the left for the home camera).
+// nearer the grid so every slot is a short hop. It waits below the screen's bottom
+// edge, toward the camera in the screen's middle column (the camera is at x -0.55), and
+// rises into view over the grid and the play button: from the side it slid along the
+// forge's lower slots on every screen shape.
 constexpr vec3 kChestInView{-0.55f, 0.9f, -3.55f};
-constexpr vec3 kChestOutOfView{9.5f, 0.9f, -3.55f};
+constexpr vec3 kChestOutOfView{-0.55f, 0.9f, 7.5f};
 
 // The home view: the board's own framing, aimed a little nearer and opened a little
 // wider, so the play button has the strip under the grid to itself.
