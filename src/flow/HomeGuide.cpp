@@ -253,11 +253,25 @@ void HomeGuide::LateUpdate() {
         }
         case Step::Play: {
             if (!playButton || !playButton->activeInHierarchy()) return HidePointer();
-            // On the button's right part, off the word; the hand comes down from above.
+            // On the button's right part, off the word (a long one, "Играть", reaches
+            // past three quarters of the button): the ring's middle at least half a
+            // ring right of the word's drawn end. The hand comes down from above.
             vec2 at = OnScreen(*playButton);
             if (auto* rt = playButton->GetComponent<ui::RectTransform>()) {
                 auto c = rt->GetWorldCorners();
-                at = {glm::mix(c[0].x, c[2].x, 0.75f), glm::mix(c[0].y, c[2].y, 0.55f)};
+                float x = glm::mix(c[0].x, c[2].x, 0.75f);
+                const Node* label = playButton->FindDeep("Text");
+                auto* word = label ? label->GetComponent<ui::Text>() : nullptr;
+                const Node* ring = pointer->Find("Press");
+                const auto* ringRt = ring ? ring->GetComponent<ui::RectTransform>() : nullptr;
+                if (word && ringRt && !word->text.empty()) {
+                    const float scale = label->lossyScale().x;
+                    const float wordEnd = label->GetComponent<ui::RectTransform>()->worldCenter().x +
+                                          word->layout().size.x * scale / 2.f;
+                    const float ringRadius = ringRt->sizeDelta.x * pointer->lossyScale().x / 2.f;
+                    x = std::max(x, wordEnd + ringRadius * 1.15f);
+                }
+                at = {std::min(x, glm::mix(c[0].x, c[2].x, 0.94f)), glm::mix(c[0].y, c[2].y, 0.55f)};
             }
             return ShowTap(at);
         }

@@ -31,6 +31,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UI.h"
+#include "services/I18nManager.h"
 #include "services/QVServices.h"
 #include "services/SettingManager.h"
 
@@ -714,6 +715,49 @@ TEST_F(HomeScreenTest, TheGuideHandLeavesTheTierNumbersReadable) {
         }
         EXPECT_GT(shown, 15) << "the hand shows the lesson";
         EXPECT_EQ(hidden, std::vector<std::string>{}) << "numbers under the hand";
+    }
+}
+
+// The tap on the play button leaves its word readable in every language: the word's
+// drawn lines read the same with the hand and its ring drawn as without them.
+TEST_F(HomeScreenTest, TheTapOnPlayLeavesTheWordReadable) {
+    Node* hand = scene->Find("Guide/Pointer");
+    ASSERT_NE(hand, nullptr);
+    auto* guide = scene->FindObjectOfType<HomeGuide>();
+    QVBehaviour::DATAMANAGER->SetBool("GuideEquip", true);  // the lesson now: press Play
+    Frames(150);
+    auto* i18n = QVBehaviour::QVMANAGER->i18nManager.get();
+    Node* label = scene->Find("HomeHud/bPlay/Text");
+    ASSERT_NE(label, nullptr);
+    auto* word = label->GetComponent<ui::Text>();
+    for (const std::string lang : {"EN", "DE", "ES", "FR", "RU", "ZH"}) {
+        SCOPED_TRACE(lang);
+        while (i18n->GetLanguage() != lang) i18n->NextLanguages();
+        for (int f = 0; f < 54; f += 6) {  // a whole press, 0.9 s
+            Frames(6);
+            ASSERT_TRUE(guide->IsPointerShown());
+            // The word's drawn box (its lines are centred in the label).
+            const vec3 mid = label->GetComponent<ui::RectTransform>()->worldCenter();
+            const vec2 half = word->layout().size * label->lossyScale().x / 2.f;
+            std::vector<vec4> with;
+            for (float fx = 0.f; fx <= 1.f; fx += 0.05f)
+                for (float fy = 0.1f; fy < 0.95f; fy += 0.1f)
+                    with.push_back(PixelAt(vec2(mid) - half + vec2(fx, fy) * half * 2.f));
+            hand->SetActive(false);
+            scene->RunRender();
+            int changed = 0, i = 0;
+            for (float fx = 0.f; fx <= 1.f; fx += 0.05f)
+                for (float fy = 0.1f; fy < 0.95f; fy += 0.1f) {
+                    const vec4 p = PixelAt(vec2(mid) - half + vec2(fx, fy) * half * 2.f);
+                    changed += glm::length(vec3(p) - vec3(with[size_t(i++)])) > 0.15f;
+                }
+            hand->SetActive(true);
+            EXPECT_EQ(changed, 0) << "the hand over \"" << word->text << "\" " << f << " frames in";
+            if (lang == "RU" && f == 0) {
+                scene->RunRender();
+                ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath("home/guide-play-RU.png")).ok());
+            }
+        }
     }
 }
 
