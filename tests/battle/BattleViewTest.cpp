@@ -373,6 +373,28 @@ TEST_F(SightLineTest, ScenerybetweenTheCameraAndTheTankFadesAndComesBack) {
     EXPECT_FLOAT_EQ(look->material()->color.a, authored);
 }
 
+// A small prop just in front of the tank, on the line to its near wheels only, fades
+// too (it hid the near end of the hull while missing the lines to its middle and sides).
+TEST_F(SightLineTest, APropInFrontOfTheHullsNearEndFades) {
+    Game* game = QVBehaviour::GAME.get();
+    game->set_state(Game::States::Playing);
+    Frames(30);
+    auto* sight = scene->FindObjectsOfType<ClearSightLine>().at(0);
+    Camera* cam = Camera::main();
+    Node& tank = QVBehaviour::PLAYER->node();
+    Node* rock = game->mapNode()->FindDeep("Props")->GetChild(0);
+    rock->SetLocalScale(rock->localScale() * 0.25f);
+    for (int f = 0; f < 30; ++f) {
+        const vec3 eye = cam->node().position();
+        vec3 toward = tank.position() - eye;
+        toward.y = 0.f;
+        const vec3 nearEnd = tank.position() + vec3(0, 0.3f, 0) - glm::normalize(toward) * 0.9f;
+        rock->SetPosition(glm::mix(eye, nearEnd, 0.93f));
+        Frames(1);
+    }
+    EXPECT_TRUE(sight->IsFaded(*rock)) << "the prop over the hull's near end";
+}
+
 TEST_F(SightLineTest, TheNearWallFadesWhenTheTankDrivesAlongIt) {
     Game* game = QVBehaviour::GAME.get();
     game->set_state(Game::States::Playing);
