@@ -162,6 +162,20 @@ TEST_P(MenusPicture, HomeBattleWinAndDefeatReadAtAGlance) {
     EXPECT_NEAR(lose->FillLoot->fillAmount, 0.33f, 0.01f);
     EXPECT_EQ(icons(&lose->node()), (std::vector<std::string>{"1"})) << "the consolation part";
     EXPECT_EQ(TextOf(&lose->node(), "LootLabel"), zh ? "获得的奖励" : "Rewards earned");
+
+    // ---- home again: the bubble on the board says what it offers, whole on the screen
+    game()->set_state(Game::States::Home);
+    Seconds(4.f);
+    Shot("home-bubble");
+    auto* offer = scene->FindObjectOfType<BubbleOfferLabel>();
+    ASSERT_NE(offer, nullptr);
+    ASSERT_TRUE(offer->pill()->activeInHierarchy()) << "the offer shows at home";
+    auto c = offer->pill()->GetComponent<ui::RectTransform>()->GetWorldCorners();
+    EXPECT_GE(std::min(c[0].x, c[2].x), 0.f);
+    EXPECT_LE(std::max(c[0].x, c[2].x), float(Screen().w));
+    EXPECT_GE(std::min(c[0].y, c[2].y), 0.f);
+    EXPECT_LE(std::max(c[0].y, c[2].y), float(Screen().h));
+    EXPECT_EQ(TextOf(offer->pill(), "Text"), zh ? "观看广告以打开" : "Watch an ad to open");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MenusPicture,
