@@ -133,7 +133,7 @@ void Autoplay::_EnterPhase(Phase p, Scene& scene) {
         battleTime_ = blindTime_ = 0;
         stuckFor_ = escapeFor_ = sideFor_ = fireWait_ = 0;
         Game* g = TheGame();
-        enemiesAtStart_ = g && g->map() ? int(g->map()->enemyList.size()) : 0;
+        enemiesAtStart_ = g && Map::Current() ? int(Map::Current()->enemyList.size()) : 0;
         enemiesLeft_ = enemiesAtStart_;
         Log::Info("Autoplay", "battle {} starts at level {}: {} enemies", battles_ + 1,
                   QVBehaviour::DATAMANAGER ? QVBehaviour::DATAMANAGER->GetLevel() : 1, enemiesAtStart_);
@@ -147,7 +147,7 @@ void Autoplay::_BattleOver(bool won) {
     if (won) ++wins_;
     int destroyed = 0;
     Game* g = TheGame();
-    if (g && g->map()) destroyed = enemiesAtStart_ - int(g->map()->enemyList.size());
+    if (g && Map::Current()) destroyed = enemiesAtStart_ - int(Map::Current()->enemyList.size());
     Player* pl = QVBehaviour::PLAYER.get();
     float hp = pl ? std::max(0.f, pl->currentHealth) : 0.f;
     float maxHp = pl ? pl->maxHealth : 0.f;
@@ -315,11 +315,11 @@ void Autoplay::_Battle(Scene& scene, float dt) {
     Player* pl = QVBehaviour::PLAYER.get();
     auto* move = _Find<ui::Joystick>(scene, "moveJoystick");
     auto* turn = _Find<ui::Joystick>(scene, "rotateJoystick");
-    if (!g || !pl || !g->map() || !move || !turn) return;
+    if (!g || !pl || !Map::Current() || !move || !turn) return;
     const float gameDt = dt * scene.clock().timeScale;
     battleTime_ += gameDt;
     const vec3 me = pl->node().position();
-    if (int left = int(g->map()->enemyList.size()); left != enemiesLeft_) {
+    if (int left = int(Map::Current()->enemyList.size()); left != enemiesLeft_) {
         enemiesLeft_ = left;
         Log::Info("Autoplay", "{:.1f} s: an enemy is destroyed, {} left", battleTime_, left);
     }
@@ -328,7 +328,7 @@ void Autoplay::_Battle(Scene& scene, float dt) {
     Node* target = nullptr;
     float best = 1e9f;
     bool inSight = false;
-    for (auto& e : g->map()->enemyList) {
+    for (auto& e : Map::Current()->enemyList) {
         if (!e) continue;
         auto* tank = e->GetComponent<EnemyTank>();
         if (!tank || tank->_dead) continue;
@@ -388,7 +388,7 @@ void Autoplay::_Battle(Scene& scene, float dt) {
     if (target) {
         vec3 toT = Flat(target->position() - me);
         vec3 side = vec3(-toT.z, 0, toT.x) * side_;
-        const bool last = g->map()->enemyList.size() <= 1;
+        const bool last = Map::Current()->enemyList.size() <= 1;
         const float nearest = last ? kLastNear : kNear, farthest = last ? kLastFar : kFar;
         if (dist > farthest)
             want = toT + side * 0.35f;

@@ -118,10 +118,9 @@ bool BattleMarkers::_KeepInside(EnemyTank& e, float screenWidth) {
     return tankAcross;
 }
 
-void BattleMarkers::_PlaceLabels(bool playing, float areaTop, float k) {
-    Game* g = GAME.get();
+void BattleMarkers::_PlaceLabels(Map& map, bool playing, float areaTop, float k) {
     const float width = camera->PixelSize().x;
-    for (const auto& n : g->map()->enemyList) {
+    for (const auto& n : map.enemyList) {
         if (!n) continue;
         auto* e = n->GetComponent<EnemyTank>();
         if (!e || e->_dead || !e->nameGO) continue;
@@ -150,10 +149,11 @@ void BattleMarkers::LateUpdate() {
     const bool playing = g && g->state() == Game::States::Playing;
     if (ring && ring->activeSelf() != playing) ring->SetActive(playing);
     Player* player = PLAYER.get();
+    Map* map = Map::Current();
     const float k = 1.f - std::exp(-kLabelFadeRate * Time::deltaTime());
     // The labels, while an arena is up: in a battle and behind its result card.
-    if (g && g->map() && camera && view) _PlaceLabels(playing, view->Area().top, k);
-    if (!playing || !camera || !view || !player || !g->map()) {
+    if (map && camera && view) _PlaceLabels(*map, playing, view->Area().top, k);
+    if (!playing || !camera || !view || !player || !map) {
         _HideFrom(0);
         return;
     }
@@ -168,7 +168,7 @@ void BattleMarkers::LateUpdate() {
     tank = glm::clamp(tank, lo, hi);
 
     size_t used = 0;
-    for (const auto& n : g->map()->enemyList) {
+    for (const auto& n : map->enemyList) {
         if (!n) continue;
         auto* e = n->GetComponent<EnemyTank>();
         if (!e || e->_dead) continue;

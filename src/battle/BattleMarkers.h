@@ -29,6 +29,7 @@ namespace Quavel {
 
 class BattleCamera;
 class EnemyTank;
+class Map;
 
 class BattleMarkers : public QVBehaviour {
 public:
@@ -60,7 +61,7 @@ private:
     // Back to the label's authored spot over its tank, then slid inside the screen's
     // sides; answers whether its tank's middle is on the screen across.
     bool _KeepInside(EnemyTank& enemy, float screenWidth);
-    void _PlaceLabels(bool playing, float areaTop, float k);
+    void _PlaceLabels(Map& map, bool playing, float areaTop, float k);
 
     struct LabelHome {
         Ref<platform::Node> label;

@@ -8,19 +8,21 @@
 
 namespace Quavel::GameUtils {
 
-Ref<QVManager> BaseManager::QVMANAGER;
 Ref<Ads> BaseManager::CROSSPROMO;
 
+QVManager* BaseManager::qvManager() const {
+    return QVManager::instance.get();
+}
+
 bool BaseManager::IsInit() {
-    return QVMANAGER && CROSSPROMO;
+    return QVManager::instance && CROSSPROMO;
 }
 
 void BaseManager::Awake() {
-    if (IsInit()) return;
+    if (CROSSPROMO) return;
     for (const auto& root : scene().roots()) {
-        if (!QVMANAGER) QVMANAGER = root->GetComponentInChildren<QVManager>(true);
-        if (!CROSSPROMO) CROSSPROMO = root->GetComponentInChildren<Ads>(true);
-        if (IsInit()) return;
+        CROSSPROMO = root->GetComponentInChildren<Ads>(true);
+        if (CROSSPROMO) return;
     }
 }
 
@@ -33,8 +35,9 @@ void BaseManager::OnDestroy() {
 }
 
 QVConfig& BaseManager::config() const {
-    assert(QVMANAGER && QVMANAGER->qvConfig && "service used without its hub");
-    return *QVMANAGER->qvConfig;
+    QVManager* hub = qvManager();
+    assert(hub && hub->qvConfig && "service used without its hub");
+    return *hub->qvConfig;
 }
 
 }  // namespace Quavel::GameUtils
