@@ -33,7 +33,12 @@ Button* Action(Node* parent, const char* name, const RectDef& rect, const char* 
     if (Node* label = b->node().Find("Label")) {
         label->AddComponent<I18nElement>()->_key = key;
         if (auto* t = label->GetComponent<Text>()) {
-            t->wrap = false;
+            // Two lines rather than a smaller size ("Alle akzeptieren" on one line
+            // shrank to half the size of "Nicht jetzt" beside it), at a size the
+            // longest single word ("Подтвердить") still takes: a pair reads as one.
+            t->fontSize = 54.f;
+            t->wrap = true;
+            t->lineSpacing = 0.9f;
             t->bestFit = true;
             t->minSize = 28.f;
         }

@@ -231,7 +231,7 @@ TEST_P(GdprFit, EveryStepFitsWhatItHoldsInEveryLanguage) {
         auto c = n.GetComponent<ui::RectTransform>()->GetWorldCorners();
         return std::pair{c[0].y, c[2].y};
     };
-    for (const std::string lang : {"EN", "FR", "RU", "ZH"}) {
+    for (const std::string lang : {"EN", "DE", "FR", "RU", "ZH"}) {
         SCOPED_TRACE(lang);
         while (hub->i18nManager->GetLanguage() != lang) hub->i18nManager->NextLanguages();
         g().Show(nullptr);
@@ -267,8 +267,15 @@ TEST_P(GdprFit, EveryStepFitsWhatItHoldsInEveryLanguage) {
                     for (ui::RectTransform* r : n->GetComponentsInChildren<ui::RectTransform>())
                         lowest = std::min(lowest, box(r->node()).first);
             float buttons = -1e9f;  // the buttons' top
+            std::vector<float> sizes;  // their words' sizes: a pair reads as one
             for (auto& child : panel.children())
-                if (child->GetComponent<ui::Button>()) buttons = std::max(buttons, box(*child).second);
+                if (child->GetComponent<ui::Button>()) {
+                    buttons = std::max(buttons, box(*child).second);
+                    if (Node* l = child->Find("Label")) sizes.push_back(l->GetComponent<ui::Text>()->usedSize());
+                }
+            ASSERT_EQ(sizes.size(), 2u);
+            EXPECT_LT(std::max(sizes[0], sizes[1]), 1.2f * std::min(sizes[0], sizes[1]))
+                << "the buttons' words at " << sizes[0] << " and " << sizes[1];
             const float most = 160.f * scale;  // free space, at most (canvas units on the screen)
             EXPECT_LT(titleBottom - (mid + half), most) << "a gap under the title";
             EXPECT_GT(titleBottom - (mid + half), 0.f) << "the text runs into the title";
