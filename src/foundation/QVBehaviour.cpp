@@ -8,13 +8,6 @@ namespace Quavel {
 
 using namespace platform;
 
-Ref<Game> QVBehaviour::GAME;
-Ref<DataManager> QVBehaviour::DATAMANAGER;
-Ref<ResourcesManager> QVBehaviour::RESOURCESMANAGER;
-Ref<GameUtils::QVManager> QVBehaviour::QVMANAGER;
-Ref<Player> QVBehaviour::PLAYER;
-Ref<Cam> QVBehaviour::CAM;
-
 void QVBehaviour::ResetRegistry() {
     GAME.reset();
     DATAMANAGER.reset();

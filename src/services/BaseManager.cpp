@@ -8,9 +8,6 @@
 
 namespace Quavel::GameUtils {
 
-Ref<QVManager> BaseManager::QVMANAGER;
-Ref<Ads> BaseManager::CROSSPROMO;
-
 bool BaseManager::IsInit() {
     return QVMANAGER && CROSSPROMO;
 }

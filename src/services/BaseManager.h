@@ -5,11 +5,13 @@
 // OnDestroyNotQuitting is skipped during shutdown.
 #pragma once
 
+#include "foundation/QVBehaviour.h"
 #include "platform/scene/Scene.h"
 
 namespace Quavel::GameUtils {
 
 using platform::Ref;
+using Quavel::RegistrySlot;
 
 class QVManager;
 class Ads;
@@ -17,8 +19,9 @@ class QVConfig;
 
 class BaseManager : public platform::Component {
 public:
-    static Ref<QVManager> QVMANAGER;
-    static Ref<Ads> CROSSPROMO;
+    // Slots of the current engine context (empty in every new one).
+    static constexpr RegistrySlot<QVManager, BaseManager> QVMANAGER{};
+    static constexpr RegistrySlot<Ads, BaseManager> CROSSPROMO{};
 
     bool isQuitting = false;
 
