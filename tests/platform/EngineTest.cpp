@@ -4,6 +4,7 @@
 
 #include "foundation/QVBehaviour.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,22 @@ TEST(Engine, StateGoesInReverseOrderAndStateMadeDuringTeardownGoesToo) {
     }
     EXPECT_EQ(gone, (std::vector<std::string>{"second", "late", "first"}));
     g_goneLog = nullptr;
+}
+
+// The settings and the systems reached through their static APIs are the context's.
+TEST(Engine, TheTestBuildFlagAndTheRandomSourceBelongToTheContext) {
+    Engine outer(tftest::TestBuild());
+    platform::Random::Seed(99);
+    const uint64_t first = platform::Random::NextBits();
+    {
+        Engine inner;
+        EXPECT_FALSE(platform::Application::isTestBuild());
+        platform::Random::Seed(99);
+        EXPECT_EQ(platform::Random::NextBits(), first) << "the same seed replays in any context";
+        platform::Random::Seed(5);
+    }
+    EXPECT_TRUE(platform::Application::isTestBuild());
+    EXPECT_EQ(platform::Random::CurrentSeed(), 99u);
 }
 
 // The game's registry slots are cells of the context: a new one starts with them empty.
