@@ -88,6 +88,19 @@ TEST(Engine, TheTestBuildFlagAndTheRandomSourceBelongToTheContext) {
     EXPECT_EQ(platform::Random::CurrentSeed(), 99u);
 }
 
+// Scenes are the context's too: a new context has no current scene until it makes one.
+TEST(Engine, EachContextHasItsOwnCurrentScene) {
+    Engine outer;
+    platform::Scene a;
+    {
+        Engine inner;
+        EXPECT_EQ(platform::Scene::Current(), nullptr);
+        platform::Scene b;
+        EXPECT_EQ(platform::Scene::Current(), &b);
+    }
+    EXPECT_EQ(platform::Scene::Current(), &a);
+}
+
 // The game's registry slots are cells of the context: a new one starts with them empty.
 class Registered : public Quavel::QVBehaviour {};
 struct Tag {};
