@@ -43,7 +43,6 @@ EM_ASYNC_JS(void, WaitAnimationFrame, (), {
     if (Module.tfOnFrame) Module.tfOnFrame();
 });
 
-
 void Pause(bool shown) {
     if (S().visibility)
         S().visibility(shown);
