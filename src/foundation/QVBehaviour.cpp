@@ -58,13 +58,17 @@ bool QVBehaviour::IsTestBuild() {
 }
 
 namespace {
-int (*g_activeLogsSource)() = nullptr;
-}
+// Installed by the hub in the current engine context.
+struct ActiveLogsSource {
+    int (*source)() = nullptr;
+};
+}  // namespace
 int QVBehaviour::ActiveLogs() {
-    return g_activeLogsSource ? g_activeLogsSource() : 0;
+    auto* s = Engine::Current().Get<ActiveLogsSource>().source;
+    return s ? s() : 0;
 }
 void QVBehaviour::SetActiveLogsSource(int (*source)()) {
-    g_activeLogsSource = source;
+    Engine::Current().Get<ActiveLogsSource>().source = source;
 }
 
 namespace {
