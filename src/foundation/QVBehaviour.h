@@ -1,8 +1,9 @@
 // QVBehaviour: the base of every game component.
 //
 // It carries the registry of the game's single instances (GAME, DATAMANAGER,
-// RESOURCESMANAGER, QVMANAGER, PLAYER, CAM: non-owning, filled in creation steps and
-// never cleared), the destruction hook that is skipped while quitting, Display/Hide,
+// RESOURCESMANAGER, QVMANAGER, PLAYER, CAM: non-owning, filled in creation steps, kept
+// in the current engine context, so every context starts with them empty), the
+// destruction hook that is skipped while quitting, Display/Hide,
 // delayed and repeating callbacks on game or real time, the test-build logs, the
 // screen scale ratios against the 1248 × 2688 reference layout and the on-screen
 // keyboard.
