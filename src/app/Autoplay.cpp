@@ -76,7 +76,8 @@ void Autoplay::_BattleOver(bool won) {
     if (won) ++wins_;
     int destroyed = 0;
     Game* g = TheGame();
-    if (g && g->map()) destroyed = pilot_.enemiesAtStart() - int(g->map()->enemyList.size());
+    if (g && Map::Current())
+        destroyed = pilot_.enemiesAtStart() - int(Map::Current()->enemyList.size());
     Player* pl = QVBehaviour::PLAYER.get();
     float hp = pl ? std::max(0.f, pl->currentHealth) : 0.f;
     float maxHp = pl ? pl->maxHealth : 0.f;

@@ -77,7 +77,7 @@ void BattlePilot::Begin(int number) {
     battleTime_ = blindTime_ = 0;
     stuckFor_ = escapeFor_ = sideFor_ = fireWait_ = 0;
     Game* g = TheGame();
-    enemiesAtStart_ = g && g->map() ? int(g->map()->enemyList.size()) : 0;
+    enemiesAtStart_ = g && Map::Current() ? int(Map::Current()->enemyList.size()) : 0;
     enemiesLeft_ = enemiesAtStart_;
     Log::Info("Autoplay", "battle {} starts at level {}: {} enemies", number,
               QVBehaviour::DATAMANAGER ? QVBehaviour::DATAMANAGER->GetLevel() : 1, enemiesAtStart_);
@@ -95,8 +95,8 @@ void BattlePilot::Update(Scene& scene, float dt) {
     Player* pl = QVBehaviour::PLAYER.get();
     auto* move = nodes_.Find<ui::Joystick>(scene, "moveJoystick");
     auto* turn = nodes_.Find<ui::Joystick>(scene, "rotateJoystick");
-    if (!g || !pl || !g->map() || !move || !turn) return;
-    Map& arena = *g->map();
+    if (!g || !pl || !Map::Current() || !move || !turn) return;
+    Map& arena = *Map::Current();
     const float gameDt = dt * scene.clock().timeScale;
     battleTime_ += gameDt;
     const vec3 me = pl->node().position();

@@ -84,11 +84,11 @@ void BattleCamera::Frame(float& fov, float& shiftY) const {
 
     // The nearest living enemies roughly in front of the view.
     std::vector<std::pair<float, vec3>> near;
-    if (Game* g = GAME.get(); g && g->map()) {
+    if (Map* map = Map::Current()) {
         const vec3 origin = player->node().position();
         vec3 ahead = vn.forward();
         ahead.y = 0.f;
-        for (const auto& n : g->map()->enemyList) {
+        for (const auto& n : map->enemyList) {
             if (!n) continue;
             auto* e = n->GetComponent<EnemyTank>();
             if (e && e->_dead) continue;

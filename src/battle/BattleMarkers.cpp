@@ -91,7 +91,8 @@ void BattleMarkers::LateUpdate() {
     const bool playing = g && g->state() == Game::States::Playing;
     if (ring && ring->activeSelf() != playing) ring->SetActive(playing);
     Player* player = PLAYER.get();
-    if (!playing || !camera || !view || !player || !g->map()) {
+    Map* map = Map::Current();
+    if (!playing || !camera || !view || !player || !map) {
         _HideFrom(0);
         return;
     }
@@ -107,7 +108,7 @@ void BattleMarkers::LateUpdate() {
     const float k = 1.f - std::exp(-kLabelFadeRate * Time::deltaTime());
 
     size_t used = 0;
-    for (const auto& n : g->map()->enemyList) {
+    for (const auto& n : map->enemyList) {
         if (!n) continue;
         auto* e = n->GetComponent<EnemyTank>();
         if (!e || e->_dead) continue;

@@ -74,8 +74,8 @@ void EnemyTank::Start() {
     _rb = GetComponent<Rigidbody>();
     roamBehaviour = GetComponent<RoamBehaviour>();
     tankList.clear();
-    if (Game* g = game(); g && g->map()) {
-        for (auto& e : g->map()->enemyList) tankList.push_back(e);
+    if (Map* map = Map::Current()) {
+        for (auto& e : map->enemyList) tankList.push_back(e);
     }
     if (PLAYER) tankList.push_back(&PLAYER->node());
     tankList.erase(std::remove_if(tankList.begin(), tankList.end(),
@@ -276,7 +276,7 @@ void EnemyTank::Dead(const std::string& from) {
     if (_collider) _collider->SetEnabled(false);
     if (nameGO) nameGO->SetActive(false);
     SpreadParts();
-    if (Game* g = game(); g && g->map()) g->map()->RemoveFromList(&node());
+    if (Map* map = Map::Current()) map->RemoveFromList(&node());
 }
 
 void EnemyTank::SpreadParts() {

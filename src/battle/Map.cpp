@@ -1,14 +1,18 @@
 #include "battle/Map.h"
 
-#include "battle/RankingManager.h"
 #include "flow/Game.h"
-#include "flow/MenuGame.h"
 
 #include <algorithm>
 
 namespace Quavel {
 
 using namespace platform;
+
+Map* Map::Current() {
+    Game* g = GAME.get();
+    Node* root = g ? g->mapNode() : nullptr;
+    return root ? root->GetComponent<Map>() : nullptr;
+}
 
 void Map::Start() {
     enemyList.clear();
@@ -26,8 +30,7 @@ void Map::RemoveFromList(Node* t) {
                            [t](const Ref<Node>& n) { return n.get() == t; });
     if (t && it != enemyList.end()) {
         enemyList.erase(it);
-        if (GAME && GAME->menuGame && GAME->menuGame->rankingManager)
-            GAME->menuGame->rankingManager->UpdateRankingList(t);
+        onEnemyRemoved.Raise(t);
     }
     for (auto& n : std::vector<Ref<Node>>(enemyList)) {
         if (!n) continue;

@@ -99,7 +99,7 @@ void Player::SetUpTank() {
     }
     currentHealth = maxHealth;
     SetHealthBar();
-    Map* map = GAME ? GAME->map() : nullptr;
+    Map* map = Map::Current();
     if (!map || map->spawnPoints.empty()) {
         Log::Error("Player", "the map has no spawn point; the tank stays where it is");
         absoluteAngle = node().eulerAngles();

@@ -19,6 +19,12 @@ void RankingManager::OnEnable() {
     ResetEverything();
     SetUpNameList();
     SetUpItemList();
+    // Once per arena (a fresh one comes with every Home; its event goes with it). The
+    // ranking hears its destructions until the arena is replaced, shown or not.
+    if (Map* map = Map::Current(); map && map != _arena.get()) {
+        _arena = map;
+        map->onEnemyRemoved.Subscribe(*this, [this](Node* t) { UpdateRankingList(t); });
+    }
 }
 
 void RankingManager::ResetEverything() {
@@ -37,9 +43,8 @@ void RankingManager::ResetEverything() {
 
 void RankingManager::SetUpNameList() {
     std::vector<std::string> names;
-    Game* g = game();
-    if (g && g->map() && g->map()->enemies) {
-        for (auto& child : g->map()->enemies->children()) {
+    if (Map* map = Map::Current(); map && map->enemies) {
+        for (auto& child : map->enemies->children()) {
             auto* e = child->GetComponent<EnemyTank>();
             names.push_back(e && e->pseudoText ? e->pseudoText->text : child->name);
         }

@@ -17,7 +17,6 @@
 #pragma once
 
 #include "battle/RankItem.h"
-#include "flow/BattleLinks.h"
 #include "foundation/QVBehaviour.h"
 
 #include <string>
@@ -25,7 +24,9 @@
 
 namespace Quavel {
 
-class RankingManager : public QVBehaviour, public IRankingLink {
+class Map;
+
+class RankingManager : public QVBehaviour {
 public:
     // Seconds, from the destruction: rows leave 0.1 s + 0.2 s apart, names change at
     // kRenameDelay, rows come back from kMoveInDelay + 0.2 s each, bottom row first.
@@ -46,10 +47,8 @@ public:
     Ref<platform::Node> rowParent;
     platform::vec2 rowStep{0.f, -110.f};
 
-    int DeadCount() const override { return deadCount; }
-    const std::vector<std::string>& RankNames() const override { return rankNameList; }
-
-    // when the battle screen is shown: ResetEverything, SetUpNameList, SetUpItemList
+    // when the battle screen is shown: ResetEverything, SetUpNameList, SetUpItemList,
+    // and from then on the arena's destructions (Map::onEnemyRemoved) update the list
     void OnEnable() override;
 
     void ResetEverything();
@@ -71,6 +70,7 @@ public:
     void RankListUpdate();
 
 private:
+    Ref<Map> _arena;  // the arena whose destructions this ranking hears
     void _AddRow();
     // A destruction in the name list and the count (at once), and the rows' names and
     // death marks from the list as it stands (after the slide-out).

@@ -38,11 +38,10 @@ void RealisticUI::OnDisable() {
 void RealisticUI::VisualCDButton() {
     FeedBackButtonShoot();
     ui::Image* fill = _cbButton.get();
-    // The fire button comes back through the battle overlay's controller, or the
+    // The fire button comes back through the battle controls handed in, or the
     // controller beside this deck when the deck is used on its own.
     auto ready = [this] {
-        Game* g = GAME.get();
-        TankController* c = g && g->menuGame ? g->menuGame->tankController.get() : nullptr;
+        TankController* c = controller.get();
         if (!c) c = GetComponent<TankController>();
         if (c && c->bShoot) c->bShoot->interactable = true;
     };

@@ -16,6 +16,8 @@ class Image;
 
 namespace Quavel {
 
+class TankController;
+
 class RealisticUI : public QVBehaviour {
 public:
     Ref<platform::Node> _joystickBall;          // tilted by the move input
@@ -28,6 +30,9 @@ public:
     // The 3D deck's root when it lives apart from this node (under the camera): shown
     // and hidden with the controls.
     Ref<platform::Node> deck;
+    // The battle controls whose fire button comes back when the reload ends (content/
+    // wires it; none: the controller beside this deck).
+    Ref<TankController> controller;
 
     void Start() override;
     void OnEnable() override;

@@ -214,6 +214,7 @@ TankController* BuildBattleControls(Node& parent) {
     // a narrow screen it had no room between them.)
     auto* deck = controls->AddComponent<RealisticUI>();
     deck->_cbButton = cd;
+    deck->controller = controller;
     controller->realisticUI = deck;
     // The player's name, low between the sticks, on a dark pill narrow enough to
     // leave a gap to both sticks on the narrowest canvas (1248 units wide).
@@ -322,7 +323,6 @@ void BuildBattle(Scene& scene) {
     }
     if (game && game->menuGame && game->menuGame->controls) {
         TankController* c = BuildBattleControls(*game->menuGame->controls);
-        game->menuGame->tankController = c;
         if (Player* p = QVBehaviour::PLAYER.get()) {
             if (Node* aim = p->node().Find("AimLine")) c->aimLine = aim;
         }

@@ -7,6 +7,7 @@
 #include "forge/SlotVisuals.h"
 #include "forge/Tank.h"
 #include "foundation/GameLayers.h"
+#include "merge/GridManagerExample.h"
 #include "merge/MergeGrid.h"
 #include "merge/MergeGridCursor.h"
 #include "platform/core/Log.h"
@@ -161,7 +162,21 @@ ForgeMenu* BuildForge(Scene& scene, const ForgeRefs& refs) {
     menu->trashBin = refs.trashBin;
     for (const SlotPlace& place : kSlotPlaces)
         menu->slots.emplace_back(BuildSlot(scene, *root, place));
+    LinkForgeToGrid(*menu, refs.cursor, refs.host);
     return menu;
+}
+
+void LinkForgeToGrid(ForgeMenu& forge, MergeGridCursor* cursor, GridManagerExample* host) {
+    // Owned by the forge: its subscriptions end with it.
+    if (cursor) {
+        cursor->onTrashPointed.Subscribe(forge, [f = &forge](bool pointed) {
+            if (pointed)
+                f->FeedBackTrash();
+            else
+                f->KillFeedBackTrash();
+        });
+    }
+    if (host) host->onStoreForgeObjects.Subscribe(forge, [f = &forge] { f->SaveForgeInfo(); });
 }
 
 ForgeMenu* BuildHomeForge(Scene& scene) {
@@ -169,6 +184,7 @@ ForgeMenu* BuildHomeForge(Scene& scene) {
     refs.grid = scene.FindObjectOfType<MergeGrid>(true);
     refs.cursor = scene.FindObjectOfType<MergeGridCursor>(true);
     refs.trashBin = scene.Find("TrashBin");
+    refs.host = scene.FindObjectOfType<GridManagerExample>(true);
     if (!refs.grid) Log::Warn("Forge", "the home scene has no merge grid");
     if (!refs.trashBin) Log::Warn("Forge", "the home scene has no TrashBin");
     ForgeMenu* menu = BuildForge(scene, refs);

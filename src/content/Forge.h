@@ -16,6 +16,7 @@ namespace Quavel {
 class ForgeMenu;
 class MergeGrid;
 class MergeGridCursor;
+class GridManagerExample;
 }  // namespace Quavel
 
 namespace content {
@@ -34,7 +35,14 @@ struct ForgeRefs {
     Quavel::MergeGrid* grid = nullptr;
     Quavel::MergeGridCursor* cursor = nullptr;
     platform::Node* trashBin = nullptr;
+    Quavel::GridManagerExample* host = nullptr;  // the grid's host (stores the forge)
 };
+
+// Subscribes the forge to what the grid below it reports: the cursor's trash
+// pointing (the bin's highlight) and the host's store of the held items (battle start
+// and quit). Either may be null.
+void LinkForgeToGrid(Quavel::ForgeMenu& forge, Quavel::MergeGridCursor* cursor,
+                     Quavel::GridManagerExample* host);
 
 // Builds the forge and its four slots under a new root node "Forge".
 Quavel::ForgeMenu* BuildForge(platform::Scene& scene, const ForgeRefs& refs);

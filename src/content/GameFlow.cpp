@@ -250,6 +250,16 @@ Status BuildFlow(Scene& scene, Node* homeHud) {
     game->menuLose = BuildMenuLose(scene);
     game->menuForge = scene.FindObjectOfType<ForgeMenu>(true);
     game->grid = scene.FindObjectOfType<GridManagerExample>(true);
+    if (GridManagerExample* host = game->grid.get()) {
+        // The grid's effects come from the flow's catalogue, under the game's bin.
+        Ref<VfxManager> vfx = game->vfxManager;
+        Ref<Node> bin = game->bin;
+        host->playEffect = [vfx, bin](const std::string& name, vec3 position, float size) {
+            return vfx ? vfx->GetNPlayVfxCustomParent(name, position, quat(1, 0, 0, 0), bin.get(),
+                                                      size)
+                       : nullptr;
+        };
+    }
     BuildGuide(scene, *game, homeHud);
     if (!game->menuForge) Log::Warn("Scene", "the scene has no forge");
     if (!game->grid) Log::Warn("Scene", "the scene has no grid host");

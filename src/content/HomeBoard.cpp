@@ -186,12 +186,14 @@ Status BuildHomeBoard(Scene& scene, const HomeBoardLayout& layout) {
     surface->SetLocalPosition({0, -0.05f, 0});
     auto* surfaceBox = surface->AddComponent<BoxCollider>();
     surfaceBox->SetSize({extent.x + 1.f, 0.1f, extent.y + 1.f});
-    gridNode->AddComponent<MergeGridCursor>()->heldLayer = GameLayers::kHeldPart;
+    auto* cursor = gridNode->AddComponent<MergeGridCursor>();
+    cursor->heldLayer = GameLayers::kHeldPart;
     gridNode->AddComponent<GridManagerExample>();
 
     // The trash bin stands beside the board on the screen's right (world -x), level with
     // row 0, nearest the camera and the player's thumb.
     Node* bin = scene.CreateNode("TrashBin", board);
+    cursor->trashBin = bin;
     bin->SetLocalPosition(
         {-(extent.x / 2.f + 0.8f), -0.08f, step.y * float(layout.gridSize.y - 1) / 2.f});
     // The forge grows the bin node itself as hover feedback (1 at rest, 1.25 over it),

@@ -201,7 +201,11 @@ MenuGame* BuildMenuGame(Scene& scene) {
     menu->bSoundImage = sound->GetComponent<Image>();
     menu->controls = controls;
     menu->fillLife = fill;
-    menu->rankingManager = ranking;
+    Ref<RankingManager> standing = ranking;
+    menu->deadCount = [standing] { return standing ? standing->deadCount : 0; };
+    menu->rankNames = [standing] {
+        return standing ? standing->rankNameList : std::vector<std::string>{};
+    };
     return menu;
 }
 

@@ -1,16 +1,18 @@
-// BattleLinks: what the game flow asks of the battle, as interfaces the battle's
-// components implement. The flow sees only these (the battle includes flow, never the
-// reverse), so flow/ holds no battle header:
-//   IPlayerLink   the player tank (registry PLAYER): Game's battle start and return home
-//   IRankingLink  the battle's survivor ranking (MenuGame::rankingManager)
-//   IArenaLink    marks the root component of an arena map (Game::map)
+// BattleLinks: what the game flow asks of the battle's player tank (the registry slot
+// PLAYER), as an interface the player implements.
+//
+// Why an interface here, and not events or references handed in by content/: the flow
+// drives the player at fixed points inside its own transitions, and their order with
+// the flow's steps is the point. Into battle: the display tank is handed over while the
+// forge still shows it, set up once the controls are shown and before the camera takes
+// the turret, released 0.1 s later; back home: the battle's effects stop before the
+// forge rebuilds its tank. The sound button resumes the engine loop that only the player
+// knows. One interface owned by the flow states that protocol in one place; a set of
+// events would scatter it over subscriptions whose order the flow could not see.
 #pragma once
 
-#include "foundation/GameLinks.h"
+#include "foundation/QVBehaviour.h"
 #include "platform/scene/Object.h"
-
-#include <string>
-#include <vector>
 
 namespace platform {
 class Node;
@@ -19,6 +21,18 @@ class Node;
 namespace Quavel {
 
 class Tank;
+
+// The interface I of the object behind a handle whose type the caller does not know
+// (PLAYER is typed as the battle's Player, which the flow never includes).
+template <class I, class T>
+I* LinkOf(const platform::Ref<T>& ref) {
+    platform::Object* o = ref.object();
+    return o ? dynamic_cast<I*>(o) : nullptr;
+}
+template <class I, class T, class Tag>
+I* LinkOf(const RegistrySlot<T, Tag>& slot) {
+    return LinkOf<I>(slot.ref());
+}
 
 class IPlayerLink {
 public:
@@ -31,18 +45,6 @@ public:
     // The engine loop again at its own volume and pitch (the in-battle sound button
     // turned sound back on); nothing in the samples that have no engine sound.
     virtual void ResumeEngineSound() = 0;
-};
-
-class IRankingLink {
-public:
-    virtual ~IRankingLink() = default;
-    virtual int DeadCount() const = 0;  // enemy tanks destroyed in this battle
-    virtual const std::vector<std::string>& RankNames() const = 0;  // in ranking order
-};
-
-class IArenaLink {
-public:
-    virtual ~IArenaLink() = default;
 };
 
 }  // namespace Quavel

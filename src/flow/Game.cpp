@@ -101,7 +101,6 @@ void Game::HideAllMenus() {
 void Game::Reset() {
     if (_mapNode) scene().Destroy(_mapNode.get());
     _mapNode.reset();
-    _map.reset();
     if (!RESOURCESMANAGER) {
         Log::Error("Game", "no resources manager: no arena map");
         return;
@@ -111,12 +110,7 @@ void Game::Reset() {
         Log::Error("Game", "no arena map template for level {}",
                    DATAMANAGER ? DATAMANAGER->GetLevel() : 1);
     } else {
-        Node* clone = scene().Instantiate(asset->tmpl, &node());
-        _mapNode = clone;
-        for (auto& c : clone->components()) {
-            if (dynamic_cast<IArenaLink*>(c.get())) _map = dynamic_cast<QVBehaviour*>(c.get());
-        }
-        if (!_map) Log::Warn("Game", "arena map '{}' has no Map component", asset->name);
+        _mapNode = scene().Instantiate(asset->tmpl, &node());
     }
     RESOURCESMANAGER->UnloadUnusedAssets();
 }
@@ -157,16 +151,6 @@ void Game::ActivationMap() {
     });
 }
 
-QVBehaviour* Game::ForgeMenuLink() const {
-    return menuForge.get();
-}
-IEffectPlayer* Game::Effects() const {
-    return vfxManager.get();
-}
-Node* Game::TrashBin() const {
-    return menuForge ? menuForge->trashBin.get() : nullptr;
-}
-
 int Game::WinRewardTier(int level) {
     // Random::Range is [min, max): the upper bounds below are one past the table's.
     if (level >= 1 && level <= 5) return 1;
@@ -181,8 +165,7 @@ int Game::LoseRewardCount(int deadCount) {
 }
 
 int Game::DeadCount() const {
-    IRankingLink* ranking = menuGame ? LinkOf<IRankingLink>(menuGame->rankingManager) : nullptr;
-    return ranking ? ranking->DeadCount() : 0;
+    return menuGame && menuGame->deadCount ? menuGame->deadCount() : 0;
 }
 
 void Game::Win() {

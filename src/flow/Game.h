@@ -18,16 +18,15 @@
 // queue on entering a result state, keeps them until the next Home).
 //
 // Other single objects are reached through the references below, which the scene
-// fills (src/content/ wires them); `map` is made by Reset on every entry to Home.
+// fills (src/content/ wires them); the arena is made by Reset on every entry to Home.
 //
-// What Game relies on from the battle's Map (src/battle/Map.h): the arena template
-// chosen by RESOURCESMANAGER->GetMap() for the level carries a Map component on its
-// root (an IArenaLink, flow/BattleLinks.h); Game clones it under its own node on Home, keeps it as `map`, and destroys the
-// clone's node on the next Home. Nothing else is called on it here: the map runs its
-// own battle (its enemies, the win check calling GAME->Win()).
+// The arena: Game clones the template chosen by RESOURCESMANAGER->GetMap() for the
+// level under its own node on Home, keeps the clone's root as mapNode(), and destroys
+// it on the next Home. Nothing is called on it here: the battle's Map on that root
+// runs its own battle (its enemies, the win check calling GAME->Win()) and is read by
+// the battle as Map::Current().
 #pragma once
 
-#include "foundation/GameLinks.h"
 #include "foundation/QVBehaviour.h"
 #include "platform/scene/Event.h"
 
@@ -42,10 +41,9 @@ class MenuLose;
 class ForgeMenu;
 class VfxManager;
 class ChestManager;
-class Map;
 class GridManagerExample;
 
-class Game : public QVBehaviour, public IGameLinks {
+class Game : public QVBehaviour {
 public:
     enum class States : int32_t { None = 0, Home = 1, Playing = 2, Lose = 3, Win = 4 };
 
@@ -69,12 +67,7 @@ public:
     void set_state(States s);
     // The state before the last transition (None before and right after start-up).
     States previousState() const { return _previousState; }
-    // The arena map now in the scene (none until the first Home). The battle, which
-    // knows Map, reads it as GAME->map(); the flow keeps it as a plain component.
-    template <class M = Map>
-    M* map() const {
-        return dynamic_cast<M*>(_map.get());
-    }
+    // The root of the arena clone now in the scene (none until the first Home).
     platform::Node* mapNode() const { return _mapNode.get(); }
 
     // End of battle (no effect outside Playing).
@@ -105,12 +98,6 @@ public:
     // In any of the four sound samples: sound effects exist, the battle sound button shows.
     bool InAnySoundSample() const;
 
-    // IGameLinks: the references as the grid and the forge see them.
-    QVBehaviour* ForgeMenuLink() const override;
-    IEffectPlayer* Effects() const override;
-    platform::Node* Bin() const override { return bin.get(); }
-    platform::Node* TrashBin() const override;
-
     void Awake() override;
     // first frame: enter Home, then switch sound effects by the A/B sample
     void Start() override;
@@ -118,7 +105,6 @@ public:
 private:
     States _state = States::None;
     States _previousState = States::None;
-    Ref<QVBehaviour> _map;
     Ref<platform::Node> _mapNode;
 };
 

@@ -3,9 +3,11 @@
 // shown only to players in one of the four sound samples) switches sound effects for
 // this run; the health bar (fillLife) eases to the tank's health and blinks red on a
 // hit and returns to its colour, which goes from green (full) through yellow to red
-// (empty) with the health left. `controls` is the overlay node that holds the battle controls (the move and
-// turret sticks and the fire button, with the TankController): Game shows it in
-// battle and hides it at home. `rankingManager` is the battle's survivor ranking.
+// (empty) with the health left. `controls` is the overlay node that holds the battle
+// controls (the move and turret sticks and the fire button, with their controller,
+// which the battle's own components are handed by content/): Game shows it in battle
+// and hides it at home. `deadCount` and `rankNames` read the battle's survivor ranking
+// (which shows on this overlay) for the result screens.
 #pragma once
 
 #include "flow/ScreenExit.h"
@@ -16,10 +18,11 @@ class Button;
 class Image;
 }  // namespace platform::ui
 
-namespace Quavel {
+#include <functional>
+#include <string>
+#include <vector>
 
-class TankController;
-class RankingManager;
+namespace Quavel {
 
 class MenuGame : public QVBehaviour {
 public:
@@ -31,10 +34,13 @@ public:
     Ref<platform::ui::Button> bBack;
     Ref<platform::ui::Button> bSound;
     Ref<platform::ui::Image> bSoundImage;  // the tinted picture of the sound button
-    Ref<TankController> tankController;    // set by the battle controls
     Ref<platform::Node> controls;          // parent of the sticks and the fire button
     Ref<platform::ui::Image> fillLife;     // health bar (fill amount)
-    Ref<RankingManager> rankingManager;
+    // The battle's survivor ranking as the flow reads it when a battle ends: enemy tanks
+    // destroyed in this battle, and the tanks' names in ranking order. The ranking is
+    // the battle's; content/ wires both to it. Unset: 0 and no names.
+    std::function<int()> deadCount;
+    std::function<std::vector<std::string>()> rankNames;
     bool _soundOn = true;
     float _healthFraction = 1.f;  // what the bar shows, 0..1
 

@@ -1,6 +1,5 @@
 #include "flow/MenuLose.h"
 
-#include "flow/BattleLinks.h"
 #include "flow/MenuGame.h"
 #include "flow/MenuHome.h"
 #include "flow/TrophyRow.h"
@@ -49,12 +48,12 @@ void MenuLose::OnEnable() {
     if (textLose) {
         const std::string name =
             DATAMANAGER ? DATAMANAGER->GetPlayerName() : "";
-        IRankingLink* ranking =
-            GAME && GAME->menuGame ? LinkOf<IRankingLink>(GAME->menuGame->rankingManager) : nullptr;
+        MenuGame* battle = GAME ? GAME->menuGame.get() : nullptr;
         std::string format = kRankFallback;
         if (QVMANAGER && QVMANAGER->i18nManager) format = QVMANAGER->i18nManager->GetString(kRankKey);
         textLose->text =
-            RankText(ranking ? ranking->RankNames() : std::vector<std::string>{}, name, format);
+            RankText(battle && battle->rankNames ? battle->rankNames() : std::vector<std::string>{},
+                     name, format);
     }
     TrophyRow::Clear(alignTrophies.get());
     TrophyRow::Schedule(*this, alignTrophies.get(), GAME ? GAME->DeadCount() : 0);

@@ -9,7 +9,6 @@
 // clones belong to their parent and clean themselves up when they have played.
 #pragma once
 
-#include "foundation/GameLinks.h"
 #include "foundation/QVBehaviour.h"
 #include "platform/core/Math.h"
 #include "platform/ui/Sprite.h"
@@ -23,7 +22,7 @@ class ParticleSystem;
 
 namespace Quavel {
 
-class VfxManager : public QVBehaviour, public IEffectPlayer {
+class VfxManager : public QVBehaviour {
 public:
     struct Dictionary {
         std::string name;
@@ -73,7 +72,7 @@ public:
                      float size = 1.f);
     platform::Node* GetNPlayVfxCustomParent(const std::string& name, platform::vec3 position,
                                             platform::quat rotation, platform::Node* parent,
-                                            float size = 1.f) override;
+                                            float size = 1.f);
     // As PlayVfxCustomParent, then every particle system's start colour takes the
     // colour's red, green and blue, keeping its own alpha.
     void PlayVfxWithColor(const platform::Template& prefab, platform::vec3 position,

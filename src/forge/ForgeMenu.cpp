@@ -14,7 +14,7 @@ namespace Quavel {
 using namespace platform;
 
 void ForgeMenu::Awake() {
-    MergeDropHost::Awake();
+    QVBehaviour::Awake();
     // After end-of-frame destruction (an item's destruction hook unequips its slot) and
     // before the frame's commit: the forge values land in the grid record's transaction.
     scene().onFrameEnd.Subscribe(*this, [this] { WriteSlotValues(); });

@@ -19,13 +19,14 @@
 // next CreateNewPrefab the forge is "stored away" and a further SaveForgeInfo leaves
 // the record untouched.
 //
-// The grid cursor, the items and the grid host reach the forge through the grid's
-// host seam (merge/MergeDropHost.h); the game reaches it as GAME->menuForge, and each
+// The grid below knows nothing of the forge: content/ subscribes it to the cursor's
+// trash events (FeedBackTrash / KillFeedBackTrash) and to the grid host's store of
+// the held items (SaveForgeInfo). The game reaches it as GAME->menuForge, and each
 // slot through its `forgeMenu` (set by CreateNewPrefab).
 #pragma once
 
 #include "forge/ForgeSlot.h"
-#include "merge/MergeDropHost.h"
+#include "foundation/QVBehaviour.h"
 #include "platform/scene/Scene.h"
 
 #include <string>
@@ -37,7 +38,7 @@ class MergeGrid;
 class MergeGridCursor;
 class Tank;
 
-class ForgeMenu : public MergeDropHost {
+class ForgeMenu : public QVBehaviour {
 public:
     static constexpr const char* kSaveKey = "ForgeSlotValue";
     static constexpr float kBinHoverScale = 1.25f;
@@ -63,9 +64,10 @@ public:
     // Writes the forge save and removes the held items (they unequip their slots when
     // the removal takes effect at the end of the frame). Leaves the record untouched
     // while the items are already stored away.
-    void SaveForgeInfo() override;
-    void FeedBackTrash() override;
-    void KillFeedBackTrash() override;
+    virtual void SaveForgeInfo();
+    // Trash bin highlight on / off while a dragged item points at it (idempotent).
+    void FeedBackTrash();
+    void KillFeedBackTrash();
 
     // Between SaveForgeInfo and the next CreateNewPrefab.
     bool IsStoredAway() const { return _storedAway; }

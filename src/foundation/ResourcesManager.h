@@ -10,15 +10,13 @@
 
 namespace Quavel {
 
-struct SO_Stats;
-
+// The part models' stats are not listed here: the forge's stats table (SO_Stats::All,
+// SO_Stats::Find, forge/SO_Stats.h) is their one catalogue, loaded once and shared.
 class ResourcesManager : public AResourcesManager {
 public:
     static inline const std::string PATH_MAP = "Maps/";
 
     int ignoreFirstMapRandom = 0;
-    std::vector<std::shared_ptr<const SO_Stats>> canonStatsNormal, canonStatsAB, headStatsNormal,
-        headStatsAB, BodyStats, WheelsStats;
     int numberMaps = 1;
     Asset<MapAsset> mapLast;
 

@@ -1,6 +1,5 @@
 #include "merge/GridManagerExample.h"
 
-#include "merge/MergeDropHost.h"
 #include "merge/MergeGrid.h"
 #include "merge/MergeGridCursor.h"
 #include "merge/MergeGridObject.h"
@@ -40,8 +39,14 @@ void GridManagerExample::GridSave() {
     if (_grid) _grid->Save();
 }
 
+platform::Node* GridManagerExample::PlayEffect(const std::string& name, platform::vec3 position,
+                                               float size) {
+    GridManagerExample* host = Instance.get();
+    return host && host->playEffect ? host->playEffect(name, position, size) : nullptr;
+}
+
 void GridManagerExample::StoreForgeObjects() {
-    if (MergeDropHost* forge = MergeDropHost::Current()) forge->SaveForgeInfo();
+    onStoreForgeObjects.Raise();
 }
 
 void GridManagerExample::DispatchPointer(bool pressedThisFrame, bool held, bool releasedThisFrame) {
@@ -72,7 +77,7 @@ void GridManagerExample::Update() {
 
 void GridManagerExample::OnApplicationQuit() {
     QVBehaviour::OnApplicationQuit();
-    if (MergeDropHost* forge = MergeDropHost::Current()) forge->SaveForgeInfo();
+    StoreForgeObjects();  // the forge's record first, then the grid's
     if (_grid) _grid->Save();
 }
 

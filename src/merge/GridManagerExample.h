@@ -6,6 +6,11 @@
 #pragma once
 
 #include "foundation/QVBehaviour.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Event.h"
+
+#include <functional>
+#include <string>
 
 namespace Quavel {
 
@@ -25,6 +30,19 @@ public:
     // A new CubeTest item of that tier in the first empty slot (nothing when full).
     void AddItem(int tier);
     void GridSave();
+    // Raised at battle start (StoreForgeObjects) and on quit, before the grid's own
+    // save on quit: the owner of the items held off the grid (the forge, wired by
+    // content/) writes their save and stores them away.
+    platform::Event<> onStoreForgeObjects;
+    // Plays the effect `name` at a world position, unrotated, at `size` (1: as
+    // authored), under the game's container of short-lived objects; returns the clone
+    // or none. The grid's merge bursts and the trash's shredder go through it; content/
+    // wires it to the flow's effects catalogue. Unset: no effects.
+    std::function<platform::Node*(const std::string& name, platform::vec3 position, float size)>
+        playEffect;
+    // Through Instance; none without a host or without playEffect.
+    static platform::Node* PlayEffect(const std::string& name, platform::vec3 position, float size);
+
     // Writes the forge save and removes the equipped items (battle start).
     void StoreForgeObjects();
 

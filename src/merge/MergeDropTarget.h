@@ -1,7 +1,12 @@
 // MergeDropTarget: a place off the grid that holds at most one item and takes one by
-// a drop — a forge slot today; the bubbles and the reward chest use the same seam.
-// The grid's cursor and items reach such places only through this interface, so
-// merge/ never depends on the folders that implement it.
+// a drop (the forge's four slots are the places today).
+//
+// Why an interface: it is the grid's drag and drop seen from the place. The cursor
+// picks a place by what its ray hits, so it must be a component type the grid knows,
+// and the cursor and the items hold every place to the same contract (one item, the
+// two-way link, a refused drop leaves the item where it was); what a place does with
+// its item (the forge shows the part on the display tank, sums its stats, saves it) is
+// the place's own and lives with it.
 //
 // The link is two-way: `currentHeldObject` here, the item's `forgeSlot` there; an
 // item held by a target is in no grid cell.

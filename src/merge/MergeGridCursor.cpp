@@ -1,8 +1,7 @@
 #include "merge/MergeGridCursor.h"
 
 #include "foundation/GameLayers.h"
-#include "foundation/GameLinks.h"
-#include "merge/MergeDropHost.h"
+#include "merge/GridManagerExample.h"
 #include "merge/MergeDropTarget.h"
 #include "merge/MergeGridObject.h"
 #include "merge/MergeGridObjectMergeable.h"
@@ -83,13 +82,7 @@ vec3 MergeGridCursor::_GetMouseToPlanePos(const Plane& plane) {
     } else {
         canTrash = false;
     }
-    if (MergeDropHost* forge = MergeDropHost::Current()) {
-        if (canTrash) {
-            forge->FeedBackTrash();
-        } else {
-            forge->KillFeedBackTrash();
-        }
-    }
+    onTrashPointed.Raise(canTrash);
 
     float enter = 0.f;
     if (p.Raycast(ray, enter)) return ray.GetPoint(enter);
@@ -249,15 +242,15 @@ void MergeGridCursor::OnReleaseClick() {
             BaseGridHandler(cell);
         }
     }
-    MergeDropHost* host = MergeDropHost::Current();
+    Ref<MergeGridObject> released = _currentHoldedObject;
     // A drop that merged nothing sends the part back where it came from (its cell or
     // its forge slot), even if a merge target was lit on the way or is still lit.
-    if (host && !_mergedOnRelease) host->willMerge = false;
+    if (released && !_mergedOnRelease) released->willMerge = false;
     if (MergeGridObject* held = _currentHoldedObject.get()) held->onReleaseHold.Raise();
     _currentHoldedObject.reset();
     _SetHoveredObject(nullptr);
     currentForgeSlot.reset();
-    if (host) host->willMerge = false;  // nothing is dragged any more
+    if (released) released->willMerge = false;  // it is not dragged any more
 }
 
 void MergeGridCursor::ForgeHandler() {
@@ -282,15 +275,14 @@ void MergeGridCursor::TrashHandler() {
     MergeGridObject* held = _currentHoldedObject.get();
     if (!held) return;
     PlayMergeEffect("Trash1", 0.7f, 0.7f, 1.0f);
-    if (IGameLinks* game = GameLinks(); game && game->Effects() && game->TrashBin()) {
-        Node* fx = game->Effects()->GetNPlayVfxCustomParent(
-            "Shred", game->TrashBin()->position(), quat(1, 0, 0, 0), game->Bin(), 2.f);
+    if (Node* bin = trashBin.get()) {
+        Node* fx = GridManagerExample::PlayEffect("Shred", bin->position(), 2.f);
         if (fx) fx->SetLocalEulerAngles({-90.f, 0.f, 0.f});
     }
     if (MergeGridSlot* slot = held->gridSlot()) slot->UnsetGridObject(false);
     scene().Destroy(&held->node());
     _currentHoldedObject.reset();
-    if (MergeDropHost* forge = MergeDropHost::Current()) forge->KillFeedBackTrash();
+    onTrashPointed.Raise(false);
 }
 
 void MergeGridCursor::BaseGridHandler(glm::ivec2 cell) {

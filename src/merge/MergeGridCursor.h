@@ -45,6 +45,10 @@ public:
     platform::Event<MergeGridObject*> onClick;
     platform::Event<MergeGridObject*> onRelease;
     bool canTrash = false;  // holding an item over the trash bin
+    Ref<platform::Node> trashBin;  // where the shredder plays (content/ wires the bin)
+    // Raised on every pointer projection with canTrash, and with false once an item went
+    // into the trash: the bin's owner (the forge, wired by content/) shows its highlight.
+    platform::Event<bool> onTrashPointed;
     // While an item is held, its models (the visual holder and below; not its shadow)
     // are on this layer, which the scene draws over everything (-1: left as they are).
     int heldLayer = -1;
@@ -96,7 +100,7 @@ private:
     void _ShowHeldOnTop(MergeGridObject* item, bool onTop);
     int _heldOwnLayer = 0;
     // Set by the drop handlers when the release merged the held item away. A release
-    // that merged nothing clears the host's willMerge before the item's spring-back:
+    // that merged nothing clears the item's willMerge before its spring-back:
     // what was lit while dragging says nothing about where the part was let go.
     bool _mergedOnRelease = false;
     // The pointer's screen position and its ray through the main camera.

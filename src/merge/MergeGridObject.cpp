@@ -1,6 +1,5 @@
 #include "merge/MergeGridObject.h"
 
-#include "merge/MergeDropHost.h"
 #include "merge/MergeDropTarget.h"
 #include "merge/MergeGridSlot.h"
 #include "merge/SO_MergeDatas.h"
@@ -115,8 +114,7 @@ void MergeGridObject::OnRelease() {
         _ReleasePulse();
         return;
     }
-    MergeDropHost* forge = MergeDropHost::Current();
-    if (forgeSlot && !(forge && forge->willMerge)) {
+    if (forgeSlot && !willMerge) {
         const vec3 from = node().position();
         _ReleasePulse();
         forgeSlot->EquipMaterial(this);  // places it at the slot's anchor

@@ -25,6 +25,10 @@ public:
     // is dragged out of it (so it can spring back), cleared when dropped on an empty
     // grid cell.
     Ref<MergeDropTarget> forgeSlot;
+    // True while this item, dragged, hovers an item it can merge with (set and cleared
+    // by that item, and by the cursor when it lets go); released then, it does not go
+    // back into its forge slot.
+    bool willMerge = false;
     platform::Event<> onGrab;
     platform::Event<> onHold;  // every frame of a drag
     // Every frame the dragged item (the argument) is over this one.

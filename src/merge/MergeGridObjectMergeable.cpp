@@ -1,8 +1,7 @@
 #include "merge/MergeGridObjectMergeable.h"
 
-#include "foundation/GameLinks.h"
+#include "merge/GridManagerExample.h"
 
-#include "merge/MergeDropHost.h"
 #include "merge/MergeDropTarget.h"
 #include "merge/MergeGrid.h"
 #include "merge/MergeGridSlot.h"
@@ -103,9 +102,7 @@ void MergeGridObjectMergeable::_Feedback_Reward(MergeGridObjectMergeable* result
     result->_popTierLabel = true;
     // A burst and a flash at the cell, a little larger for every tier.
     const float size = 1.f + 0.12f * float(std::min(result->tier(), 8));
-    if (IGameLinks* game = GameLinks(); game && game->Effects() && cell)
-        game->Effects()->GetNPlayVfxCustomParent("MergeBurst", cell->position(), quat(1, 0, 0, 0),
-                                                 game->Bin(), size);
+    if (cell) GridManagerExample::PlayEffect("MergeBurst", cell->position(), size);
     // A sparkle whose pitch climbs with the tier: 0.9 for tier 1, up to 1.7 (tier 9 on).
     const float pitch = std::min(1.7f, 0.8f + 0.1f * float(result->tier()));
     PlayMergeEffect("MergeTier", 0.45f, pitch, pitch);
@@ -146,8 +143,10 @@ void MergeGridObjectMergeable::_OnStartBeingHovered(MergeGridObject* objectThatH
             Tweens::Kill(v);
             Tween::Scale(v, kHoverScale, 0.15f);
         }
-        if (MergeDropHost* forge = MergeDropHost::Current()) forge->willMerge = true;
-        _litAsMergeTarget = true;
+        // One dragged item at a time: a light left for another one is put out first.
+        if (_litFor && _litFor.get() != dragged) _litFor->willMerge = false;
+        dragged->willMerge = true;
+        _litFor = dragged;
     }
 }
 
@@ -161,10 +160,8 @@ void MergeGridObjectMergeable::_OnStopBeingHovered() {
     // Cleared by whether this item was lit, not by its scale: a hover of one frame may
     // end before the scale has moved, and a stale flag kept the next release from
     // going back into its forge slot.
-    if (_litAsMergeTarget) {
-        _litAsMergeTarget = false;
-        if (MergeDropHost* forge = MergeDropHost::Current()) forge->willMerge = false;
-    }
+    if (MergeGridObject* dragged = _litFor.get()) dragged->willMerge = false;
+    _litFor.reset();
 }
 
 }  // namespace Quavel

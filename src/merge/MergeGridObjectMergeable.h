@@ -35,7 +35,7 @@ public:
     void _OnStopBeingHovered() override;
 
 private:
-    bool _litAsMergeTarget = false;  // this item set the host's willMerge
+    Ref<MergeGridObject> _litFor;  // the dragged item whose willMerge this item set
 };
 
 }  // namespace Quavel

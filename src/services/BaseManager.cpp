@@ -8,16 +8,19 @@
 
 namespace Quavel::GameUtils {
 
+QVManager* BaseManager::qvManager() const {
+    return QVManager::instance.get();
+}
+
 bool BaseManager::IsInit() {
-    return QVMANAGER && CROSSPROMO;
+    return QVManager::instance && CROSSPROMO;
 }
 
 void BaseManager::Awake() {
-    if (IsInit()) return;
+    if (CROSSPROMO) return;
     for (const auto& root : scene().roots()) {
-        if (!QVMANAGER) QVMANAGER = root->GetComponentInChildren<QVManager>(true);
-        if (!CROSSPROMO) CROSSPROMO = root->GetComponentInChildren<Ads>(true);
-        if (IsInit()) return;
+        CROSSPROMO = root->GetComponentInChildren<Ads>(true);
+        if (CROSSPROMO) return;
     }
 }
 
@@ -30,8 +33,9 @@ void BaseManager::OnDestroy() {
 }
 
 QVConfig& BaseManager::config() const {
-    assert(QVMANAGER && QVMANAGER->qvConfig && "service used without its hub");
-    return *QVMANAGER->qvConfig;
+    QVManager* hub = qvManager();
+    assert(hub && hub->qvConfig && "service used without its hub");
+    return *hub->qvConfig;
 }
 
 }  // namespace Quavel::GameUtils

@@ -1,8 +1,10 @@
-// BaseManager: the base of every service component of the publisher layer. Its
-// creation step finds the hub (QVManager) and the cross-promotion panel (Ads) once,
-// for every service, searching the scene's roots and their descendants, inactive
-// ones included. Its quit step marks it quitting so the destruction hook
-// OnDestroyNotQuitting is skipped during shutdown.
+// BaseManager: the base of every service component of the publisher layer. A service
+// reaches the hub through the hub's one reference, QVManager::instance (the game's
+// registry slot QVMANAGER): the hub sets it in its own creation step, which runs
+// before any of its services' (they live on its descendants). The creation step
+// finds the cross-promotion panel (Ads) once, for every service, searching the
+// scene's roots and their descendants, inactive ones included. Its quit step marks
+// it quitting so the destruction hook OnDestroyNotQuitting is skipped during shutdown.
 #pragma once
 
 #include "foundation/QVBehaviour.h"
@@ -19,18 +21,18 @@ class QVConfig;
 
 class BaseManager : public platform::Component {
 public:
-    // Slots of the current engine context (empty in every new one).
-    static constexpr RegistrySlot<QVManager, BaseManager> QVMANAGER{};
+    // A slot of the current engine context (empty in every new one).
     static constexpr RegistrySlot<Ads, BaseManager> CROSSPROMO{};
 
     bool isQuitting = false;
 
-    QVManager* qvManager() const { return QVMANAGER.get(); }
-    void set_qvManager(QVManager*) {}  // read-only: the hub is found, never assigned
+    // The hub (QVManager::instance), none before the hub's creation step.
+    QVManager* qvManager() const;
+    void set_qvManager(QVManager*) {}  // read-only: the hub sets its own reference
     Ads* crossPromo() const { return CROSSPROMO.get(); }
     void set_crossPromo(Ads*) {}
 
-    // Both statics are set.
+    // The hub is alive and the cross-promotion panel found.
     static bool IsInit();
 
     void Awake() override;

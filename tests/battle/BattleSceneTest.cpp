@@ -82,7 +82,7 @@ TEST_F(ArenaPictureTest, EveryArenaFromTheBattleCamera) {
         game->set_state(Game::States::Home);
         Frames(5);
         EXPECT_EQ(cam->skyTop, homeSky) << "home keeps its own sky";
-        ASSERT_NE(game->map(), nullptr);
+        ASSERT_NE(Map::Current(), nullptr);
         game->set_state(Game::States::Playing);
         Frames(45);  // the camera has moved to the tank
         ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath(fmt::format("battle/arena{}.png", i))).ok());

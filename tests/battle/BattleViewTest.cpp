@@ -99,23 +99,29 @@ protected:
         }
         return r;
     }
+    // The battle controls' controller, on the overlay's controls node.
+    TankController* Controls() const {
+        return game->menuGame->controls->GetComponent<TankController>();
+    }
     // The open area, from the widgets a player sees.
     Box OpenArea() const {
         MenuGame* menu = game->menuGame.get();
         Box b{0.f, float(GetParam().w), 0.f, float(GetParam().h)};
         std::vector<const Node*> top{&menu->bBack->node(), menu->node().Find("HealthPlate")};
         if (menu->bSound->node().activeInHierarchy()) top.push_back(&menu->bSound->node());
-        auto* view = menu->rankingManager->node().GetComponent<RankingView>();
-        for (auto& row : menu->rankingManager->itemRankList)
+        auto* ranking = menu->node().GetComponentInChildren<RankingManager>(true);
+        auto* view = ranking->node().GetComponent<RankingView>();
+        for (auto& row : ranking->itemRankList)
             if (row && row->activeInGame && view->IsShown(*row)) top.push_back(&row->bgImg->node());
         for (const Node* n : top) b.top = std::min(b.top, Corners(*n).min.y);
-        for (ui::Joystick* j : {menu->tankController->moveJoystick.get(), menu->tankController->rotateJoystick.get()})
+        TankController* controls = Controls();
+        for (ui::Joystick* j : {controls->moveJoystick.get(), controls->rotateJoystick.get()})
             b.bottom = std::max(b.bottom, Corners(j->node()).max.y);
         return b;
     }
     std::vector<EnemyTank*> Living() const {
         std::vector<EnemyTank*> out;
-        for (auto& n : game->map()->enemyList)
+        for (auto& n : Map::Current()->enemyList)
             if (n)
                 if (auto* e = n->GetComponent<EnemyTank>(); e && !e->_dead) out.push_back(e);
         return out;
@@ -216,7 +222,7 @@ TEST_P(BattleViewTest, EveryArenaShowsTheTankAnEnemyTheRingArrowsAndDamage) {
     }
     EXPECT_GE(arrows, 1) << "some enemy off screen got its arrow";
     // The player's name is on the controls.
-    EXPECT_EQ(game->menuGame->tankController->textName->text, "Anna");
+    EXPECT_EQ(Controls()->textName->text, "Anna");
 }
 
 // Aiming and firing as a player reads it: the aim line while the turret stick is
@@ -224,7 +230,7 @@ TEST_P(BattleViewTest, EveryArenaShowsTheTankAnEnemyTheRingArrowsAndDamage) {
 TEST_P(BattleViewTest, AimLineTracerAndMuzzleFlash) {
     game->set_state(Game::States::Playing);
     Frames(60);
-    TankController* controls = game->menuGame->tankController.get();
+    TankController* controls = Controls();
     controls->rotateJoystick->Hold({0.3f, 0});
     Frames(12);
     ASSERT_TRUE(controls->aimLine && controls->aimLine->activeInHierarchy());

@@ -83,7 +83,11 @@ protected:
         Frames(10);
     }
     Game* game() const { return QVBehaviour::GAME.get(); }
-    Map* map() const { return game() ? game()->map() : nullptr; }
+    Map* map() const { return Map::Current(); }
+    // The battle's ranking, on the battle overlay.
+    RankingManager* Ranking() const {
+        return game()->menuGame->node().GetComponentInChildren<RankingManager>(true);
+    }
     EnemyTank* Enemy(int i) const {
         return map()->enemies->GetChild(i)->GetComponent<EnemyTank>();
     }
@@ -377,7 +381,7 @@ TEST_F(EnemyTankTest, BattleLostAgainstStrongEnemies) {
     for (int i = 0; i < 60 * 15 && game()->state() == Game::States::Playing; ++i) Frames(1);
     EXPECT_EQ(game()->state(), Game::States::Lose);
     EXPECT_EQ(QVBehaviour::DATAMANAGER->GetLevel(), 1);
-    const int dead = game()->menuGame->rankingManager->deadCount;
+    const int dead = Ranking()->deadCount;
     EXPECT_EQ(game()->chestManager->StoredQueue().size() - queuedBefore, size_t(Game::LoseRewardCount(dead)))
         << "the consolation parts";
 }
@@ -434,7 +438,7 @@ TEST_F(EnemyPictureTest, EnemiesWithNamesAndLifeBarsAndTheRanking) {
     ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath("battle/enemies.png")).ok());
     Frames(160);  // the ranking has moved the dead tank down (after the slow motion)
     ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath("battle/ranking.png")).ok());
-    auto* ranking = game()->menuGame->rankingManager.get();
+    auto* ranking = Ranking();
     ASSERT_NE(ranking, nullptr);
     EXPECT_EQ(ranking->deadCount, 1);
     EXPECT_EQ(ranking->rankNameList.back(), Enemy(2)->pseudoText->text);

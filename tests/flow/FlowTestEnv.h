@@ -54,7 +54,7 @@ protected:
     Quavel::ChestManager* chest() const { return game()->chestManager.get(); }
     Quavel::MergeGrid* grid() const { return game()->grid->_grid.get(); }
     Quavel::RankingManager* ranking() const {
-        return game()->menuGame->rankingManager.get();
+        return game()->menuGame->node().GetComponentInChildren<Quavel::RankingManager>(true);
     }
     int Level() const { return Quavel::QVBehaviour::DATAMANAGER->GetLevel(); }
     static bool IsBubble(const Quavel::MergeGridObject* o) {

@@ -37,7 +37,10 @@ protected:
         MakeForge();
     }
 
-    virtual void MakeForge() { forge = content::BuildForge(*scene, {grid, nullptr, trash}); }
+    virtual void MakeForge() {
+        forge = content::BuildForge(*scene, {grid, nullptr, trash, Host()});
+    }
+    GridManagerExample* Host() const { return grid->GetComponent<GridManagerExample>(); }
 
     void EnterHome() {
         forge->CreateNewPrefab();
@@ -202,7 +205,7 @@ TEST_F(ForgeTest, ItemDraggedOutOfASlotSpringsBackUnlessAMergeIsPending) {
     EXPECT_EQ(Shown(SlotType::body), 4);
 
     slot.UnequipMaterial();
-    forge->willMerge = true;
+    item->willMerge = true;
     item->OnRelease();
     EXPECT_TRUE(slot.IsEmpty());
     EXPECT_EQ(Shown(SlotType::body), 0);
@@ -410,9 +413,9 @@ public:
 class ForgeQuitOrderTest : public ForgeTest {
 protected:
     void MakeForge() override {
-        // The game's forge, but with the probe as its menu component (made last, so
-        // it is the current forge).
-        ForgeMenu* built = content::BuildForge(*scene, {grid, nullptr, trash});
+        // The game's forge, but with the probe as its menu component, linked to the
+        // grid in the built one's place.
+        ForgeMenu* built = content::BuildForge(*scene, {grid, nullptr, trash, Host()});
         probe = scene->CreateNode("ProbeForge")->AddComponent<ProbeForgeMenu>();
         probe->log = &saveLog;
         probe->prefabTankConstruction = built->prefabTankConstruction;
@@ -420,6 +423,7 @@ protected:
         probe->slots = built->slots;
         probe->mergeGrid = grid;
         scene->Destroy(built);
+        content::LinkForgeToGrid(*probe, nullptr, Host());
         forge = probe;
     }
     ProbeForgeMenu* probe = nullptr;
@@ -428,7 +432,7 @@ protected:
 
 TEST_F(ForgeQuitOrderTest, QuitWritesTheForgeBeforeTheGrid) {
     Frames(1);
-    ASSERT_EQ(MergeDropHost::Current(), probe);
+    ASSERT_EQ(Host()->onStoreForgeObjects.Count(), 1u) << "the probe alone stores the forge";
     EnterHome();
     Slot(SlotType::canon).EquipMaterial(AddToGrid(0, 0, 0));
     AddToGrid(1, 1, 0);

@@ -126,11 +126,18 @@ TEST_F(CursorTest, PressOnAnEmptyCellHoldsNothing) {
 
 TEST_F(CursorTest, DragOntoTheTrashDestroysThePart) {
     Ref<MergeGridObject> item = grid->Add(Cube, 4, 3, 0);
+    ForgeMenu* forge = QVBehaviour::GAME->menuForge.get();
+    ASSERT_NE(forge, nullptr);
+    bool lit = false;  // the forge's bin grew while the part pointed at it
+    scene->onFrameEnd.Subscribe([&] { lit = lit || forge->binIsScaled; });
     PlayScript(R"(drag @"Slot 3,0" @TrashBin)");
     EXPECT_FALSE(item);
     EXPECT_EQ(TierAt(3, 0), -1);
-    ForgeMenu* forge = QVBehaviour::GAME->menuForge.get();
-    ASSERT_NE(forge, nullptr);
+    EXPECT_TRUE(lit) << "the bin lights while a part points at it";
+    Node* shred = QVBehaviour::GAME->bin->Find("Shred");
+    ASSERT_NE(shred, nullptr) << "the shredder plays at the bin";
+    Node* bin = scene->Find("TrashBin");
+    EXPECT_LT(glm::distance(shred->position(), bin->position()), 1e-3f);
     EXPECT_FALSE(forge->binIsScaled) << "the bin's highlight ends with the drop";
 }
 
@@ -327,7 +334,7 @@ TEST_F(CursorTest, AnEquippedPartThatPassedOverAMergeTargetGoesBackWhenNothingMe
         Frames(20);
         PlayScript(std::string("press @\"ForgeSlot canon\"\nframes 1\n") + c.path + "\nwait 0.5\n");
         EXPECT_EQ(canon->currentHeldObject.get(), part) << "the canon slot lost its part";
-        EXPECT_FALSE(forge->willMerge);
+        EXPECT_FALSE(part->willMerge);
         EXPECT_EQ(TierAt(1, 0), 1);
         EXPECT_EQ(TierAt(2, 0), 0);
         EXPECT_EQ(forge->HeldTier(size_t(SlotType::canon)), 1);

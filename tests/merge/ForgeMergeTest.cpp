@@ -55,7 +55,7 @@ TEST_F(ForgeMergeTest, ReleasedForgeItemGoesBackUnlessAMergeIsPending) {
         slot->EquipMaterial(item);
         slot->UnequipMaterial();  // what a grab from the slot does
         ASSERT_EQ(item->forgeSlot.get(), slot);
-        menu->willMerge = willMerge;
+        item->willMerge = willMerge;
         item->onReleaseHold.Raise();
         EXPECT_EQ(slot->currentHeldObject.get() == item, !willMerge);
         slot->UnequipMaterial();
@@ -70,14 +70,14 @@ TEST_F(ForgeMergeTest, HoverLightsOnlyAMergeableTarget) {
     other->onIsHoveredByGridObject.Raise(dragged);
     Frames(10);
     EXPECT_EQ(other->_visualTransform->localScale(), platform::vec3(1.f));
-    EXPECT_FALSE(menu->willMerge);
+    EXPECT_FALSE(dragged->willMerge);
     same->onIsHoveredByGridObject.Raise(dragged);
-    EXPECT_TRUE(menu->willMerge);
+    EXPECT_TRUE(dragged->willMerge);
     Frames(20);
     EXPECT_NEAR(same->_visualTransform->localScale().x, MergeGridObjectMergeable::kHoverScale,
                 1e-4);
     same->onStoppedBeingHovered.Raise();
-    EXPECT_FALSE(menu->willMerge);
+    EXPECT_FALSE(dragged->willMerge);
     Frames(20);
     EXPECT_NEAR(same->_visualTransform->localScale().x, 1.f, 1e-4);
 }
