@@ -482,7 +482,6 @@ class RankingViewTest : public tftest::SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        QVBehaviour::ResetRegistry();
         scene->GetOrAddSystem<ui::UISystem>();
         Node* canvas = ui::CreateCanvas(*scene, "MenuGame");
         ranking = content::BuildRankingList(*canvas, 4);
