@@ -447,19 +447,30 @@ async function mouseAndGamepad() {
 }
 
 async function noWebGL2() {
-  const page = await openPage('', () => {
-    const get = HTMLCanvasElement.prototype.getContext;
-    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
-      return kind === 'webgl2' ? null : get.call(this, kind, ...rest);
-    };
-  });
-  await new Promise((r) => setTimeout(r, 500));
-  const shown = await page.evaluate(() => [getComputedStyle(document.getElementById('nowebgl')).display,
-    document.getElementById('nowebgl').textContent, !!window.Module && !!Module.tfFrames]);
-  expect(shown[0] !== 'none' && /WebGL 2/.test(shown[1]), 'no message for a browser without WebGL2');
-  expect(!shown[2], 'the game ran without WebGL2');
-  fs.writeFileSync(path.join(OUT, 'no-webgl2.png'), await page.screenshot({ type: 'png' }));
-  await page.close();
+  // In English, and on a German phone in its language (the page's notes come from the
+  // game's language tables).
+  for (const [lang, title, file] of [['en-US', 'Tank Foundry needs WebGL 2.', 'no-webgl2.png'],
+    ['de-DE', 'Tank Foundry braucht WebGL 2.', 'no-webgl2-de.png']]) {
+    // A hook in the page runs apart from this file: the language goes in as its text.
+    const page = await openPage('', `(() => {
+      Object.defineProperty(navigator, 'language', { get: () => ${JSON.stringify(lang)} });
+      Object.defineProperty(navigator, 'languages', { get: () => [${JSON.stringify(lang)}] });
+      const get = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return kind === 'webgl2' ? null : get.call(this, kind, ...rest);
+      };
+    })()`);
+    await new Promise((r) => setTimeout(r, 500));
+    const shown = await page.evaluate(() => [getComputedStyle(document.getElementById('nowebgl')).display,
+      document.getElementById('nowebgl').textContent, !!window.Module && !!Module.tfFrames,
+      document.querySelector('#nowebgl b').textContent, document.getElementById('storage').textContent]);
+    expect(shown[0] !== 'none' && /WebGL 2/.test(shown[1]), 'no message for a browser without WebGL2');
+    expect(shown[3] === title, `${lang}: the message is not in the phone's language: "${shown[3]}"`);
+    if (lang === 'de-DE') expect(/Fortschritt/.test(shown[4]), `de-DE: the storage note is not German: "${shown[4]}"`);
+    expect(!shown[2], 'the game ran without WebGL2');
+    fs.writeFileSync(path.join(OUT, file), await page.screenshot({ type: 'png' }));
+    await page.close();
+  }
 }
 
 async function storageRefused() {
@@ -1204,19 +1215,28 @@ async function haptics() {
 // Sound resumes after the page was hidden: a phone suspends the page's audio while it
 // is in the background; shown again, it plays without another touch.
 async function soundResumes() {
-  const page = await openPage();
+  // A phone's first touch as it comes: full screen allowed (its request can use up the
+  // touch's activation in Chromium), and the game's sound device usually not open yet
+  // (it opens with the first sound, in a frame after the touch). One touch, on Play
+  // (whose battle sounds at once: a fixed spot of the home screen may hold no part on a
+  // first launch's grid, and a touch there plays nothing), must start the sound.
+  const page = await openPage('', () => {
+    Object.defineProperty(document, 'fullscreenEnabled', { get: () => true, configurable: true });
+  });
   await waitFrames(page, 20, 'home');
   const states = () => page.evaluate(() => Object.values(AL.contexts || {}).map((c) => c.audioCtx.state));
-  const running = () => page.evaluate(() => Object.values(AL.contexts || {}).some((c) => c.audioCtx.state === 'running'));
-  // The gesture that allows sound: every touch's end resumes the page's audio, so a
-  // player who taps again gets it; the first touch also asks for full screen, which in
-  // Chromium can use up that touch's activation.
-  for (let i = 0; i < 60 && !(await running()); i++) {
-    await page.touchscreen.tap(180, 200);
-    await waitFrames(page, 10, 'after a touch');
-  }
-  await page.waitForFunction(() => Object.values(AL.contexts || {}).some((c) => c.audioCtx.state === 'running'),
+  // The player's one touch: Play; the battle's sounds come in the frames after it.
+  await page.waitForFunction(() => JSON.parse(Module.tfProbe('tf_probe_node', 'bPlay')).interactable,
     { timeout: WAIT_MS, polling: 100 });
+  const before = await states();
+  const play = await at(page, 'bPlay');
+  await page.touchscreen.tap(play.x, play.y);
+  await page.waitForFunction(() => Object.values(AL.contexts || {}).length > 0, { timeout: WAIT_MS, polling: 100 });
+  await page.waitForFunction(() => Object.values(AL.contexts).every((c) => c.audioCtx.state === 'running'),
+    { timeout: 3000, polling: 100 }).catch(() => {});  // a resume settles asynchronously
+  const first = await states();
+  console.log(`web test: audio before a touch [${before}], after the first touch [${first}]`);
+  expect(first.every((s) => s === 'running'), `the first touch did not start the sound: [${first}]`);
   const other = await page.browserContext().newPage();
   await other.bringToFront();
   await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: WAIT_MS });

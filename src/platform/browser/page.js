@@ -258,23 +258,53 @@ Module.preRun.push(function () {
 // Browsers start sound only after a gesture: the first touch, click or key resumes
 // OpenAL's audio contexts. A phone suspends (or "interrupts") them while the page is
 // hidden; they resume when it shows again (the page had its gesture by then).
+// The game opens its sound device only when it first plays a sound, in a later frame,
+// outside the touch that asked for it: a context made then stays suspended where the
+// browser wants the gesture itself (iOS Safari; Chromium's user-gesture-required policy
+// once the touch's activation is used up or over), so the player's first tap would be
+// silent and only a second tap would start the sound. A touch that comes while no
+// context exists therefore makes one inside its own handler and resumes it there; the
+// game's device takes that context when it opens (the AudioContext constructor below
+// hands it out once, to a call without options, as OpenAL makes its own).
 (function () {
-  var resume = function () {
+  var Native = window.AudioContext || window.webkitAudioContext;
+  var spare = null;
+  if (Native) {
+    var Handing = function (options) {
+      if (spare && options === undefined) { var c = spare; spare = null; return c; }
+      return options === undefined ? new Native() : new Native(options);
+    };
+    Handing.prototype = Native.prototype;
+    window.AudioContext = Handing;
+    if (window.webkitAudioContext) window.webkitAudioContext = Handing;
+  }
+  var contexts = function () {
+    var all = [];
+    if (typeof AL !== 'undefined' && AL.contexts) {
+      for (var id in AL.contexts) if (AL.contexts[id] && AL.contexts[id].audioCtx) all.push(AL.contexts[id].audioCtx);
+    }
+    return all;
+  };
+  var resume = function (e) {
     try {
-      if (typeof AL !== 'undefined' && AL.contexts) {
-        for (var id in AL.contexts) {
-          var c = AL.contexts[id];
-          if (c && c.audioCtx && c.audioCtx.state !== 'running' && c.audioCtx.state !== 'closed') c.audioCtx.resume();
-        }
+      var all = contexts();
+      // Only a gesture makes a context ahead (not the page showing again).
+      if (!all.length && !spare && Native && e && e.type !== 'visibilitychange' && e.type !== 'pageshow') {
+        spare = new Native();
+        Module.tfSoundPrepared = (Module.tfSoundPrepared || 0) + 1;
       }
-    } catch (e) {}
+      if (spare) all.push(spare);
+      all.forEach(function (c) {
+        if (c.state !== 'running' && c.state !== 'closed') c.resume();
+      });
+    } catch (err) {}
   };
   Module.tfResumeSound = resume;
   ['touchend', 'mouseup', 'keydown'].forEach(function (t) {
     window.addEventListener(t, resume, { capture: true, passive: true });
   });
-  document.addEventListener('visibilitychange', function () {
-    if (document.visibilityState === 'visible') resume();
+  document.addEventListener('visibilitychange', function (e) {
+    if (document.visibilityState === 'visible') resume(e);
   });
   window.addEventListener('pageshow', resume);
 })();
