@@ -247,6 +247,10 @@ Status BuildFlow(Scene& scene, Node* homeHud) {
     game->menuForge = scene.FindObjectOfType<ForgeMenu>(true);
     game->grid = scene.FindObjectOfType<GridManagerExample>(true);
     if (GridManagerExample* host = game->grid.get()) {
+        // Without a main camera the grid's cursor casts through the rig's camera.
+        Cam* rig = scene.FindObjectOfType<Cam>(true);
+        if (MergeGridCursor* cursor = host->_cursor.get(); cursor && rig)
+            cursor->rigCamera = rig->qvCamera;
         // The grid's effects come from the flow's catalogue, under the game's bin.
         Ref<VfxManager> vfx = game->vfxManager;
         Ref<Node> bin = game->bin;
