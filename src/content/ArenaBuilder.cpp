@@ -6,6 +6,7 @@
 #include "foundation/AssetTypes.h"
 #include "foundation/GameLayers.h"
 #include "foundation/MapAsset.h"
+#include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Layers.h"
 #include "platform/render/Mesh.h"
@@ -22,9 +23,12 @@ using Quavel::Map;
 
 namespace {
 
+// Installed in the current engine context.
+struct EnemyFactorySlot {
+    EnemyFactory factory;
+};
 EnemyFactory& Factory() {
-    static EnemyFactory f;
-    return f;
+    return Engine::Current().Get<EnemyFactorySlot>().factory;
 }
 
 // ---- reading ----

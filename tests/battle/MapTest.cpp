@@ -98,7 +98,6 @@ class ArenaTest : public tftest::SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        QVBehaviour::ResetRegistry();
         Resources::SetRoot(TF_SOURCE_ASSETS);
         AssetCache::Get().Clear();
         content::InstallArenaBuilder();
