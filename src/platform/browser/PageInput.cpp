@@ -42,9 +42,9 @@ int KeyFromDom(const char* key) {
         int key;
     };
     static const Named kNamed[] = {
-        {"Backspace", Key::Backspace}, {"Tab", Key::Tab},         {"Enter", Key::Return},
-        {"Escape", Key::Escape},       {"Delete", Key::Delete},   {"ArrowLeft", Key::Left},
-        {"ArrowRight", Key::Right},    {"ArrowUp", Key::Up},      {"ArrowDown", Key::Down},
+        {"Backspace", Key::Backspace}, {"Tab", Key::Tab},       {"Enter", Key::Return},
+        {"Escape", Key::Escape},       {"Delete", Key::Delete}, {"ArrowLeft", Key::Left},
+        {"ArrowRight", Key::Right},    {"ArrowUp", Key::Up},    {"ArrowDown", Key::Down},
         {"GoBack", Key::Escape},
     };
     for (const Named& k : kNamed)
@@ -54,6 +54,7 @@ int KeyFromDom(const char* key) {
 
 // The page's hidden input (page.js) has the focus while a text field edits, so that a
 // phone opens its keyboard; what it typed since the last call ("\b": a deletion).
+// clang-format off
 EM_JS(void, SetPageTyping, (int on), {
     if (Module.tfSetTyping) Module.tfSetTyping(on);
 });
@@ -62,6 +63,7 @@ EM_JS(char*, TakePageTyped, (), {
     Module.tfTyped = '';
     return t ? stringToNewUTF8(t) : 0;
 });
+// clang-format on
 
 vec2 Stick(double x, double y) {
     vec2 v{float(x), float(-y)};  // the Gamepad API's y runs down
@@ -170,8 +172,9 @@ struct LiveInput::Impl {
         if (!e.repeat || k == Key::Backspace) pending.push_back({Pending::Key, 0, {}, k, {}});
         // A printable character is typed text too (name fields); while the hidden input
         // has the focus it goes there and comes back as the input's text (Typing).
-        const bool printable = std::strlen(e.key) >= 1 && static_cast<unsigned char>(e.key[0]) >= 32 &&
-                               (std::strlen(e.key) == 1 || static_cast<unsigned char>(e.key[0]) >= 0x80);
+        const bool printable =
+            std::strlen(e.key) >= 1 && static_cast<unsigned char>(e.key[0]) >= 32 &&
+            (std::strlen(e.key) == 1 || static_cast<unsigned char>(e.key[0]) >= 0x80);
         if (typing && printable) return false;
         if (std::strlen(e.key) >= 1 && static_cast<unsigned char>(e.key[0]) >= 32 &&
             (std::strlen(e.key) == 1 || static_cast<unsigned char>(e.key[0]) >= 0x80) &&
