@@ -20,19 +20,17 @@
 // ("blind": seconds with no enemy in sight); the start of each battle and each
 // destruction are logged as they happen.
 // After `battles` battles (0: no limit) the game quits as a player would.
+//
+// The home screen's moves are HomePlanner's, the battle BattlePilot's; this class
+// follows the game's screens, closes ads, presses through the result screens and logs.
 #pragma once
 
-#include "platform/core/Math.h"
+#include "app/BattlePilot.h"
+#include "app/HomePlanner.h"
+#include "app/NodeLookup.h"
 #include "platform/input/InputSystem.h"
 
 #include <cstdint>
-#include <random>
-#include <string>
-#include <vector>
-
-namespace platform {
-class Node;
-}
 
 namespace app {
 
@@ -55,58 +53,19 @@ public:
 private:
     enum class Phase { Other, Home, Playing, Result };
 
-    void _Home(platform::InputSystem& input, float dt);
-    void _Battle(platform::Scene& scene, float dt);
     void _Result(platform::Scene& scene, float dt);
     void _EnterPhase(Phase p, platform::Scene& scene);
     void _BattleOver(bool won);
-    void _ReleaseSticks(platform::Scene& scene);
-    bool _Press(platform::Scene& scene, const char* buttonName);
-    // The node of that name, looked up once and kept while it lives (a search of the
-    // whole scene by name each frame was a tenth of a headless battle's time).
-    platform::Node* _Node(platform::Scene& scene, const char* name);
-    template <class T>
-    T* _Find(platform::Scene& scene, const char* name);
-    // One drag of the pointer from node a to node b (screen points of both).
-    bool _StartDrag(platform::InputSystem& input, platform::Node* from, platform::Node* to);
-    void _StepDrag(platform::InputSystem& input, float dt);
-    bool _PlanHomeMove(platform::InputSystem& input);
-    // Picks a spot to drive to that sees `target` (ground points, metres).
-    void _PlanDetour(platform::vec3 me, platform::vec3 target);
 
     Settings settings_;
-    std::vector<std::pair<std::string, platform::Ref<platform::Node>>> nodes_;
-    std::mt19937_64 rng_;
+    NodeLookup nodes_;
+    HomePlanner home_;
+    BattlePilot pilot_;
     Phase phase_ = Phase::Other;
     float phaseTime_ = 0;  // seconds of real time in this phase
     float adWait_ = 0;     // seconds until the next look for an ad's close button
     int battles_ = 0, wins_ = 0;
-
-    // home
-    float idle_ = 0;      // seconds since the last drag ended
-    int homeMoves_ = 0;
-    bool pressedPlay_ = false;
-    struct Drag {
-        bool active = false;
-        platform::vec2 from{0.f}, to{0.f};
-        float t = 0;
-    } drag_;
-
-    // battle
-    int battleLevel_ = 1;
-    int enemiesAtStart_ = 0;
-    float battleTime_ = 0;  // seconds of game time
-    float blindTime_ = 0;   // seconds of game time with no enemy in sight
-    int enemiesLeft_ = 0;
-    platform::vec3 lastPos_{0.f};
-    float stuckFor_ = 0, escapeFor_ = 0, sideFor_ = 0, fireWait_ = 0;
-    platform::vec3 escapeDir_{0.f};
-    platform::vec3 detour_{0.f};  // a spot that sees the target, driven to while blind
-    float detourFor_ = 0, blindFor_ = 0;
-    float side_ = 1;
     bool resultPressed_ = false;
-    std::vector<int> pendingParts_;  // tiers still to hand over (rewards loadout)
-    bool handedOut_ = false;
 };
 
 }  // namespace app

@@ -85,6 +85,38 @@ Button* SwitchRow(Node* parent, const char* name, const char* key) {
     return b;
 }
 
+// The licences page, above the settings panel `settings` (a sibling canvas, drawn
+// later); hidden until LicencesPanel::Show opens it.
+LicencesPanel* BuildLicencesPage(Node& settings) {
+    Node* page = settings.scene().CreateNode("LicencesPanel", settings.parent());
+    page->SetActive(false);  // LicencesPanel::Show opens it
+    MakeCanvas(*page, 110);
+    Backdrop(page);
+    auto* licences = page->AddComponent<LicencesPanel>();
+    Image* card = CreatePanel(page, "Content", RectDef::At({0.5f, 0.5f}, {1140, 2400}), kPanel);
+    Node* c = &card->node();
+    Text* heading = Label(c, "Title", RectDef::At({0.5f, 1.f}, {860, 150}, {-60, -90}),
+                          "licences_title", 72.f);
+    heading->fontStyle = FontStyle::Bold;
+    heading->wrap = false;
+    heading->minSize = 40.f;
+    licences->bClose = CreateButton(c, "bLicencesClose", RectDef::At({1.f, 1.f}, {150, 150}, {-40, -40}),
+                                    "X", Theme::Default().secondary);
+    // The notices: English legal text in every language (see LicencesPanel.h).
+    Text* body = CreateText(c, "tText", RectDef::At({0.5f, 0.5f}, {1040, 1800}, {0, 30}), "", 34.f,
+                            vec4(0.9f, 0.91f, 0.95f, 1.f), TextAnchor::UpperLeft);
+    body->wrap = true;
+    licences->tText = body;
+    licences->bPrev = CreateButton(c, "bPagePrev", RectDef::At({0.f, 0.f}, {220, 150}, {150, 110}), "<",
+                                   Theme::Default().secondary);
+    licences->bNext = CreateButton(c, "bPageNext", RectDef::At({1.f, 0.f}, {220, 150}, {-150, 110}), ">");
+    Text* pageLine = CreateText(c, "tPage", RectDef::At({0.5f, 0.f}, {560, 110}, {0, 110}), "", 44.f,
+                                vec4(0.8f, 0.82f, 0.88f, 1.f));
+    pageLine->wrap = false;
+    licences->tPage = pageLine;
+    return licences;
+}
+
 }  // namespace
 
 void BuildSettingsPanel(Node& node, SettingManager& s) {
@@ -143,34 +175,7 @@ void BuildSettingsPanel(Node& node, SettingManager& s) {
     link->wrap = false;
     link->minSize = 32.f;
 
-    // The licences page, above the settings panel (a sibling canvas, drawn later).
-    Node* page = node.scene().CreateNode("LicencesPanel", node.parent());
-    page->SetActive(false);  // LicencesPanel::Show opens it
-    MakeCanvas(*page, 110);
-    Backdrop(page);
-    auto* licences = page->AddComponent<LicencesPanel>();
-    Image* card = CreatePanel(page, "Content", RectDef::At({0.5f, 0.5f}, {1140, 2400}), kPanel);
-    Node* c = &card->node();
-    Text* heading = Label(c, "Title", RectDef::At({0.5f, 1.f}, {860, 150}, {-60, -90}),
-                          "licences_title", 72.f);
-    heading->fontStyle = FontStyle::Bold;
-    heading->wrap = false;
-    heading->minSize = 40.f;
-    licences->bClose = CreateButton(c, "bLicencesClose", RectDef::At({1.f, 1.f}, {150, 150}, {-40, -40}),
-                                    "X", Theme::Default().secondary);
-    // The notices: English legal text in every language (see LicencesPanel.h).
-    Text* body = CreateText(c, "tText", RectDef::At({0.5f, 0.5f}, {1040, 1800}, {0, 30}), "", 34.f,
-                            vec4(0.9f, 0.91f, 0.95f, 1.f), TextAnchor::UpperLeft);
-    body->wrap = true;
-    licences->tText = body;
-    licences->bPrev = CreateButton(c, "bPagePrev", RectDef::At({0.f, 0.f}, {220, 150}, {150, 110}), "<",
-                                   Theme::Default().secondary);
-    licences->bNext = CreateButton(c, "bPageNext", RectDef::At({1.f, 0.f}, {220, 150}, {-150, 110}), ">");
-    Text* pageLine = CreateText(c, "tPage", RectDef::At({0.5f, 0.f}, {560, 110}, {0, 110}), "", 44.f,
-                                vec4(0.8f, 0.82f, 0.88f, 1.f));
-    pageLine->wrap = false;
-    licences->tPage = pageLine;
-    s.licences = licences;
+    s.licences = BuildLicencesPage(node);
 }
 
 void BuildNoInternetPanel(Node& node, NoInternetManager& noNet) {

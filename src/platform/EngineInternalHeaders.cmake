@@ -22,10 +22,14 @@ set(TF_ENGINE_INTERNAL_HEADERS
   platform/input/LiveInput.h
   platform/physics/PhysicsInternal.h
   platform/render/FrameData.h
+  platform/render/GlDevice.h
   platform/render/GlProgram.h
+  platform/render/GlShaders.h
   platform/render/GlTexture.h
   platform/render/GpuMemory.h
   platform/render/GpuRelease.h
   platform/render/RenderBackend.h
+  platform/ui/FontDiscovery.h
+  platform/ui/FontLayout.h
   platform/ui/UIRenderer.h
   platform/web/CurlLibrary.h)

@@ -44,7 +44,10 @@ void AnalyticsOutbox::Load() {
     // line), every bad entry is dropped.
     JsonReader root(*j, label);
     int64_t nextId = 1;
-    root.Optional("next_id", nextId);
+    if (root.Optional("next_id", nextId) && (nextId < 1 || nextId > kMaxId)) {
+        root.Fail("next_id", "must be from 1 to 2^53");
+        nextId = 1;
+    }
     const Json& records = j->contains("records") ? (*j)["records"] : Json();
     if (!records.is_array()) root.Fail("records", "expected an array");
     JsonReader list = root.Child("records");
@@ -56,7 +59,7 @@ void AnalyticsOutbox::Load() {
                       ? e.Required("id", entry.id) && e.Required("record", entry.record)
                       : e.Fail("", "expected an object");
         if (ok) ok = e.Optional("ended", entry.endedMs);
-        if (ok && entry.id <= 0) ok = e.Fail("id", "must be positive");
+        if (ok && (entry.id <= 0 || entry.id > kMaxId)) ok = e.Fail("id", "must be from 1 to 2^53");
         if (ok && std::any_of(_entries.begin(), _entries.end(),
                               [&](const Entry& x) { return x.id == entry.id; }))
             ok = e.Fail("id", "repeated");

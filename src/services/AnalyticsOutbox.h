@@ -8,7 +8,7 @@
 // kMaxUsageRecordBytes (what the collector takes); past that the oldest go first, with
 // a log line, also when a stored outbox is over its bounds at load. A damaged stored
 // outbox, or damaged entries in it (a field of the wrong type, a record that is not a
-// JSON object or is too long, an id that is not positive or is repeated), are dropped
+// JSON object or is too long, an id that is not from 1 to 2^53 or is repeated), are dropped
 // with one log line naming the first bad field, never sent.
 #pragma once
 
@@ -26,6 +26,9 @@ public:
     static inline const std::string KEY = "ANALYTICS_OUTBOX1";
     static constexpr size_t kMaxRecords = 20;
     static constexpr size_t kMaxBytes = 256 * 1024;
+    // Ids run from 1 up; one past 2^53 (a count no outbox reaches, and exact in a
+    // double) is damage, so counting on from a stored id never overflows.
+    static constexpr int64_t kMaxId = int64_t(1) << 53;
 
     struct Entry {
         int64_t id = 0;      // unique within this outbox, increasing

@@ -6,6 +6,8 @@
 #include "services/QVDataManager.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace Quavel::GameUtils {
 
@@ -89,90 +91,69 @@ std::string I18nResourcesManager::GetString(const std::string& key, const std::s
     return (it == t->end() || it->second.empty()) ? key : it->second;
 }
 
+namespace {
+
+// The language tables' code for each system language, in the enum's order (checked
+// below): a language without a table of its own reads the nearest one (Catalan and
+// Basque Spanish, Belarusian and Ukrainian Russian), an unknown one English.
+constexpr std::pair<SystemLanguage, const char*> kLanguageCodes[] = {
+    {SystemLanguage::Afrikaans, "AF"},
+    {SystemLanguage::Arabic, "AR"},
+    {SystemLanguage::Basque, "ES"},
+    {SystemLanguage::Belarusian, "RU"},
+    {SystemLanguage::Bulgarian, "BG"},
+    {SystemLanguage::Catalan, "ES"},
+    {SystemLanguage::Chinese, "ZH"},
+    {SystemLanguage::ChineseSimplified, "ZH"},
+    {SystemLanguage::ChineseTraditional, "ZH"},
+    {SystemLanguage::Czech, "CS"},
+    {SystemLanguage::Danish, "DA"},
+    {SystemLanguage::Dutch, "NL"},
+    {SystemLanguage::English, "EN"},
+    {SystemLanguage::Estonian, "ET"},
+    {SystemLanguage::Faroese, "FO"},
+    {SystemLanguage::Finnish, "FI"},
+    {SystemLanguage::French, "FR"},
+    {SystemLanguage::German, "DE"},
+    {SystemLanguage::Greek, "EL"},
+    {SystemLanguage::Hebrew, "IW"},
+    {SystemLanguage::Hungarian, "HU"},
+    {SystemLanguage::Icelandic, "IS"},
+    {SystemLanguage::Indonesian, "IN"},
+    {SystemLanguage::Italian, "IT"},
+    {SystemLanguage::Japanese, "JA"},
+    {SystemLanguage::Korean, "KO"},
+    {SystemLanguage::Latvian, "LV"},
+    {SystemLanguage::Lithuanian, "LT"},
+    {SystemLanguage::Norwegian, "NO"},
+    {SystemLanguage::Polish, "PL"},
+    {SystemLanguage::Portuguese, "PT"},
+    {SystemLanguage::Romanian, "RO"},
+    {SystemLanguage::Russian, "RU"},
+    {SystemLanguage::SerboCroatian, "SH"},
+    {SystemLanguage::Slovak, "SK"},
+    {SystemLanguage::Slovenian, "SL"},
+    {SystemLanguage::Spanish, "ES"},
+    {SystemLanguage::Swedish, "SV"},
+    {SystemLanguage::Thai, "TH"},
+    {SystemLanguage::Turkish, "TR"},
+    {SystemLanguage::Ukrainian, "RU"},
+    {SystemLanguage::Vietnamese, "VI"},
+    {SystemLanguage::Unknown, "EN"},
+};
+
+constexpr bool InEnumOrder() {
+    for (size_t i = 0; i < std::size(kLanguageCodes); ++i)
+        if (kLanguageCodes[i].first != SystemLanguage(i)) return false;
+    return std::size(kLanguageCodes) == size_t(SystemLanguage::Unknown) + 1;
+}
+static_assert(InEnumOrder(), "one code per system language, in the enum's order");
+
+}  // namespace
+
 std::string I18nManager::LanguageCode(SystemLanguage lang) {
-    switch (lang) {
-        case SystemLanguage::Afrikaans:
-            return "AF";
-        case SystemLanguage::Arabic:
-            return "AR";
-        case SystemLanguage::Basque:
-        case SystemLanguage::Catalan:
-        case SystemLanguage::Spanish:
-            return "ES";
-        case SystemLanguage::Belarusian:
-        case SystemLanguage::Russian:
-        case SystemLanguage::Ukrainian:
-            return "RU";
-        case SystemLanguage::Bulgarian:
-            return "BG";
-        case SystemLanguage::Chinese:
-        case SystemLanguage::ChineseSimplified:
-        case SystemLanguage::ChineseTraditional:
-            return "ZH";
-        case SystemLanguage::Czech:
-            return "CS";
-        case SystemLanguage::Danish:
-            return "DA";
-        case SystemLanguage::Dutch:
-            return "NL";
-        case SystemLanguage::English:
-            return "EN";
-        case SystemLanguage::Estonian:
-            return "ET";
-        case SystemLanguage::Faroese:
-            return "FO";
-        case SystemLanguage::Finnish:
-            return "FI";
-        case SystemLanguage::French:
-            return "FR";
-        case SystemLanguage::German:
-            return "DE";
-        case SystemLanguage::Greek:
-            return "EL";
-        case SystemLanguage::Hebrew:
-            return "IW";
-        case SystemLanguage::Hungarian:
-            return "HU";
-        case SystemLanguage::Icelandic:
-            return "IS";
-        case SystemLanguage::Indonesian:
-            return "IN";
-        case SystemLanguage::Italian:
-            return "IT";
-        case SystemLanguage::Japanese:
-            return "JA";
-        case SystemLanguage::Korean:
-            return "KO";
-        case SystemLanguage::Latvian:
-            return "LV";
-        case SystemLanguage::Lithuanian:
-            return "LT";
-        case SystemLanguage::Norwegian:
-            return "NO";
-        case SystemLanguage::Polish:
-            return "PL";
-        case SystemLanguage::Portuguese:
-            return "PT";
-        case SystemLanguage::Romanian:
-            return "RO";
-        case SystemLanguage::SerboCroatian:
-            return "SH";
-        case SystemLanguage::Slovak:
-            return "SK";
-        case SystemLanguage::Slovenian:
-            return "SL";
-        case SystemLanguage::Swedish:
-            return "SV";
-        case SystemLanguage::Thai:
-            return "TH";
-        case SystemLanguage::Turkish:
-            return "TR";
-        case SystemLanguage::Vietnamese:
-            return "VI";
-        case SystemLanguage::Unknown:
-            return "EN";
-    }
-    return "EN";
+    const size_t i = size_t(lang);
+    return i < std::size(kLanguageCodes) ? kLanguageCodes[i].second : "EN";
 }
 
 void I18nManager::Awake() {

@@ -6,6 +6,8 @@
 #include "services/QVManager.h"
 #include "services/MmpManager.h"
 
+#include <limits>
+
 namespace Quavel::GameUtils {
 
 using namespace platform;
@@ -17,6 +19,10 @@ void QVDataManager::Awake() {
 
 bool QVDataManager::ConsentRulesApply() {
     return sdk::AdMediation::Get().ConsentRulesMayApply();
+}
+
+int QVDataManager::PlusOne(int n) {
+    return n < std::numeric_limits<int>::max() ? n + 1 : n;
 }
 
 int32_t QVDataManager::GetTimestamp() {
@@ -47,23 +53,23 @@ void QVDataManager::SetZivUvarRevenue(const std::map<std::string, double>& reven
 }
 
 void QVDataManager::IncrementInterstitialsNb() {
-    const int n = GetInterstitialsNb() + 1;
+    const int n = PlusOne(GetInterstitialsNb());
     SetInt(INTERSTITIALS_NB, n);
     CheckMmpEvent(n, interstitialsWatchedMilestones, "_interstitials_watched");
 }
 
 void QVDataManager::IncrementRewardedsNb() {
-    const int n = GetRewardedsNb() + 1;
+    const int n = PlusOne(GetRewardedsNb());
     SetInt(REWARDEDS_NB, n);
     CheckMmpEvent(n, rewardedsWatchedMilestones, "_rewardeds_watched");
 }
 
 void QVDataManager::IncrementLevelPlayed(bool win) {
-    const int played = GetLevelPlayed() + 1;
+    const int played = PlusOne(GetLevelPlayed());
     SetInt(LEVEL_PLAYED, played);
     CheckMmpEvent(played, levelPlayedMilestones, "_level_played");
     if (win) {
-        const int won = GetLevelWon() + 1;
+        const int won = PlusOne(GetLevelWon());
         SetInt(LEVEL_WON, won);
         CheckMmpEvent(won, _levelsReachedMilestones, "_level_reached");
     }

@@ -88,6 +88,10 @@ public:
     // anything is recorded.
     bool ConsentPending() const { return ConsentRulesApply() && !HasGdprAnswers(); }
 
+    // One more of a stored count; a count at the top of the int range (an edited save)
+    // stays there rather than overflowing.
+    static int PlusOne(int n);
+
     int GetInterstitialsNb() const { return GetInt(INTERSTITIALS_NB, 0); }
     void IncrementInterstitialsNb();
     int GetRewardedsNb() const { return GetInt(REWARDEDS_NB, 0); }

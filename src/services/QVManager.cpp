@@ -55,7 +55,7 @@ void QVManager::Awake() {
     sdk::Analytics::SetConsent(dataManager ? dataManager->GetGdprAnalytics() : true);
 
     Prefs& prefs = Prefs::Current();
-    prefs.SetInt(PLAYER_LAUNCH_COUNT, prefs.GetInt(PLAYER_LAUNCH_COUNT, 0) + 1);
+    prefs.SetInt(PLAYER_LAUNCH_COUNT, QVDataManager::PlusOne(prefs.GetInt(PLAYER_LAUNCH_COUNT, 0)));
     CheckMmpLaunchCountEvent();
     CheckMmpRetentionEvent();
 
@@ -94,7 +94,7 @@ void QVManager::OnGameStarted(int level) {
     _hasGameStarted = true;
     if (analyticsManager) analyticsManager->OnGameStarted(level);
     Prefs& prefs = Prefs::Current();
-    prefs.SetInt(PLAYER_GAME_COUNT, prefs.GetInt(PLAYER_GAME_COUNT, 0) + 1);
+    prefs.SetInt(PLAYER_GAME_COUNT, QVDataManager::PlusOne(prefs.GetInt(PLAYER_GAME_COUNT, 0)));
 }
 
 void QVManager::OnGameFinished(bool levelComplete, float score) {

@@ -3,6 +3,7 @@
 // a battle through the back button's path (the interstitial first, one exit only).
 #include "flow/FlowTestEnv.h"
 #include "services/QVManager.h"
+#include "services/LicencesPanel.h"
 #include "services/SettingManager.h"
 
 namespace {
@@ -23,6 +24,22 @@ TEST_F(BackKeyTest, EscapeClosesTheSettingsPanel) {
     // With no panel open the home screen stays as it is.
     PlayScript("key escape\nwait 0.2\n");
     EXPECT_EQ(game()->state(), States::Home);
+}
+
+// With the licences page open over the settings panel, Esc closes the page alone: the
+// panel under it stays (one press, one step back).
+TEST_F(BackKeyTest, EscapeClosesTheLicencesPageAndLeavesTheSettingsOpen) {
+    Build();
+    Seconds(2.f);
+    auto* hub = Quavel::QVBehaviour::QVMANAGER.get();
+    ASSERT_TRUE(hub && hub->settingManager && hub->settingManager->licences);
+    PlayScript("click bSettings\nwait 0.5\nclick bVersion\nwait 0.6\n");
+    ASSERT_TRUE(hub->settingManager->licences->isShown());
+    PlayScript("key escape\nwait 0.2\n");
+    EXPECT_FALSE(hub->settingManager->licences->isShown());
+    EXPECT_TRUE(hub->settingManager->node().activeInHierarchy()) << "the settings stay open";
+    PlayScript("key escape\nwait 0.2\n");
+    EXPECT_FALSE(hub->settingManager->node().activeInHierarchy());
 }
 
 // The key and the button leave a battle alike: the same log of the interstitial, home

@@ -10,6 +10,7 @@
 #include "platform/ui/Image.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -460,6 +461,37 @@ TEST(LocalAdNetwork, CountryComesFromTheLocaleAndDecidesTheConsentRules) {
     EXPECT_TRUE(ConsentRulesApply("FR"));
     EXPECT_TRUE(ConsentRulesApply("GB"));
     EXPECT_FALSE(ConsentRulesApply("US"));
+}
+
+// A browser whose first language has no region ("de", as Firefox sends it) gives the
+// locale "de.UTF-8": the player is taken to be where that language is mainly spoken,
+// and is asked for consent there. Languages spoken mostly elsewhere ("en", "es", "pt")
+// and a locale with no language ("C") still read as the United States.
+TEST(LocalAdNetwork, ALocaleWithALanguageButNoCountryGivesTheLanguagesCountry) {
+    struct Case {
+        const char* lang;
+        const char* country;
+    };
+    const char* saved[3] = {};
+    std::string keep[3];
+    const char* vars[3] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    for (int i = 0; i < 3; ++i)
+        if ((saved[i] = std::getenv(vars[i]))) keep[i] = saved[i];
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    for (const Case c : {Case{"de.UTF-8", "DE"}, Case{"fr", "FR"}, Case{"it.UTF-8", "IT"},
+                         Case{"nl", "NL"}, Case{"pl.UTF-8", "PL"}, Case{"sv", "SE"},
+                         Case{"de_AT.UTF-8", "AT"}, Case{"en.UTF-8", "US"}, Case{"es", "US"},
+                         Case{"pt.UTF-8", "US"}, Case{"C.UTF-8", "US"}, Case{"POSIX", "US"}}) {
+        setenv("LANG", c.lang, 1);
+        EXPECT_EQ(platform::sdk::DeviceCountry(), c.country) << c.lang;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (saved[i])
+            setenv(vars[i], keep[i].c_str(), 1);
+        else
+            unsetenv(vars[i]);
+    }
 }
 
 // Consent rules apply in every country of the European Economic Area (the 27 of the

@@ -9,6 +9,8 @@
 #include "platform/web/WebClient.h"
 
 #include <fstream>
+#include <limits>
+#include <set>
 
 using namespace platform;
 using namespace Quavel::GameUtils;
@@ -276,6 +278,28 @@ TEST_F(AnalyticsTest, DamagedOutboxEntriesAreDroppedWithOneLogLine) {
         EXPECT_EQ(o.size(), c.kept) << c.name;
         EXPECT_EQ(Log::CountRecent(LogLevel::Error, "analytics outbox"), 1) << c.name;
     }
+}
+
+// Ids from the save at the top of the 64-bit range: counting on from them overflowed,
+// and a new record took the id of a stored one (acknowledging one then removed both).
+// Ids past 2^53 are damage: that entry and such a next_id are dropped, and new
+// records get fresh ids.
+TEST_F(AnalyticsTest, OutboxIdsAtTheTopOfTheirRangeAreDamage) {
+    const std::string good = R"({"session":{"key":"x"}})";
+    constexpr int64_t kTop = std::numeric_limits<int64_t>::max();
+    json box = {{"next_id", kTop},
+                {"records", {{{"id", 1}, {"record", good}}, {{"id", kTop}, {"record", good}}}}};
+    Prefs::Current().SetString(AnalyticsOutbox::KEY, box.dump());
+    Log::ClearRecent();
+    AnalyticsOutbox o;
+    EXPECT_EQ(o.size(), 1u);
+    EXPECT_EQ(Log::CountRecent(LogLevel::Error, "analytics outbox"), 1);
+    const int64_t a = o.Push(good), b = o.Push(good);
+    EXPECT_GT(a, 1);
+    EXPECT_GT(b, a);
+    std::set<int64_t> ids;
+    for (const auto& e : o.entries()) ids.insert(e.id);
+    EXPECT_EQ(ids.size(), o.size()) << "every id once";
 }
 
 TEST_F(AnalyticsTest, TheOutboxIsCappedOldestFirst) {

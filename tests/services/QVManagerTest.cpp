@@ -2,6 +2,8 @@
 
 #include "foundation/QVBehaviour.h"
 
+#include <limits>
+
 using namespace platform;
 using namespace Quavel;
 using namespace Quavel::GameUtils;
@@ -145,6 +147,22 @@ TEST_F(Hub, TheGameRelayOpensAndClosesOneGameAtATime) {
     EXPECT_EQ(analytics->nbWin(), 1);
     EXPECT_EQ(analytics->nbLose(), 1);
     EXPECT_EQ(analytics->nbStart(), 0);
+}
+
+// Counters kept in the save (launches, games, ads seen, levels played and won) at the
+// top of their range (an edited or damaged save) stay there: adding one to them was
+// a signed overflow that wrapped them negative.
+TEST_F(Hub, CountersAtTheTopOfTheirRangeStayThere) {
+    constexpr int kTop = std::numeric_limits<int>::max();
+    const char* keys[] = {"QV_PLAYER_LAUNCH_COUNT", "QV_PLAYER_GAME_COUNT", "INTERSTITIALS_NB1",
+                          "REWARDEDS_NB1", "LEVEL_PLAYED1", "LEVEL_WON1"};
+    for (const char* key : keys) Prefs::Current().SetInt(key, kTop);
+    Launch();
+    hub->OnGameStarted(1);
+    hub->OnGameFinished(true);
+    hub->dataManager->IncrementInterstitialsNb();
+    hub->dataManager->IncrementRewardedsNb();
+    for (const char* key : keys) EXPECT_EQ(Prefs::Current().GetInt(key), kTop) << key;
 }
 
 TEST_F(Hub, OptionalLogsAreSwitchedOffOutsideTestBuilds) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <ctime>
 #include <fstream>
+#include <sstream>
 
 using nlohmann::json;
 
@@ -289,6 +290,68 @@ TEST(CollectorReport, ALongSampleNameIsCutOnACharacter) {
     ASSERT_TRUE(rep.is_object());
     EXPECT_EQ(rep["breakdowns"]["ab"].begin().key(), std::string(63, 's'));
     EXPECT_TRUE(json::parse(c.Run("--report --json"), nullptr, false).is_object());
+}
+
+}  // namespace
+
+namespace {
+
+// The text report goes to the publisher's terminal: the texts in it that come from the
+// players' devices (sample names, versions) must not carry the terminal's control
+// sequences (clear the screen, set the title, move the cursor over the figures). Each
+// control character shows as '?'.
+TEST(CollectorReport, TheTextReportShowsNoControlCharacters) {
+    tftest::TempDir dir;
+    tftest::CollectorProcess c(dir.path());
+    ASSERT_GT(c.port(), 0);
+    httplib::Client http("127.0.0.1", c.port());
+    json rec = Record(Key(1), "d", "1-control\x1b[2J\x1b]0;owned\x07");
+    rec["game_version"] = "0.1\x1b[1A\xc2\x9b" "2J";
+    ASSERT_EQ(Post(http, rec), 201);
+    const std::string text = c.Run("--report");
+    ASSERT_NE(text.find("1-control?[2J?]0;owned?"), std::string::npos) << text;
+    EXPECT_NE(text.find("0.1?[1A?2J"), std::string::npos) << text;
+    for (const char bad : {'\x1b', '\x07'})
+        EXPECT_EQ(text.find(bad), std::string::npos) << int(bad);
+    EXPECT_EQ(text.find("\xc2\x9b"), std::string::npos) << "a C1 control (CSI)";
+}
+
+// A text a spreadsheet would run as a formula when the CSV is opened: sample names
+// come from the players' devices, so a leading =, +, -, @, tab or carriage return gets
+// a quote mark before it. Only a plain number ("-5") is left as it is.
+TEST(CollectorReport, CsvFieldsNeverStartAFormula) {
+    tftest::TempDir dir;
+    tftest::CollectorProcess c(dir.path());
+    ASSERT_GT(c.port(), 0);
+    httplib::Client http("127.0.0.1", c.port());
+    struct Case {
+        std::string sample;  // as posted
+        std::string field;   // as it must stand in breakdowns.csv
+    };
+    const Case cases[] = {
+        {"1-control", "\"1-control\""},
+        {"=1+1", "\"'=1+1\""},
+        {"@SUM(A1)", "\"'@SUM(A1)\""},
+        {"+1+HYPERLINK(\"http://x\")", "\"'+1+HYPERLINK(\"\"http://x\"\")\""},
+        {"-2+3+cmd|' /C calc'!A0", "\"'-2+3+cmd|' /C calc'!A0\""},
+        {"\t=1+1", "\"'\t=1+1\""},
+        {"\r=1+1", "\"'\r=1+1\""},
+        {"-5", "\"-5\""},
+        {"+3.25", "\"+3.25\""},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        ++n;
+        ASSERT_EQ(Post(http, Record(Key(n), "d" + std::to_string(n), k.sample)), 201) << k.sample;
+    }
+    const std::string csv = dir.path() + "/csv";
+    c.Run("--report --csv '" + csv + "'");
+    std::ifstream in(csv + "/breakdowns.csv", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const Case& k : cases)
+        EXPECT_NE(text.str().find("\nab," + k.field + ","), std::string::npos)
+            << "sample " << json(k.sample).dump() << " should stand as " << json(k.field).dump();
 }
 
 }  // namespace

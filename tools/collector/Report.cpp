@@ -153,12 +153,31 @@ std::string Num(double v, int decimals = 2) {
     return b;
 }
 
+// A plain decimal number, signed or not ("-5", "+3.25"): a spreadsheet reads it as a
+// number, never as a formula.
+bool IsPlainNumber(const std::string& s) {
+    size_t i = s[0] == '+' || s[0] == '-' ? 1 : 0;
+    bool digits = false, point = false;
+    for (; i < s.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(s[i])))
+            digits = true;
+        else if (s[i] == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits;
+}
+
 // A CSV field: quoted, inner quotes doubled; a text that a spreadsheet would run as
-// a formula (=, +, -, @ first) gets a leading quote mark.
+// a formula (=, +, -, @, a tab or a carriage return first) gets a leading quote mark,
+// unless it is a plain number ("-1+cmd|..." is a formula, "-1" is not).
 std::string Csv(const std::string& s) {
     std::string v = s;
-    if (!v.empty() && (v[0] == '=' || v[0] == '+' || v[0] == '-' || v[0] == '@') &&
-        !(v.size() > 1 && std::isdigit(static_cast<unsigned char>(v[1]))))
+    if (!v.empty() &&
+        (v[0] == '=' || v[0] == '+' || v[0] == '-' || v[0] == '@' || v[0] == '\t' ||
+         v[0] == '\r') &&
+        !IsPlainNumber(v))
         v = "'" + v;
     std::string out = "\"";
     for (char c : v) out += c == '"' ? std::string("\"\"") : std::string(1, c);
@@ -362,6 +381,31 @@ Report BuildReport(CollectorStore& store, std::string from, std::string to,
     return rep;
 }
 
+namespace {
+
+// A text from the players' devices (a sample name, a version) as the terminal may show
+// it: every control character (C0, DEL, and C1 as UTF-8: U+0080..U+009F, which some
+// terminals take as escape sequences) becomes '?'.
+std::string Printable(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x20 || c == 0x7F) {
+            out += '?';
+        } else if (c == 0xC2 && i + 1 < s.size() &&
+                   static_cast<unsigned char>(s[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(s[i + 1]) <= 0x9F) {
+            out += '?';
+            ++i;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string ReportText(const Report& r) {
     std::string out;
     char line[512];
@@ -373,7 +417,7 @@ std::string ReportText(const Report& r) {
     auto figuresRow = [&](const std::string& name, const Figures& f) {
         add("%-22s %7lld %6lld %8lld %7.1f %5.2f %7.0f %7.0f %5.2f %6s %6.2f %6.2f %6.2f %9.4f %9.4f %6s "
             "%6s %6s\n",
-            name.substr(0, 22).c_str(), f.devices, f.installs, f.sessions, f.dau,
+            Printable(name).substr(0, 22).c_str(), f.devices, f.installs, f.sessions, f.dau,
             f.sessionsPerDevice, f.medianSessionS, f.p90SessionS, f.gamesPerSession,
             Pct(f.wins + f.losses ? std::optional<double>(f.winRate) : std::nullopt).c_str(),
             f.adsPerDau[0], f.adsPerDau[1], f.adsPerDau[2], f.arpdauNetwork, f.arpdauHouse,
@@ -403,14 +447,15 @@ std::string ReportText(const Report& r) {
         for (const auto& [value, f] : groups) figuresRow(value.empty() ? "(none)" : value, f);
     }
     add("\nA/B against the control %s (95%% confidence interval of the difference)\n",
-        r.control.empty() ? "(none)" : r.control.c_str());
+        r.control.empty() ? "(none)" : Printable(r.control).c_str());
     add("%-22s %-18s %10s %10s %10s %22s %s\n", "sample", "metric", "control", "sample", "diff",
         "interval", "");
     for (const Comparison& c : r.ab) {
         const bool share = c.metric != "revenue_per_device";
         const double k = share ? 100 : 1;
         const int dec = share ? 1 : 4;
-        add("%-22s %-18s %10.*f %10.*f %+10.*f [%+9.*f, %+9.*f] %s\n", c.sample.substr(0, 22).c_str(),
+        add("%-22s %-18s %10.*f %10.*f %+10.*f [%+9.*f, %+9.*f] %s\n",
+            Printable(c.sample).substr(0, 22).c_str(),
             c.metric.c_str(), dec, c.control * k, dec, c.value * k, dec, c.diff * k, dec, c.low * k,
             dec, c.high * k, c.significant ? "significant" : "noise");
     }

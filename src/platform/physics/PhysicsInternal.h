@@ -202,6 +202,9 @@ struct PhysicsWorld::Impl {
     void BuildShape(detail::ColliderEntry& e);
     void BuildStandalone(detail::ColliderEntry& e);
     void BuildBody(detail::BodyEntry& b);
+    // The body's shape: its one collider's own, a compound of its colliders (their
+    // poses relative to the node at `nodePose`), or a parked stand-in without any.
+    btCollisionShape* BodyShape(detail::BodyEntry& b, const btTransform& nodePose);
     void ApplyBodySettings(detail::BodyEntry& b);
     void Unplace(detail::ColliderEntry& e);
     void RemovePairsOf(const detail::ColliderEntry* e);

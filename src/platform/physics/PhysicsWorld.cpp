@@ -267,28 +267,7 @@ void PhysicsWorld::Impl::ApplyBodySettings(BodyEntry& b) {
     }
 }
 
-void PhysicsWorld::Impl::BuildBody(BodyEntry& b) {
-    Rigidbody& rb = *b.rb;
-    vec3 lin = rb.velocity_;
-    vec3 ang = rb.angularVelocity_;
-    if (b.body && b.inWorld) {
-        lin = ToGlm(b.body->getLinearVelocity());
-        ang = ToGlm(b.body->getAngularVelocity());
-        world.removeRigidBody(b.body.get());
-        b.inWorld = false;
-    }
-    for (ColliderEntry* s : b.solids) {
-        if (!s->shape || s->shapeDirty) {
-            BuildShape(*s);
-            s->shapeDirty = false;
-        }
-    }
-
-    std::unique_ptr<btCompoundShape> oldCompound = std::move(b.compound);
-    b.info = ObjInfo{};
-    b.info.body = &b;
-    b.info.solid = !b.solids.empty();
-    const btTransform nodePose = NodePose(*b.node);
+btCollisionShape* PhysicsWorld::Impl::BodyShape(BodyEntry& b, const btTransform& nodePose) {
     b.centre.setZero();
     b.hasCentre = false;
     btCollisionShape* shape = nullptr;
@@ -319,6 +298,32 @@ void PhysicsWorld::Impl::BuildBody(BodyEntry& b) {
         shape = b.compound.get();
         b.info.compound = true;
     }
+    return shape;
+}
+
+void PhysicsWorld::Impl::BuildBody(BodyEntry& b) {
+    Rigidbody& rb = *b.rb;
+    vec3 lin = rb.velocity_;
+    vec3 ang = rb.angularVelocity_;
+    if (b.body && b.inWorld) {
+        lin = ToGlm(b.body->getLinearVelocity());
+        ang = ToGlm(b.body->getAngularVelocity());
+        world.removeRigidBody(b.body.get());
+        b.inWorld = false;
+    }
+    for (ColliderEntry* s : b.solids) {
+        if (!s->shape || s->shapeDirty) {
+            BuildShape(*s);
+            s->shapeDirty = false;
+        }
+    }
+
+    std::unique_ptr<btCompoundShape> oldCompound = std::move(b.compound);
+    b.info = ObjInfo{};
+    b.info.body = &b;
+    b.info.solid = !b.solids.empty();
+    const btTransform nodePose = NodePose(*b.node);
+    btCollisionShape* shape = BodyShape(b, nodePose);
 
     const bool kinematic = rb.isKinematic();
     const float mass = kinematic ? 0.f : rb.mass();

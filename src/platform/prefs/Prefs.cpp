@@ -146,21 +146,91 @@ bool ReadRow(sqlite3_stmt* st, std::map<std::string, Value>& values, std::string
     }
 }
 
+// An empty file with no journal beside it holds no save SQLite could read (the game's
+// first open writes the header at once): a save that was emptied. It is kept aside, as
+// a damaged one, and the player told; an empty journal adds nothing.
+bool EmptiedSave(const std::string& path) {
+    std::error_code ec;
+    const bool empty = fs::exists(path, ec) && fs::file_size(path, ec) == 0 && !ec;
+    const bool journal = fs::exists(path + "-wal", ec) && fs::file_size(path + "-wal", ec) > 0;
+    return empty && !journal;
+}
+
+// A database with tables but not ours (its table renamed or dropped) is not a new
+// install: kept aside as damaged, not silently given a fresh empty table. SQLITE_OK
+// when it is ours or empty; SQLITE_CORRUPT with the reason in `err`; else SQLite's code.
+int CheckTables(sqlite3* db, std::string& err) {
+    sqlite3_stmt* st = nullptr;
+    int rc =
+        sqlite3_prepare_v2(db,
+                           "SELECT count(*), coalesce(sum(name = 'prefs'), 0) FROM sqlite_master "
+                           "WHERE type = 'table'",
+                           -1, &st, nullptr);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const bool others = sqlite3_column_int64(st, 0) > 0;
+        const bool ours = sqlite3_column_int64(st, 1) > 0;
+        sqlite3_finalize(st);
+        if (others && !ours) {
+            err = "it has no prefs table";
+            return SQLITE_CORRUPT;
+        }
+        return SQLITE_OK;
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// SQLite's own quick integrity check: SQLITE_OK, SQLITE_CORRUPT with what it found in
+// `err`, or SQLite's code when it cannot run.
+int QuickCheck(sqlite3* db, std::string& err) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        const char* r = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        if (!r || std::string(r) != "ok") {
+            err = std::string("integrity check: ") +
+                  Excerpt(reinterpret_cast<const unsigned char*>(r ? r : "?"),
+                          r ? int(strlen(r)) : 1);
+            sqlite3_finalize(st);
+            return SQLITE_CORRUPT;
+        }
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(st);
+    return rc;
+}
+
+// Every readable row into `values`; rows that cannot be read are skipped (and left in
+// the file), logged once. SQLITE_DONE when the table was read to its end.
+int ReadRows(sqlite3* db, const std::string& path, std::map<std::string, Value>& values) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &st, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    int skipped = 0;
+    std::string firstWhy;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        std::string why;
+        if (!ReadRow(st, values, why)) {
+            if (skipped++ == 0) firstWhy = why;
+        }
+    }
+    sqlite3_finalize(st);
+    if (rc == SQLITE_DONE && skipped > 0) {
+        // One line per start, however many rows are bad; the rows stay as they are.
+        Log::Warn(kTag, "save database {}: skipped {} unreadable row(s), the first: {}", path,
+                  skipped, firstWhy);
+    }
+    return rc;
+}
+
 // Opens the file and reads every entry. On failure says why (Damaged only for real
 // corruption) with the reason in `err`.
 OpenFailure OpenAndRead(const std::string& path, sqlite3** out,
                         std::map<std::string, Value>& values, std::string& err) {
-    {
-        // An empty file with no journal beside it holds no save SQLite could read (the
-        // game's first open writes the header at once): a save that was emptied. It is
-        // kept aside, as a damaged one, and the player told; an empty journal adds nothing.
-        std::error_code ec;
-        const bool empty = fs::exists(path, ec) && fs::file_size(path, ec) == 0 && !ec;
-        const bool journal = fs::exists(path + "-wal", ec) && fs::file_size(path + "-wal", ec) > 0;
-        if (empty && !journal) {
-            err = "the file is empty";
-            return OpenFailure::Damaged;
-        }
+    if (EmptiedSave(path)) {
+        err = "the file is empty";
+        return OpenFailure::Damaged;
     }
     sqlite3* db = nullptr;
     int rc =
@@ -183,68 +253,13 @@ OpenFailure OpenAndRead(const std::string& path, sqlite3** out,
         OpenFailure f = Classify(code);
         return f == OpenFailure::None ? OpenFailure::Other : f;
     };
-    {
-        // A database with tables but not ours (its table renamed or dropped) is not a
-        // new install: kept aside as damaged, not silently given a fresh empty table.
-        sqlite3_stmt* st = nullptr;
-        rc = sqlite3_prepare_v2(
-            db,
-            "SELECT count(*), coalesce(sum(name = 'prefs'), 0) FROM sqlite_master "
-            "WHERE type = 'table'",
-            -1, &st, nullptr);
-        if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-            const bool others = sqlite3_column_int64(st, 0) > 0;
-            const bool ours = sqlite3_column_int64(st, 1) > 0;
-            sqlite3_finalize(st);
-            if (others && !ours) {
-                err = "it has no prefs table";
-                return fail(SQLITE_CORRUPT);
-            }
-        } else {
-            sqlite3_finalize(st);
-            if (rc != SQLITE_OK && rc != SQLITE_DONE) return fail(rc);
-        }
-    }
+    if ((rc = CheckTables(db, err)) != SQLITE_OK) return fail(rc);
     for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
                             "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value)"}) {
         if ((rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
     }
-    {
-        sqlite3_stmt* st = nullptr;
-        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW) {
-            const char* r = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-            if (!r || std::string(r) != "ok") {
-                err = std::string("integrity check: ") +
-                      Excerpt(reinterpret_cast<const unsigned char*>(r ? r : "?"),
-                              r ? int(strlen(r)) : 1);
-                sqlite3_finalize(st);
-                return fail(SQLITE_CORRUPT);
-            }
-            rc = SQLITE_OK;
-        }
-        sqlite3_finalize(st);
-        if (rc != SQLITE_OK) return fail(rc);
-    }
-    sqlite3_stmt* st = nullptr;
-    rc = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &st, nullptr);
-    if (rc != SQLITE_OK) return fail(rc);
-    int skipped = 0;
-    std::string firstWhy;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        std::string why;
-        if (!ReadRow(st, values, why)) {
-            if (skipped++ == 0) firstWhy = why;
-        }
-    }
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) return fail(rc);
-    if (skipped > 0) {
-        // One line per start, however many rows are bad; the rows stay as they are.
-        Log::Warn(kTag, "save database {}: skipped {} unreadable row(s), the first: {}", path,
-                  skipped, firstWhy);
-    }
+    if ((rc = QuickCheck(db, err)) != SQLITE_OK) return fail(rc);
+    if ((rc = ReadRows(db, path, values)) != SQLITE_DONE) return fail(rc);
     *out = db;
     return OpenFailure::None;
 }

@@ -1,40 +1,22 @@
-// The GL backends: an SDL2 window, or SDL's offscreen video driver (EGL on Mesa's
-// software renderer) when there is no display. Both draw every frame into one
-// framebuffer object of the picture's size (which screenshots read back); the window
-// then copies it onto its drawable and swaps. In the browser build the window is the
-// page's canvas with a WebGL2 context (the same shaders: WebGL2 is GLES 3.0), sized
-// to the canvas's place on the page times the device's pixel ratio.
-//
-// One GL context serves the whole process (meshes and textures keep their GPU copies
-// across scenes and tests); it is made on first use and deleted only as the process
-// exits (see CloseDeviceAtExit).
+// The GL backend: draws every frame into one framebuffer object of the picture's size
+// (which screenshots read back), multisampled, and resolves it; a window then has it
+// copied onto its surface. The platform's side (the context, the window or the page's
+// canvas, their events and the present) is the device's (GlDevice.h), the shaders'
+// sources are GlShaders.cpp's; this file holds the program cache, the uploads, the
+// draw state, the frame target and the passes.
 #include "platform/core/Log.h"
-#ifdef __EMSCRIPTEN__
-#include "platform/core/Page.h"
-#else
-#include "platform/core/SdlEvents.h"
-#endif
-#include "platform/render/GpuMemory.h"
+#include "platform/render/GlDevice.h"
 #include "platform/render/GlProgram.h"
+#include "platform/render/GlShaders.h"
 #include "platform/render/GlStateCache.h"
 #include "platform/render/GlTexture.h"
+#include "platform/render/GpuMemory.h"
 #include "platform/render/GpuRelease.h"
 #include "platform/render/RenderBackend.h"
 #include "platform/render/Texture.h"
-#include "platform/render/WindowFit.h"
 
 #include <GLES3/gl3.h>
-#ifdef __EMSCRIPTEN__
-#include <emscripten/html5.h>
-#else
-#include <SDL.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#endif
-
-#include <unistd.h>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -45,403 +27,11 @@ namespace platform {
 
 namespace {
 
-// ---- the process-wide context ----
+using gl::kMeshVS;
+using gl::MeshProgram;
+using gl::MeshSource;
 
-#ifdef __EMSCRIPTEN__
-constexpr const char* kCanvas = "#canvas";
-struct Device {
-    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
-    RenderBackendKind kind = RenderBackendKind::Null;
-    bool inUse = false;
-};
-Device g_device;
-
-// The page draws at the phone's density up to 2 device pixels a CSS pixel: a 3x phone
-// (1170 x 2532) draws 780 x 1688 and the browser scales it up, which on a phone's
-// screen is hard to tell from full density and costs 2.25x less to fill.
-constexpr double kMaxDrawRatio = 2.0;
-double DrawRatio() {
-    return std::min(emscripten_get_device_pixel_ratio(), kMaxDrawRatio);
-}
-// Multisampling by density: 4x at low density, 2x from 1.75 device pixels a CSS pixel
-// on, where the pixels are small enough that 2x hides the stairs, so a 2x or 3x phone
-// fills 2 samples per pixel of its (capped) frame.
-int PageSamples() {
-    return DrawRatio() >= 1.75 ? 2 : 4;
-}
-
-// The canvas's size on the page in drawing pixels (device pixels, capped: DrawRatio).
-void CanvasDrawableSize(int& w, int& h) {
-    double cssW = 0, cssH = 0;
-    emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
-    const double ratio = DrawRatio();
-    w = int(cssW * ratio + 0.5);
-    h = int(cssH * ratio + 0.5);
-}
-
-bool OpenDevice(const RenderSettings& s, std::string& error) {
-    if (g_device.context) {
-        emscripten_webgl_make_context_current(g_device.context);
-        return true;
-    }
-    EmscriptenWebGLContextAttributes a;
-    emscripten_webgl_init_context_attributes(&a);
-    a.majorVersion = 2;
-    a.minorVersion = 0;
-    a.alpha = false;
-    a.depth = false;  // we draw into our own framebuffer
-    a.stencil = false;
-    a.antialias = false;
-    a.preserveDrawingBuffer = false;
-    a.powerPreference = EM_WEBGL_POWER_PREFERENCE_DEFAULT;
-    g_device.context = emscripten_webgl_create_context(kCanvas, &a);
-    if (g_device.context <= 0) {
-        g_device.context = 0;
-        error = "this browser has no WebGL2";
-        return false;
-    }
-    emscripten_webgl_make_context_current(g_device.context);
-    int w = 0, h = 0;
-    CanvasDrawableSize(w, h);
-    if (w > 0 && h > 0) emscripten_set_canvas_element_size(kCanvas, w, h);
-    g_device.kind = s.backend;
-    Log::Info("Render", "page renderer: {} ({})",
-              reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    return true;
-}
-#else
-struct Device {
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-    RenderBackendKind kind = RenderBackendKind::Null;
-    bool inUse = false;
-};
-Device g_device;
-
-// The runtime folder this process made for itself (empty: none), removed at exit.
-std::string g_ownRuntimeDir;
-
-void RemoveOwnRuntimeDir() {
-    if (g_ownRuntimeDir.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove_all(g_ownRuntimeDir, ec);
-    g_ownRuntimeDir.clear();
-}
-
-void EnsureRuntimeDir() {
-    const char* x = std::getenv("XDG_RUNTIME_DIR");
-    if (x && *x) return;
-    // SDL complains without one; a private folder (mkdtemp makes it mode 700) in the
-    // temporary folder, ours alone, so it goes when the process ends (one per run
-    // would otherwise pile up there).
-    std::error_code ec;
-    std::string tmpl =
-        (std::filesystem::temp_directory_path(ec) / "tankfoundry-runtime-XXXXXX").string();
-    if (ec) tmpl = "/tmp/tankfoundry-runtime-XXXXXX";
-    if (mkdtemp(tmpl.data())) {
-        setenv("XDG_RUNTIME_DIR", tmpl.c_str(), 1);
-        g_ownRuntimeDir = tmpl;
-        std::atexit(RemoveOwnRuntimeDir);
-    }
-}
-
-// The window's size and position before it went full screen, kept to come back to
-// and to remember at quit.
-WindowPlacement g_windowed;
-bool g_fullscreen = false;
-
-// The usable area of every screen (the desktop less panels and docks).
-std::vector<ScreenRect> UsableAreas() {
-    std::vector<ScreenRect> out;
-    const int n = SDL_GetNumVideoDisplays();
-    for (int i = 0; i < n; ++i) {
-        SDL_Rect r{};
-        if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0)
-            out.push_back({r.x, r.y, r.w, r.h});
-    }
-    return out;
-}
-
-// Places the new window: the remembered placement when it still fits a screen, else
-// the largest window of the settings' shape on the first screen's usable area, less
-// the window's frame (known only once the window exists).
-void PlaceWindow(SDL_Window* w, const RenderSettings& s) {
-    const std::vector<ScreenRect> areas = UsableAreas();
-    if (s.placement && WindowFit::Fits(*s.placement, areas)) {
-        const WindowPlacement& p = *s.placement;
-        SDL_SetWindowSize(w, p.width, p.height);
-        SDL_SetWindowPosition(w, p.x, p.y);
-    } else if (s.fitToScreen && !areas.empty()) {
-        int top = 0, left = 0, bottom = 0, right = 0;
-        SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right);  // 0s without a frame
-        ScreenRect area = areas.front();
-        area.x += left;
-        area.y += top;
-        area.width -= left + right;
-        area.height -= top + bottom;
-        const ScreenRect r = WindowFit::Centred(area, s.width, s.height);
-        if (r.width > 0 && r.height > 0) {
-            SDL_SetWindowSize(w, r.width, r.height);
-            SDL_SetWindowPosition(w, r.x, r.y);
-        }
-    }
-    SDL_GetWindowPosition(w, &g_windowed.x, &g_windowed.y);
-    SDL_GetWindowSize(w, &g_windowed.width, &g_windowed.height);
-    const bool full = s.fullscreen || (s.placement && s.placement->fullscreen);
-    if (full && SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) g_fullscreen = true;
-}
-
-// The window's icon from a PNG; a missing or unreadable file leaves SDL's default.
-void SetWindowIcon(SDL_Window* w, const std::string& file) {
-    if (file.empty()) return;
-    std::ifstream in(file, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-    auto tex = bytes.empty() ? nullptr : Texture::Decode(bytes.data(), bytes.size());
-    if (!tex || tex->channels != 4) {
-        Log::Warn("Render", "window icon {} cannot be read", file);
-        return;
-    }
-    // Decoded bottom row first (as GL reads it); SDL wants the top row first.
-    const size_t row = size_t(tex->width) * 4;
-    std::vector<uint8_t> px(tex->pixels.size());
-    for (int y = 0; y < tex->height; ++y)
-        std::memcpy(px.data() + size_t(y) * row,
-                    tex->pixels.data() + size_t(tex->height - 1 - y) * row, row);
-    if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-            px.data(), tex->width, tex->height, 32, int(row), SDL_PIXELFORMAT_RGBA32)) {
-        SDL_SetWindowIcon(w, icon);
-        SDL_FreeSurface(icon);
-    }
-}
-
-// True when SDL fell back to a driver that shows nothing although a window was asked
-// for (a DISPLAY that no server answers): the game would run invisibly for ever.
-bool InvisibleDriver() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver) return true;
-    const std::string d = driver;
-    if (d != "offscreen" && d != "dummy" && d != "evdev") return false;
-    // Asked for by name (SDL_VIDEODRIVER=offscreen, as the tests do): meant.
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-    return !(asked && d == asked);
-}
-
-// At the process's exit, ahead of the libraries' own clean-up: the driver's static
-// destructors (LLVM's) page in code of their own, and with the context alive they
-// would do it on top of its frame target, programs and textures, raising the peak
-// memory of a run just as it ends. Deleting the context first frees those.
-void CloseDeviceAtExit() {
-    if (!g_device.context) return;
-    SDL_GL_MakeCurrent(g_device.window, nullptr);
-    SDL_GL_DeleteContext(g_device.context);
-    g_device.context = nullptr;
-}
-
-bool OpenDevice(const RenderSettings& s, std::string& error) {
-    if (g_device.context) {
-        if (g_device.kind != s.backend) {
-            error = "a renderer of another kind already runs in this process";
-            return false;
-        }
-        if (s.backend == RenderBackendKind::Window)
-            SDL_SetWindowSize(g_device.window, s.width, s.height);
-        SDL_GL_MakeCurrent(g_device.window, g_device.context);
-        return true;
-    }
-    EnsureRuntimeDir();
-    if (s.backend == RenderBackendKind::Offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = std::string("SDL video: ") + SDL_GetError();
-        return false;
-    }
-    if (s.backend == RenderBackendKind::Window && InvisibleDriver()) {
-        const char* d = std::getenv("DISPLAY");
-        const char* wl = std::getenv("WAYLAND_DISPLAY");
-        error = std::string("no display server answers (DISPLAY=") + (d ? d : "") +
-                ", WAYLAND_DISPLAY=" + (wl ? wl : "") + "), so no window can open";
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        return false;
-    }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // we draw into our own framebuffer
-    Uint32 flags = SDL_WINDOW_OPENGL;
-    if (s.backend == RenderBackendKind::Window)
-        flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    else
-        flags |= SDL_WINDOW_HIDDEN;
-    g_device.window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                       SDL_WINDOWPOS_CENTERED, s.width, s.height, flags);
-    if (!g_device.window) {
-        error = std::string("SDL window: ") + SDL_GetError();
-        return false;
-    }
-    g_device.context = SDL_GL_CreateContext(g_device.window);
-    if (!g_device.context) {
-        error = std::string("OpenGL ES 3.0 context: ") + SDL_GetError();
-        SDL_DestroyWindow(g_device.window);
-        g_device.window = nullptr;
-        return false;
-    }
-    if (s.backend == RenderBackendKind::Window) {
-        PlaceWindow(g_device.window, s);
-        SetWindowIcon(g_device.window, s.iconFile);
-    }
-    SDL_GL_MakeCurrent(g_device.window, g_device.context);
-    // Registered after the driver loaded, so it runs before the driver's own handlers.
-    std::atexit(CloseDeviceAtExit);
-    if (s.backend == RenderBackendKind::Window) SDL_GL_SetSwapInterval(s.vsync ? 1 : 0);
-    g_device.kind = s.backend;
-    Log::Info("Render", "{} renderer: {} ({}, {})",
-              s.backend == RenderBackendKind::Window ? "window" : "offscreen",
-              reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-              reinterpret_cast<const char*>(glGetString(GL_RENDERER)), SDL_GetCurrentVideoDriver());
-    return true;
-}
-#endif
-
-// ---- shaders ----
-
-// Meshes come instanced: positions and texture coordinates per vertex, a transform,
-// colour and material per instance. Particles, trails and sprites (the dynamic
-// geometry, built on the CPU in world space each frame) come as vertices with their
-// own colour (location 9), as one instance: an identity transform, white, unlit and
-// unfogged. Meshes read location 9 from a buffer of white. Both vertex arrays are laid
-// out alike (the same attributes from the same kinds of buffer, at the same offsets
-// within them): the software renderer compiles the vertex stage once per layout it
-// meets, so both then share one (see Upload and MakePrograms).
-const char* kMeshVS = R"(#version 300 es
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec2 aUv;
-layout(location = 9) in vec4 aColor;
-layout(location = 2) in vec4 iM0;
-layout(location = 3) in vec4 iM1;
-layout(location = 4) in vec4 iM2;
-layout(location = 5) in vec4 iM3;
-layout(location = 6) in vec4 iColor;
-layout(location = 7) in vec4 iUv;
-layout(location = 8) in vec4 iParams;
-uniform mat4 uViewProj;
-out vec3 vWorld;
-out vec2 vUv;
-out vec4 vColor;
-out vec4 vParams;
-void main() {
-    vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vUv = aUv * iUv.zw + iUv.xy;
-    vColor = iColor * aColor;
-    vParams = iParams;
-    gl_Position = uViewProj * w;
-}
-)";
-
-// Flat shading: the normal is the triangle's own plane, from screen derivatives.
-// The whole scene is drawn with this one program: a program and state pair
-// costs the software renderer a shader variant (tens of milliseconds to compile), so
-// the blob shadows, transparent meshes and dynamic geometry share one variant (all
-// blended, depth tested, not written) and the sky and opaque meshes have the other.
-// It comes in two builds (MeshSource): plain, and TEXTURED for draws with a picture.
-// The software renderer compiles every path of a shader whatever its uniforms pick,
-// and the texture lookup is a good part of each variant, so the plain build (all the
-// game's own draws) has none; the textured one is linked too but meets its variants
-// only when something textured is first drawn.
-//   uShape   0 a surface: colour (x texture when TEXTURED), lit unless vParams.y
-//              (unlit), fogged unless vParams.z
-//            1 a blob shadow: dark in the middle, fading to nothing at the quad's edge
-//            2 a soft round spot fading out to its edge (particles without a texture)
-//            3 the sky (see DrawSky): a gradient by the height of the view direction
-//              above the horizon; vWorld is the far plane's point in homogeneous
-//              coordinates, its w (the same all over that plane) in uSkyW
-//   uBlend   0 opaque, written as is; 1 alpha and 2 additive, premultiplied (see
-//            DrawState)
-const char* kMeshFS = R"(precision highp float;
-in vec3 vWorld;
-in vec2 vUv;
-in vec4 vColor;
-in vec4 vParams;
-uniform vec3 uCamPos;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbSky;
-uniform vec3 uAmbGround;
-uniform int uShape;
-uniform int uBlend;
-#ifdef TEXTURED
-uniform sampler2D uTex;
-#endif
-uniform vec3 uFogColor;
-uniform vec2 uFog;
-uniform vec3 uSkyTop;
-uniform vec3 uSkyBottom;
-uniform float uSkyW;
-out vec4 oColor;
-void main() {
-    vec4 o = vColor;
-    float d = length(vUv * 2.0 - 1.0);
-    if (uShape == 3) {
-        float t = smoothstep(-0.05, 0.6, normalize(vWorld / uSkyW - uCamPos).y);
-        o = vec4(mix(uSkyBottom, uSkyTop, t), 1.0);
-    } else if (uShape == 1) {
-        o = vec4(0.06, 0.07, 0.14, vColor.a * (1.0 - smoothstep(0.35, 1.0, d)));
-    } else if (uShape == 2) {
-        float a = 1.0 - smoothstep(0.0, 1.0, d);
-        o.a *= a * a * (3.0 - 2.0 * a);
-    } else {
-        vec3 toCam = uCamPos - vWorld;
-        vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
-        if (dot(n, toCam) < 0.0) n = -n;
-        vec4 base = vColor;
-#ifdef TEXTURED
-        base *= texture(uTex, vUv);
-#endif
-        vec3 c = base.rgb;
-        if (vParams.y < 0.5) {
-            float ndl = max(dot(n, -uLightDir), 0.0);
-            vec3 amb = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
-            vec3 lit = base.rgb * (amb + uLightColor * ndl);
-            c = mix(lit, base.rgb * 1.1 + vec3(0.05), clamp(vParams.x, 0.0, 1.0));
-        }
-        if (uFog.y > uFog.x && vParams.z < 0.5) {
-            float f = clamp((length(toCam) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-            c = mix(c, uFogColor, f);
-        }
-        o = vec4(c, base.a);
-    }
-    oColor = uBlend == 0 ? o : vec4(o.rgb * o.a, uBlend == 2 ? 0.0 : o.a);
-}
-)";
-
-struct MeshProgram {
-    GLuint id = 0;
-    GLint viewProj, camPos, lightDir, lightColor, ambSky, ambGround, shape, blend, tex, fogColor,
-        fog, skyTop, skyBottom, skyW;
-    void Locate() {
-        viewProj = glGetUniformLocation(id, "uViewProj");
-        skyTop = glGetUniformLocation(id, "uSkyTop");
-        skyBottom = glGetUniformLocation(id, "uSkyBottom");
-        skyW = glGetUniformLocation(id, "uSkyW");
-        camPos = glGetUniformLocation(id, "uCamPos");
-        lightDir = glGetUniformLocation(id, "uLightDir");
-        lightColor = glGetUniformLocation(id, "uLightColor");
-        ambSky = glGetUniformLocation(id, "uAmbSky");
-        ambGround = glGetUniformLocation(id, "uAmbGround");
-        shape = glGetUniformLocation(id, "uShape");
-        blend = glGetUniformLocation(id, "uBlend");
-        tex = glGetUniformLocation(id, "uTex");  // -1 in the plain build
-        fogColor = glGetUniformLocation(id, "uFogColor");
-        fog = glGetUniformLocation(id, "uFog");
-    }
-};
-
-// The mesh fragment shader's source, plain or textured.
-std::string MeshSource(bool textured) {
-    return std::string("#version 300 es\n") + (textured ? "#define TEXTURED\n" : "") + kMeshFS;
-}
+// ---- the program cache ----
 
 // The shared GPU programs and scratch buffers (made once with the context).
 struct Programs {
@@ -590,16 +180,6 @@ GLint BlendUniform(BlendMode b) {
 
 // ---- the backend ----
 
-#ifdef __EMSCRIPTEN__
-// The canvas's context has no alpha (the page never shows through), so its drawing
-// buffer is RGB8; the frame matches it, so that it can be resolved straight into it
-// (PresentResolvingIntoCanvas). Nothing reads the frame's alpha: every blend takes the
-// source's.
-constexpr GLenum kColorFormat = GL_RGB8;
-#else
-constexpr GLenum kColorFormat = GL_RGBA8;
-#endif
-
 class GlBackend final : public RenderBackend {
 public:
     GlBackend(RenderBackendKind kind, int w, int h, int samples, WindowCallbacks cb)
@@ -609,44 +189,31 @@ public:
         samples_ = std::max(1, std::min(samples, int(maxSamples)));
         if (kind_ == RenderBackendKind::Window) {
             int dw = 0, dh = 0;
-#ifdef __EMSCRIPTEN__
-            samples_ = std::min(samples_, PageSamples());
-            CanvasDrawableSize(dw, dh);
-            Log::Info("Render", "the page draws {} x {} ({} drawing pixels a CSS pixel), {} x multisampled",
-                      dw, dh, DrawRatio(), samples_);
-            emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false,
-                                           &GlBackend::OnPageResize);
-            // A hidden page is a window without focus.
-            browser::SetVisibilityListener([this](bool shown) {
-                if (callbacks_.onFocus) callbacks_.onFocus(shown);
-            });
-#else
-            SDL_GL_GetDrawableSize(g_device.window, &dw, &dh);
-            listener_ = sdl::AddEventListener([this](const SDL_Event& e) { OnEvent(e); });
-#endif
+            samples_ = gldevice::WindowSamples(samples_);
+            gldevice::DrawableSize(dw, dh);
+            gldevice::NoteWindowFrame(dw, dh, samples_);
+            gldevice::WatchWindow({[this] {
+                                       if (callbacks_.onQuit) callbacks_.onQuit();
+                                   },
+                                   [this](bool focused) {
+                                       if (callbacks_.onFocus) callbacks_.onFocus(focused);
+                                   },
+                                   [this] { CheckResize(); }});
             if (dw > 0 && dh > 0) w_ = dw, h_ = dh;
         }
         MakeTarget();
         WarmUp();
     }
     ~GlBackend() override {
-#ifdef __EMSCRIPTEN__
-        if (kind_ == RenderBackendKind::Window) {
-            emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, nullptr);
-            browser::SetVisibilityListener(nullptr);
-        }
+        if (kind_ == RenderBackendKind::Window) gldevice::UnwatchWindow();
         MakeCurrent();
-#else
-        if (listener_) sdl::RemoveEventListener(listener_);
-        SDL_GL_MakeCurrent(g_device.window, g_device.context);
-#endif
         for (unsigned rb : {color_, depth_, resolveColor_}) gpumem::Forget(gpumem::Kind::Renderbuffer, rb);
         glDeleteFramebuffers(1, &fbo_);
         glDeleteRenderbuffers(1, &color_);
         glDeleteRenderbuffers(1, &depth_);
         if (resolveFbo_ != fbo_) glDeleteFramebuffers(1, &resolveFbo_);
         if (resolveColor_) glDeleteRenderbuffers(1, &resolveColor_);
-        g_device.inUse = false;
+        gldevice::SetInUse(false);
     }
 
     RenderBackendKind kind() const override { return kind_; }
@@ -683,20 +250,12 @@ public:
             return;
         }
         int dw = 0, dh = 0;
-#ifdef __EMSCRIPTEN__
-        // The page shows the canvas when this frame's callback returns. Draw sized the
-        // canvas to the frame this frame already.
-        emscripten_get_canvas_element_size(kCanvas, &dw, &dh);
-        if (PresentResolvingIntoCanvas(dw, dh)) return;
-#else
-        SDL_GL_GetDrawableSize(g_device.window, &dw, &dh);
-#endif
+        gldevice::SurfaceSize(dw, dh);
+        if (gldevice::PresentDirect(fbo_, samples_, w_, h_, dw, dh)) return;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, Resolve());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, w_, h_, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-#ifndef __EMSCRIPTEN__
-        SDL_GL_SwapWindow(g_device.window);
-#endif
+        gldevice::Swap();
     }
     void SkipFrame() override {
         MakeCurrent();
@@ -729,85 +288,17 @@ public:
 
 private:
     // Other code (tests' own contexts) may have made another context current.
-#ifdef __EMSCRIPTEN__
-    static void MakeCurrent() {
-        if (emscripten_webgl_get_current_context() != g_device.context)
-            emscripten_webgl_make_context_current(g_device.context);
-    }
-    static EM_BOOL OnPageResize(int, const EmscriptenUiEvent*, void* self) {
-        static_cast<GlBackend*>(self)->CheckResize();
-        return false;
-    }
-    // The multisampled frame averaged straight into the canvas: one full-screen pass
-    // instead of two (into the resolve target, then copied onto the canvas), which on a
-    // software rasteriser is a good part of the frame. It needs the canvas's own format
-    // (RGB8 for a context without alpha: kColorFormat) and its size; the first time, one
-    // glGetError tells whether this browser takes it, and if not the frame goes the
-    // usual way from then on. The resolve target stays for ReadPixels.
-    bool PresentResolvingIntoCanvas(int dw, int dh) {
-        if (samples_ <= 1 || dw != w_ || dh != h_ || directPresent_ == Direct::Refused)
-            return false;
-        if (directPresent_ == Direct::Untried)  // an earlier call's error is not this blit's
-            for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
-            }
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, w_, h_, 0, 0, w_, h_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        if (directPresent_ == Direct::Untried) {
-            // Once per process, never per frame: a GL query waits for the browser's
-            // renderer.
-            directPresent_ = glGetError() == GL_NO_ERROR ? Direct::Works : Direct::Refused;
-            if (directPresent_ == Direct::Refused) {
-                Log::Info("Render", "the page resolves its frame through a copy");
-                return false;
-            }
-        }
-        return true;
-    }
+    static void MakeCurrent() { gldevice::MakeCurrent(); }
     void CheckResize() {
         int dw = 0, dh = 0;
-        CanvasDrawableSize(dw, dh);
+        gldevice::DrawableSize(dw, dh);
         if (dw <= 0 || dh <= 0 || (dw == w_ && dh == h_)) return;
-        emscripten_set_canvas_element_size(kCanvas, dw, dh);
+        gldevice::ResizeSurface(dw, dh);
         w_ = dw;
         h_ = dh;
         MakeTarget();
         if (callbacks_.onResize) callbacks_.onResize(w_, h_);
     }
-#else
-    static void MakeCurrent() {
-        if (SDL_GL_GetCurrentContext() != g_device.context)
-            SDL_GL_MakeCurrent(g_device.window, g_device.context);
-    }
-    void OnEvent(const SDL_Event& e) {
-        if (e.type == SDL_QUIT) {
-            if (callbacks_.onQuit) callbacks_.onQuit();
-        } else if (e.type == SDL_WINDOWEVENT) {
-            switch (e.window.event) {
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    if (callbacks_.onFocus) callbacks_.onFocus(false);
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    if (callbacks_.onFocus) callbacks_.onFocus(true);
-                    break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    CheckResize();
-                    break;
-                default:
-                    break;
-            }
-        }
-    }
-    void CheckResize() {
-        int dw = 0, dh = 0;
-        SDL_GL_GetDrawableSize(g_device.window, &dw, &dh);
-        if (dw <= 0 || dh <= 0 || (dw == w_ && dh == h_)) return;
-        w_ = dw;
-        h_ = dh;
-        MakeTarget();
-        if (callbacks_.onResize) callbacks_.onResize(w_, h_);
-    }
-#endif
     void MakeTarget() {
         auto storage = [](GLuint rb, int samples, GLenum format, int w, int h) {
             glBindRenderbuffer(GL_RENDERBUFFER, rb);
@@ -828,7 +319,7 @@ private:
                 glGenRenderbuffers(1, &resolveColor_);
             }
         }
-        storage(color_, samples_, kColorFormat, w_, h_);
+        storage(color_, samples_, gldevice::FrameColorFormat(), w_, h_);
         storage(depth_, samples_, GL_DEPTH24_STENCIL8, w_, h_);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
@@ -837,7 +328,7 @@ private:
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             Log::Error("Render", "the {}x{} frame target is incomplete", w_, h_);
         if (samples_ > 1) {
-            storage(resolveColor_, 1, kColorFormat, w_, h_);
+            storage(resolveColor_, 1, gldevice::FrameColorFormat(), w_, h_);
             glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                                       resolveColor_);
@@ -873,9 +364,9 @@ private:
         glGenFramebuffers(2, fb);
         glGenRenderbuffers(2, rb);
         glBindRenderbuffer(GL_RENDERBUFFER, rb[0]);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, kColorFormat, w, h);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, gldevice::FrameColorFormat(), w, h);
         glBindRenderbuffer(GL_RENDERBUFFER, rb[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, kColorFormat, w, h);
+        glRenderbufferStorage(GL_RENDERBUFFER, gldevice::FrameColorFormat(), w, h);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fb[0]);
         glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                                   rb[0]);
@@ -1090,7 +581,6 @@ private:
     GLuint resolveFbo_ = 0, resolveColor_ = 0;
     bool resolved_ = false;
     bool resolveMet_ = false;  // MeetResolve done
-    int listener_ = 0;
     uint32_t dynamicInstance_ = 0;  // the dynamic geometry's instance, after the frame's
     uint32_t skyInstances_ = 0;     // the first pass's sky instance, after that
     std::vector<InstanceData> scratchInstances_;
@@ -1106,10 +596,6 @@ private:
         for (unsigned vao : gpu::Pending().vertexArrays) ForgetInstances(vao);
         ReleasePending();
     }
-#ifdef __EMSCRIPTEN__
-    enum class Direct { Untried, Works, Refused };
-    Direct directPresent_ = Direct::Untried;
-#endif
 };
 
 void GlBackend::Draw(const FrameData& f) {
@@ -1183,84 +669,27 @@ void GlBackend::Draw(const FrameData& f) {
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
-#ifndef __EMSCRIPTEN__
-    // The 3D passes go to the software renderer's threads now: they draw them while this
-    // thread records the overlays (and, in the first frame, compiles the interface's
-    // shader variant) instead of all of it waiting for the resolve. Not in the page: a
-    // phone's tiled GPU would end its render pass here, writing the multisampled frame
-    // out and reading it back in for the interface.
-    glFlush();
-#endif
+    gldevice::AfterScenePasses();
 }
 
 }  // namespace
 
-namespace gl {
-void* CurrentContext() {
-#ifdef __EMSCRIPTEN__
-    return reinterpret_cast<void*>(emscripten_webgl_get_current_context());
-#else
-    return SDL_GL_GetCurrentContext();
-#endif
-}
-}  // namespace gl
 
 std::unique_ptr<RenderBackend> CreateGlBackend(const RenderSettings& s,
                                                const WindowCallbacks& callbacks,
                                                std::string& error) {
-    if (g_device.inUse) {
+    if (gldevice::InUse()) {
         error = "the renderer's context is already in use by another scene";
         return nullptr;
     }
-    if (!OpenDevice(s, error)) return nullptr;
+    if (!gldevice::Open(s, error)) return nullptr;
     if (!MakePrograms(error)) {
         error = "shaders: " + error;
         return nullptr;
     }
-    g_device.inUse = true;
+    gldevice::SetInUse(true);
     return std::make_unique<GlBackend>(s.backend, std::max(1, s.width), std::max(1, s.height),
                                        s.msaaSamples, callbacks);
 }
-
-#ifdef __EMSCRIPTEN__
-// The page is the browser's: its size and full screen are the browser's to change.
-std::optional<WindowPlacement> CurrentWindowPlacement() {
-    return std::nullopt;
-}
-bool SetWindowFullscreen(bool) {
-    return false;
-}
-#else
-std::optional<WindowPlacement> CurrentWindowPlacement() {
-    if (!g_device.window || g_device.kind != RenderBackendKind::Window) return std::nullopt;
-    WindowPlacement p = g_windowed;
-    if (!g_fullscreen) {
-        SDL_GetWindowPosition(g_device.window, &p.x, &p.y);
-        SDL_GetWindowSize(g_device.window, &p.width, &p.height);
-    }
-    p.fullscreen = g_fullscreen;
-    return p;
-}
-
-bool SetWindowFullscreen(bool on) {
-    if (!g_device.window || g_device.kind != RenderBackendKind::Window) return false;
-    if (on == g_fullscreen) return true;
-    if (on) {
-        SDL_GetWindowPosition(g_device.window, &g_windowed.x, &g_windowed.y);
-        SDL_GetWindowSize(g_device.window, &g_windowed.width, &g_windowed.height);
-    }
-    if (SDL_SetWindowFullscreen(g_device.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        Log::Warn("Render", "full screen cannot be {}: {}", on ? "entered" : "left", SDL_GetError());
-        return false;
-    }
-    g_fullscreen = on;
-    if (!on) {
-        SDL_SetWindowSize(g_device.window, g_windowed.width, g_windowed.height);
-        SDL_SetWindowPosition(g_device.window, g_windowed.x, g_windowed.y);
-    }
-    Log::Info("Render", "{}", on ? "full screen" : "windowed");
-    return true;
-}
-#endif
 
 }  // namespace platform

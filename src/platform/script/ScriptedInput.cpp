@@ -103,6 +103,110 @@ int KeyCode(std::string k) {
     return 0;
 }
 
+// Reads a command's arguments in turn, from tok[1] on.
+struct Arguments {
+    const std::vector<Token>& tok;
+    size_t at = 1;  // the next one
+
+    // Whether there are from lo to hi arguments in all.
+    bool Count(size_t lo, size_t hi) const { return tok.size() - 1 >= lo && tok.size() - 1 <= hi; }
+    // X Y in reference pixels, or @Name.
+    bool Position(ScriptedInput::Position* p) {
+        if (at < tok.size() && !tok[at].text.empty() && tok[at].text[0] == '@') {
+            p->named = true;
+            p->name = tok[at].text.substr(1);
+            ++at;
+            return !p->name.empty();
+        }
+        double x, y;
+        if (at + 1 >= tok.size() || !Number(tok[at].text, &x) || !Number(tok[at + 1].text, &y))
+            return false;
+        p->reference = vec2(float(x), float(y));
+        at += 2;
+        return true;
+    }
+    bool Seconds(double* v) { return at < tok.size() && Number(tok[at++].text, v, 0, kMaxSeconds); }
+    // A node's name, with or without its @.
+    bool Name(std::string* n) {
+        if (at >= tok.size()) return false;
+        *n = tok[at++].text;
+        if (!n->empty() && (*n)[0] == '@') n->erase(0, 1);
+        return !n->empty();
+    }
+};
+
+// A command's arguments (tok[0] is its name, c.op already set) into `c`; the usage
+// to show when they do not fit, "" when they do.
+std::string ReadArguments(const std::vector<Token>& tok, ScriptedInput::Command& c) {
+    const std::string& cmd = tok[0].text;
+    Arguments args{tok};
+    const std::string usage = "usage: ";
+    switch (c.op) {
+        case Op::Wait:
+            if (!args.Count(1, 1) || !args.Seconds(&c.seconds)) return usage + "wait SECONDS";
+            break;
+        case Op::Frames: {
+            double n;
+            if (!args.Count(1, 1) || !Number(tok[1].text, &n, 0, kMaxFrames) || n != std::floor(n))
+                return usage + "frames N (a whole number from 0 to 2147483647)";
+            c.count = int(n);
+            break;
+        }
+        case Op::Press:
+        case Op::Tap:
+            if (!args.Position(&c.a) || args.at != tok.size())
+                return usage + cmd + " X Y | " + cmd + " @Name";
+            break;
+        case Op::Move:
+            if (!args.Position(&c.a)) return usage + "move POS [SECONDS]";
+            if (args.at < tok.size() && !args.Seconds(&c.seconds))
+                return usage + "move POS [SECONDS]";
+            if (args.at != tok.size()) return usage + "move POS [SECONDS]";
+            break;
+        case Op::Drag:
+            c.seconds = 0.5;
+            if (!args.Position(&c.a) || !args.Position(&c.b))
+                return usage + "drag POS POS [SECONDS]";
+            if (args.at < tok.size() && !args.Seconds(&c.seconds))
+                return usage + "drag POS POS [SECONDS]";
+            if (args.at != tok.size()) return usage + "drag POS POS [SECONDS]";
+            break;
+        case Op::Key:
+            if (!args.Count(1, 1) || !(c.key = KeyCode(tok[1].text)))
+                return "unknown key \"" + (tok.size() > 1 ? tok[1].text : "") + "\"";
+            break;
+        case Op::Stick: {
+            double x, y;
+            if (!args.Count(4, 4) || !args.Name(&c.text) || !Number(tok[2].text, &x) ||
+                !Number(tok[3].text, &y))
+                return usage + "stick NAME X Y SECONDS";
+            args.at = 4;
+            if (!args.Seconds(&c.seconds)) return usage + "stick NAME X Y SECONDS";
+            c.direction = vec2(float(x), float(y));
+            break;
+        }
+        case Op::Click:
+            if (!args.Count(1, 1) || !args.Name(&c.text)) return usage + "click NAME";
+            break;
+        case Op::Type:
+            if (tok.size() < 2) return usage + "type TEXT";
+            for (size_t i = 1; i < tok.size(); ++i) c.text += (i > 1 ? " " : "") + tok[i].text;
+            break;
+        case Op::Screenshot:
+            if (!args.Count(1, 1)) return usage + "screenshot PATH";
+            c.text = tok[1].text;
+            break;
+        case Op::Release:
+        case Op::Pause:
+        case Op::Resume:
+        case Op::Quit:
+        case Op::Crash:
+            if (tok.size() != 1) return cmd + " takes no arguments";
+            break;
+    }
+    return "";
+}
+
 }  // namespace
 
 std::unique_ptr<ScriptedInput> ScriptedInput::Parse(const std::string& source,
@@ -143,98 +247,7 @@ std::unique_ptr<ScriptedInput> ScriptedInput::Parse(const std::string& source,
             }
         }
         if (!known) return fail("unknown command \"" + tok[0].text + "\"");
-        const std::string& cmd = tok[0].text;
-        size_t at = 1;
-        auto count = [&](size_t lo, size_t hi) {
-            return tok.size() - 1 >= lo && tok.size() - 1 <= hi;
-        };
-        auto position = [&](Position* p) -> bool {
-            if (at < tok.size() && !tok[at].text.empty() && tok[at].text[0] == '@') {
-                p->named = true;
-                p->name = tok[at].text.substr(1);
-                ++at;
-                return !p->name.empty();
-            }
-            double x, y;
-            if (at + 1 >= tok.size() || !Number(tok[at].text, &x) || !Number(tok[at + 1].text, &y))
-                return false;
-            p->reference = vec2(float(x), float(y));
-            at += 2;
-            return true;
-        };
-        auto seconds = [&](double* v) {
-            return at < tok.size() && Number(tok[at++].text, v, 0, kMaxSeconds);
-        };
-        auto name = [&](std::string* n) {
-            if (at >= tok.size()) return false;
-            *n = tok[at++].text;
-            if (!n->empty() && (*n)[0] == '@') n->erase(0, 1);
-            return !n->empty();
-        };
-        const std::string usage = "usage: ";
-        switch (c.op) {
-            case Op::Wait:
-                if (!count(1, 1) || !seconds(&c.seconds)) return fail(usage + "wait SECONDS");
-                break;
-            case Op::Frames: {
-                double n;
-                if (!count(1, 1) || !Number(tok[1].text, &n, 0, kMaxFrames) || n != std::floor(n))
-                    return fail(usage + "frames N (a whole number from 0 to 2147483647)");
-                c.count = int(n);
-                break;
-            }
-            case Op::Press:
-            case Op::Tap:
-                if (!position(&c.a) || at != tok.size())
-                    return fail(usage + cmd + " X Y | " + cmd + " @Name");
-                break;
-            case Op::Move:
-                if (!position(&c.a)) return fail(usage + "move POS [SECONDS]");
-                if (at < tok.size() && !seconds(&c.seconds))
-                    return fail(usage + "move POS [SECONDS]");
-                if (at != tok.size()) return fail(usage + "move POS [SECONDS]");
-                break;
-            case Op::Drag:
-                c.seconds = 0.5;
-                if (!position(&c.a) || !position(&c.b))
-                    return fail(usage + "drag POS POS [SECONDS]");
-                if (at < tok.size() && !seconds(&c.seconds))
-                    return fail(usage + "drag POS POS [SECONDS]");
-                if (at != tok.size()) return fail(usage + "drag POS POS [SECONDS]");
-                break;
-            case Op::Key:
-                if (!count(1, 1) || !(c.key = KeyCode(tok[1].text)))
-                    return fail("unknown key \"" + (tok.size() > 1 ? tok[1].text : "") + "\"");
-                break;
-            case Op::Stick: {
-                double x, y;
-                if (!count(4, 4) || !name(&c.text) || !Number(tok[2].text, &x) ||
-                    !Number(tok[3].text, &y))
-                    return fail(usage + "stick NAME X Y SECONDS");
-                at = 4;
-                if (!seconds(&c.seconds)) return fail(usage + "stick NAME X Y SECONDS");
-                c.direction = vec2(float(x), float(y));
-                break;
-            }
-            case Op::Click:
-                if (!count(1, 1) || !name(&c.text)) return fail(usage + "click NAME");
-                break;
-            case Op::Type:
-                if (tok.size() < 2) return fail(usage + "type TEXT");
-                for (size_t i = 1; i < tok.size(); ++i) c.text += (i > 1 ? " " : "") + tok[i].text;
-                break;
-            case Op::Screenshot:
-                if (!count(1, 1)) return fail(usage + "screenshot PATH");
-                c.text = tok[1].text;
-                break;
-            case Op::Release:
-            case Op::Pause:
-            case Op::Resume:
-            case Op::Quit:
-            case Op::Crash:
-                if (tok.size() != 1) return fail(cmd + " takes no arguments");
-                break;
-        }
+        if (std::string e = ReadArguments(tok, c); !e.empty()) return fail(e);
         s->commands_.push_back(std::move(c));
     }
     return s;
@@ -413,44 +426,10 @@ bool ScriptedInput::Run(InputSystem& input, const Command& c) {
             input.FeedKey(c.key);
             framesLeft_ = 1;
             return false;
-        case Op::Stick: {
-            Node* n = FindNode(input, c.text, c.line);
-            if (!n) return false;
-            auto* j = n->GetComponent<ui::Joystick>();
-            if (!j) j = n->GetComponentInChildren<ui::Joystick>(true);
-            if (!j) {
-                Fail(c.line, "node \"" + c.text + "\" has no joystick");
-                return false;
-            }
-            std::erase_if(sticks_, [&](const HeldStick& h) { return h.joystick.get() == j; });
-            j->Hold(c.direction);
-            sticks_.push_back({Ref<Component>(j), c.direction, clock_ + c.seconds});
-            return true;
-        }
-        case Op::Click: {
-            Node* n = FindNode(input, c.text, c.line);
-            if (!n) return false;
-            bool done = false, found = false;
-            if (auto* b = n->GetComponent<ui::Button>())
-                found = true, done = b->Press();
-            else if (auto* t = n->GetComponent<ui::Toggle>())
-                found = true, done = t->Press();
-            else if (auto* f = n->GetComponent<ui::InputField>()) {
-                found = true;
-                done = f->IsInteractable();
-                f->ActivateInputField();
-            } else if (auto* bc = n->GetComponentInChildren<ui::Button>(true)) {
-                found = true;
-                done = bc->Press();
-            }
-            if (!found) {
-                Fail(c.line, "node \"" + c.text + "\" has no button");
-                return false;
-            }
-            if (!done)
-                Log::Info("Script", "{}:{}: \"{}\" is not interactable now", file_, c.line, c.text);
-            return true;
-        }
+        case Op::Stick:
+            return RunStick(input, c);
+        case Op::Click:
+            return RunClick(input, c);
         case Op::Type: {
             auto kb = TouchScreenKeyboard::Current();
             if (!kb) {
@@ -461,18 +440,7 @@ bool ScriptedInput::Run(InputSystem& input, const Command& c) {
             return true;
         }
         case Op::Screenshot:
-            if (frameDrawn && !frameDrawn()) {
-                --next_;  // run it again next frame
-                return false;
-            }
-            if (!onScreenshot) {
-                Log::Warn("Script", "{}:{}: no renderer; screenshot {} skipped", file_, c.line,
-                          c.text);
-            } else if (!onScreenshot(c.text)) {
-                Fail(c.line, "cannot write screenshot " + c.text);
-                return false;
-            }
-            return true;
+            return RunScreenshot(c);
         case Op::Pause:
             input.scene().Pause(true);
             return true;
@@ -486,6 +454,59 @@ bool ScriptedInput::Run(InputSystem& input, const Command& c) {
         case Op::Crash:
             Log::Warn("Script", "{}:{}: crash", file_, c.line);
             _exit(3);
+    }
+    return true;
+}
+
+bool ScriptedInput::RunStick(InputSystem& input, const Command& c) {
+    Node* n = FindNode(input, c.text, c.line);
+    if (!n) return false;
+    auto* j = n->GetComponent<ui::Joystick>();
+    if (!j) j = n->GetComponentInChildren<ui::Joystick>(true);
+    if (!j) {
+        Fail(c.line, "node \"" + c.text + "\" has no joystick");
+        return false;
+    }
+    std::erase_if(sticks_, [&](const HeldStick& h) { return h.joystick.get() == j; });
+    j->Hold(c.direction);
+    sticks_.push_back({Ref<Component>(j), c.direction, clock_ + c.seconds});
+    return true;
+}
+
+bool ScriptedInput::RunClick(InputSystem& input, const Command& c) {
+    Node* n = FindNode(input, c.text, c.line);
+    if (!n) return false;
+    bool done = false, found = false;
+    if (auto* b = n->GetComponent<ui::Button>())
+        found = true, done = b->Press();
+    else if (auto* t = n->GetComponent<ui::Toggle>())
+        found = true, done = t->Press();
+    else if (auto* f = n->GetComponent<ui::InputField>()) {
+        found = true;
+        done = f->IsInteractable();
+        f->ActivateInputField();
+    } else if (auto* bc = n->GetComponentInChildren<ui::Button>(true)) {
+        found = true;
+        done = bc->Press();
+    }
+    if (!found) {
+        Fail(c.line, "node \"" + c.text + "\" has no button");
+        return false;
+    }
+    if (!done) Log::Info("Script", "{}:{}: \"{}\" is not interactable now", file_, c.line, c.text);
+    return true;
+}
+
+bool ScriptedInput::RunScreenshot(const Command& c) {
+    if (frameDrawn && !frameDrawn()) {
+        --next_;  // run it again next frame
+        return false;
+    }
+    if (!onScreenshot) {
+        Log::Warn("Script", "{}:{}: no renderer; screenshot {} skipped", file_, c.line, c.text);
+    } else if (!onScreenshot(c.text)) {
+        Fail(c.line, "cannot write screenshot " + c.text);
+        return false;
     }
     return true;
 }

@@ -109,6 +109,9 @@ public:
 
 private:
     bool Run(InputSystem& input, const Command& c);  // false: blocks (or failed)
+    bool RunStick(InputSystem& input, const Command& c);
+    bool RunClick(InputSystem& input, const Command& c);
+    bool RunScreenshot(const Command& c);
     bool Resolve(InputSystem& input, const Position& p, int line, vec2* screen);
     Node* FindNode(InputSystem& input, const std::string& name, int line);
     void Fail(int line, const std::string& what);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <map>
 #include <set>
 
 namespace platform::sdk {
@@ -18,12 +19,38 @@ std::string CountryFromLocale(const std::string& locale) {
     return cc.size() == 2 ? cc : "";
 }
 
+namespace {
+
+// The country of a locale that names a language but no country ("de.UTF-8": a browser
+// whose first language is a bare "de" gives that), for the languages spoken mainly in
+// a country where the consent rules apply: the player is most likely there, and asking
+// one who is not costs a question, where not asking one who is records without consent.
+// Languages spoken mostly elsewhere (English, Spanish, Portuguese...) give "".
+std::string CountryOfLanguage(const std::string& locale) {
+    static const std::map<std::string, std::string> kCountry = {
+        {"bg", "BG"}, {"cs", "CZ"}, {"da", "DK"}, {"de", "DE"}, {"el", "GR"}, {"et", "EE"},
+        {"fi", "FI"}, {"fr", "FR"}, {"ga", "IE"}, {"hr", "HR"}, {"hu", "HU"}, {"is", "IS"},
+        {"it", "IT"}, {"lb", "LU"}, {"lt", "LT"}, {"lv", "LV"}, {"mt", "MT"}, {"nb", "NO"},
+        {"nl", "NL"}, {"nn", "NO"}, {"no", "NO"}, {"pl", "PL"}, {"ro", "RO"}, {"sk", "SK"},
+        {"sl", "SI"}, {"sv", "SE"}};
+    std::string lang;
+    for (unsigned char c : locale) {
+        if (!std::isalpha(c)) break;
+        lang += char(std::tolower(c));
+    }
+    auto it = kCountry.find(lang);
+    return it == kCountry.end() ? "" : it->second;
+}
+
+}  // namespace
+
 std::string DeviceCountry() {
     std::string cc;
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* v = std::getenv(var);
         if (v && *v) {
             cc = CountryFromLocale(v);
+            if (cc.empty()) cc = CountryOfLanguage(v);
             break;
         }
     }

@@ -87,7 +87,6 @@ std::string LocalAdPresenter::Say(const LocalAdCreative& c, const char* field,
 
 void LocalAdPresenter::ShowCard(const LocalAdCreative& c, bool rewarded) {
     HideCard();
-    const Theme& th = Theme::Default();
     // The whole screen, swallowing presses.
     Image* bg = CreateImage(&node(), "AdCard", RectDef::Stretch(), nullptr, c.background);
     Node* card = &bg->node();
@@ -97,19 +96,30 @@ void LocalAdPresenter::ShowCard(const LocalAdCreative& c, bool rewarded) {
                 Shade(c.background, 1.6f))
         ->raycastTarget = false;
 
+    AddBadge(card, c);
+    AddCountdown(card);
+    AddPitch(card, c);
+    if (rewarded) AddRewardBar(card);
+    UpdateCard(0.f, 1.f, rewarded ? 1.f : 0.f, false);
+}
+
+void LocalAdPresenter::AddBadge(Node* card, const LocalAdCreative& c) {
+    const Theme& th = Theme::Default();
     // "Ad" badge and the network's name, top left; the badge grows with its word.
     const std::string badgeWord = Say("ad_badge", "Ad");
     const float badgeW = BadgeWidth(badgeWord, 44.f, 130.f, 36.f);
     Image* badge = CreateImage(card, "AdBadge", RectDef::At({0.f, 1.f}, {badgeW, 76}, {120, -167}),
                                nullptr, vec4(1, 1, 1, 0.9f));
     Rounded(badge, 18.f);
-    Text* badgeLabel = CreateText(&badge->node(), "Label", RectDef::Stretch(), badgeWord, 44.f,
-                                  th.darkText);
+    Text* badgeLabel =
+        CreateText(&badge->node(), "Label", RectDef::Stretch(), badgeWord, 44.f, th.darkText);
     badgeLabel->fontStyle = FontStyle::Bold;
     badgeLabel->wrap = false;
-    CreateText(card, "Network", RectDef::At({0.f, 1.f}, {520, 76}, {150 + badgeW, -167}),
-               c.network, 40.f, vec4(1, 1, 1, 0.75f), TextAnchor::MiddleLeft);
+    CreateText(card, "Network", RectDef::At({0.f, 1.f}, {520, 76}, {150 + badgeW, -167}), c.network,
+               40.f, vec4(1, 1, 1, 0.75f), TextAnchor::MiddleLeft);
+}
 
+void LocalAdPresenter::AddCountdown(Node* card) {
     // Countdown (top right), replaced by the close button when it may be closed.
     Node* cd = CreateUINode(card, "Countdown", RectDef::At({1.f, 1.f}, {150, 150}, {-90, -130}));
     countdownRoot_ = cd;
@@ -136,7 +146,9 @@ void LocalAdPresenter::ShowCard(const LocalAdCreative& c, bool rewarded) {
     });
     close->node().SetActive(false);
     bCloseAd = close;
+}
 
+void LocalAdPresenter::AddPitch(Node* card, const LocalAdCreative& c) {
     Node* icon = CreateUINode(card, "Icon", RectDef::At({0.5f, 0.64f}, {700, 700}));
     BuildIcon(icon, c);
 
@@ -149,36 +161,34 @@ void LocalAdPresenter::ShowCard(const LocalAdCreative& c, bool rewarded) {
     Text* body = CreateText(card, "Body", RectDef::At({0.5f, 0.305f}, {1000, 260}),
                             Say(c, "body", c.body), 58.f, vec4(1, 1, 1, 0.9f));
     body->bestFit = true;
-    Button* cta =
-        CreateButton(card, "bCta", RectDef::At({0.5f, 0.185f}, {760, 190}), Say(c, "cta", c.cta),
-                     c.accent);
+    Button* cta = CreateButton(card, "bCta", RectDef::At({0.5f, 0.185f}, {760, 190}),
+                               Say(c, "cta", c.cta), c.accent);
     cta->onClick.Subscribe(*this, [this] {
         if (LocalAdNetwork* n = Network()) n->ClickFullscreen();
     });
     bCta_ = cta;
+}
 
-    if (rewarded) {
-        Image* track = CreateImage(card, "ProgressTrack", RectDef::At({0.5f, 0.085f}, {1000, 36}),
-                                   nullptr, vec4(0, 0, 0, 0.35f));
-        Rounded(track, 18.f);
-        track->raycastTarget = false;
-        // A plain bar inside the rounded track: a sliced picture squeezes badly while
-        // only a sliver of it is filled.
-        Image* bar = CreateImage(&track->node(), "Progress", RectDef::Stretch(8.f), nullptr,
-                                 vec4(1.f, 0.85f, 0.25f, 1.f));
-        bar->type = ImageType::Filled;
-        bar->fillMethod = FillMethod::Horizontal;
-        bar->fillAmount = 0.f;
-        bar->raycastTarget = false;
-        iProgress_ = bar;
-        Text* r = CreateText(card, "Reward", RectDef::At({0.5f, 0.115f}, {1100, 90}), "", 52.f,
-                             vec4(1.f));
-        r->fontStyle = FontStyle::Bold;
-        r->wrap = false;
-        r->bestFit = true;
-        tReward_ = r;
-    }
-    UpdateCard(0.f, 1.f, rewarded ? 1.f : 0.f, false);
+void LocalAdPresenter::AddRewardBar(Node* card) {
+    Image* track = CreateImage(card, "ProgressTrack", RectDef::At({0.5f, 0.085f}, {1000, 36}),
+                               nullptr, vec4(0, 0, 0, 0.35f));
+    Rounded(track, 18.f);
+    track->raycastTarget = false;
+    // A plain bar inside the rounded track: a sliced picture squeezes badly while
+    // only a sliver of it is filled.
+    Image* bar = CreateImage(&track->node(), "Progress", RectDef::Stretch(8.f), nullptr,
+                             vec4(1.f, 0.85f, 0.25f, 1.f));
+    bar->type = ImageType::Filled;
+    bar->fillMethod = FillMethod::Horizontal;
+    bar->fillAmount = 0.f;
+    bar->raycastTarget = false;
+    iProgress_ = bar;
+    Text* r =
+        CreateText(card, "Reward", RectDef::At({0.5f, 0.115f}, {1100, 90}), "", 52.f, vec4(1.f));
+    r->fontStyle = FontStyle::Bold;
+    r->wrap = false;
+    r->bestFit = true;
+    tReward_ = r;
 }
 
 void LocalAdPresenter::UpdateCard(float elapsed, float closeDelay, float rewardLength,

@@ -57,6 +57,13 @@ public:
 
 private:
     LocalAdNetwork* Network() const;
+    // The full-screen card's parts (ShowCard), in drawing order: the "Ad" badge and the
+    // network's name (top left), the countdown and the close button (top right), the
+    // icon, headline, body and call to action, and a rewarded ad's progress bar.
+    void AddBadge(Node* card, const LocalAdCreative& c);
+    void AddCountdown(Node* card);
+    void AddPitch(Node* card, const LocalAdCreative& c);
+    void AddRewardBar(Node* card);
     // The game's text for `key` (LocalAdNetwork::localise), else `fallback`.
     std::string Say(const std::string& key, const std::string& fallback) const;
     std::string Say(const LocalAdCreative& c, const char* field, const std::string& fallback) const;

@@ -50,6 +50,11 @@ struct UISystem::Impl {
         vec2 pressPosition;
     };
     std::vector<Capture> captures;
+    // The frame's pointer presses, drags and releases to the handlers under them (a
+    // press captures its pointer until it is released); a press elsewhere ends the
+    // editing of `fields`.
+    void DispatchPointers(UISystem& ui, const InputSystem& in,
+                          const std::vector<Ref<Component>>& fields);
     UIRenderer renderer;
     // The draw list of the frame built last: built when that frame is drawn (a headless
     // frame that nobody looks at needs none), from the state the frame was built in,
@@ -269,7 +274,96 @@ Component* HandlerFrom(Node* n) {
     return nullptr;
 }
 
+// Typing goes to the open on-screen keyboard.
+void TypeIntoKeyboard(const InputSystem& in) {
+    if (auto kb = TouchScreenKeyboard::Current()) {
+        if (!in.text().empty()) kb->Append(in.text());
+        for (int i = in.KeyPresses(Key::Backspace); i > 0; --i) kb->Backspace();
+        if (in.KeyDown(Key::Return))
+            kb->Submit();
+        else if (in.KeyDown(Key::Escape))
+            kb->Cancel();
+    }
+}
+
+// The widgets under the canvases that take the pointer, in drawing order.
+struct Widgets {
+    std::vector<InputField*> fields;
+    std::vector<Joystick*> sticks;
+    std::vector<Button*> buttons;
+};
+Widgets FindWidgets(const std::vector<Canvas*>& roots) {
+    Widgets w;
+    for (Canvas* c : roots) {
+        Walk(c->node(), 1.f, true, [&](Node& n, float, bool) {
+            for (auto& comp : n.components()) {
+                if (comp->IsPendingDestroy()) continue;
+                // Every widget sought here takes the pointer: one look tells the rest apart.
+                if (!ComponentCast<PointerHandler>(comp.get())) continue;
+                if (auto* f = ComponentCast<InputField>(comp.get())) w.fields.push_back(f);
+                if (auto* j = ComponentCast<Joystick>(comp.get())) w.sticks.push_back(j);
+                if (auto* b = ComponentCast<Button>(comp.get())) w.buttons.push_back(b);
+            }
+        });
+    }
+    return w;
+}
+
+// Buttons pressed by the gamepad's fire button or by their own key.
+void PressByKeys(const InputSystem& in, const std::vector<Button*>& buttons) {
+    const bool padFire = in.gamepadFireDown();
+    std::vector<Ref<Component>> refs(buttons.begin(), buttons.end());
+    for (auto& r : refs) {
+        auto* b = static_cast<Button*>(r.get());
+        if (!b) continue;
+        if ((padFire && b->pressOnGamepadFire) || (b->pressOnKey && in.KeyDown(b->pressOnKey)))
+            b->Press();
+    }
+}
+
 }  // namespace
+
+void UISystem::Impl::DispatchPointers(UISystem& ui, const InputSystem& in,
+                                      const std::vector<Ref<Component>>& fields) {
+    auto isOver = [&](Component* handler, vec2 p) {
+        auto hits = ui.RaycastAll(p);
+        return !hits.empty() && hits.front().node &&
+               HandlerFrom(hits.front().node.get()) == handler;
+    };
+
+    for (const PointerFrame& p : in.pointers()) {
+        if (p.down) {
+            auto hits = ui.RaycastAll(p.position);
+            Component* handler = hits.empty() ? nullptr : HandlerFrom(hits.front().node.get());
+            for (auto& r : fields) {
+                auto* f = static_cast<InputField*>(r.get());
+                if (f && f->isFocused() && f != handler) f->DeactivateInputField();
+            }
+            std::erase_if(captures, [&](const Capture& c) { return c.pointerId == p.id; });
+            if (handler) {
+                captures.push_back({p.id, Ref<Component>(handler), p.position});
+                PointerEventData e{p.id, p.position, p.position, true};
+                ComponentCast<PointerHandler>(handler)->OnPointerDown(e);
+            }
+            if (p.up) continue;
+        }
+        for (size_t i = 0; i < captures.size(); ++i) {
+            auto cap = captures[i];
+            if (cap.pointerId != p.id) continue;
+            Component* h = cap.handler.get();
+            if (!h) continue;
+            PointerEventData e{p.id, p.position, cap.pressPosition, isOver(h, p.position)};
+            auto* ph = ComponentCast<PointerHandler>(h);
+            if (p.up) {
+                ph->OnPointerUp(e);
+            } else if (!p.down) {
+                ph->OnDrag(e);
+            }
+        }
+        if (p.up) std::erase_if(captures, [&](const Capture& c) { return c.pointerId == p.id; });
+    }
+    std::erase_if(captures, [](const Capture& c) { return !c.handler; });
+}
 
 void UISystem::PreUpdate() {
     AttachToRenderer();  // a renderer made after the user interface
@@ -283,97 +377,23 @@ void UISystem::PreUpdate() {
     InputSystem* in = scene_.GetSystem<InputSystem>();
     if (!in) return;
 
-    // Typing goes to the open on-screen keyboard.
-    if (auto kb = TouchScreenKeyboard::Current()) {
-        if (!in->text().empty()) kb->Append(in->text());
-        for (int i = in->KeyPresses(Key::Backspace); i > 0; --i) kb->Backspace();
-        if (in->KeyDown(Key::Return))
-            kb->Submit();
-        else if (in->KeyDown(Key::Escape))
-            kb->Cancel();
-    }
-
-    std::vector<InputField*> fields;
-    std::vector<Joystick*> sticks;
-    std::vector<Button*> buttons;
-    for (Canvas* c : roots) {
-        Walk(c->node(), 1.f, true, [&](Node& n, float, bool) {
-            for (auto& comp : n.components()) {
-                if (comp->IsPendingDestroy()) continue;
-                // Every widget sought here takes the pointer: one look tells the rest apart.
-                if (!ComponentCast<PointerHandler>(comp.get())) continue;
-                if (auto* f = ComponentCast<InputField>(comp.get())) fields.push_back(f);
-                if (auto* j = ComponentCast<Joystick>(comp.get())) sticks.push_back(j);
-                if (auto* b = ComponentCast<Button>(comp.get())) buttons.push_back(b);
-            }
-        });
-    }
-    std::vector<Ref<Component>> fieldRefs(fields.begin(), fields.end());
+    TypeIntoKeyboard(*in);
+    const Widgets widgets = FindWidgets(roots);
+    std::vector<Ref<Component>> fieldRefs(widgets.fields.begin(), widgets.fields.end());
     {
         auto kb = TouchScreenKeyboard::Current();
-        for (InputField* f : fields) {
+        for (InputField* f : widgets.fields) {
             if (kb && f->keyboard() == kb) kb = nullptr;
         }
         impl_->ShowKeyboardPanel(scene_, kb);
     }
-
-    auto isOver = [&](Component* handler, vec2 p) {
-        auto hits = RaycastAll(p);
-        return !hits.empty() && hits.front().node &&
-               HandlerFrom(hits.front().node.get()) == handler;
-    };
-
-    for (const PointerFrame& p : in->pointers()) {
-        if (p.down) {
-            auto hits = RaycastAll(p.position);
-            Component* handler = hits.empty() ? nullptr : HandlerFrom(hits.front().node.get());
-            for (auto& r : fieldRefs) {
-                auto* f = static_cast<InputField*>(r.get());
-                if (f && f->isFocused() && f != handler) f->DeactivateInputField();
-            }
-            std::erase_if(impl_->captures,
-                          [&](const Impl::Capture& c) { return c.pointerId == p.id; });
-            if (handler) {
-                impl_->captures.push_back({p.id, Ref<Component>(handler), p.position});
-                PointerEventData e{p.id, p.position, p.position, true};
-                ComponentCast<PointerHandler>(handler)->OnPointerDown(e);
-            }
-            if (p.up) continue;
-        }
-        for (size_t i = 0; i < impl_->captures.size(); ++i) {
-            auto cap = impl_->captures[i];
-            if (cap.pointerId != p.id) continue;
-            Component* h = cap.handler.get();
-            if (!h) continue;
-            PointerEventData e{p.id, p.position, cap.pressPosition, isOver(h, p.position)};
-            auto* ph = ComponentCast<PointerHandler>(h);
-            if (p.up) {
-                ph->OnPointerUp(e);
-            } else if (!p.down) {
-                ph->OnDrag(e);
-            }
-        }
-        if (p.up) {
-            std::erase_if(impl_->captures,
-                          [&](const Impl::Capture& c) { return c.pointerId == p.id; });
-        }
-    }
-    std::erase_if(impl_->captures, [](const Impl::Capture& c) { return !c.handler; });
+    impl_->DispatchPointers(*this, *in, fieldRefs);
 
     for (auto& r : fieldRefs) {
         if (auto* f = static_cast<InputField*>(r.get())) f->Step();
     }
-    for (Joystick* j : sticks) j->Step();
-    {
-        const bool padFire = in->gamepadFireDown();
-        std::vector<Ref<Component>> refs(buttons.begin(), buttons.end());
-        for (auto& r : refs) {
-            auto* b = static_cast<Button*>(r.get());
-            if (!b) continue;
-            if ((padFire && b->pressOnGamepadFire) || (b->pressOnKey && in->KeyDown(b->pressOnKey)))
-                b->Press();
-        }
-    }
+    for (Joystick* j : widgets.sticks) j->Step();
+    PressByKeys(*in, widgets.buttons);
 }
 
 void UISystem::BuildDrawList(DrawList& out, int w, int h) {

@@ -1,12 +1,14 @@
+// The font's faces and its glyph atlas (see Font.h): the faces' files mapped and read
+// with stb_truetype, glyphs rasterised as distance fields onto the atlas's shelves,
+// the prepared atlas file read and written. Finding the files is FontDiscovery's,
+// laying text out FontLayout's.
 #include "platform/ui/Font.h"
 
 #include "platform/resources/Resources.h"
 
 #include "platform/core/Log.h"
-
-#ifndef __EMSCRIPTEN__
-#include <fontconfig/fontconfig.h>
-#endif
+#include "platform/ui/FontDiscovery.h"
+#include "platform/ui/FontLayout.h"
 
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -35,68 +37,9 @@
 
 namespace platform::ui {
 
-// ---------------------------------------------------------------- UTF-8
-
-std::vector<uint32_t> DecodeUtf8(std::string_view s) {
-    std::vector<uint32_t> out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        uint32_t cp = 0;
-        int extra = 0;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c >> 5) == 6) {
-            cp = c & 0x1F, extra = 1;
-        } else if ((c >> 4) == 14) {
-            cp = c & 0x0F, extra = 2;
-        } else if ((c >> 3) == 30) {
-            cp = c & 0x07, extra = 3;
-        } else {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        bool bad = false;
-        for (int k = 1; k <= extra; ++k) {
-            if (i + size_t(k) >= s.size()) {
-                bad = true;
-                break;
-            }
-            unsigned char cc = static_cast<unsigned char>(s[i + size_t(k)]);
-            if ((cc & 0xC0) != 0x80) {
-                bad = true;
-                break;
-            }
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (bad) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += size_t(extra) + 1;
-    }
-    return out;
-}
-
-size_t CountCodePoints(std::string_view s) {
-    size_t n = 0;
-    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-    return n;
-}
-
 // ---------------------------------------------------------------- faces
 
 namespace {
-
-struct FaceName {
-    const char* family;
-    const char* package;
-};
-constexpr FaceName kLatin{"DejaVu Sans", "fonts-dejavu-core"};
-constexpr FaceName kCjk{"WenQuanYi Micro Hei", "fonts-wqy-microhei"};
 
 // A font file mapped into memory, shared by every face that comes from it (the
 // regular and the stand-in bold of a collection): only the pages stb_truetype reads
@@ -147,89 +90,7 @@ bool g_atlasFileSet = false;
 
 constexpr char kAtlasMagic[8] = {'T', 'F', 'G', 'L', 'Y', 'P', 'H', '1'};
 
-// Chinese, Japanese and Korean characters may break a line anywhere.
-bool IsCjk(uint32_t cp) {
-    return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) ||
-           (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFF00 && cp <= 0xFFEF) ||
-           (cp >= 0x3000 && cp <= 0x303F);
-}
-
 }  // namespace
-
-#ifdef __EMSCRIPTEN__
-// The page has no fontconfig: its data carries the faces, cut down to the glyphs the
-// game's texts use (scripts/web-fonts), under /fonts.
-Status Font::FindFace(const std::string& family, FontStyle style, const std::string& package,
-                      std::string* file, int* index) {
-    std::string path;
-    if (family == kLatin.family)
-        path = style == FontStyle::Bold ? "/fonts/DejaVuSans-Bold.ttf" : "/fonts/DejaVuSans.ttf";
-    else if (family == kCjk.family)
-        path = "/fonts/WenQuanYiMicroHei.ttf";
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::exists(path, ec))
-        return Status::Error("font \"" + family + "\" is not in the page's data (" + package +
-                             ", see scripts/web-fonts)");
-    if (file) *file = path;
-    if (index) *index = 0;
-    return Status::Ok();
-}
-#else
-Status Font::FindFace(const std::string& family, FontStyle style, const std::string& package,
-                      std::string* file, int* index) {
-    // A face found once is not looked up again: the start-up check and the font itself
-    // ask for the same faces.
-    static std::map<std::pair<std::string, FontStyle>, std::pair<std::string, int>> found;
-    const auto key = std::make_pair(family, style);
-    if (auto it = found.find(key); it != found.end()) {
-        if (file) *file = it->second.first;
-        if (index) *index = it->second.second;
-        return Status::Ok();
-    }
-    if (!FcInit()) return Status::Error("fontconfig cannot start");
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
-    if (!pat) return Status::Error("bad font name " + family);
-    FcPatternAddInteger(pat, FC_WEIGHT,
-                        style == FontStyle::Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult res = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pat, &res);
-    FcPatternDestroy(pat);
-    bool familyOk = false;
-    std::string path;
-    int idx = 0;
-    if (match) {
-        FcChar8* fam = nullptr;
-        for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &fam) == FcResultMatch; ++i) {
-            if (FcStrCmpIgnoreCase(fam, reinterpret_cast<const FcChar8*>(family.c_str())) == 0)
-                familyOk = true;
-        }
-        FcChar8* f = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &f) == FcResultMatch)
-            path = reinterpret_cast<const char*>(f);
-        FcPatternGetInteger(match, FC_INDEX, 0, &idx);
-        FcPatternDestroy(match);
-    }
-    if (!familyOk || path.empty()) {
-        return Status::Error("font \"" + family + "\" not found: install the Debian package " +
-                             package + " (sudo apt-get install " + package + ")");
-    }
-    found[key] = {path, idx};
-    if (file) *file = path;
-    if (index) *index = idx;
-    return Status::Ok();
-}
-#endif
-
-// Every face is looked up once and remembered (FindFace), so fontconfig's
-// configuration and caches (a few hundred KB) are handed back once the font has its
-// faces; a later lookup of another family starts it again.
-static void CloseFontconfig() {
-#ifndef __EMSCRIPTEN__
-    FcFini();
-#endif
-}
 
 Status Font::CheckFonts() {
     for (const FaceName& f : {kLatin, kCjk}) {
@@ -241,7 +102,7 @@ Status Font::CheckFonts() {
 
 // ---------------------------------------------------------------- atlas and glyphs
 
-struct Font::Impl {
+struct Font::Impl final : GlyphSource {
     // faces[style]: primary, then fallback
     std::vector<Face> faces[2];
     bool ok = false;
@@ -249,15 +110,7 @@ struct Font::Impl {
     int shelfX = 1, shelfY = 1, shelfH = 0;
     bool atlasFullLogged = false;
 
-    struct Glyph {
-        int face = -1;  // -1: no face has it
-        int glyph = 0;
-        float advance = 0;  // atlas px
-        bool hasBitmap = false;
-        bool fakeBold = false;
-        int x = 0, y = 0, w = 0, h = 0;  // atlas rect (rows top to bottom of the glyph)
-        float xoff = 0, yoff = 0;        // bitmap offset from the pen, y down
-    };
+    using Glyph = AtlasGlyph;
     std::unordered_map<uint64_t, Glyph> glyphs;
 
     int rasterised = 0;  // glyphs rasterised by this process (not from the atlas file)
@@ -423,7 +276,7 @@ struct Font::Impl {
         return true;
     }
 
-    const Glyph& Get(uint32_t cp, int style) {
+    const Glyph& Get(uint32_t cp, int style) override {
         uint64_t key = (uint64_t(cp) << 1) | uint64_t(style);
         auto it = glyphs.find(key);
         if (it != glyphs.end()) {
@@ -576,10 +429,18 @@ struct Font::Impl {
         return true;
     }
 
-    float Kern(int style, const Glyph& a, const Glyph& b) {
+    float Kern(int style, const Glyph& a, const Glyph& b) override {
         if (a.face < 0 || a.face != b.face) return 0.f;
         Face& f = faces[style][size_t(a.face)];
         return stbtt_GetGlyphKernAdvance(&f.info, a.glyph, b.glyph) * f.scale;
+    }
+
+    void LineMetrics(int style, float& ascent, float& natural) override {
+        const Face& primary = faces[style][0];
+        int asc = 0, desc = 0, gap = 0;
+        stbtt_GetFontVMetrics(&primary.info, &asc, &desc, &gap);
+        ascent = asc * primary.scale;
+        natural = (asc - desc + gap) * primary.scale;
     }
 };
 
@@ -635,111 +496,8 @@ const Texture& Font::atlas() const {
 }
 
 TextLayout Font::Layout(std::string_view utf8, const LayoutSettings& s) {
-    TextLayout out;
-    if (!impl_->ok || s.size <= 0) return out;
-    const int style = s.style == FontStyle::Bold ? 1 : 0;
-    const float k = s.size / kBaseSize;
-    Face& primary = impl_->faces[style][0];
-    int asc = 0, desc = 0, gap = 0;
-    stbtt_GetFontVMetrics(&primary.info, &asc, &desc, &gap);
-    const float ascent = asc * primary.scale * k;
-    const float natural = (asc - desc + gap) * primary.scale * k;
-    out.lineHeight = natural * s.lineSpacing;
-
-    struct Pending {
-        uint32_t cp;
-        const Impl::Glyph* g;
-        float x;  // pen position in text units
-    };
-    std::vector<std::vector<Pending>> lines(1);
-    float penX = 0;
-    int lastBreak = -1;  // index in the current line where a new line may start
-    const Impl::Glyph* prev = nullptr;
-    const float limit = s.maxWidth > 0 ? s.maxWidth : 1e30f;
-
-    auto lineWidth = [&](const std::vector<Pending>& l) {
-        // The width ends at the last non-space glyph's advance.
-        for (size_t i = l.size(); i-- > 0;) {
-            if (l[i].cp != ' ') return l[i].x + l[i].g->advance * k;
-        }
-        return 0.f;
-    };
-    auto newLine = [&](size_t from) {
-        auto& cur = lines.back();
-        std::vector<Pending> moved(cur.begin() + ptrdiff_t(from), cur.end());
-        cur.resize(from);
-        // Spaces at the start of the wrapped line are dropped.
-        size_t skip = 0;
-        while (skip < moved.size() && moved[skip].cp == ' ') ++skip;
-        moved.erase(moved.begin(), moved.begin() + ptrdiff_t(skip));
-        float shift = moved.empty() ? 0.f : moved.front().x;
-        for (auto& p : moved) p.x -= shift;
-        penX = moved.empty() ? 0.f : moved.back().x + moved.back().g->advance * k;
-        lines.push_back(std::move(moved));
-        lastBreak = -1;
-    };
-
-    for (uint32_t cp : DecodeUtf8(utf8)) {
-        if (cp == '\r') continue;
-        if (cp == '\n') {
-            lines.emplace_back();
-            penX = 0;
-            lastBreak = -1;
-            prev = nullptr;
-            continue;
-        }
-        if (cp == '\t') cp = ' ';
-        const Impl::Glyph& g = impl_->Get(cp, style);
-        if (g.face < 0) {
-            ++out.missingGlyphs;
-            continue;
-        }
-        if (prev) penX += impl_->Kern(style, *prev, g) * k;
-        auto& cur = lines.back();
-        const bool cjk = IsCjk(cp);
-        if (cp == ' ') {
-            lastBreak = int(cur.size()) + 1;
-        } else if (cjk && !cur.empty()) {
-            lastBreak = int(cur.size());
-        }
-        const float right = penX + g.advance * k;
-        if (cp != ' ' && right > limit && !cur.empty()) {
-            if (lastBreak > 0 && lastBreak <= int(cur.size())) {
-                newLine(size_t(lastBreak));
-            } else {
-                // No place to break: the word is cut (a CJK run breaks anywhere, so a
-                // cut only counts inside a run of other letters).
-                if (!IsCjk(cur.back().cp)) ++out.cutWords;
-                newLine(cur.size());
-            }
-        }
-        lines.back().push_back({cp, &g, penX});
-        penX += g.advance * k;
-        if (cjk) lastBreak = int(lines.back().size());
-        prev = &g;
-    }
-
-    for (size_t li = 0; li < lines.size(); ++li) {
-        const float baseline = -(ascent + float(li) * out.lineHeight);
-        for (auto& p : lines[li]) {
-            if (!p.g->hasBitmap) continue;
-            const auto& g = *p.g;
-            LaidGlyph lg;
-            lg.min = {p.x + g.xoff * k, baseline - (g.yoff + float(g.h)) * k};
-            lg.max = {p.x + (g.xoff + float(g.w)) * k, baseline - g.yoff * k};
-            lg.uv0 = {float(g.x), float(g.y + g.h)};
-            lg.uv1 = {float(g.x + g.w), float(g.y)};
-            lg.line = int(li);
-            lg.codepoint = p.cp;
-            lg.fakeBold = g.fakeBold;
-            out.glyphs.push_back(lg);
-        }
-        float w = lineWidth(lines[li]);
-        out.lineWidths.push_back(w);
-        out.size.x = std::max(out.size.x, w);
-    }
-    out.size.y = natural + float(lines.size() - 1) * out.lineHeight;
-    return out;
+    if (!impl_->ok || s.size <= 0) return {};
+    return LayOutText(*impl_, utf8, s);
 }
 
 }  // namespace platform::ui
