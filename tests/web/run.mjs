@@ -1220,10 +1220,52 @@ async function soundResumes() {
   // (it opens with the first sound, in a frame after the touch). One touch, on Play
   // (whose battle sounds at once: a fixed spot of the home screen may hold no part on a
   // first launch's grid, and a touch there plays nothing), must start the sound.
-  const page = await openPage('', () => {
+  // The game's sound is an A/B sample: a player drawn into none of the sound samples
+  // ("control", "ab-stats") hears nothing at all, by design, and a first launch lands
+  // there about one time in three (the draw depends on the frames, a seed does not fix
+  // it). Such a launch tests nothing here: a fresh first launch is opened instead.
+  // Headless Chromium lets a context run without any touch; a phone does not. The stand-in
+  // keeps the phone's rule: a context made outside a touch's handler starts suspended and
+  // resumes only inside one (once it ran, it resumes at any time, as after the page was hidden).
+  const phone = `
     Object.defineProperty(document, 'fullscreenEnabled', { get: () => true, configurable: true });
-  });
-  await waitFrames(page, 20, 'home');
+    (function () {
+      var Native = window.AudioContext, resume = Native.prototype.resume;
+      // Inside the handlers of a touch's end (where a phone lets a page start sound), not
+      // after it: navigator.userActivation cannot tell, puppeteer's navigation sets it.
+      var inTouch = false;
+      ['touchend', 'click', 'keydown'].forEach(function (t) {
+        window.addEventListener(t, function () {
+          inTouch = true;
+          setTimeout(function () { inTouch = false; }, 0);
+        }, true);
+      });
+      var touching = function () { return inTouch; };
+      var Phone = function (o) {
+        var c = o === undefined ? new Native() : new Native(o);
+        c.tfUnlocked = touching();
+        if (!c.tfUnlocked) c.suspend();
+        return c;
+      };
+      Phone.prototype = Native.prototype;
+      Native.prototype.resume = function () {
+        if (!this.tfUnlocked && !touching()) return Promise.resolve();
+        this.tfUnlocked = true;
+        return resume.call(this);
+      };
+      window.AudioContext = Phone;
+    })();
+`;
+  let page = null;
+  for (let launch = 1; ; launch++) {
+    page = await openPage('', phone);
+    await waitFrames(page, 20, 'home');
+    const sample = await pref(page, 'QV_PLAYER_SAMPLE');
+    console.log(`web test: launch ${launch}: A/B sample ${sample}`);
+    if (/-ab-(OnlyMergeSound|CartoonishSound|NoMotorNoDrive|SoundBase)$/.test(sample)) break;
+    await page.close();
+    expect(launch < 8, `${launch} first launches all drew a silent sample`);
+  }
   const states = () => page.evaluate(() => Object.values(AL.contexts || {}).map((c) => c.audioCtx.state));
   // The player's one touch: Play; the battle's sounds come in the frames after it.
   await page.waitForFunction(() => JSON.parse(Module.tfProbe('tf_probe_node', 'bPlay')).interactable,
@@ -1231,7 +1273,13 @@ async function soundResumes() {
   const before = await states();
   const play = await at(page, 'bPlay');
   await page.touchscreen.tap(play.x, play.y);
-  await page.waitForFunction(() => Object.values(AL.contexts || {}).length > 0, { timeout: WAIT_MS, polling: 100 });
+  await page.waitForFunction(() => Object.values(AL.contexts || {}).length > 0, { timeout: 30000, polling: 100 })
+    .catch(async (e) => {
+      fs.writeFileSync(path.join(OUT, 'sound-no-device.png'), await page.screenshot({ type: 'png' }));
+      const d = await page.evaluate(() => JSON.stringify({ prepared: Module.tfSoundPrepared, frames: Module.tfFrames,
+        al: typeof AL, play: JSON.parse(Module.tfProbe('tf_probe_node', 'bPlay')) }));
+      throw new Error(`no sound device after the tap at ${JSON.stringify(play)}: ${d} (${e.message})\n` + page.log.slice(-30).join('\n'));
+    });
   await page.waitForFunction(() => Object.values(AL.contexts).every((c) => c.audioCtx.state === 'running'),
     { timeout: 3000, polling: 100 }).catch(() => {});  // a resume settles asynchronously
   const first = await states();
