@@ -1357,17 +1357,34 @@ async function wakeLockInBattle() {
 
 // The nickname on a phone: a tap on the field focuses the page's hidden input (the
 // phone's keyboard opens), its text (typed, composed by an IME, deleted) reaches the
-// field, Return ends the edit, and the page scrolled nothing.
+// field, Return ends the edit, and the page scrolled nothing. iOS opens its keyboard
+// only for a focus given inside the touch's own event: the focus must already be on
+// the input while the tap's touchend is handled, not a frame later; a tap elsewhere
+// must leave it alone.
 async function nicknameKeyboard() {
   const page = await openPage();
   await waitFrames(page, 20, 'home');
+  // Bubbling on the window: heard after the canvas's own handler, still inside the event.
+  await page.evaluate(() => {
+    window.tfFocusAtTouchEnd = [];
+    window.addEventListener('touchend', () => tfFocusAtTouchEnd.push(document.activeElement && document.activeElement.id));
+  });
   const field = await at(page, 'inputName');
+  // Beside the field, level with it: no field there (the field is well narrower than the screen).
+  const beside = { x: field.x < 180 ? 340 : 20, y: field.y };
+  await page.touchscreen.tap(beside.x, beside.y);
+  await waitFrames(page, 3, 'a tap beside the field');
+  expect(!(await probe(page, 'inputName')).editing, 'a tap beside the field opened it');
   await page.touchscreen.tap(field.x, field.y);
   await page.waitForFunction(() => JSON.parse(Module.tfProbe('tf_probe_node', 'inputName')).editing,
     { timeout: WAIT_MS, polling: 100 });
   await waitFrames(page, 3, 'editing');
   const focus = await page.evaluate(() => document.activeElement && document.activeElement.id);
   expect(focus === 'typing', `the hidden input has no focus (${focus}): no keyboard would open`);
+  const inEvent = await page.evaluate(() => tfFocusAtTouchEnd);
+  console.log(`web test: focus inside the touchend: beside the field ${inEvent[0]}, on it ${inEvent[1]}`);
+  expect(inEvent[0] !== 'typing', 'a tap beside the field focused the hidden input');
+  expect(inEvent[1] === 'typing', `the focus came after the tap's event (${inEvent[1]}): iOS would show no keyboard`);
   const start = (await probe(page, 'inputName')).text;
   const cdp = await page.createCDPSession();
   // What a soft keyboard sends: committed text, then a Chinese IME's composition.

@@ -6,6 +6,10 @@ std::shared_ptr<TouchScreenKeyboard>& CurrentSlot() {
     static std::shared_ptr<TouchScreenKeyboard> k;
     return k;
 }
+std::vector<TouchScreenKeyboard::TapArea>& TapSlot() {
+    static std::vector<TouchScreenKeyboard::TapArea> areas;
+    return areas;
+}
 size_t CodePoints(const std::string& s) {
     size_t n = 0;
     for (unsigned char c : s) n += (c & 0xC0) != 0x80;
@@ -26,6 +30,13 @@ std::shared_ptr<TouchScreenKeyboard> TouchScreenKeyboard::Open(const std::string
 std::shared_ptr<TouchScreenKeyboard> TouchScreenKeyboard::Current() {
     auto& cur = CurrentSlot();
     return cur && cur->active() ? cur : nullptr;
+}
+
+void TouchScreenKeyboard::SetTapAreas(std::vector<TapArea> areas) {
+    TapSlot() = std::move(areas);
+}
+const std::vector<TouchScreenKeyboard::TapArea>& TouchScreenKeyboard::TapAreas() {
+    return TapSlot();
 }
 
 void TouchScreenKeyboard::Append(const std::string& utf8) {
