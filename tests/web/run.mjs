@@ -1370,8 +1370,9 @@ async function nicknameKeyboard() {
     window.addEventListener('touchend', () => tfFocusAtTouchEnd.push(document.activeElement && document.activeElement.id));
   });
   const field = await at(page, 'inputName');
-  // Beside the field, level with it: no field there (the field is well narrower than the screen).
-  const beside = { x: field.x < 180 ? 340 : 20, y: field.y };
+  // Level with the field, at the screen's left edge: nothing there (the field sits in the
+  // middle of the header, the menu button at its right).
+  const beside = { x: 8, y: field.y };
   await page.touchscreen.tap(beside.x, beside.y);
   await waitFrames(page, 3, 'a tap beside the field');
   expect(!(await probe(page, 'inputName')).editing, 'a tap beside the field opened it');
