@@ -5,6 +5,7 @@
 #include "content/Services.h"
 #include "foundation/QVBehaviour.h"
 #include "platform/core/Application.h"
+#include "platform/core/Engine.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/Scene.h"
 #include "services/QVServices.h"
@@ -17,6 +18,7 @@ namespace tfbench {
 
 struct ServicesHub {
     std::string dir;
+    platform::Engine engine;  // its own context: the registry starts empty
     platform::Scene scene;
     Quavel::GameUtils::QVManager* hub = nullptr;
 
@@ -25,7 +27,6 @@ struct ServicesHub {
         dir = mkdtemp(tmpl.data());
         platform::Application::SetDataDir(dir);
         (void)platform::Prefs::Open(dir);
-        Quavel::QVBehaviour::ResetRegistry();
         hub = content::BuildServices(scene)->GetComponent<Quavel::GameUtils::QVManager>();
         scene.Frame(1.f / 60.f);
     }

@@ -29,6 +29,7 @@
 #include "flow/VfxManager.h"
 #include "foundation/GameLayers.h"
 #include "platform/core/Application.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/json/Json.h"
@@ -119,13 +120,13 @@ public:
 };
 
 struct Battle {
+    Engine engine;  // the run's own context: every battle starts from empty slots
     Scene scene;
     Player* player = nullptr;
     // ai: the other tanks are real enemy tanks (set-up, roaming a square route, aiming,
     // sensors, charging and firing at the player) instead of circle drivers.
     explicit Battle(int tanks, bool ai = false) {
         Random::Seed(77);
-        QVBehaviour::ResetRegistry();
         GameLayers::Register();
         Node* g = scene.CreateNode("Game");
         auto* game = g->AddComponent<Game>();
@@ -282,11 +283,11 @@ BENCHMARK(BM_BareBulletStep)->ArgName("tanks")->Arg(10)->Arg(100)->Unit(benchmar
 constexpr int kW = 540, kH = 1170;
 
 struct DrawnBattle {
+    Engine engine;
     Scene scene;
     RenderSystem* rs = nullptr;
     bool ok = false;
     explicit DrawnBattle(benchmark::State& state) {
-        QVBehaviour::ResetRegistry();
         GameLayers::Register();
         rs = &scene.GetOrAddSystem<RenderSystem>();
         if (Status st = rs->Open({RenderBackendKind::Offscreen, kW, kH}); !st) {

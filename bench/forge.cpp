@@ -6,6 +6,7 @@
 #include "forge/ForgeMenu.h"
 #include "forge/Tank.h"
 #include "foundation/DataManager.h"
+#include "platform/core/Engine.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/Scene.h"
 
@@ -17,8 +18,8 @@ using namespace Quavel;
 namespace {
 
 void BM_ForgeHomeEntry(benchmark::State& state) {
+    Engine engine;  // its own context: the registry starts empty
     Scene scene;
-    QVBehaviour::ResetRegistry();
     scene.CreateNode("Managers")->AddComponent<DataManager>();
     (void)content::BuildHomeBoard(scene);
     ForgeMenu* forge = content::BuildHomeForge(scene);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/Application.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/input/InputSystem.h"
@@ -48,6 +49,13 @@ inline std::string PicturePath(const std::string& name) {
     std::filesystem::path p = std::filesystem::path(TF_TEST_PICTURES) / name;
     std::filesystem::create_directories(p.parent_path());
     return p.string();
+}
+
+// The settings of a test's own engine context: a test build.
+inline platform::EngineSettings TestBuild() {
+    platform::EngineSettings s;
+    s.testBuild = true;
+    return s;
 }
 
 // Runs the game binary with `args` (stdout and stderr together), as CI or a player would.
@@ -102,12 +110,12 @@ protected:
     std::string output;
 };
 
-// Fixture: temp data folder, its prefs store open, seed fixed, a scene.
+// Fixture: its own engine context (a test build), temp data folder, its prefs store
+// open, seed fixed, a scene.
 class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::Application::SetDataDir(dir.path());
-        platform::Application::SetTestBuild(true);
         platform::Application::ResetQuit();
         ASSERT_TRUE(platform::Prefs::Open(dir.path()).ok());
         platform::Random::Seed(1234);
@@ -152,6 +160,8 @@ protected:
         for (int i = 0; i < n; ++i) scene->Frame(dt);
     }
 
+    // First, so it is made before and goes after everything the test builds in it.
+    platform::Engine engine{TestBuild()};
     TempDir dir;
     std::unique_ptr<platform::Scene> scene;
 };

@@ -6,6 +6,7 @@
 #include "content/GameScene.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Application.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/input/Input.h"
@@ -115,6 +116,11 @@ bool HasDisplay() {
 int RunApp(const AppOptions& o) {
     using Clock = std::chrono::steady_clock;
     const auto startedAt = Clock::now();
+    // The run's engine context: every system's state lives in it, and goes with it
+    // after the scene (the page runs this same function).
+    EngineSettings settings;
+    settings.testBuild = o.dev;
+    Engine engine(settings);
 
     const std::string dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
     std::error_code ec;
@@ -125,7 +131,6 @@ int RunApp(const AppOptions& o) {
         return 1;
     }
     Application::SetDataDir(dataDir);
-    Application::SetTestBuild(o.dev);
     const bool headless = o.headless || !HasDisplay();
     Application::SetHeadless(headless);
     Application::ResetQuit();

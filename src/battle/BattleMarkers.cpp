@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace Quavel {
 
@@ -80,6 +81,63 @@ void BattleMarkers::_KeepReadable(EnemyTank& e) {
     if (std::abs(want - scale) > 0.01f) label.SetLocalScale(vec3(want));
 }
 
+bool BattleMarkers::_KeepInside(EnemyTank& e, float screenWidth) {
+    Node& label = *e.nameGO;
+    auto home = std::find_if(_labelHomes.begin(), _labelHomes.end(),
+                             [&](const LabelHome& h) { return h.label.get() == &label; });
+    if (home == _labelHomes.end()) {
+        _labelHomes.erase(std::remove_if(_labelHomes.begin(), _labelHomes.end(),
+                                         [](const LabelHome& h) { return !h.label; }),
+                          _labelHomes.end());
+        _labelHomes.push_back({&label, label.localPosition()});
+        home = std::prev(_labelHomes.end());
+    }
+    label.SetLocalPosition(home->local);
+    const vec3 tank = view->ToScreen(e.node().position());
+    const bool tankAcross = tank.z > 0.f && tank.x >= 0.f && tank.x <= screenWidth;
+    ui::Text* text = e.pseudoText.get();
+    Node* face = text->node().parent();
+    auto* rt = text->node().GetComponent<ui::RectTransform>();
+    if (!face || !rt || !text->node().activeInHierarchy()) return tankAcross;
+    // What the label draws across, in its canvas units: the name as laid out (never
+    // wider than its rectangle) with its outline, or the life bar under it (240).
+    const float nameWidth =
+        std::min(text->preferredSize().x * text->usedSize() / std::max(text->fontSize, 1.f), rt->sizeDelta.x) +
+        2.f * text->outlineWidth;
+    const float halfWorld = std::max(nameWidth, 240.f) * 0.5f * face->lossyScale().x;
+    const vec3 right = camera->node().right();
+    const vec3 c = view->ToScreen(label.position());
+    const vec3 r = view->ToScreen(label.position() + right * halfWorld);
+    const float halfPx = r.x - c.x;
+    if (c.z <= 0.f || r.z <= 0.f || halfPx <= 1e-3f) return tankAcross;
+    float shiftPx = 0.f;
+    if (c.x - halfPx < kLabelEdgeMargin) shiftPx = kLabelEdgeMargin - (c.x - halfPx);
+    else if (c.x + halfPx > screenWidth - kLabelEdgeMargin) shiftPx = screenWidth - kLabelEdgeMargin - (c.x + halfPx);
+    shiftPx = std::clamp(shiftPx, -halfPx, halfPx);
+    if (shiftPx != 0.f) label.SetPosition(label.position() + right * (shiftPx / halfPx * halfWorld));
+    return tankAcross;
+}
+
+void BattleMarkers::_PlaceLabels(Map& map, bool playing, float areaTop, float k) {
+    const float width = camera->PixelSize().x;
+    for (const auto& n : map.enemyList) {
+        if (!n) continue;
+        auto* e = n->GetComponent<EnemyTank>();
+        if (!e || e->_dead || !e->nameGO) continue;
+        // The label over the enemy stays readable far away, whole on the screen and,
+        // in a battle, out of the top band.
+        if (e->pseudoText) _KeepReadable(*e);
+        const bool tankAcross = e->pseudoText ? _KeepInside(*e, width) : true;
+        if (auto* group = e->nameGO->GetComponentInChildren<ui::CanvasGroup>()) {
+            const vec3 l = view->ToScreen(e->nameGO->position());
+            const bool inBand = playing && l.z > 0.f && l.y > areaTop;
+            const float target = (inBand || !tankAcross) ? 0.f : 1.f;
+            group->alpha += (target - group->alpha) * k;
+            if (std::abs(group->alpha - target) < 0.02f) group->alpha = target;
+        }
+    }
+}
+
 ui::Image* BattleMarkers::ArrowOf(const EnemyTank& enemy) const {
     for (const auto& m : _markers)
         if (m.enemy.get() == &enemy && m.arrow && m.arrow->node().activeSelf()) return m.arrow.get();
@@ -92,6 +150,9 @@ void BattleMarkers::LateUpdate() {
     if (ring && ring->activeSelf() != playing) ring->SetActive(playing);
     Player* player = PLAYER.get();
     Map* map = Map::Current();
+    const float k = 1.f - std::exp(-kLabelFadeRate * Time::deltaTime());
+    // The labels, while an arena is up: in a battle and behind its result card.
+    if (map && camera && view) _PlaceLabels(*map, playing, view->Area().top, k);
     if (!playing || !camera || !view || !player || !map) {
         _HideFrom(0);
         return;
@@ -105,7 +166,6 @@ void BattleMarkers::LateUpdate() {
     vec2 tank{tank3.x, tank3.y};
     if (tank3.z <= 0.f) tank = (lo + hi) * 0.5f;
     tank = glm::clamp(tank, lo, hi);
-    const float k = 1.f - std::exp(-kLabelFadeRate * Time::deltaTime());
 
     size_t used = 0;
     for (const auto& n : map->enemyList) {
@@ -113,16 +173,6 @@ void BattleMarkers::LateUpdate() {
         auto* e = n->GetComponent<EnemyTank>();
         if (!e || e->_dead) continue;
         const vec3 s = view->ToScreen(n->position() + vec3(0, 1.f, 0));
-        // The label over the enemy stays readable far away and out of the top band.
-        if (e->nameGO && e->pseudoText) _KeepReadable(*e);
-        if (e->nameGO) {
-            if (auto* group = e->nameGO->GetComponentInChildren<ui::CanvasGroup>()) {
-                const vec3 l = view->ToScreen(e->nameGO->position());
-                const float target = (l.z > 0.f && l.y > area.top) ? 0.f : 1.f;
-                group->alpha += (target - group->alpha) * k;
-                if (std::abs(group->alpha - target) < 0.02f) group->alpha = target;
-            }
-        }
         const bool inside = s.z > 0.f && s.x >= 0.f && s.x <= px.x && s.y >= area.bottom && s.y <= area.top;
         if (inside) continue;
         vec2 dir = vec2(s.x, s.y) - tank;

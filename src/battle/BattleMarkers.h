@@ -6,6 +6,10 @@
 //     stays at least kMinLabelPx tall on the screen;
 //   - enemy name labels that would sit in the top band (over the health bar or the
 //     ranking) fade out, and come back below it;
+//   - enemy name labels stay whole on the screen: near a side edge a label slides
+//     inward (at most half its width, so it still stands over its tank); the label of
+//     a tank whose middle is past the side fades (its edge arrow points to it). This
+//     holds on the result cards too, where the arena stays in view behind the card;
 //   - the ring under the player's own tank shows only in a battle.
 // Arrows are images under `arrowParent` (a screen canvas node), made as needed.
 #pragma once
@@ -25,6 +29,7 @@ namespace Quavel {
 
 class BattleCamera;
 class EnemyTank;
+class Map;
 
 class BattleMarkers : public QVBehaviour {
 public:
@@ -33,6 +38,7 @@ public:
     static constexpr float kLabelFadeRate = 12.f;  // per second
     static constexpr float kMinLabelPx = 17.f;     // a name's letters on screen, pixels
     static constexpr float kMaxLabelGrowth = 2.5f;
+    static constexpr float kLabelEdgeMargin = 6.f;  // pixels kept free at the screen's sides
 
     Ref<platform::Camera> camera;
     Ref<BattleCamera> view;          // its open area
@@ -52,6 +58,16 @@ private:
     platform::ui::Image* _Arrow(size_t i);
     void _HideFrom(size_t i);
     void _KeepReadable(EnemyTank& enemy);
+    // Back to the label's authored spot over its tank, then slid inside the screen's
+    // sides; answers whether its tank's middle is on the screen across.
+    bool _KeepInside(EnemyTank& enemy, float screenWidth);
+    void _PlaceLabels(Map& map, bool playing, float areaTop, float k);
+
+    struct LabelHome {
+        Ref<platform::Node> label;
+        platform::vec3 local;  // authored local position over its tank
+    };
+    std::vector<LabelHome> _labelHomes;
 
     std::vector<Marker> _markers;
 };

@@ -110,11 +110,15 @@ void ClearSightLine::LateUpdate() {
     // The battle view's own pose: where the camera will be when this frame is drawn.
     const vec3 eye = view ? view->node().position() : camera->node().position();
     const Node& tank = player->node();
-    // The hull low down (a wall a metre high hides the wheels first), its top, and
-    // both sides low down.
+    // The hull low down (a wall a metre high hides the wheels first), its top, both
+    // sides low down, and its near and far ends as the camera looks (a tree just in
+    // front of the tank hid its near wheels while missing every other line).
     const vec3 low = tank.position() + vec3(0, 0.3f, 0);
     const vec3 side = tank.right() * 0.9f;
-    const vec3 ends[4] = {low, low + vec3(0, 0.8f, 0), low + side, low - side};
+    vec3 along = low - eye;
+    along.y = 0.f;
+    along = glm::length(along) > 1e-4f ? glm::normalize(along) * 0.9f : vec3(0.f);
+    const vec3 ends[6] = {low, low + vec3(0, 0.8f, 0), low + side, low - side, low - along, low + along};
     const float k = 1.f - std::exp(-kFadeRate * Time::deltaTime());
     for (auto& p : _pieces) {
         if (!p.root) continue;

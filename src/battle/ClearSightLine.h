@@ -3,7 +3,8 @@
 // tank, and comes back once the line is clear. It looks at the arena's scenery (the
 // children of its "Walls", "Props" and "Trees" nodes; the floor and hills, tagged
 // "Ground", never fade) and tests the lines from the camera to the tank's hull (low
-// and high in its middle, low at its sides) against each piece's mesh box. Off battle every piece is as authored.
+// and high in its middle, low at its sides and at its near and far ends) against each
+// piece's mesh box. Off battle every piece is as authored.
 #pragma once
 
 #include "foundation/QVBehaviour.h"

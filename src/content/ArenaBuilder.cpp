@@ -5,6 +5,7 @@
 #include "battle/Map.h"
 #include "foundation/AssetTypes.h"
 #include "foundation/GameLayers.h"
+#include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Layers.h"
 #include "platform/render/Mesh.h"
@@ -21,9 +22,12 @@ using Quavel::Map;
 
 namespace {
 
+// Installed in the current engine context.
+struct EnemyFactorySlot {
+    EnemyFactory factory;
+};
 EnemyFactory& Factory() {
-    static EnemyFactory f;
-    return f;
+    return Engine::Current().Get<EnemyFactorySlot>().factory;
 }
 
 // ---- reading ----

@@ -35,10 +35,12 @@ using namespace Quavel;
 namespace {
 
 // Where the chest opens: over the gap between the forge and the grid, a little raised,
-// nearer the grid so every slot is a short hop; it waits off the screen's left edge
-// (world +x shows on the left for the home camera).
+// nearer the grid so every slot is a short hop. It waits below the screen's bottom
+// edge, toward the camera in the screen's middle column (the camera is at x -0.55), and
+// rises into view over the grid and the play button: from the side it slid along the
+// forge's lower slots on every screen shape.
 constexpr vec3 kChestInView{-0.55f, 0.9f, -3.55f};
-constexpr vec3 kChestOutOfView{9.5f, 0.9f, -3.55f};
+constexpr vec3 kChestOutOfView{-0.55f, 0.9f, 7.5f};
 
 // The home view: the board's own framing, aimed a little nearer and opened a little
 // wider, so the play button has the strip under the grid to itself.
@@ -192,25 +194,19 @@ void BuildGuide(Scene& scene, Game& game, Node* homeHud) {
     Node* canvas = ui::CreateCanvas(scene, "Guide", 11);  // over the header, under the chest's
     canvas->SetActive(false);
     Node* hand = ui::CreateUINode(canvas, "Pointer", ui::RectDef::At({0.f, 0.f}, {10, 10}));
-    // The finger's tip at the node: the hand hangs below and a little right of it.
+    // The finger's tip at the node, the hand above it pointing down: the tier numbers
+    // sit at the parts' bases' front right, under a part's middle where the finger
+    // presses, so a hand hanging below covered the number of the part it showed.
     // A ring where the finger presses makes the tap and the drag's start easy to see.
-    ui::Image* ring = ui::CreateImage(hand, "Press", ui::RectDef::At({0.5f, 0.5f}, {150, 150}),
-                                      ui::Sprite::Ring(0.16f), {1.f, 1.f, 1.f, 0.85f});
+    ui::Image* ring = ui::CreateImage(hand, "Press", ui::RectDef::At({0.5f, 0.5f}, {120, 120}),
+                                      ui::Sprite::Ring(0.18f), {1.f, 1.f, 1.f, 0.85f});
     ring->raycastTarget = false;
-    ui::Text* glyph = ui::CreateText(hand, "Hand", ui::RectDef::At({0.5f, 0.5f}, {360, 360}, {50, -150}),
-                                     "\u261D", 280.f, vec4(1.f));
-    glyph->outlineWidth = 14.f;
-    glyph->outlineColor = {0.20f, 0.12f, 0.06f, 0.95f};
-    glyph->wrap = false;
-    glyph->raycastTarget = false;
-    // Pointing down from above, for a target near the bottom edge (the play button).
-    ui::Text* down = ui::CreateText(hand, "HandDown", ui::RectDef::At({0.5f, 0.5f}, {360, 360}, {40, 150}),
+    ui::Text* down = ui::CreateText(hand, "HandDown", ui::RectDef::At({0.5f, 0.5f}, {360, 360}, {-20, 110}),
                                     "\u261F", 280.f, vec4(1.f));
     down->outlineWidth = 14.f;
-    down->outlineColor = glyph->outlineColor;
+    down->outlineColor = {0.20f, 0.12f, 0.06f, 0.95f};
     down->wrap = false;
     down->raycastTarget = false;
-    down->node().SetActive(false);
     hand->SetActive(false);
 
     auto* guide = canvas->AddComponent<HomeGuide>();
@@ -251,6 +247,10 @@ Status BuildFlow(Scene& scene, Node* homeHud) {
     game->menuForge = scene.FindObjectOfType<ForgeMenu>(true);
     game->grid = scene.FindObjectOfType<GridManagerExample>(true);
     if (GridManagerExample* host = game->grid.get()) {
+        // Without a main camera the grid's cursor casts through the rig's camera.
+        Cam* rig = scene.FindObjectOfType<Cam>(true);
+        if (MergeGridCursor* cursor = host->_cursor.get(); cursor && rig)
+            cursor->rigCamera = rig->qvCamera;
         // The grid's effects come from the flow's catalogue, under the game's bin.
         Ref<VfxManager> vfx = game->vfxManager;
         Ref<Node> bin = game->bin;

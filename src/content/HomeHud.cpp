@@ -178,6 +178,7 @@ void BuildTankStats(Node* canvas) {
 Node* BuildSaveWarning(Scene& scene) {
     // Over every screen (the menus' canvases sort lower), at the top over the home
     // screen's title, where it hides nothing the player needs; it takes no presses.
+    // Built after the battle's overlay, whose top band it keeps under.
     Node* canvas = CreateCanvas(scene, "SaveWarning", 90);
     canvas->SetActive(false);
     auto* warning = canvas->AddComponent<SaveWarning>();
@@ -193,6 +194,8 @@ Node* BuildSaveWarning(Scene& scene) {
     t->minSize = kMinReadableSize;
     pill->node().Find("Text")->AddComponent<I18nElement>()->_key = "save_failed";
     warning->banner = &pill->node();
+    // Over a battle: under its top band, clear of the health bar and the ranking.
+    if (Node* band = scene.Find("MenuGame/TopBand")) warning->stayUnder = band->GetComponent<RectTransform>();
     pill->node().SetActive(false);
     canvas->SetActive(true);
     return canvas;

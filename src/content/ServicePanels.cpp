@@ -123,7 +123,12 @@ void BuildSettingsPanel(Node& node, SettingManager& s) {
     MakeCanvas(node, 100);
     Backdrop(&node);
     // Opaque: the home screen behind it does not show through the panel itself.
-    Image* panel = CreatePanel(&node, "Content", RectDef::At({0.5f, 0.5f}, {1040, 1640}), kPanel);
+    // As tall as its four rows (from 250 under the top) and the privacy button and
+    // version lines under them (400 over the bottom), with a gap a little wider than
+    // the rows' own between them: the privacy button belongs to the panel, not apart.
+    constexpr float kRowsTop = 250.f, kUnderRows = 70.f, kFooter = 400.f;
+    constexpr float kHeight = kRowsTop + 3.f * kRowStep + kRowSize.y + kUnderRows + kFooter;
+    Image* panel = CreatePanel(&node, "Content", RectDef::At({0.5f, 0.5f}, {1040, kHeight}), kPanel);
     Node* content = &panel->node();
     s.content = content;
     Text* title = Label(content, "Title", RectDef::At({0.5f, 1.f}, {700, 150}, {-40, -90}),
@@ -135,7 +140,7 @@ void BuildSettingsPanel(Node& node, SettingManager& s) {
 
     // The rows are stacked from the top by the panel, with no gap for a hidden one.
     Node* group =
-        CreateUINode(content, "panelBts", RectDef::At({0.5f, 1.f}, {1040, 900}, {0, -250}));
+        CreateUINode(content, "panelBts", RectDef::At({0.5f, 1.f}, {1040, 900}, {0, -kRowsTop}));
     s.panelBts = group;
     s.rowStep = kRowStep;
     s.bSoundEffect = SwitchRow(group, "bSoundEffect", "settings_sound");

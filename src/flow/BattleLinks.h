@@ -29,6 +29,10 @@ I* LinkOf(const platform::Ref<T>& ref) {
     platform::Object* o = ref.object();
     return o ? dynamic_cast<I*>(o) : nullptr;
 }
+template <class I, class T, class Tag>
+I* LinkOf(const RegistrySlot<T, Tag>& slot) {
+    return LinkOf<I>(slot.ref());
+}
 
 class IPlayerLink {
 public:

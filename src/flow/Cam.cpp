@@ -1,7 +1,6 @@
 #include "flow/Cam.h"
 
 #include "flow/BattleLinks.h"
-#include "merge/MergeGridCursor.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RotationConstraint.h"
@@ -12,29 +11,11 @@ namespace Quavel {
 
 using namespace platform;
 
-namespace {
-const Cam* cursorRig = nullptr;  // the rig whose camera the grid's cursor falls back to
-}  // namespace
-
 void Cam::Awake() {
     QVBehaviour::Awake();
     set_cam(this);
     if (qvCamera) _basePos = qvCamera->node().localPosition();
     if (CamBase) noiseMainCam = CamBase->GetNoise();
-    // Without a main camera the cursor casts through this rig's camera (read when
-    // asked: the camera may be given after the rig woke).
-    cursorRig = this;
-    MergeGridCursor::rigCamera = [self = Ref<Cam>(this)] {
-        return self ? self->qvCamera.get() : nullptr;
-    };
-}
-
-void Cam::OnDestroy() {
-    QVBehaviour::OnDestroy();
-    if (cursorRig == this) {
-        cursorRig = nullptr;
-        MergeGridCursor::rigCamera = nullptr;
-    }
 }
 
 void Cam::AttachToGrid() {

@@ -46,7 +46,6 @@ public:
     float fightFieldOfView = 50.f;
 
     void Awake() override;
-    void OnDestroy() override;
 
     void AttachToGrid();
     void AttachToTank();

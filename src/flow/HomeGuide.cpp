@@ -80,15 +80,15 @@ bool HomeGuide::FindPair(MergeGridObject** a, MergeGridObject** b) const {
 }
 
 Node* HomeGuide::FirstEmptySlot() const {
-    // The highest empty slot on the screen: the hand hanging under it then stays on the
-    // tank's stand, clear of the hint and the stats under the forge.
+    // The lowest empty slot on the screen: the hand above it then stays on the forge,
+    // clear of the header (over a top slot it covered the level badge).
     if (!forge) return nullptr;
     Node* best = nullptr;
-    float bestY = -1e9f;
+    float bestY = 1e9f;
     for (auto& s : forge->slots) {
         if (!s || !s->IsEmpty()) continue;
         const float y = OnScreen(s->node()).y;
-        if (!best || y > bestY) best = &s->node(), bestY = y;
+        if (!best || y < bestY) best = &s->node(), bestY = y;
     }
     return best;
 }
@@ -163,13 +163,18 @@ void HomeGuide::HidePointer() {
     if (pointer && pointer->activeSelf()) pointer->SetActive(false);
 }
 
-void HomeGuide::UseHand(const char* name) {
-    for (const char* h : {"Hand", "HandDown"})
-        if (Node* n = pointer->Find(h)) n->SetActive(std::string_view(h) == name);
+vec2 HomeGuide::PartPoint(const MergeGridObject& part) const {
+    // Near the top of the part's model, a little left of its middle: its tier number
+    // starts at its base's front right corner, clear of the fingertip's ring there
+    // and of the hand above it.
+    Camera* cam = Camera::main();
+    if (!cam) return vec2(0.f);
+    const Node& n = part.node();
+    const float size = n.lossyScale().x;
+    return vec2(cam->WorldToScreenPoint(n.position() + vec3(0, 0.85f * size, 0) - cam->node().right() * (0.15f * size)));
 }
 
 void HomeGuide::ShowDrag(vec2 from, vec2 to) {
-    UseHand("Hand");
     // Press at `from`, glide to `to`, hold, then fade back to the start.
     const float loop = kDragSeconds + kDragHold + kDragReturn;
     const float t = std::fmod(_phase, loop);
@@ -188,14 +193,13 @@ void HomeGuide::ShowDrag(vec2 from, vec2 to) {
     pointer->SetActive(true);
     pointer->SetPosition({at.x, at.y, 0.f});
     pointer->SetLocalScale(vec3(press));
-    if (Node* n = pointer->Find("Hand")) n->GetComponent<ui::Text>()->color.a = alpha;
+    if (Node* n = pointer->Find("HandDown")) n->GetComponent<ui::Text>()->color.a = alpha;
     if (Node* ring = pointer->Find("Press")) ring->SetActive(t < kDragSeconds + kDragHold);
     _shown = true;
     Announce();
 }
 
 void HomeGuide::ShowTap(vec2 at) {
-    UseHand("HandDown");
     // A press every kTapSeconds: down over the first third, back up over the next.
     const float t = std::fmod(_phase, kTapSeconds) / kTapSeconds;
     const float press = t < 0.33f ? 1.f - 0.15f * Smooth(t / 0.33f)
@@ -245,22 +249,36 @@ void HomeGuide::LateUpdate() {
             MergeGridObject* part = FirstPart();
             Node* slot = FirstEmptySlot();
             if (!part || !slot) return HidePointer();
-            return ShowDrag(OnScreen(part->node()), OnScreen(*slot));
+            return ShowDrag(PartPoint(*part), OnScreen(*slot));
         }
         case Step::Play: {
             if (!playButton || !playButton->activeInHierarchy()) return HidePointer();
-            // On the button's right part, off the word; the hand comes down from above.
+            // On the button's right part, off the word (a long one, "Играть", reaches
+            // past three quarters of the button): the ring's middle at least half a
+            // ring right of the word's drawn end. The hand comes down from above.
             vec2 at = OnScreen(*playButton);
             if (auto* rt = playButton->GetComponent<ui::RectTransform>()) {
                 auto c = rt->GetWorldCorners();
-                at = {glm::mix(c[0].x, c[2].x, 0.75f), glm::mix(c[0].y, c[2].y, 0.55f)};
+                float x = glm::mix(c[0].x, c[2].x, 0.75f);
+                const Node* label = playButton->FindDeep("Text");
+                auto* word = label ? label->GetComponent<ui::Text>() : nullptr;
+                const Node* ring = pointer->Find("Press");
+                const auto* ringRt = ring ? ring->GetComponent<ui::RectTransform>() : nullptr;
+                if (word && ringRt && !word->text.empty()) {
+                    const float scale = label->lossyScale().x;
+                    const float wordEnd = label->GetComponent<ui::RectTransform>()->worldCenter().x +
+                                          word->layout().size.x * scale / 2.f;
+                    const float ringRadius = ringRt->sizeDelta.x * pointer->lossyScale().x / 2.f;
+                    x = std::max(x, wordEnd + ringRadius * 1.15f);
+                }
+                at = {std::min(x, glm::mix(c[0].x, c[2].x, 0.94f)), glm::mix(c[0].y, c[2].y, 0.55f)};
             }
             return ShowTap(at);
         }
         case Step::Merge: {
             MergeGridObject *a = nullptr, *b = nullptr;
             if (!FindPair(&a, &b)) return HidePointer();
-            return ShowDrag(OnScreen(a->node()), OnScreen(b->node()));
+            return ShowDrag(PartPoint(*a), PartPoint(*b));
         }
         case Step::Done:
             return HidePointer();

@@ -84,8 +84,9 @@ private:
     void ShowTap(platform::vec2 at);
     void HidePointer();
     void Announce();  // logs the current step's first showing
-    void UseHand(const char* name);  // "Hand" (pointing up) or "HandDown"
     platform::vec2 OnScreen(const platform::Node& n) const;
+    // Where the fingertip presses a part on the screen.
+    platform::vec2 PartPoint(const MergeGridObject& part) const;
 
     std::string _hintKey;
     float _phase = 0.f;  // seconds into the gesture's loop

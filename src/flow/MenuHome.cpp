@@ -3,6 +3,7 @@
 #include "flow/SettingsButton.h"
 #include "flow/VfxManager.h"
 #include "foundation/DataManager.h"
+#include "merge/TierLabel.h"
 #include "platform/core/Random.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
@@ -35,6 +36,7 @@ void MenuHome::ShowRank() {
 }
 
 void MenuHome::OnEnable() {
+    if (Node* labels = TierLabel::screenCanvas.get()) labels->SetActive(true);
     _exit.Arm(Game::States::Home);
     ShowRank();
     if (bPlay) bPlay->interactable = false;
@@ -49,6 +51,13 @@ void MenuHome::OnEnable() {
         if (bPlay) bPlay->interactable = true;
         if (playLock) playLock->node().SetActive(false);
     });
+}
+
+void MenuHome::OnDisable() {
+    // The home board stays in the world during a battle (its bubbles count down), and
+    // the battle camera can have it in front: its labels would be pulled in at the
+    // screen's edge over the battle and the result cards.
+    if (Node* labels = TierLabel::screenCanvas.get()) labels->SetActive(false);
 }
 
 void MenuHome::Start() {

@@ -4,7 +4,9 @@
 // the lock shows: the button is greyed and `playLock` fills up under it. The nickname
 // field (inputName) holds the player's name ("Player" + 500..9998 on a first launch;
 // every edit stored at once under "PlayerName"); the rank picture (newRank) follows
-// the level; bSetting opens the settings panel.
+// the level; bSetting opens the settings panel. The parts' screen labels (tier numbers,
+// a bubble's offer) belong to this screen: they show only while it does, never over a
+// battle or a result card seen through the same camera.
 #pragma once
 
 #include "flow/ScreenExit.h"
@@ -37,6 +39,7 @@ public:
     void ShowRank();
 
     void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
     void LateUpdate() override;
 

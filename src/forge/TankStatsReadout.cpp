@@ -8,6 +8,8 @@
 #include "merge/MergeGridObjectMergeable.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Text.h"
+#include "services/I18nManager.h"
+#include "services/QVManager.h"
 
 #include <fmt/format.h>
 
@@ -71,7 +73,15 @@ float TankStatsReadout::Value(const StatsBrut& s, Stat stat) {
 }
 
 std::string TankStatsReadout::Format(Stat stat, float value) {
-    if (stat == kReload) return Trimmed(value, 2) + " s";
+    if (stat == kReload) {
+        // The unit from the player's language ("s", "с", "秒"); "s" with no tables.
+        std::string unit = "s";
+        if (GameUtils::QVManager* hub = QVBehaviour::QVMANAGER.get(); hub && hub->i18nManager) {
+            std::string word = hub->i18nManager->GetString("stats_seconds");
+            if (!word.empty() && word != "stats_seconds") unit = std::move(word);
+        }
+        return Trimmed(value, 2) + " " + unit;
+    }
     return Trimmed(value, 1);
 }
 

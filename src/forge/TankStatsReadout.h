@@ -44,8 +44,8 @@ public:
     static StatsBrut Sum(const Tank& tank, const platform::Node* swapPart = nullptr,
                          int swapChild = -1);
     static float Value(const StatsBrut& s, Stat stat);
-    // "44", "8.5", "1.13 s"; a change with its sign and no unit ("+12", "−0.07"), ""
-    // for none.
+    // "44", "8.5", "1.13 s" (the unit in the player's language); a change with its
+    // sign and no unit ("+12", "−0.07"), "" for none.
     static std::string Format(Stat stat, float value);
     static std::string FormatDelta(Stat stat, float delta);
     static bool IsBetter(Stat stat, float delta) { return stat == kReload ? delta < 0 : delta > 0; }

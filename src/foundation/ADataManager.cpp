@@ -1,5 +1,7 @@
 #include "foundation/ADataManager.h"
 
+#include "platform/core/Engine.h"
+
 #include <functional>
 #include <set>
 
@@ -21,8 +23,12 @@ std::optional<platform::Json> ADataManager::ParseRecord(const std::string& key,
 
 void ADataManager::ReportDamaged(const std::string& key, const std::string& text,
                                  const std::string& why) const {
-    // A start may read the same record several times (the grid loads three times).
-    static std::set<std::string> reported;
+    // A start may read the same record several times (the grid loads three times): once
+    // per engine context.
+    struct Reported {
+        std::set<std::string> records;
+    };
+    std::set<std::string>& reported = platform::Engine::Current().Get<Reported>().records;
     const std::string stored = GetKey(key);
     if (!reported.insert(stored + "#" + std::to_string(std::hash<std::string>{}(text))).second)
         return;

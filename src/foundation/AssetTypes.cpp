@@ -1,5 +1,6 @@
 #include "foundation/AssetTypes.h"
 
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
 namespace Quavel {
@@ -7,13 +8,16 @@ namespace Quavel {
 using namespace platform;
 
 namespace {
+// What content/ installs, in the current engine context.
+struct MapHooks {
+    MapAsset::Builder builder;
+    MapAsset::Validator validator;
+};
 MapAsset::Builder& MapBuilder() {
-    static MapAsset::Builder b;
-    return b;
+    return Engine::Current().Get<MapHooks>().builder;
 }
 MapAsset::Validator& MapValidator() {
-    static MapAsset::Validator v;
-    return v;
+    return Engine::Current().Get<MapHooks>().validator;
 }
 std::string BaseName(const std::string& path) {
     size_t s = path.find_last_of('/');

@@ -8,13 +8,6 @@ namespace Quavel {
 
 using namespace platform;
 
-Ref<Game> QVBehaviour::GAME;
-Ref<DataManager> QVBehaviour::DATAMANAGER;
-Ref<ResourcesManager> QVBehaviour::RESOURCESMANAGER;
-Ref<GameUtils::QVManager> QVBehaviour::QVMANAGER;
-Ref<Player> QVBehaviour::PLAYER;
-Ref<Cam> QVBehaviour::CAM;
-
 void QVBehaviour::ResetRegistry() {
     GAME.reset();
     DATAMANAGER.reset();
@@ -65,13 +58,17 @@ bool QVBehaviour::IsTestBuild() {
 }
 
 namespace {
-int (*g_activeLogsSource)() = nullptr;
-}
+// Installed by the hub in the current engine context.
+struct ActiveLogsSource {
+    int (*source)() = nullptr;
+};
+}  // namespace
 int QVBehaviour::ActiveLogs() {
-    return g_activeLogsSource ? g_activeLogsSource() : 0;
+    auto* s = Engine::Current().Get<ActiveLogsSource>().source;
+    return s ? s() : 0;
 }
 void QVBehaviour::SetActiveLogsSource(int (*source)()) {
-    g_activeLogsSource = source;
+    Engine::Current().Get<ActiveLogsSource>().source = source;
 }
 
 namespace {

@@ -1,19 +1,23 @@
 // QVBehaviour: the base of every game component.
 //
 // It carries the registry of the game's single instances (GAME, DATAMANAGER,
-// RESOURCESMANAGER, QVMANAGER, PLAYER, CAM: non-owning, filled in creation steps and
-// never cleared), the destruction hook that is skipped while quitting, Display/Hide,
+// RESOURCESMANAGER, QVMANAGER, PLAYER, CAM: non-owning, filled in creation steps, kept
+// in the current engine context, so every context starts with them empty), the
+// destruction hook that is skipped while quitting, Display/Hide,
 // delayed and repeating callbacks on game or real time, the test-build logs, the
 // screen scale ratios against the 1248 × 2688 reference layout and the on-screen
 // keyboard.
 #pragma once
 
+#include "platform/core/Engine.h"
 #include "platform/scene/Scene.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace platform {
 class TouchScreenKeyboard;  // platform/core/Keyboard.h, needed only by OpenKeyboard's body
@@ -37,16 +41,59 @@ namespace Quavel {
 
 using platform::Ref;
 
+// One slot of the game's registry: a handle kept in the current engine context (each
+// slot type is a cell of the context's typed table), so every context, the app's or a
+// test's, starts with the slots empty. Reads and writes as the Ref<T> it holds; the
+// slot object itself holds nothing. `Tag` tells apart two slots of one type.
+template <class T, class Tag = void>
+class RegistrySlot {
+public:
+    Ref<T>& ref() const { return platform::Engine::Current().Get<Cell>().ref; }
+    T* get() const { return ref().get(); }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return bool(ref()); }
+    operator Ref<T>() const { return ref(); }
+    template <class U, class = std::enable_if_t<std::is_convertible_v<T*, U*>>>
+    operator Ref<U>() const {
+        return Ref<U>(ref());
+    }
+    platform::Object* object() const { return ref().object(); }
+    platform::ObjectHandle handle() const { return ref().handle(); }
+    const RegistrySlot& operator=(const Ref<T>& r) const {
+        ref() = r;
+        return *this;
+    }
+    bool operator==(std::nullptr_t) const { return ref() == nullptr; }
+    bool operator!=(std::nullptr_t) const { return ref() != nullptr; }
+    bool operator==(const T* p) const { return ref() == p; }
+    bool operator!=(const T* p) const { return ref() != p; }
+    template <class U>
+    bool operator==(const Ref<U>& o) const {
+        return ref() == o;
+    }
+    template <class U>
+    bool operator!=(const Ref<U>& o) const {
+        return ref() != o;
+    }
+    void reset() const { ref().reset(); }
+
+private:
+    struct Cell {
+        Ref<T> ref;
+    };
+};
+
 class QVBehaviour : public platform::Component {
 public:
-    // --- the registry (one set for the process) ---
-    static Ref<Game> GAME;
-    static Ref<DataManager> DATAMANAGER;
-    static Ref<ResourcesManager> RESOURCESMANAGER;
-    static Ref<GameUtils::QVManager> QVMANAGER;
-    static Ref<Player> PLAYER;
-    static Ref<Cam> CAM;
-    // Empties every slot (tests that build several scenes in one process).
+    // --- the registry (one set per engine context) ---
+    static constexpr RegistrySlot<Game> GAME{};
+    static constexpr RegistrySlot<DataManager> DATAMANAGER{};
+    static constexpr RegistrySlot<ResourcesManager> RESOURCESMANAGER{};
+    static constexpr RegistrySlot<GameUtils::QVManager> QVMANAGER{};
+    static constexpr RegistrySlot<Player> PLAYER{};
+    static constexpr RegistrySlot<Cam> CAM{};
+    // Empties every slot of the current context (the game scene starts from none).
     static void ResetRegistry();
 
     // Instance mirrors of the registry; writing stores into the slot, except qvManager.

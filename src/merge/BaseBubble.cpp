@@ -62,8 +62,10 @@ void BaseBubble::_Wobble(int axis, bool shrinkFirst) {
 
 void BaseBubble::Update() {
     const float dt = Time::deltaTime();
-    // Stands still once over, and while game time is stopped (a full-screen ad).
-    if (_totalTimePast >= _timeToLive || dt <= 0.f) return;
+    // Stands still once over, while game time is stopped (a full-screen ad), and while
+    // its own rewarded ad is asked for: a slow SDK may take seconds to put the ad on
+    // screen, and a bubble that ran out meanwhile would make the watched ad worthless.
+    if (_totalTimePast >= _timeToLive || dt <= 0.f || _adAsked) return;
     _totalTimePast += dt;
     if (_totalTimePast >= _timeToLive) {
         _expiring = true;
@@ -125,16 +127,20 @@ void BaseBubble::OnRelease() {
 }
 
 void BaseBubble::_OnTap() {
-    if (_expiring || _popped) return;
+    if (_expiring || _popped || _adAsked) return;  // one ad per bubble at a time
     GameUtils::QVManager* hub = qvManager();
     if (!hub || !hub->adsManager) {
         Log::Warn("Merge", "bubble tapped with no ads service: it stays closed");
         return;
     }
     Ref<BaseBubble> self = this;
+    // Held from the ask to the answer; the answer may come at once (no ad loaded).
+    _adAsked = true;
     hub->adsManager->ShowRewarded([self](bool watched) {
-        // A cancelled or missing ad leaves the bubble counting.
-        if (watched && self && !self->_expiring) self->_PopBubble();
+        if (!self) return;
+        self->_adAsked = false;
+        // A cancelled or missing ad leaves the bubble counting from where it stood.
+        if (watched && !self->_expiring) self->_PopBubble();
     });
 }
 

@@ -1,9 +1,11 @@
 // BaseBubble: a timed bubble on the merge grid, wrapping a tank part the player does
 // not own yet. The shell wobbles, a countdown (rings and whole seconds, pulsing at each
 // new second) runs on game time, so it stands still while a full-screen ad freezes the
-// game. A tap offers a rewarded ad; watched to the end, the bubble pops and its part
-// becomes a normal item of the same tier (GridManagerExample::AddItem). When the time
-// runs out the bubble shrinks away and the part is lost.
+// game, and while the bubble's own rewarded ad is asked for (until it is closed or
+// fails), so a tap in its last seconds is never lost to a slow ad. A tap offers a
+// rewarded ad; watched to the end, the bubble pops and its part becomes a normal item
+// of the same tier (GridManagerExample::AddItem). When the time runs out the bubble
+// shrinks away and the part is lost.
 //
 // It is a plain MergeGridObject: moved to empty cells, thrown away or dropped into a
 // free forge slot like any item, but never merged (it is not mergeable, so nothing
@@ -52,6 +54,7 @@ public:
     void _OnTap();
 
     bool isExpiring() const { return _expiring; }
+    bool adAsked() const { return _adAsked; }
 
     void Awake() override;
     void Update() override;
@@ -65,6 +68,7 @@ private:
     void _Wobble(int axis, bool shrinkFirst);
     bool _expiring = false;
     bool _popped = false;
+    bool _adAsked = false;  // its rewarded ad is asked for and has not answered
 };
 
 }  // namespace Quavel

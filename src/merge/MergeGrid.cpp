@@ -5,6 +5,7 @@
 #include "merge/MergeGridObjectMergeable.h"
 #include "merge/MergeGridSlot.h"
 #include "merge/SO_MergeDatas.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
 #include <fmt/format.h>
@@ -20,9 +21,12 @@ using namespace platform;
 namespace {
 
 // An unsaved grid or a dropped part is reported once per start, not on every load of
-// the same record (a start loads the grid three times).
+// the same record (a start loads the grid three times); a start is an engine context.
+struct Reported {
+    std::set<std::string> records;
+};
 bool FirstReport(const std::string& what, const std::string& record = {}) {
-    static std::set<std::string> reported;
+    std::set<std::string>& reported = Engine::Current().Get<Reported>().records;
     return reported.insert(what + "#" + std::to_string(std::hash<std::string>{}(record))).second;
 }
 

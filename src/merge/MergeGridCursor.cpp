@@ -32,7 +32,7 @@ void MergeGridCursor::Update() {
 
 Camera* MergeGridCursor::_Camera() {
     if (!_mainCamera) _mainCamera = Camera::main();
-    if (!_mainCamera && rigCamera) _mainCamera = rigCamera();
+    if (!_mainCamera) _mainCamera = rigCamera;
     return _mainCamera.get();
 }
 

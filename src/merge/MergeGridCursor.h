@@ -16,8 +16,6 @@
 #include "platform/core/Math.h"
 #include "platform/scene/Event.h"
 
-#include <functional>
-
 namespace platform {
 class Camera;
 }
@@ -90,10 +88,9 @@ public:
     // rig's; searched again while there is none (a rig may make its camera later).
     platform::Camera* _Camera();
 
-    // The camera rig's camera (CAM.qvCamera), the fallback when the scene has no main
-    // camera. The rig lives above the grid (flow/), so it fills this seam in when it
-    // wakes; empty while the game has no rig.
-    static inline std::function<platform::Camera*()> rigCamera;
+    // The camera rig's camera, the fallback when the scene has no main camera. The
+    // scene builder (content/) hands it over once both exist; empty without a rig.
+    Ref<platform::Camera> rigCamera;
 
 private:
     // Puts the held item's models on heldLayer (or back on their own layer).

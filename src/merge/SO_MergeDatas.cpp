@@ -2,6 +2,7 @@
 
 #include "merge/MergeGridObject.h"
 #include "merge/MergeGridObjectMergeable.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/Model.h"
 #include "platform/resources/Resources.h"
@@ -14,9 +15,12 @@ using namespace platform;
 
 namespace {
 
+// The catalogue of the current engine context.
+struct Catalogue {
+    std::shared_ptr<SO_MergeDatas> loaded;
+};
 std::shared_ptr<SO_MergeDatas>& Cache() {
-    static std::shared_ptr<SO_MergeDatas> cache;
-    return cache;
+    return Engine::Current().Get<Catalogue>().loaded;
 }
 
 // An item node with a "Visual" holder for its model, carrying a T.
@@ -29,12 +33,16 @@ Template BareItem(const char* name) {
                     }};
 }
 
-std::map<std::string, Template>& ItemTemplates() {
-    static std::map<std::string, Template> templates = {
+// The item templates registered in the current engine context (content/ registers the
+// authored ones over these bare ones).
+struct ItemTemplateTable {
+    std::map<std::string, Template> templates = {
         {"Item", BareItem<MergeGridObject>("Item")},
         {"ItemMergeable", BareItem<MergeGridObjectMergeable>("ItemMergeable")},
     };
-    return templates;
+};
+std::map<std::string, Template>& ItemTemplates() {
+    return Engine::Current().Get<ItemTemplateTable>().templates;
 }
 
 // A template that builds whatever is registered under `name` when it is cloned, so a

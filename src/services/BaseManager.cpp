@@ -8,8 +8,6 @@
 
 namespace Quavel::GameUtils {
 
-Ref<Ads> BaseManager::CROSSPROMO;
-
 QVManager* BaseManager::qvManager() const {
     return QVManager::instance.get();
 }

@@ -7,11 +7,13 @@
 // it quitting so the destruction hook OnDestroyNotQuitting is skipped during shutdown.
 #pragma once
 
+#include "foundation/QVBehaviour.h"
 #include "platform/scene/Scene.h"
 
 namespace Quavel::GameUtils {
 
 using platform::Ref;
+using Quavel::RegistrySlot;
 
 class QVManager;
 class Ads;
@@ -19,7 +21,8 @@ class QVConfig;
 
 class BaseManager : public platform::Component {
 public:
-    static Ref<Ads> CROSSPROMO;
+    // A slot of the current engine context (empty in every new one).
+    static constexpr RegistrySlot<Ads, BaseManager> CROSSPROMO{};
 
     bool isQuitting = false;
 

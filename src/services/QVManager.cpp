@@ -13,8 +13,6 @@ namespace Quavel::GameUtils {
 
 using namespace platform;
 
-Ref<QVManager>& QVManager::instance = QVBehaviour::QVMANAGER;
-
 int QVManager::ActiveLogs() {
     if (instance && instance->qvConfig) return instance->qvConfig->activeLogs;
     return 0;

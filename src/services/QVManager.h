@@ -52,7 +52,7 @@ class VibrationManager;
 class QVManager : public BaseManager {
 public:
     // The live hub: the game's registry slot QVBehaviour::QVMANAGER itself.
-    static Ref<QVManager>& instance;
+    static constexpr const RegistrySlot<QVManager>& instance = QVBehaviour::QVMANAGER;
     static inline const std::string VERSION = "0.1.0";
     static inline const std::string PLAYER_LAUNCH_COUNT = "QV_PLAYER_LAUNCH_COUNT";
     static inline const std::string PLAYER_GAME_COUNT = "QV_PLAYER_GAME_COUNT";

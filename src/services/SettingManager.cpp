@@ -170,6 +170,18 @@ void SettingManager::_ShowSwitch(const Ref<ui::Button>& b, bool on) {
             const char* key = on ? "settings_on" : "settings_off";
             t->text = hub && hub->i18nManager ? hub->i18nManager->GetString(key) : key;
             t->alignment = on ? ui::TextAnchor::MiddleLeft : ui::TextAnchor::MiddleRight;
+            // The word keeps to the side the knob leaves free (a long one, "Выкл",
+            // ran under the knob): it shrinks to fit there instead.
+            if (auto* rt = state->GetComponent<ui::RectTransform>(); rt && trackRt) {
+                const Node* knob = sw->Find("Knob");
+                const auto* knobRt = knob ? knob->GetComponent<ui::RectTransform>() : nullptr;
+                const float edge = 22.f, knobSide = (knobRt ? knobRt->sizeDelta.x : 0.f) + 20.f + 6.f;
+                const float left = on ? edge : knobSide, right = on ? knobSide : edge;
+                rt->anchorMin = {0.f, 0.f};
+                rt->anchorMax = {1.f, 1.f};
+                rt->sizeDelta = {-(left + right), -2.f * edge};
+                rt->SetAnchoredPosition({(left - right) / 2.f, 0.f});
+            }
         }
     }
 }

@@ -176,8 +176,8 @@ protected:
 
     // The game's frame loop in the child, as the headless runner drives it.
     int PlaySession() {
+        Engine engine(tftest::TestBuild());  // the child's own context, as the app makes one
         Application::SetDataDir(dir.path());
-        Application::SetTestBuild(true);
         Application::ResetQuit();
         if (!Prefs::Open(dir.path()).ok()) return 10;
         Random::Seed(7);
@@ -331,8 +331,8 @@ protected:
 
     // The child: the bot plays on from the save until it is killed.
     int PlayLoop(const std::string& folder, const std::string& ledger, uint64_t seed) {
+        Engine engine(tftest::TestBuild());
         Application::SetDataDir(folder);
-        Application::SetTestBuild(true);
         Application::ResetQuit();
         const int fd = ::open(ledger.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600);
         if (fd < 0) return 20;

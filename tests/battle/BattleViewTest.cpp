@@ -119,6 +119,11 @@ protected:
             b.bottom = std::max(b.bottom, Corners(j->node()).max.y);
         return b;
     }
+    // A point's screen position within the screen's width, `margin` pixels in from its sides.
+    bool Across(vec3 world, float margin = 0.f) const {
+        const vec3 p = Camera::main()->WorldToScreenPoint(world);
+        return p.z > 0.f && p.x >= margin && p.x <= float(GetParam().w) - margin;
+    }
     std::vector<EnemyTank*> Living() const {
         std::vector<EnemyTank*> out;
         for (auto& n : Map::Current()->enemyList)
@@ -152,7 +157,7 @@ protected:
             const float alpha = e->nameGO->GetComponentInChildren<ui::CanvasGroup>()->alpha;
             if (l.z > 0.f && l.y > area.top + 3.f * kBorder) {
                 EXPECT_LT(alpha, 0.05f) << e->pseudoText->text << "'s label under the top band";
-            } else if (l.z > 0.f && l.y < area.top - 3.f * kBorder) {
+            } else if (l.z > 0.f && l.y < area.top - 3.f * kBorder && Across(e->node().position(), kBorder)) {
                 EXPECT_GT(alpha, 0.95f) << e->pseudoText->text << "'s label in the open";
             }
             const vec3 s = cam->WorldToScreenPoint(e->node().position() + vec3(0, 1.f, 0));
@@ -252,6 +257,80 @@ TEST_P(BattleViewTest, AimLineTracerAndMuzzleFlash) {
     EXPECT_FALSE(controls->aimLine->activeInHierarchy());
 }
 
+// An enemy at the screen's side: its name and life bar slide inward, whole on the
+// screen, still over the tank; an enemy past the side shows no label (its arrow does).
+TEST_P(BattleViewTest, NameLabelsStayWholeOnTheScreen) {
+    game->set_state(Game::States::Playing);
+    Frames(60);
+    std::vector<EnemyTank*> living = Living();
+    ASSERT_FALSE(living.empty());
+    EnemyTank* enemy = living.front();
+    Camera* cam = Camera::main();
+    Node& tank = QVBehaviour::PLAYER->node();
+    const float w = float(GetParam().w);
+    struct Case {
+        const char* where;
+        float screenX;  // the enemy's middle, fraction of the screen's width
+        bool labelShown;
+    };
+    const Case cases[] = {{"left edge", 0.03f, true},  {"right edge", 0.97f, true}, {"middle", 0.5f, true},
+                          {"near left", 0.12f, true},  {"past the right", 1.08f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        // Nine metres ahead of the player's tank, slid sideways until the camera sees
+        // the enemy's middle at the wanted x (the screen's x is linear in the slide).
+        vec3 ahead = cam->node().forward();
+        ahead.y = 0.f;
+        ahead = glm::normalize(ahead);
+        vec3 right = cam->node().right();
+        right.y = 0.f;
+        right = glm::normalize(right);
+        auto placeAt = [&] {
+            const vec3 base = tank.position() + ahead * 9.f;
+            const float x0 = cam->WorldToScreenPoint(base).x, x1 = cam->WorldToScreenPoint(base + right).x;
+            const float slide = (c.screenX * w - x0) / (x1 - x0);
+            enemy->node().SetPosition(vec3(base.x, enemy->node().position().y, base.z) + right * slide);
+        };
+        for (int f = 0; f < 30; ++f) {
+            placeAt();
+            Frames(1);
+        }
+        placeAt();
+        Frames(1);
+        Shot(fmt::format("labels-{}", c.screenX));
+        Node* face = enemy->nameGO->GetChild(0);
+        const float alpha = face->GetComponent<ui::CanvasGroup>()->alpha;
+        if (!c.labelShown) {
+            EXPECT_LT(alpha, 0.05f) << "the label of a tank off the side";
+            continue;
+        }
+        EXPECT_GT(alpha, 0.95f);
+        // The life bar (240 units, always drawn) and the name as laid out, both whole.
+        auto span = [&](ui::RectTransform* rt, float width) {
+            auto k = rt->GetWorldCorners();
+            const vec3 mid = (k[0] + k[2]) * 0.5f, side = glm::normalize(k[1] - k[0]) * (width / 2.f);
+            return std::pair{cam->WorldToScreenPoint(mid - side).x, cam->WorldToScreenPoint(mid + side).x};
+        };
+        auto* bar = face->Find("LifeBack")->GetComponent<ui::RectTransform>();
+        const float barWidth = glm::length(bar->GetWorldCorners()[1] - bar->GetWorldCorners()[0]);
+        ui::Text* name = enemy->pseudoText.get();
+        auto* nameRect = name->node().GetComponent<ui::RectTransform>();
+        const float unit = glm::length(nameRect->GetWorldCorners()[1] - nameRect->GetWorldCorners()[0]) /
+                           nameRect->sizeDelta.x;
+        const float nameWidth = std::min(name->preferredSize().x * name->usedSize() / name->fontSize,
+                                         nameRect->sizeDelta.x) * unit;
+        for (auto [what, s] : {std::pair{"life bar", span(bar, barWidth)}, std::pair{"name", span(nameRect, nameWidth)}}) {
+            EXPECT_GE(std::min(s.first, s.second), 0.f) << what << " cut at the left";
+            EXPECT_LE(std::max(s.first, s.second), w) << what << " cut at the right";
+        }
+        // Still over its tank: the tank's middle under the bar.
+        const auto s = span(bar, barWidth);
+        const float tankX = cam->WorldToScreenPoint(enemy->node().position()).x;
+        EXPECT_GE(tankX, std::min(s.first, s.second) - 1.f);
+        EXPECT_LE(tankX, std::max(s.first, s.second) + 1.f);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Aspects, BattleViewTest,
                          ::testing::Values(Screen{"tall", 540, 1170}, Screen{"phone", 540, 960},
                                            Screen{"wide", 720, 960}),
@@ -298,6 +377,28 @@ TEST_F(SightLineTest, ScenerybetweenTheCameraAndTheTankFadesAndComesBack) {
     game->set_state(Game::States::Lose);
     Frames(1);
     EXPECT_FLOAT_EQ(look->material()->color.a, authored);
+}
+
+// A small prop just in front of the tank, on the line to its near wheels only, fades
+// too (it hid the near end of the hull while missing the lines to its middle and sides).
+TEST_F(SightLineTest, APropInFrontOfTheHullsNearEndFades) {
+    Game* game = QVBehaviour::GAME.get();
+    game->set_state(Game::States::Playing);
+    Frames(30);
+    auto* sight = scene->FindObjectsOfType<ClearSightLine>().at(0);
+    Camera* cam = Camera::main();
+    Node& tank = QVBehaviour::PLAYER->node();
+    Node* rock = game->mapNode()->FindDeep("Props")->GetChild(0);
+    rock->SetLocalScale(rock->localScale() * 0.25f);
+    for (int f = 0; f < 30; ++f) {
+        const vec3 eye = cam->node().position();
+        vec3 toward = tank.position() - eye;
+        toward.y = 0.f;
+        const vec3 nearEnd = tank.position() + vec3(0, 0.3f, 0) - glm::normalize(toward) * 0.9f;
+        rock->SetPosition(glm::mix(eye, nearEnd, 0.93f));
+        Frames(1);
+    }
+    EXPECT_TRUE(sight->IsFaded(*rock)) << "the prop over the hull's near end";
 }
 
 TEST_F(SightLineTest, TheNearWallFadesWhenTheTankDrivesAlongIt) {
@@ -381,7 +482,6 @@ class RankingViewTest : public tftest::SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        QVBehaviour::ResetRegistry();
         scene->GetOrAddSystem<ui::UISystem>();
         Node* canvas = ui::CreateCanvas(*scene, "MenuGame");
         ranking = content::BuildRankingList(*canvas, 4);

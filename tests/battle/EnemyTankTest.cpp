@@ -60,7 +60,6 @@ class EnemyTankTest : public tftest::SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        QVBehaviour::ResetRegistry();
         Resources::SetRoot(TF_SOURCE_ASSETS);
         ASSERT_TRUE(scene->GetOrAddSystem<RenderSystem>().Open({RenderBackendKind::Null, 540, 1170}).ok());
         ASSERT_TRUE(content::BuildGameScene(*scene).ok());
@@ -418,7 +417,6 @@ class EnemyPictureTest : public EnemyTankTest {
 protected:
     void SetUp() override {
         tftest::SceneTest::SetUp();
-        QVBehaviour::ResetRegistry();
         Resources::SetRoot(TF_SOURCE_ASSETS);
         render = OpenPhoneScreen();
         if (!render) GTEST_SKIP() << kNoOffscreen;

@@ -97,7 +97,6 @@ class ArenaTest : public tftest::SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        QVBehaviour::ResetRegistry();
         Resources::SetRoot(TF_SOURCE_ASSETS);
         AssetCache::Get().Clear();
         content::InstallArenaBuilder();

@@ -15,7 +15,6 @@ class RankingTest : public tftest::SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        QVBehaviour::ResetRegistry();
         scene->GetOrAddSystem<ui::UISystem>();
         canvas = ui::CreateCanvas(*scene, "MenuGame");
         ranking = content::BuildRankingList(*canvas, 4);

@@ -7,6 +7,7 @@
 #include "content/GameScene.h"
 #include "flow/ChestManager.h"
 #include "flow/Game.h"
+#include "flow/HomeGuide.h"
 #include "forge/ForgeMenu.h"
 #include "forge/ForgeSlot.h"
 #include "merge/MergeGridObjectMergeable.h"
@@ -30,12 +31,14 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UI.h"
+#include "services/I18nManager.h"
 #include "services/QVServices.h"
 #include "services/SettingManager.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 using namespace platform;
@@ -629,6 +632,131 @@ TEST_F(HomeScreenTest, BigTanksStayOnTheirStand) {
             Node& plate = *slot->slotBackground->node().parent();
             ui::Rect r = Footprint(*plate.Find("Border"));
             EXPECT_FALSE(Overlap(tank, r, 4.f)) << plate.name;
+        }
+    }
+}
+
+// The guide's hand never hides a tier number on the row it shows, nor the header's
+// level and rank: over a whole loop of the drag (the gift onto the tank, then the first
+// merge with the first rewards beside it), each reads the same with the hand drawn as
+// without it.
+TEST_F(HomeScreenTest, TheGuideHandLeavesTheTierNumbersReadable) {
+    Node* hand = scene->Find("Guide/Pointer");
+    ASSERT_NE(hand, nullptr);
+    auto* guide = scene->FindObjectOfType<HomeGuide>();
+    ASSERT_NE(guide, nullptr);
+    // What the hand must leave readable: every tier number shown and the header's
+    // level badge and rank. Each is sampled on a 9 x 9 grid with and without the hand.
+    auto readables = [&] {
+        std::vector<std::pair<std::string, ui::RectTransform*>> out;
+        for (TierLabel* l : scene->FindObjectsOfType<TierLabel>())
+            if (l->pill() && l->pill()->activeInHierarchy())
+                out.emplace_back("tier " + l->text()->text, l->pill()->GetComponent<ui::RectTransform>());
+        for (const char* path : {"HomeHud/LevelBadge", "HomeHud/newRank"}) out.emplace_back(path, Widget(path));
+        return out;
+    };
+    auto sample = [&](ui::RectTransform* rt) {
+        std::vector<vec4> px;
+        auto c = rt->GetWorldCorners();
+        for (float fx = 0.1f; fx < 0.95f; fx += 0.1f)
+            for (float fy = 0.1f; fy < 0.95f; fy += 0.1f)
+                px.push_back(PixelAt({glm::mix(c[0].x, c[2].x, fx), glm::mix(c[0].y, c[2].y, fy)}));
+        return px;
+    };
+    // More than 5 % of a piece's samples changed by the hand: it covers that piece.
+    auto covered = [&](std::vector<std::string>& where, const std::string& when) {
+        std::vector<std::pair<std::string, std::vector<vec4>>> with;
+        const auto pieces = readables();
+        for (auto& [name, rt] : pieces) with.emplace_back(name, sample(rt));
+        hand->SetActive(false);
+        scene->RunRender();
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            const std::vector<vec4> without = sample(pieces[k].second);
+            int changed = 0;
+            for (size_t i = 0; i < without.size(); ++i)
+                changed += glm::length(vec3(without[i]) - vec3(with[k].second[i])) > 0.15f;
+            if (changed * 100 > 5 * int(without.size())) where.push_back(when + ": " + pieces[k].first);
+        }
+        hand->SetActive(true);
+    };
+    struct Lesson {
+        const char* name;
+        std::function<void()> setUp;
+    };
+    MergeGrid* grid = scene->FindObjectOfType<MergeGrid>();
+    const Lesson lessons[] = {
+        {"equip", [] {}},
+        {"merge",
+         [&] {
+             QVBehaviour::DATAMANAGER->SetBool("GuideEquip", true);
+             QVBehaviour::DATAMANAGER->SetBool("GuidePlay", true);
+             grid->Add(MergeFamily::CubeTest, 0, 1, 0);
+             grid->Add(MergeFamily::CubeTest, 1, 2, 0);
+             grid->Add(MergeFamily::CubeTest, 2, 3, 0);
+         }},
+    };
+    Frames(150);  // the gift has landed
+    for (const Lesson& lesson : lessons) {
+        SCOPED_TRACE(lesson.name);
+        lesson.setUp();
+        Frames(20);
+        std::vector<std::string> hidden;
+        int shown = 0;
+        for (int f = 0; f < 110; f += 5) {  // one loop of the drag, 1.8 s
+            Frames(5);
+            if (!guide->IsPointerShown()) continue;
+            ++shown;
+            if (f == 25 || f == 70) {
+                ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath(
+                                                       fmt::format("home/guide-{}-{}.png", lesson.name, f)))
+                                .ok());
+            }
+            covered(hidden, std::to_string(f) + " frames in");
+        }
+        EXPECT_GT(shown, 15) << "the hand shows the lesson";
+        EXPECT_EQ(hidden, std::vector<std::string>{}) << "numbers under the hand";
+    }
+}
+
+// The tap on the play button leaves its word readable in every language: the word's
+// drawn lines read the same with the hand and its ring drawn as without them.
+TEST_F(HomeScreenTest, TheTapOnPlayLeavesTheWordReadable) {
+    Node* hand = scene->Find("Guide/Pointer");
+    ASSERT_NE(hand, nullptr);
+    auto* guide = scene->FindObjectOfType<HomeGuide>();
+    QVBehaviour::DATAMANAGER->SetBool("GuideEquip", true);  // the lesson now: press Play
+    Frames(150);
+    auto* i18n = QVBehaviour::QVMANAGER->i18nManager.get();
+    Node* label = scene->Find("HomeHud/bPlay/Text");
+    ASSERT_NE(label, nullptr);
+    auto* word = label->GetComponent<ui::Text>();
+    for (const std::string lang : {"EN", "DE", "ES", "FR", "RU", "ZH"}) {
+        SCOPED_TRACE(lang);
+        while (i18n->GetLanguage() != lang) i18n->NextLanguages();
+        for (int f = 0; f < 54; f += 6) {  // a whole press, 0.9 s
+            Frames(6);
+            ASSERT_TRUE(guide->IsPointerShown());
+            // The word's drawn box (its lines are centred in the label).
+            const vec3 mid = label->GetComponent<ui::RectTransform>()->worldCenter();
+            const vec2 half = word->layout().size * label->lossyScale().x / 2.f;
+            std::vector<vec4> with;
+            for (float fx = 0.f; fx <= 1.f; fx += 0.05f)
+                for (float fy = 0.1f; fy < 0.95f; fy += 0.1f)
+                    with.push_back(PixelAt(vec2(mid) - half + vec2(fx, fy) * half * 2.f));
+            hand->SetActive(false);
+            scene->RunRender();
+            int changed = 0, i = 0;
+            for (float fx = 0.f; fx <= 1.f; fx += 0.05f)
+                for (float fy = 0.1f; fy < 0.95f; fy += 0.1f) {
+                    const vec4 p = PixelAt(vec2(mid) - half + vec2(fx, fy) * half * 2.f);
+                    changed += glm::length(vec3(p) - vec3(with[size_t(i++)])) > 0.15f;
+                }
+            hand->SetActive(true);
+            EXPECT_EQ(changed, 0) << "the hand over \"" << word->text << "\" " << f << " frames in";
+            if (lang == "RU" && f == 0) {
+                scene->RunRender();
+                ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath("home/guide-play-RU.png")).ok());
+            }
         }
     }
 }

@@ -4,10 +4,12 @@
 #include "content/GameScene.h"
 #include "flow/Game.h"
 #include "flow/MenuGame.h"
+#include "forge/TankStatsReadout.h"
 #include "merge/BubbleOfferLabel.h"
 #include "merge/SO_MergeDatas.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/Text.h"
+#include "services/I18nManager.h"
 #include "services/QVServices.h"
 
 using namespace platform;
@@ -62,6 +64,31 @@ TEST_F(LocalisedTexts, ABubbleSaysWhatItOffers) {
         Frames(1);
         EXPECT_EQ(offer->pill()->Find("Text")->GetComponent<ui::Text>()->text,
                   i18n->GetString("bubble_watch_ad"));
+    }
+    Log::SetQuiet(false);
+}
+
+// The reload time's unit on the home screen's stats reads in the player's language.
+TEST_F(LocalisedTexts, TheReloadTimesUnitReadsInThePlayersLanguage) {
+    Log::SetQuiet(true);
+    Resources::SetRoot(TF_SOURCE_ASSETS);
+    SO_MergeDatas::SetInstance(nullptr);
+    ASSERT_TRUE(content::BuildGameScene(*scene).ok());
+    Frames(2);
+    auto* readout = scene->FindObjectOfType<TankStatsReadout>();
+    ASSERT_NE(readout, nullptr);
+    auto* i18n = QVBehaviour::QVMANAGER->i18nManager.get();
+    struct Case {
+        const char* lang;
+        const char* unit;
+    };
+    for (Case c : {Case{"EN", " s"}, Case{"DE", " s"}, Case{"RU", " с"}, Case{"ZH", " 秒"}}) {
+        SCOPED_TRACE(c.lang);
+        while (i18n->GetLanguage() != c.lang) i18n->NextLanguages();
+        Frames(1);
+        const std::string shown = readout->values[TankStatsReadout::kReload]->text;
+        ASSERT_GE(shown.size(), std::string(c.unit).size());
+        EXPECT_EQ(shown.substr(shown.size() - std::string(c.unit).size()), c.unit) << shown;
     }
     Log::SetQuiet(false);
 }

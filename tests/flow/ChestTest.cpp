@@ -199,6 +199,59 @@ TEST_F(ChestTest, TheWaitingChestIsOutOfViewAtEveryScreenShape) {
     Application::SetScreenSize(before.x, before.y);
 }
 
+// The chest's way in and out keeps clear of the forge's slots (it slid in sideways
+// along the stats row, over the slots at the forge's side): on a phone, a narrow
+// window and a wide one, every frame from the gift's arrival until the chest has gone.
+TEST_F(ChestTest, TheChestsFlightKeepsClearOfTheForgeSlots) {
+    const glm::ivec2 before(Application::screenWidth(), Application::screenHeight());
+    // Screen box of every mesh under a node.
+    auto footprint = [](Camera& cam, Node& root) {
+        vec2 lo(1e9f), hi(-1e9f);
+        for (MeshRenderer* m : root.GetComponentsInChildren<MeshRenderer>()) {
+            if (!m->mesh) continue;
+            for (int k = 0; k < 8; ++k) {
+                const vec3 b{k & 1 ? m->mesh->boundsMax.x : m->mesh->boundsMin.x,
+                             k & 2 ? m->mesh->boundsMax.y : m->mesh->boundsMin.y,
+                             k & 4 ? m->mesh->boundsMax.z : m->mesh->boundsMin.z};
+                const vec2 p(cam.WorldToScreenPoint(m->node().TransformPoint(b)));
+                lo = glm::min(lo, p);
+                hi = glm::max(hi, p);
+            }
+        }
+        return std::pair{lo, hi};
+    };
+    for (glm::ivec2 shape : {glm::ivec2{540, 1170}, glm::ivec2{360, 1300}, glm::ivec2{720, 960}}) {
+        SCOPED_TRACE(fmt::format("{} x {}", shape.x, shape.y));
+        Application::SetScreenSize(shape.x, shape.y);
+        Prefs::Current().DeleteAll();  // a fresh install: the gift comes
+        Build();
+        Frames(1);
+        Camera* cam = Camera::main();
+        ASSERT_NE(cam, nullptr);
+        ForgeMenu* forge = game()->menuForge.get();
+        ASSERT_NE(forge, nullptr);
+        std::vector<std::string> over;
+        int inView = 0;
+        for (int f = 0; f < 300; ++f) {
+            Frames(1);
+            const auto [lo, hi] = footprint(*cam, *chest()->chest);
+            if (hi.x < 0.f || lo.x > float(shape.x) || hi.y < 0.f || lo.y > float(shape.y)) continue;
+            ++inView;
+            for (auto& slot : forge->slots) {
+                Node& plate = *slot->slotBackground->node().parent();
+                const auto [slo, shi] = footprint(*cam, plate);
+                if (lo.x < shi.x - 2.f && hi.x > slo.x + 2.f && lo.y < shi.y - 2.f && hi.y > slo.y + 2.f)
+                    over.push_back(fmt::format("{} at frame {}", plate.name, f));
+            }
+        }
+        EXPECT_GT(inView, 60) << "the chest came into view";
+        EXPECT_EQ(over, std::vector<std::string>{}) << "the chest over a slot";
+        scene->Quit();
+        scene = std::make_unique<Scene>();
+    }
+    Application::SetScreenSize(before.x, before.y);
+}
+
 // A delivered part's tier number shows only once the part has landed in its cell, not
 // while it waits in the open chest or flies.
 TEST_F(ChestTest, ATierNumberShowsOnlyOnceItsPartHasLanded) {

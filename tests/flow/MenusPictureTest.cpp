@@ -6,6 +6,8 @@
 #include "flow/MenuHome.h"
 #include "flow/MenuLose.h"
 #include "flow/MenuWin.h"
+#include "merge/BubbleOfferLabel.h"
+#include "merge/TierLabel.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -68,6 +70,15 @@ protected:
         auto* t = n ? n->GetComponent<ui::Text>() : nullptr;
         return t ? t->text : "";
     }
+    // The parts' screen labels (tier numbers, a bubble's offer) drawn now.
+    std::vector<std::string> PartLabelsDrawn() {
+        std::vector<std::string> out;
+        for (auto* l : scene->FindObjectsOfType<TierLabel>(true))
+            if (l->pill() && l->pill()->activeInHierarchy()) out.push_back("tier " + l->text()->text);
+        for (auto* l : scene->FindObjectsOfType<BubbleOfferLabel>(true))
+            if (l->pill() && l->pill()->activeInHierarchy()) out.push_back("bubble offer");
+        return out;
+    }
     RenderSystem* render = nullptr;
 };
 
@@ -98,6 +109,8 @@ TEST_P(MenusPicture, HomeBattleWinAndDefeatReadAtAGlance) {
     Seconds(0.5f);
     MenuGame* battle = game()->menuGame.get();
     Shot("battle");
+    // The home board is still in the world behind the arena: none of its labels shows.
+    EXPECT_EQ(PartLabelsDrawn(), std::vector<std::string>{});
     EXPECT_TRUE(Near(Centre(&battle->fillLife->node()), {0.30f, 0.74f, 0.29f, 1}, 0.15f))
         << "the health bar is full and green";
     EXPECT_TRUE(Near(Face(&battle->bBack->node()), ui::Theme::Default().secondary, 0.25f));
@@ -108,6 +121,7 @@ TEST_P(MenusPicture, HomeBattleWinAndDefeatReadAtAGlance) {
     Seconds(1.5f);
     MenuWin* win = game()->menuWin.get();
     Shot("win");
+    EXPECT_EQ(PartLabelsDrawn(), std::vector<std::string>{});
     EXPECT_EQ(win->alignTrophies->childCount(), 3);
     EXPECT_EQ(TextOf(&win->node(), "Title"), zh ? "胜利！" : "Victory!");
     Node* cup = win->alignTrophies->GetChild(1)->Find("Cup");
@@ -140,12 +154,28 @@ TEST_P(MenusPicture, HomeBattleWinAndDefeatReadAtAGlance) {
     Seconds(1.2f);
     MenuLose* lose = game()->menuLose.get();
     Shot("lose");
+    ASSERT_NE(scene->FindObjectOfType<BubbleOfferLabel>(), nullptr) << "a bubble waits at home";
+    EXPECT_EQ(PartLabelsDrawn(), std::vector<std::string>{}) << "home labels over the defeat card";
     EXPECT_EQ(lose->textLose->text, zh ? "你的排名 #5" : "Your rank #5");
     EXPECT_EQ(lose->alignTrophies->childCount(), 2);
     EXPECT_TRUE(Near(Face(&lose->bRetry->node()), {0.90f, 0.26f, 0.22f, 1}, 0.2f));
     EXPECT_NEAR(lose->FillLoot->fillAmount, 0.33f, 0.01f);
     EXPECT_EQ(icons(&lose->node()), (std::vector<std::string>{"1"})) << "the consolation part";
     EXPECT_EQ(TextOf(&lose->node(), "LootLabel"), zh ? "获得的奖励" : "Rewards earned");
+
+    // ---- home again: the bubble on the board says what it offers, whole on the screen
+    game()->set_state(Game::States::Home);
+    Seconds(4.f);
+    Shot("home-bubble");
+    auto* offer = scene->FindObjectOfType<BubbleOfferLabel>();
+    ASSERT_NE(offer, nullptr);
+    ASSERT_TRUE(offer->pill()->activeInHierarchy()) << "the offer shows at home";
+    auto c = offer->pill()->GetComponent<ui::RectTransform>()->GetWorldCorners();
+    EXPECT_GE(std::min(c[0].x, c[2].x), 0.f);
+    EXPECT_LE(std::max(c[0].x, c[2].x), float(Screen().w));
+    EXPECT_GE(std::min(c[0].y, c[2].y), 0.f);
+    EXPECT_LE(std::max(c[0].y, c[2].y), float(Screen().h));
+    EXPECT_EQ(TextOf(offer->pill(), "Text"), zh ? "观看广告以打开" : "Watch an ad to open");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MenusPicture,

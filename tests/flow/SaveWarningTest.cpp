@@ -2,7 +2,10 @@
 // on screen in the player's language while it lasts, the writes kept and tried again at
 // every frame, and everything written once the disk has room again.
 #include "FlowTestEnv.h"
+#include "battle/RankItem.h"
 #include "flow/SaveWarning.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -103,6 +106,28 @@ TEST_F(SaveWarningTest, TheBannerReadsInEveryLanguage) {
     EXPECT_TRUE(Banner()->activeInHierarchy());
     scene->RunRender();
     ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath("save-warning/battle-EN.png")).ok());
+    // Over a battle it leaves the health bar and the ranking's rows in sight.
+    auto box = [](const Node& n) {
+        auto c = n.GetComponent<ui::RectTransform>()->GetWorldCorners();
+        return ui::Rect{glm::min(vec2(c[0]), vec2(c[2])), glm::max(vec2(c[0]), vec2(c[2]))};
+    };
+    const ui::Rect banner = box(*Banner());
+    EXPECT_GE(banner.min.y, 0.f);
+    MenuGame* menu = game()->menuGame.get();
+    std::vector<const Node*> top{menu->node().Find("HealthPlate"), &menu->bBack->node()};
+    for (auto& row : ranking()->itemRankList)
+        if (row && row->activeInGame && row->node().activeInHierarchy()) top.push_back(&row->bgImg->node());
+    for (const Node* n : top) {
+        ASSERT_NE(n, nullptr);
+        const ui::Rect r = box(*n);
+        const bool overlap = banner.min.x < r.max.x && r.min.x < banner.max.x && banner.min.y < r.max.y &&
+                             r.min.y < banner.max.y;
+        EXPECT_FALSE(overlap) << "the banner over " << n->name;
+    }
+    // Back home, it is at the top again, over the title.
+    game()->set_state(States::Home);
+    Frames(2);
+    EXPECT_GT(box(*Banner()).min.y, banner.max.y);
     Prefs::Current().SetMaxBytes(1LL << 30);
 }
 

@@ -23,7 +23,6 @@ class ForgeTest : public tftest::SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        QVBehaviour::ResetRegistry();
         scene->CreateNode("Managers")->AddComponent<DataManager>();
         scene->CreateNode("Player")->AddComponent<Player>();
         Template gridTemplate{"Grid", [](Node& n) {

@@ -26,7 +26,6 @@ class TankTest : public tftest::SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        QVBehaviour::ResetRegistry();
         playerNode = scene->CreateNode("Player");
         playerNode->SetPosition({5, 0, -3});
         playerNode->SetEulerAngles({0, 90, 0});

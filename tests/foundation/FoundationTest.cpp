@@ -18,7 +18,6 @@ class Foundation : public tftest::SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        QVBehaviour::ResetRegistry();
         Node* m = scene->CreateNode("Managers");
         data = m->AddComponent<DataManager>();
         res = m->AddComponent<ResourcesManager>();

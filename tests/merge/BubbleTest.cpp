@@ -187,6 +187,53 @@ TEST_F(BubbleTest, AWatchedRewardedAdPopsTheBubbleIntoAPartOfItsTier) {
     EXPECT_EQ(scene->Find("PopVfx"), nullptr) << "the effect lives 5 s";
 }
 
+// A slow phone SDK puts the ad on screen seconds after the tap. A tap in the bubble's
+// last seconds holds its countdown until the ad answers: watched, the part comes;
+// closed early, the bubble counts on from where it stood and runs out as before.
+TEST_F(BubbleTest, ATapInTheLastSecondsHoldsTheBubbleWhileASlowAdComesUp) {
+    struct Case {
+        const char* name;
+        float watchFor;  // seconds on screen before the close
+        bool popped;
+    };
+    net->options.displayDelay = 3.f;
+    Build();
+    auto* ads = QVBehaviour::QVMANAGER->adsManager.get();
+    for (const Case c : {Case{"watched", 10.f, true}, Case{"closed early", 5.f, false}}) {
+        SCOPED_TRACE(c.name);
+        Run(1.f);  // the next ad loads
+        ASSERT_TRUE(ads->IsRewardBasedVideo());
+        BaseBubble* b = AddBubble(4, 2, 1);
+        Ref<BaseBubble> ref = b;
+        Run(59.f);  // one second left
+        PlayScript(R"(tap @"Slot 2,1")");
+        const float lived = b->_totalTimePast;
+        Run(2.f);  // past the bubble's end; the ad is still on its way
+        ASSERT_TRUE(ref);
+        EXPECT_FALSE(ref->isExpiring());
+        EXPECT_FLOAT_EQ(ref->_totalTimePast, lived);
+        EXPECT_FALSE(ads->rewardedVisible());
+        Run(1.5f);
+        ASSERT_TRUE(ads->rewardedVisible());
+        Run(c.watchFor);
+        ASSERT_TRUE(net->presenter()->closeButton()->Press());
+        Frames(3, kDt);
+        if (c.popped) {
+            EXPECT_FALSE(ref);
+            EXPECT_EQ(TierAt(0, 0), 4) << "the part, in the first empty slot";
+            EXPECT_EQ(TierAt(2, 1), -1);
+        } else {
+            ASSERT_TRUE(ref);
+            EXPECT_EQ(TierAt(2, 1), 104);
+            EXPECT_FALSE(ref->adAsked());
+            Run(2.f);
+            EXPECT_FALSE(ref) << "the second it had left ran out";
+            EXPECT_EQ(TierAt(2, 1), -1);
+            EXPECT_EQ(TierAt(0, 0), 4) << "the first case's part stays";
+        }
+    }
+}
+
 TEST_F(BubbleTest, WithNoAdReadyATapChangesNothing) {
     sdk::ServiceSettings::Set("AndroidRewarded", "");
     Build();

@@ -1,7 +1,6 @@
-// The cursor's camera: the main camera, or the camera rig's, found whenever it
-// appears (a rig may make its camera after the grid's cursor woke).
+// The cursor's camera: the main camera, found whenever it appears (it may be made after
+// the grid's cursor woke), or the camera rig's that the scene builder hands it.
 #include "MergeTestUtil.h"
-#include "flow/Cam.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
@@ -20,10 +19,6 @@ protected:
         grid = MakeGrid({3, 1}, /*withHost=*/true, /*withCursor=*/true);
         grid->Add(MergeFamily::CubeTest, 2, 1, 0);
         cursor = GridManagerExample::Instance->_cursor.get();
-    }
-    void TearDown() override {
-        MergeGridCursor::rigCamera = nullptr;
-        MergeTest::TearDown();
     }
     // A camera above the board looking down at it.
     Camera* MakeCamera(const char* name) {
@@ -61,27 +56,24 @@ TEST_F(CursorCameraTest, WithoutAMainCameraTheRigsCameraIsUsed) {
     rig->SetEnabled(false);  // drawn by the rig, not a main camera
     ASSERT_EQ(Camera::main(), nullptr);
     Frames(2);
-    MergeGridCursor::rigCamera = [rig] { return rig; };
+    cursor->rigCamera = rig;
     EXPECT_TRUE(PressPicksThePart(*rig));
 }
 
-// The game's camera rig is what fills the fallback: its camera (given after the rig
-// woke, as the scene builder does) is found, and the rig's end leaves no fallback.
-TEST_F(CursorCameraTest, TheCameraRigOffersItsCameraUntilItIsDestroyed) {
+// The rig's camera is used while it lives; once it is destroyed the cursor holds no
+// camera (and presses pick nothing) rather than a dangling one.
+TEST_F(CursorCameraTest, TheRigsCameraIsUsedUntilItIsDestroyed) {
     Camera* rigCamera = MakeCamera("RigCamera");
     rigCamera->SetEnabled(false);
     ASSERT_EQ(Camera::main(), nullptr);
-    Node* rigNode = scene->CreateNode("Cam");
-    Cam* rig = rigNode->AddComponent<Cam>();
-    rig->qvCamera = rigCamera;
     Frames(2);
-    ASSERT_TRUE(MergeGridCursor::rigCamera);
-    EXPECT_EQ(MergeGridCursor::rigCamera(), rigCamera);
+    cursor->rigCamera = rigCamera;
+    EXPECT_EQ(cursor->_Camera(), rigCamera);
     EXPECT_TRUE(PressPicksThePart(*rigCamera));
 
-    scene->Destroy(rigNode);
+    scene->Destroy(&rigCamera->node());
     Frames(1);
-    EXPECT_FALSE(MergeGridCursor::rigCamera);
+    EXPECT_EQ(cursor->_Camera(), nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // script aims at slots, the trash bin and forge slots by name, through the main camera.
 #include "TestEnv.h"
 #include "content/GameScene.h"
+#include "flow/Cam.h"
 #include "flow/Game.h"
 #include "forge/ForgeMenu.h"
 #include "forge/ForgeSlot.h"
@@ -59,6 +60,15 @@ protected:
     MergeGrid* grid = nullptr;
     MergeGridCursor* cursor = nullptr;
 };
+
+// The scene builder hands the cursor the camera rig's camera, its fallback when no
+// main camera is found.
+TEST_F(CursorTest, TheSceneHandsTheCursorTheRigsCamera) {
+    Cam* rig = scene->FindObjectOfType<Cam>(true);
+    ASSERT_NE(rig, nullptr);
+    ASSERT_NE(rig->qvCamera.get(), nullptr);
+    EXPECT_EQ(cursor->rigCamera.get(), rig->qvCamera.get());
+}
 
 TEST_F(CursorTest, DragOntoAnEqualPartMergesIntoTheNextTier) {
     grid->Add(Cube, 1, 0, 0);

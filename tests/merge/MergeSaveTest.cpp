@@ -31,7 +31,6 @@ TEST_F(MergeTest, SaveAndLoadRoundTrip) {
     // A fresh scene reading the same store: the same two items in the same slots.
     const std::string text = Stored();
     scene = std::make_unique<platform::Scene>();
-    QVBehaviour::ResetRegistry();
     scene->CreateNode("Managers")->AddComponent<DataManager>();
     MergeGrid* g = MakeGrid({3, 2});
     EXPECT_EQ(Contents(*g), "0,0:0 2,1:4");
@@ -122,7 +121,6 @@ TEST_F(MergeTest, DamagedRecordsLeaveAnEmptyGrid) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         scene = std::make_unique<platform::Scene>();
-        QVBehaviour::ResetRegistry();
         scene->CreateNode("Managers")->AddComponent<DataManager>();
         Prefs::Current().SetString("MergeGrid01", c.text);
         Log::ClearRecent();

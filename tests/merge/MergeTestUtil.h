@@ -43,7 +43,6 @@ protected:
     void SetUp() override {
         tftest::SceneTest::SetUp();
         platform::Log::SetQuiet(true);
-        QVBehaviour::ResetRegistry();
         Node* managers = scene->CreateNode("Managers");
         data = managers->AddComponent<DataManager>();
         SO_MergeDatas::SetInstance(GameLikeCatalogue());

@@ -89,9 +89,8 @@ TEST_F(ABTesting, AForcedSampleWinsInTestBuildsOnlyAndIsNotStored) {
     Prefs::Current().SetString("QV_PLAYER_SAMPLE", "1-control");
     EXPECT_EQ(Run({"ab-SoundBase"}, 1, "ab-SoundBase")->GetPlayerSample(), "1-ab-SoundBase");
     EXPECT_EQ(Prefs::Current().GetString("QV_PLAYER_SAMPLE"), "1-control");
-    Application::SetTestBuild(false);
+    engine.settings().testBuild = false;  // this test's own context
     EXPECT_EQ(Run({"ab-SoundBase"}, 1, "ab-SoundBase")->GetPlayerSample(), "1-control");
-    Application::SetTestBuild(true);
 }
 
 TEST_F(ABTesting, DeletingTheStoredSampleDrawsAgainNextRun) {

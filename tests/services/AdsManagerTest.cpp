@@ -199,6 +199,31 @@ TEST_F(Ads, ARewardedAdGivesTrueOnlyWhenWatchedToTheEnd) {
     EXPECT_EQ(got, std::vector<bool>{false});
 }
 
+// A slow SDK (the display-delay switch): the shown ad is spent at once, but it comes on
+// screen, freezes the game and counts its length only after the delay.
+TEST_F(Ads, ASlowDisplayKeepsTheGameRunningUntilTheAdIsOnScreen) {
+    platform::sdk::ServiceSettings::Set("LocalAdsDisplayDelay", "2");
+    Start();
+    EXPECT_FLOAT_EQ(net->options.displayDelay, 2.f) << "read from the setting at start";
+    std::vector<bool> got;
+    ASSERT_TRUE(ads->ShowRewarded([&](bool w) { got.push_back(w); }));
+    Run(2.f - kDt);
+    EXPECT_FALSE(ads->rewardedVisible());
+    EXPECT_FALSE(net->IsShowingFullscreenAd());
+    EXPECT_EQ(Time::timeScale(), 1.f);
+    EXPECT_FALSE(ads->IsRewardBasedVideo()) << "the ad on its way is not offered again";
+    std::vector<bool> second;
+    EXPECT_FALSE(ads->ShowRewarded([&](bool w) { second.push_back(w); }));
+    EXPECT_EQ(second, std::vector<bool>{false});
+    Run(kDt * 2);
+    EXPECT_TRUE(ads->rewardedVisible());
+    EXPECT_EQ(Time::timeScale(), 0.f);
+    Run(10.f);
+    CloseAd();
+    EXPECT_EQ(got, std::vector<bool>{true}) << "its length counts from the display";
+    EXPECT_EQ(Time::timeScale(), 1.f);
+}
+
 TEST_F(Ads, AFullScreenAdFreezesTheGameAndPausesTheMusicUntilItCloses) {
     Start();
     auto* rc = hub->soundManager->node()

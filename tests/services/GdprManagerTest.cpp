@@ -5,9 +5,12 @@
 
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UI.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 
@@ -206,5 +209,84 @@ TEST_F(Gdpr, EachStepIsDrawn) {
     Frames(2);
     ASSERT_TRUE(render.SaveScreenshot(tftest::PicturePath("services/consent-step3.png")).ok());
 }
+
+// Each step's panel is as tall as what it holds, in a short language and a long one
+// and in Chinese, on a phone and on a wide window: the text starts under the title, the
+// last piece (text, partners or switches) ends just over the buttons, every text fits
+// its box at 14 px or more (the partner names too), and the panel stays on the screen.
+struct ScreenSize {
+    int w, h;
+};
+class GdprFit : public Gdpr, public ::testing::WithParamInterface<ScreenSize> {};
+
+TEST_P(GdprFit, EveryStepFitsWhatItHoldsInEveryLanguage) {
+    const ScreenSize size = GetParam();
+    RenderSystem* screen = OpenPhoneScreen(true, size.w, size.h);
+    if (!screen) GTEST_SKIP() << kNoOffscreen;
+    Launch();
+    Frames(1);
+    const float scale = std::min(size.w / 1248.f, size.h / 2688.f);
+    // Bottom and top of a widget, pixels (y up).
+    auto box = [](const Node& n) {
+        auto c = n.GetComponent<ui::RectTransform>()->GetWorldCorners();
+        return std::pair{c[0].y, c[2].y};
+    };
+    for (const std::string lang : {"EN", "DE", "FR", "RU", "ZH"}) {
+        SCOPED_TRACE(lang);
+        while (hub->i18nManager->GetLanguage() != lang) hub->i18nManager->NextLanguages();
+        g().Show(nullptr);
+        for (int step = 1; step <= 3; ++step) {
+            SCOPED_TRACE(step);
+            if (step == 2) g().ShowStep2();
+            if (step == 3) g().ShowStep3();
+            Frames(2);
+            Node& panel = *(step == 1 ? g().step1 : step == 2 ? g().step2 : g().step3);
+            ASSERT_TRUE(screen->SaveScreenshot(tftest::PicturePath(fmt::format(
+                                                   "services/consent-{}-step{}-{}.png", lang, step, size.w)))
+                            .ok());
+            const auto [panelBottom, panelTop] = box(panel);
+            EXPECT_GE(panelBottom, 0.f);
+            EXPECT_LE(panelTop, float(size.h));
+            for (ui::Text* t : panel.GetComponentsInChildren<ui::Text>()) {
+                if (t->text.empty()) continue;
+                const auto& l = t->layout();
+                const vec2 rect = t->GetComponent<ui::RectTransform>()->rect().size();
+                EXPECT_LE(l.size.x, rect.x + 1.f) << t->text;
+                EXPECT_LE(l.size.y, rect.y + 1.f) << t->text;
+                EXPECT_EQ(l.cutWords, 0) << t->text;
+                EXPECT_GE(t->usedSize() * scale, 14.f) << "too small on the screen: " << t->text;
+            }
+            // The step text's drawn lines (centred in their box).
+            ui::Text* text = panel.Find("Text")->GetComponent<ui::Text>();
+            const auto [textBottom, textTop] = box(text->node());
+            const float mid = (textBottom + textTop) / 2.f, half = text->layout().size.y * scale / 2.f;
+            const float titleBottom = box(*panel.Find("Title")).first;
+            float lowest = mid - half;
+            for (const char* piece : {"gridPrivacies", "togAnalytics", "togAds"})
+                if (Node* n = panel.Find(piece))
+                    for (ui::RectTransform* r : n->GetComponentsInChildren<ui::RectTransform>())
+                        lowest = std::min(lowest, box(r->node()).first);
+            float buttons = -1e9f;  // the buttons' top
+            std::vector<float> sizes;  // their words' sizes: a pair reads as one
+            for (auto& child : panel.children())
+                if (child->GetComponent<ui::Button>()) {
+                    buttons = std::max(buttons, box(*child).second);
+                    if (Node* l = child->Find("Label")) sizes.push_back(l->GetComponent<ui::Text>()->usedSize());
+                }
+            ASSERT_EQ(sizes.size(), 2u);
+            EXPECT_LT(std::max(sizes[0], sizes[1]), 1.2f * std::min(sizes[0], sizes[1]))
+                << "the buttons' words at " << sizes[0] << " and " << sizes[1];
+            const float most = 160.f * scale;  // free space, at most (canvas units on the screen)
+            EXPECT_LT(titleBottom - (mid + half), most) << "a gap under the title";
+            EXPECT_GT(titleBottom - (mid + half), 0.f) << "the text runs into the title";
+            EXPECT_LT(lowest - buttons, most) << "empty space over the buttons";
+            EXPECT_GT(lowest - buttons, 0.f) << "the content runs into the buttons";
+        }
+        g().HideAllSteps();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, GdprFit, ::testing::Values(ScreenSize{540, 1170}, ScreenSize{720, 960}),
+                         [](const auto& info) { return std::to_string(info.param.w) + "x" + std::to_string(info.param.h); });
 
 }  // namespace

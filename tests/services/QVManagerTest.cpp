@@ -166,14 +166,13 @@ TEST_F(Hub, CountersAtTheTopOfTheirRangeStayThere) {
 }
 
 TEST_F(Hub, OptionalLogsAreSwitchedOffOutsideTestBuilds) {
-    Application::SetTestBuild(false);
+    engine.settings().testBuild = false;  // this test's own context
     Launch();
     EXPECT_EQ(QVManager::ActiveLogs(), 0);
     EXPECT_FALSE(hub->qvConfig->ABDebugLog);
-    Application::SetTestBuild(true);
+    engine.settings().testBuild = true;
     scene->Quit();
     scene = std::make_unique<Scene>();
-    Quavel::QVBehaviour::ResetRegistry();
     Template t{"QVManager", [](Node& root) {
                    auto* qv = root.AddComponent<QVManager>();
                    qv->qvConfig = std::make_shared<QVConfig>();

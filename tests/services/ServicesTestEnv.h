@@ -77,7 +77,6 @@ protected:
 
     // Builds the hub; `tune` may change the configuration record before it wakes.
     QVManager* Launch() {
-        Quavel::QVBehaviour::ResetRegistry();
         platform::Node* n = content::BuildServices(*scene);
         hub = n->GetComponent<QVManager>();
         return hub;

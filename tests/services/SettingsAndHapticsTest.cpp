@@ -235,6 +235,10 @@ TEST_F(Settings, WithNoAddressSetTheDataPrivacyButtonOpensTheGamesOwnPage) {
                          Case{"IT", "EN.html"}}) {  // no Italian page: the English one
         SCOPED_TRACE(c.language);
         openedUrls.clear();
+        if (hub) {  // each case on a fresh scene: one hub per scene
+            scene->Quit();
+            scene = std::make_unique<Scene>();
+        }
         SettingManager* s = Panel(true, false, false);
         hub->i18nManager->SetLanguage(c.language);
         s->Show();

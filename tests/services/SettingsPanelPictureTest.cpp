@@ -14,6 +14,23 @@ namespace {
 
 class SettingsPicture : public tftest::ServicesTest {};
 
+// The privacy button sits under the last row shown, about one row gap below it (a
+// wide empty band there read as a panel missing a row), and over the version line.
+void ExpectPrivacyUnderTheRows(SettingManager& s, float canvasScale) {
+    float lastRowBottom = 1e9f, firstRowGap = 0.f, prevBottom = -1.f;
+    for (auto& row : s.panelBts->children()) {
+        if (!row->activeSelf()) continue;
+        auto c = row->GetComponent<ui::RectTransform>()->GetWorldCorners();
+        if (prevBottom >= 0.f && firstRowGap == 0.f) firstRowGap = prevBottom - c[2].y;
+        prevBottom = c[0].y;
+        lastRowBottom = std::min(lastRowBottom, c[0].y);
+    }
+    auto p = s.bDataPrivacy->GetComponent<ui::RectTransform>()->GetWorldCorners();
+    const float gap = lastRowBottom - p[2].y;
+    EXPECT_GT(gap, 0.f) << "the privacy button runs into the rows";
+    EXPECT_LT(gap, 100.f * canvasScale) << "a wide gap above the privacy button (rows " << firstRowGap << " px apart)";
+}
+
 TEST_F(SettingsPicture, ThePanelIsDrawnWithItsButtonsTintsFlagAndVersion) {
     RenderSystem* screen = OpenPhoneScreen(true);
     if (!screen) GTEST_SKIP() << kNoOffscreen;
@@ -52,6 +69,7 @@ TEST_F(SettingsPicture, TwoRowsMakeAShortPanel) {
     ASSERT_TRUE(screen->SaveScreenshot(tftest::PicturePath("services/settings-two-rows.png")).ok());
     auto* panel = s->content->GetComponent<ui::RectTransform>();
     EXPECT_LT(panel->sizeDelta.y, 1300.f);
+    ExpectPrivacyUnderTheRows(*s, 540.f / 1248.f);
 }
 
 }  // namespace
@@ -103,6 +121,7 @@ TEST_F(SettingsPicture, EveryLanguageFitsAndTheSwitchesReadAtAGlance) {
         for (ui::Text* t : s->content->GetComponentsInChildren<ui::Text>()) {
             if (!t->text.empty()) ExpectFits(*t, scale);
         }
+        ExpectPrivacyUnderTheRows(*s, scale);
         // On: a green switch saying so; off: a grey one.
         auto state = [&](const Ref<ui::Button>& b) {
             Node* sw = b->node().Find("Switch");
@@ -132,6 +151,18 @@ TEST_F(SettingsPicture, EveryLanguageFitsAndTheSwitchesReadAtAGlance) {
             }
             return n;
         };
+        // The on/off word as drawn stays clear of the knob.
+        for (const Ref<ui::Button>& b : {s->bSoundEffect, s->bVibration}) {
+            Node* sw = b->node().Find("Switch");
+            auto* word = sw->Find("State")->GetComponent<ui::Text>();
+            auto r = word->GetComponent<ui::RectTransform>()->GetWorldCorners();
+            auto k = sw->Find("Knob")->GetComponent<ui::RectTransform>()->GetWorldCorners();
+            const float w = word->layout().size.x * scale;
+            const bool left = word->alignment == ui::TextAnchor::MiddleLeft;
+            const float from = left ? r[0].x : r[1].x - w, to = left ? r[0].x + w : r[1].x;
+            EXPECT_TRUE(to <= k[0].x || from >= k[1].x)
+                << word->text << " at " << from << ".." << to << " under the knob " << k[0].x << ".." << k[1].x;
+        }
         EXPECT_GT(greens(s->bSoundEffect), 20);
         EXPECT_EQ(greens(s->bVibration), 0);
     }

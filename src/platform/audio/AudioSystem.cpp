@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
 #include <AL/al.h>
@@ -31,9 +32,16 @@ constexpr const char* kTag = "Audio";
 // (their state still runs). OpenAL Soft's own default limit is 256.
 constexpr int kMaxDeviceVoices = 64;
 
-float g_masterVolume = 1.f;
-bool g_muted = false;
-bool g_silent = false;
+// The player's level and mute, and the silent switch, in the current engine context.
+struct AudioLevels {
+    float masterVolume = 1.f;
+    bool muted = false;
+    bool silent = false;
+};
+AudioLevels& Levels() {
+    return Engine::Current().Get<AudioLevels>();
+}
+// The process's: OpenAL Soft reads its environment once, when it first starts.
 bool g_libraryStarted = false;
 
 }  // namespace
@@ -81,7 +89,7 @@ bool AudioSystem::EnsureDevice() {
     Impl& m = *impl_;
     if (m.tried) return m.device != nullptr;
     m.tried = true;
-    if (!g_silent) {
+    if (!Levels().silent) {
         g_libraryStarted = true;
         m.device = alcOpenDevice(nullptr);
         if (m.device) {
@@ -123,22 +131,22 @@ int AudioSystem::deviceVoiceCount() const {
 }
 
 void AudioSystem::SetMasterVolume(float volume) {
-    g_masterVolume = Clamp01(volume);
+    Levels().masterVolume = Clamp01(volume);
 }
 float AudioSystem::masterVolume() {
-    return g_masterVolume;
+    return Levels().masterVolume;
 }
 void AudioSystem::SetMuted(bool muted) {
-    g_muted = muted;
+    Levels().muted = muted;
 }
 bool AudioSystem::muted() {
-    return g_muted;
+    return Levels().muted;
 }
 void AudioSystem::SetSilent(bool silent) {
-    g_silent = silent;
+    Levels().silent = silent;
 }
 bool AudioSystem::silent() {
-    return g_silent;
+    return Levels().silent;
 }
 bool AudioSystem::libraryStarted() {
     return g_libraryStarted;
@@ -309,7 +317,8 @@ void AudioSystem::EndOfFrame() {
     for (size_t i = 0; i < sources_.size(); ++i) sources_[i]->Advance(dt, frame);
     if (!m.device) return;
     Bind();
-    const float gain = g_muted ? 0.f : g_masterVolume;
+    const AudioLevels& levels = Levels();
+    const float gain = levels.muted ? 0.f : levels.masterVolume;
     if (gain != m.appliedGain) {
         alListenerf(AL_GAIN, gain);
         m.appliedGain = gain;

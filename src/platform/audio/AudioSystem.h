@@ -16,8 +16,9 @@
 // curve (see RolloffGain), so the curves are the same on every backend. The world's
 // conventions (y up, forward +z, right +x) are mapped onto OpenAL's here.
 //
-// Switches: SetSilent (process-wide, no device), SetMasterVolume / SetMuted (global, also
-// before any system exists). Depends on: OpenAL (inside AudioSystem.cpp only).
+// Switches: SetSilent (no device), SetMasterVolume / SetMuted (for every scene, also
+// before any system exists); all three belong to the current engine context.
+// Depends on: OpenAL (inside AudioSystem.cpp only).
 #pragma once
 
 #include "platform/audio/AudioClip.h"

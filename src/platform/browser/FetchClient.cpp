@@ -10,6 +10,8 @@
 // need the back end's CORS answer, as for any page.
 #include "platform/web/WebClient.h"
 
+#include "platform/core/Engine.h"
+
 #include <emscripten/emscripten.h>
 
 #include <cstdlib>
@@ -113,9 +115,12 @@ struct WebClient::Impl {
     std::map<RequestId, WebResponse> results;
 };
 
+// The current engine context's client (its requests are forgotten with the context).
+struct WebClient::Slot {
+    WebClient client;
+};
 WebClient& WebClient::Get() {
-    static WebClient client;
-    return client;
+    return Engine::Current().Get<Slot>().client;
 }
 
 WebClient::WebClient() : impl_(std::make_unique<Impl>()) {}

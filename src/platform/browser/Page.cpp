@@ -1,6 +1,7 @@
 #include "platform/core/Page.h"
 
 #include "platform/core/Application.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
 #include <emscripten/emscripten.h>
@@ -12,8 +13,16 @@ namespace platform::browser {
 
 namespace {
 
-bool g_saveWritten = false;
-bool g_started = false;
+// Whether this frame wrote the save, whether the page's callbacks are installed, and
+// who hears the page's visibility, in the current engine context.
+struct PageState {
+    bool saveWritten = false;
+    bool started = false;
+    std::function<void(bool)> visibility;
+};
+PageState& S() {
+    return Engine::Current().Get<PageState>();
+}
 
 // Copies the in-memory save folder to IndexedDB (the shell's tfSyncSave, which never
 // runs two syncs at once and runs one more when asked during a sync).
@@ -34,11 +43,9 @@ EM_ASYNC_JS(void, WaitAnimationFrame, (), {
     if (Module.tfOnFrame) Module.tfOnFrame();
 });
 
-std::function<void(bool)> g_visibility;
-
 void Pause(bool shown) {
-    if (g_visibility)
-        g_visibility(shown);
+    if (S().visibility)
+        S().visibility(shown);
     else
         Application::SetFocused(shown);
 }
@@ -51,15 +58,15 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     Pause(shown);
     // A phone may close a hidden tab without asking: what the pause saved goes out now.
     if (!shown) {
-        g_saveWritten = false;
+        S().saveWritten = false;
         SyncSaveToBrowser();
     }
     return false;
 }
 
 void Start() {
-    if (g_started) return;
-    g_started = true;
+    if (S().started) return;
+    S().started = true;
     emscripten_set_visibilitychange_callback(nullptr, false, &OnVisibility);
     if (!BrowserKeepsStorage())
         Log::Warn("Page", "the browser refused storage: progress will not be kept");
@@ -75,11 +82,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tf_page_pause() {
 }
 
 void SetVisibilityListener(std::function<void(bool shown)> listener) {
-    g_visibility = std::move(listener);
+    S().visibility = std::move(listener);
 }
 
 void SaveWritten() {
-    g_saveWritten = true;
+    S().saveWritten = true;
 }
 
 bool storageKept() {
@@ -95,8 +102,8 @@ namespace platform {
 // stack at the wait, by name: browser/asyncify-stack.txt.
 void Application::PumpEvents() {
     browser::Start();
-    if (browser::g_saveWritten) {
-        browser::g_saveWritten = false;
+    if (browser::S().saveWritten) {
+        browser::S().saveWritten = false;
         browser::SyncSaveToBrowser();
     }
     browser::WaitAnimationFrame();

@@ -5,6 +5,7 @@
 #include "platform/browser/Probe.h"
 
 #include "platform/core/Application.h"
+#include "platform/core/Engine.h"
 #include "platform/input/InputSystem.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/Scene.h"
@@ -24,8 +25,18 @@
 namespace platform::browser {
 
 namespace {
-InputSystem* g_input = nullptr;
-std::string g_answer;
+// The probed input system and the last answer handed to the page's script (it reads
+// it before the next call), in the current engine context.
+struct ProbeState {
+    InputSystem* input = nullptr;
+    std::string answer;
+};
+InputSystem*& ProbedInput() {
+    return Engine::Current().Get<ProbeState>().input;
+}
+std::string& Answer() {
+    return Engine::Current().Get<ProbeState>().answer;
+}
 
 Node* FindNode(Scene& scene, const std::string& name) {
     Node* n = scene.Find(name);
@@ -41,7 +52,7 @@ Node* FindNode(Scene& scene, const std::string& name) {
 }  // namespace
 
 void SetProbedInput(InputSystem* input) {
-    g_input = input;
+    ProbedInput() = input;
 }
 
 }  // namespace platform::browser
@@ -52,8 +63,8 @@ using namespace platform;
 // [x, y] for a joystick, "pressed" for a button}.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tf_probe_node(const char* name) {
     nlohmann::json j{{"found", false}};
-    if (browser::g_input) {
-        Scene& scene = browser::g_input->scene();
+    if (browser::ProbedInput()) {
+        Scene& scene = browser::ProbedInput()->scene();
         if (Node* n = browser::FindNode(scene, name)) {
             j["found"] = true;
             j["active"] = n->activeInHierarchy();
@@ -77,28 +88,28 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tf_probe_node(const char* name) {
             }
         }
     }
-    browser::g_answer = j.dump();
-    return browser::g_answer.c_str();
+    browser::Answer() = j.dump();
+    return browser::Answer().c_str();
 }
 
 // A saved value as text ("" when there is none).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tf_probe_pref(const char* key) {
-    browser::g_answer.clear();
+    browser::Answer().clear();
     Prefs& p = Prefs::Current();
     switch (p.KindOf(key)) {
         case Prefs::Kind::Int:
-            browser::g_answer = std::to_string(p.GetInt(key, 0));
+            browser::Answer() = std::to_string(p.GetInt(key, 0));
             break;
         case Prefs::Kind::Float:
-            browser::g_answer = std::to_string(p.GetFloat(key, 0));
+            browser::Answer() = std::to_string(p.GetFloat(key, 0));
             break;
         case Prefs::Kind::String:
-            browser::g_answer = p.GetString(key, "");
+            browser::Answer() = p.GetString(key, "");
             break;
         default:
             break;
     }
-    return browser::g_answer.c_str();
+    return browser::Answer().c_str();
 }
 
 // A web request as the services start one (WebClient, the page's fetch):
@@ -118,8 +129,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tf_probe_request(const char* request
     const WebClient::RequestId id = WebClient::Get().Start(def, &error);
     nlohmann::json j{{"id", id}};
     if (id == 0) j["error"] = error;
-    browser::g_answer = j.dump();
-    return browser::g_answer.c_str();
+    browser::Answer() = j.dump();
+    return browser::Answer().c_str();
 }
 
 // The request's end: {"finished": false} while it runs, then what WebClient answers.
@@ -134,17 +145,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tf_probe_response(const char* id) {
         j["body"] = r->body;
         j["error"] = r->error;
     }
-    browser::g_answer = j.dump();
-    return browser::g_answer.c_str();
+    browser::Answer() = j.dump();
+    return browser::Answer().c_str();
 }
 
 // The texts on the screen (active text widgets) and how many of their characters no
 // font of the page has (drawn as nothing): {"texts": [...], "missing": n}.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tf_probe_texts(const char*) {
     nlohmann::json j{{"texts", nlohmann::json::array()}, {"missing", 0}};
-    if (browser::g_input) {
+    if (browser::ProbedInput()) {
         int missing = 0;
-        browser::g_input->scene().ForEachNode([&](Node& n) {
+        browser::ProbedInput()->scene().ForEachNode([&](Node& n) {
             if (!n.activeInHierarchy()) return;
             auto* t = n.GetComponent<ui::Text>();
             if (!t || t->text.empty()) return;
@@ -153,6 +164,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tf_probe_texts(const char*) {
         });
         j["missing"] = missing;
     }
-    browser::g_answer = j.dump();
-    return browser::g_answer.c_str();
+    browser::Answer() = j.dump();
+    return browser::Answer().c_str();
 }

@@ -1,5 +1,7 @@
 #include "platform/core/Application.h"
 
+#include "platform/core/Engine.h"
+
 #ifndef __EMSCRIPTEN__
 #include "platform/core/SdlEvents.h"
 #endif
@@ -10,7 +12,6 @@ namespace platform {
 namespace {
 struct AppState {
     std::string dataDir = ".";
-    bool testBuild = false;
     bool headless = true;
     int width = 540;
     int height = 1170;
@@ -18,10 +19,10 @@ struct AppState {
     bool focused = true;
 };
 AppState& S() {
-    static AppState s;
-    return s;
+    return Engine::Current().Get<AppState>();
 }
 
+// The one flag outside the context: a signal handler may only write a sig_atomic_t.
 volatile std::sig_atomic_t g_quitSignal = 0;
 
 extern "C" void OnQuitSignal(int signal) {
@@ -54,10 +55,7 @@ void Application::SetDataDir(std::string dir) {
     S().dataDir = std::move(dir);
 }
 bool Application::isTestBuild() {
-    return S().testBuild;
-}
-void Application::SetTestBuild(bool on) {
-    S().testBuild = on;
+    return Engine::Current().settings().testBuild;
 }
 bool Application::isHeadless() {
     return S().headless;

@@ -1,6 +1,7 @@
 // Facts about the running application that any layer may ask: the data folder,
 // whether this is a test build (--dev), the screen size in pixels, and the
-// request to quit. The app (src/app) fills them in at start-up.
+// request to quit. The app (src/app) fills them in at start-up; they belong to the
+// current engine context (platform/core/Engine.h).
 #pragma once
 
 #include <string>
@@ -12,9 +13,9 @@ public:
     static const std::string& dataDir();
     static void SetDataDir(std::string dir);
 
-    // A test build: the base's debug logging is on and developer keys work.
+    // A test build: the base's debug logging is on and developer keys work (the
+    // context's setting, EngineSettings::testBuild).
     static bool isTestBuild();
-    static void SetTestBuild(bool on);
 
     // Whether a window/offscreen renderer drives the frames (false in pure logic tests).
     static bool isHeadless();

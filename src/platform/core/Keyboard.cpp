@@ -1,10 +1,15 @@
 #include "platform/core/Keyboard.h"
 
+#include "platform/core/Engine.h"
+
 namespace platform {
 namespace {
+// The on-screen keyboard open in the current engine context.
+struct KeyboardState {
+    std::shared_ptr<TouchScreenKeyboard> open;
+};
 std::shared_ptr<TouchScreenKeyboard>& CurrentSlot() {
-    static std::shared_ptr<TouchScreenKeyboard> k;
-    return k;
+    return Engine::Current().Get<KeyboardState>().open;
 }
 std::vector<TouchScreenKeyboard::TapArea>& TapSlot() {
     static std::vector<TouchScreenKeyboard::TapArea> areas;

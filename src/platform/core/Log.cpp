@@ -1,5 +1,7 @@
 #include "platform/core/Log.h"
 
+#include "platform/core/Engine.h"
+
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
@@ -11,7 +13,17 @@
 namespace platform {
 namespace {
 
+// The current engine context's log.
 struct LogState {
+    LogState() {
+        console = std::make_shared<spdlog::logger>(
+            "tf", std::make_shared<spdlog::sinks::stderr_sink_st>());
+        console->set_pattern("[%^%l%$] %v");
+        console->set_level(spdlog::level::debug);
+    }
+    ~LogState() {
+        if (file) file->flush();
+    }
     std::shared_ptr<spdlog::logger> console;
     std::shared_ptr<spdlog::logger> file;
     std::deque<std::string> recent;
@@ -20,14 +32,7 @@ struct LogState {
 };
 
 LogState& State() {
-    static LogState s;
-    if (!s.console) {
-        s.console = std::make_shared<spdlog::logger>(
-            "tf", std::make_shared<spdlog::sinks::stderr_sink_st>());
-        s.console->set_pattern("[%^%l%$] %v");
-        s.console->set_level(spdlog::level::debug);
-    }
-    return s;
+    return Engine::Current().Get<LogState>();
 }
 
 constexpr size_t kRecentMax = 512;

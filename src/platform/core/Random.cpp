@@ -1,18 +1,20 @@
 #include "platform/core/Random.h"
 
+#include "platform/core/Engine.h"
+
 #include <glm/geometric.hpp>
 
 #include <random>
 
 namespace platform {
 namespace {
+// The current engine context's random source.
 struct RandomState {
     uint64_t seed = 12345;
     std::mt19937_64 engine{12345};
 };
 RandomState& S() {
-    static RandomState s;
-    return s;
+    return Engine::Current().Get<RandomState>();
 }
 }  // namespace
 

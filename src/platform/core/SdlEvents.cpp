@@ -1,5 +1,7 @@
 #include "platform/core/SdlEvents.h"
 
+#include "platform/core/Engine.h"
+
 #include <vector>
 
 namespace platform::sdl {
@@ -8,16 +10,20 @@ struct Entry {
     int id;
     EventListener fn;
 };
+// The current engine context's listeners.
+struct ListenerState {
+    std::vector<Entry> listeners;
+    int lastId = 0;
+};
 std::vector<Entry>& Listeners() {
-    static std::vector<Entry> l;
-    return l;
+    return Engine::Current().Get<ListenerState>().listeners;
 }
-int g_next = 0;
 }  // namespace
 
 int AddEventListener(EventListener listener) {
-    Listeners().push_back({++g_next, std::move(listener)});
-    return g_next;
+    auto& s = Engine::Current().Get<ListenerState>();
+    s.listeners.push_back({++s.lastId, std::move(listener)});
+    return s.lastId;
 }
 
 void RemoveEventListener(int id) {

@@ -1,6 +1,7 @@
 #include "platform/device/Device.h"
 #include "platform/device/SystemInfo.h"
 
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/resources/Resources.h"
@@ -29,17 +30,27 @@ namespace platform {
 
 namespace {
 
+// What tests override, the last reading of the network and the screen's keep-on
+// request, in the current engine context.
+struct DeviceState {
+    std::optional<SystemLanguage> language;
+    std::optional<bool> network;
+    std::function<void(const std::string&)> urlOpener;
+    std::chrono::steady_clock::time_point networkReadAt{};
+    bool networkUp = false;
+    bool screenKeptOn = false;
+};
+DeviceState& S() {
+    return Engine::Current().Get<DeviceState>();
+}
 std::optional<SystemLanguage>& LanguageOverride() {
-    static std::optional<SystemLanguage> v;
-    return v;
+    return S().language;
 }
 std::optional<bool>& NetworkOverride() {
-    static std::optional<bool> v;
-    return v;
+    return S().network;
 }
 std::function<void(const std::string&)>& UrlOpener() {
-    static std::function<void(const std::string&)> f;
-    return f;
+    return S().urlOpener;
 }
 
 // Drawn from the system's entropy, not from the game's seeded random source: making
@@ -63,6 +74,7 @@ EM_JS(int, BrowserOpenTab, (const char* url), {
 });
 #else
 // Children started for the browser are reaped on later calls, so none stays a zombie.
+// The process's own (they are its children whichever context started them).
 std::vector<pid_t>& Children() {
     static std::vector<pid_t> c;
     return c;
@@ -180,8 +192,8 @@ bool Device::IsNetworkReachable() {
     // The home screen asks every frame; the interfaces are read at most once a second
     // (about 50 us a read), which is still far quicker than a player notices a change.
     using Clock = std::chrono::steady_clock;
-    static Clock::time_point readAt{};
-    static bool cached = false;
+    Clock::time_point& readAt = S().networkReadAt;
+    bool& cached = S().networkUp;
     const Clock::time_point now = Clock::now();
     if (readAt != Clock::time_point{} && now - readAt < std::chrono::seconds(1)) return cached;
     readAt = now;
@@ -352,7 +364,6 @@ void Device::OverrideUrlOpener(std::function<void(const std::string&)> opener) {
 }
 
 namespace {
-bool g_screenKeptOn = false;
 #ifdef __EMSCRIPTEN__
 EM_JS(void, PageKeepAwake, (int on), {
     if (Module.tfKeepAwake) Module.tfKeepAwake(on);
@@ -361,8 +372,8 @@ EM_JS(void, PageKeepAwake, (int on), {
 }  // namespace
 
 void Device::KeepScreenOn(bool on) {
-    if (on == g_screenKeptOn) return;
-    g_screenKeptOn = on;
+    if (on == S().screenKeptOn) return;
+    S().screenKeptOn = on;
 #ifdef __EMSCRIPTEN__
     PageKeepAwake(on ? 1 : 0);
 #else
@@ -377,7 +388,7 @@ void Device::KeepScreenOn(bool on) {
 }
 
 bool Device::screenKeptOn() {
-    return g_screenKeptOn;
+    return S().screenKeptOn;
 }
 
 }  // namespace platform

@@ -1,14 +1,19 @@
 #include "platform/device/UtcClock.h"
 
+#include "platform/core/Engine.h"
+
 #include <cstdio>
 
 namespace platform {
 
 namespace {
 
+// A simulated clock, in the current engine context.
+struct ClockOverride {
+    std::function<UtcClock::time_point()> fn;
+};
 std::function<UtcClock::time_point()>& OverrideFn() {
-    static std::function<UtcClock::time_point()> fn;
-    return fn;
+    return Engine::Current().Get<ClockOverride>().fn;
 }
 
 // Days since 1970-01-01 of a proleptic Gregorian date, and back (H. Hinnant's

@@ -1,5 +1,6 @@
 #include "platform/physics/Layers.h"
 
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
 #include <array>
@@ -7,8 +8,9 @@
 namespace platform {
 namespace {
 
-std::array<std::string, LayerMask::kLayerCount>& Names() {
-    static std::array<std::string, LayerMask::kLayerCount> names = [] {
+// The layer names of the current engine context: the built-in ones, then the game's.
+struct LayerNames {
+    std::array<std::string, LayerMask::kLayerCount> names = [] {
         std::array<std::string, LayerMask::kLayerCount> n;
         n[0] = "Default";
         n[1] = "TransparentFX";
@@ -17,7 +19,9 @@ std::array<std::string, LayerMask::kLayerCount>& Names() {
         n[5] = "UI";
         return n;
     }();
-    return names;
+};
+std::array<std::string, LayerMask::kLayerCount>& Names() {
+    return Engine::Current().Get<LayerNames>().names;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/core/Page.h"
 #endif
 
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
 #include <fcntl.h>
@@ -21,6 +22,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <utility>
 #include <variant>
 
 namespace platform {
@@ -56,9 +58,21 @@ struct Prefs::Impl {
 
 namespace {
 
+struct FolderLock;
+FolderLock& HeldLock();
+
+// The current engine context's open store. Its context going commits it, as Close
+// does: nothing written is lost.
+struct OpenStore {
+    std::unique_ptr<Prefs> prefs;
+    ~OpenStore() {
+        if (prefs) prefs->Commit();
+    }
+};
 std::unique_ptr<Prefs>& CurrentSlot() {
-    static std::unique_ptr<Prefs> p;
-    return p;
+    // The lock's state first, so it is released after the store has gone.
+    HeldLock();
+    return Engine::Current().Get<OpenStore>().prefs;
 }
 
 bool Exec(sqlite3* db, const char* sql, std::string* err = nullptr) {
@@ -289,13 +303,24 @@ namespace {
 // The data folder's lock: one game per folder, since a second copy would interleave
 // its saves with ours (and truncate our log). Held by the app from before the log is
 // opened until it ends, or by Prefs::Open itself when nobody took it (tests).
+// The current engine context's; released when the context goes.
 struct FolderLock {
     std::string dir;
     int fd = -1;
+    FolderLock() = default;
+    FolderLock(std::string d, int f) : dir(std::move(d)), fd(f) {}
+    FolderLock(FolderLock&& o) noexcept : dir(std::move(o.dir)), fd(std::exchange(o.fd, -1)) {}
+    FolderLock& operator=(FolderLock&& o) noexcept {
+        dir = std::move(o.dir);
+        fd = std::exchange(o.fd, -1);
+        return *this;
+    }
+    ~FolderLock() {
+        if (fd >= 0) close(fd);
+    }
 };
 FolderLock& HeldLock() {
-    static FolderLock lock;
-    return lock;
+    return Engine::Current().Get<FolderLock>();
 }
 
 std::string LockPath(const std::string& dir) {
@@ -337,7 +362,8 @@ Status Prefs::LockDataFolder(const std::string& dir) {
 void Prefs::UnlockDataFolder() {
     FolderLock& l = HeldLock();
     if (l.fd >= 0) close(l.fd);
-    l = {};
+    l.fd = -1;
+    l.dir.clear();
 }
 
 Status Prefs::Open(const std::string& dir) {

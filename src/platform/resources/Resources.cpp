@@ -1,5 +1,6 @@
 #include "platform/resources/Resources.h"
 
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/json/Json.h"
 
@@ -36,9 +37,12 @@ std::string DetectRoot() {
     return "assets";
 }
 
+// The current engine context's asset folder, found on first use.
+struct AssetRoot {
+    std::string root = DetectRoot();
+};
 std::string& RootSlot() {
-    static std::string root = DetectRoot();
-    return root;
+    return Engine::Current().Get<AssetRoot>().root;
 }
 
 }  // namespace
@@ -148,9 +152,9 @@ std::vector<std::string> Resources::ListAll() {
     return out;
 }
 
+// The current engine context's cache: its assets go with the context.
 AssetCache& AssetCache::Get() {
-    static AssetCache c;
-    return c;
+    return Engine::Current().Get<AssetCache>();
 }
 
 int AssetCache::UnloadUnused() {

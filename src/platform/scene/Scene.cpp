@@ -1,14 +1,12 @@
 #include "platform/scene/Scene.h"
 
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
 #include <algorithm>
 #include <cassert>
 
 namespace platform {
-namespace {
-Scene* g_current = nullptr;
-}
 
 struct Scene::Task {
     uint64_t id;
@@ -22,17 +20,24 @@ struct Scene::Task {
     bool dead = false;
 };
 
-// Every live scene in creation order. The current scene is the newest live one (or the
-// one being stepped): destroying scenes in any order never leaves Current() pointing at
-// a destroyed scene (a "previous" link per scene did, when an older scene went first).
-std::vector<Scene*>& LiveScenes() {
-    static std::vector<Scene*> live;
-    return live;
-}
+// Every live scene of an engine context in creation order. The current scene is the
+// newest live one (or the one being stepped): destroying scenes in any order never
+// leaves Current() pointing at a destroyed scene (a "previous" link per scene did, when
+// an older scene went first).
+struct Scene::Registry {
+    std::vector<Scene*> live;
+    Scene* current = nullptr;
+};
 
-Scene::Scene() {
-    LiveScenes().push_back(this);
-    g_current = this;
+namespace {
+Scene::Registry& Scenes() {
+    return Engine::Current().Get<Scene::Registry>();
+}
+}  // namespace
+
+Scene::Scene() : registry_(&Scenes()) {
+    registry_->live.push_back(this);
+    registry_->current = this;
 }
 
 Scene::~Scene() {
@@ -48,18 +53,20 @@ Scene::~Scene() {
         systems_.pop_back();
         last.reset();
     }
-    auto& live = LiveScenes();
+    // The context it was made in (a scene goes before its context).
+    auto& live = registry_->live;
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
-    if (g_current == this) g_current = live.empty() ? nullptr : live.back();
+    if (registry_->current == this) registry_->current = live.empty() ? nullptr : live.back();
 }
 
 Scene* Scene::Current() {
-    return g_current;
+    return Scenes().current;
 }
 
 Scene& Scene::Get() {
-    assert(g_current && "no current scene");
-    return *g_current;
+    Scene* current = Scenes().current;
+    assert(current && "no current scene");
+    return *current;
 }
 
 // ---------------------------------------------------------------- nodes
@@ -202,8 +209,8 @@ void Scene::ForEachLive(const std::vector<int>& list, F&& f) {
 // ---------------------------------------------------------------- frame
 
 void Scene::Frame(float realDt) {
-    Scene* outer = g_current;
-    g_current = this;
+    Scene* outer = registry_->current;
+    registry_->current = this;
 
     float capped = std::clamp(realDt, 0.f, Time::kMaximumDeltaTime);
     clock_.unscaledDeltaTime = capped;
@@ -247,9 +254,9 @@ void Scene::Frame(float realDt) {
     RunRender();
 
     // The scene that was current before the frame, unless the frame destroyed it.
-    auto& live = LiveScenes();
+    auto& live = registry_->live;
     const bool outerLive = outer && std::find(live.begin(), live.end(), outer) != live.end();
-    g_current = outerLive ? outer : this;
+    registry_->current = outerLive ? outer : this;
 }
 
 void Scene::RunStarts() {

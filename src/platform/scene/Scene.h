@@ -70,8 +70,11 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
+    // The current engine context's current scene.
     static Scene* Current();
     static Scene& Get();  // asserts a current scene
+    // The live scenes of one engine context.
+    struct Registry;
 
     Clock& clock() { return clock_; }
     const Clock& clock() const { return clock_; }
@@ -172,6 +175,7 @@ private:
     int building_ = 0;  // >0 while a template builds: activation waits for the end
     bool quitting_ = false;
     bool torn_ = false;
+    Registry* registry_;  // of the context the scene was made in
     std::vector<std::pair<std::type_index, std::unique_ptr<SceneSystem>>> systems_;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/sdk/AdMediation.h"
 
+#include "platform/core/Engine.h"
 #include "platform/sdk/LocalAdNetwork.h"
 
 #include <memory>
@@ -18,12 +19,14 @@ const char* AdFormatName(AdFormat format) {
     return "";
 }
 
-// The installed backend: one for the process, the local network until another is
+// The installed backend: one per engine context, the local network until another is
 // installed.
 namespace {
+struct BackendState {
+    std::unique_ptr<AdMediation> backend;
+};
 std::unique_ptr<AdMediation>& Backend() {
-    static std::unique_ptr<AdMediation> b;
-    return b;
+    return Engine::Current().Get<BackendState>().backend;
 }
 }  // namespace
 

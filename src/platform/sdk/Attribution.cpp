@@ -1,5 +1,6 @@
 #include "platform/sdk/Attribution.h"
 
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/sdk/EventLog.h"
 #include "platform/sdk/ServiceSettings.h"
@@ -7,41 +8,48 @@
 namespace platform::sdk {
 
 namespace {
-bool g_primaryStarted = false;
-std::unique_ptr<AttributionSecondary> g_secondary;
-std::string g_secondaryKey;
+// Both providers' state in the current engine context.
+struct AttributionState {
+    bool primaryStarted = false;
+    std::unique_ptr<AttributionSecondary> secondary;
+    std::string secondaryKey;
+};
+AttributionState& S() {
+    return Engine::Current().Get<AttributionState>();
+}
 }  // namespace
 
 void AttributionPrimary::Start(const std::string& appToken) {
     if (appToken.empty()) return;
-    g_primaryStarted = true;
+    S().primaryStarted = true;
     Log::Info("Sdk", "attribution (primary) started with app token {}",
               ServiceSettings::Mask(appToken));
     EventLog::Record(kSdk, "start");
 }
 
 bool AttributionPrimary::started() {
-    return g_primaryStarted;
+    return S().primaryStarted;
 }
 
 void AttributionPrimary::Reset() {
-    g_primaryStarted = false;
+    S().primaryStarted = false;
 }
 
 AttributionSecondary* AttributionSecondary::GetInstance(const std::string& apiKey) {
     if (apiKey.empty()) return nullptr;
-    if (!g_secondary || g_secondaryKey != apiKey) {
-        g_secondary = std::make_unique<AttributionSecondary>();
-        g_secondaryKey = apiKey;
+    auto& s = S();
+    if (!s.secondary || s.secondaryKey != apiKey) {
+        s.secondary = std::make_unique<AttributionSecondary>();
+        s.secondaryKey = apiKey;
         Log::Info("Sdk", "attribution (secondary) instance for API key {}",
                   ServiceSettings::Mask(apiKey));
     }
-    return g_secondary.get();
+    return s.secondary.get();
 }
 
 void AttributionSecondary::Reset() {
-    g_secondary.reset();
-    g_secondaryKey.clear();
+    S().secondary.reset();
+    S().secondaryKey.clear();
 }
 
 void AttributionSecondary::SetCustomerUserId(const std::string& id) {

@@ -1,6 +1,7 @@
 #include "platform/sdk/EventLog.h"
 
 #include "platform/core/Application.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/device/UtcClock.h"
 
@@ -13,14 +14,22 @@ namespace platform::sdk {
 
 namespace {
 
+// The events, the analytics consent and whether the file's failure was told, in the
+// current engine context.
+struct EventLogState {
+    std::vector<SdkEvent> events;
+    bool analyticsConsent = true;
+    bool warned = false;
+};
+EventLogState& S() {
+    return Engine::Current().Get<EventLogState>();
+}
 std::vector<SdkEvent>& Store() {
-    static std::vector<SdkEvent> v;
-    return v;
+    return S().events;
 }
 
 bool& AnalyticsConsent() {
-    static bool c = true;
-    return c;
+    return S().analyticsConsent;
 }
 
 std::string IsoTime(UtcClock::time_point t) {
@@ -38,7 +47,7 @@ void Append(const SdkEvent& e) {
     const auto path = std::filesystem::path(dir) / EventLog::kFileName;
     std::ofstream out(path, std::ios::app);
     if (!out) {
-        static bool warned = false;
+        bool& warned = S().warned;
         if (!warned) Log::Warn("Sdk", "cannot append to {}", path.string());
         warned = true;
         return;

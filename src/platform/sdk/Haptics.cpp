@@ -1,5 +1,6 @@
 #include "platform/sdk/Haptics.h"
 
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
 #ifdef __EMSCRIPTEN__
@@ -16,11 +17,18 @@ namespace platform::sdk {
 
 namespace {
 
-std::vector<HapticPattern>& Reqs() {
-    static std::vector<HapticPattern> v;
-    return v;
+// What the game asked for in the current engine context, and whether the last one
+// reached a motor.
+struct HapticsState {
+    std::vector<HapticPattern> requests;
+    bool lastRumbled = false;
+};
+HapticsState& S() {
+    return Engine::Current().Get<HapticsState>();
 }
-bool g_lastRumbled = false;
+std::vector<HapticPattern>& Reqs() {
+    return S().requests;
+}
 
 struct Rumble {
     Uint16 low, high;  // motor strengths 0..0xFFFF
@@ -62,7 +70,8 @@ EM_JS(int, VibrateMs, (int ms), {
 });
 #else
 // The game controller subsystem is started on first use only, so a game that never
-// vibrates never opens the joystick devices.
+// vibrates never opens the joystick devices. The opened controller is the process's,
+// as SDL's subsystem is (a context never closes it under another one).
 SDL_GameController* FirstRumbler() {
     static bool tried = false;
     if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
@@ -91,13 +100,14 @@ SDL_GameController* FirstRumbler() {
 
 void Haptics::Play(HapticPattern pattern) {
     Reqs().push_back(pattern);
-    g_lastRumbled = false;
+    bool& lastRumbled = S().lastRumbled;
+    lastRumbled = false;
 #ifdef __EMSCRIPTEN__
-    g_lastRumbled = VibrateMs(int(RumbleOf(pattern).ms)) != 0;
+    lastRumbled = VibrateMs(int(RumbleOf(pattern).ms)) != 0;
 #else
     if (SDL_GameController* c = FirstRumbler()) {
         const Rumble r = RumbleOf(pattern);
-        g_lastRumbled = SDL_GameControllerRumble(c, r.low, r.high, r.ms) == 0;
+        lastRumbled = SDL_GameControllerRumble(c, r.low, r.high, r.ms) == 0;
     }
 #endif
 }
@@ -111,7 +121,7 @@ void Haptics::ClearRequests() {
 }
 
 bool Haptics::lastRumbled() {
-    return g_lastRumbled;
+    return S().lastRumbled;
 }
 
 }  // namespace platform::sdk

@@ -106,13 +106,15 @@ void LocalAdNetwork::ReadSwitches() {
     if (SwitchOn("LocalAdsDropHidden")) options.dropHidden = true;
     if (auto f = NumberSetting("LocalAdsFillRate")) options.fillRate = std::clamp(*f, 0.f, 1.f);
     if (auto f = NumberSetting("LocalAdsLatency")) options.loadLatency = std::max(0.f, *f);
+    if (auto f = NumberSetting("LocalAdsDisplayDelay")) options.displayDelay = std::max(0.f, *f);
     if (options.failLoads || options.failDisplays || options.errorWhileShowing ||
-        options.dropHidden || options.fillRate != LocalAdOptions{}.fillRate) {
+        options.dropHidden || options.fillRate != LocalAdOptions{}.fillRate ||
+        options.displayDelay > 0.f) {
         Log::Info(kTag,
                   "test switches: fail loads {}, fail displays {}, error while showing {}, drop "
-                  "hidden {}, fill rate {:.2f}",
+                  "hidden {}, fill rate {:.2f}, display delay {:.1f} s",
                   options.failLoads, options.failDisplays, options.errorWhileShowing,
-                  options.dropHidden, options.fillRate);
+                  options.dropHidden, options.fillRate, options.displayDelay);
     }
 }
 
@@ -126,6 +128,7 @@ LocalAdPresenter* LocalAdNetwork::EnsurePresenter() {
     if (!scene || scene->IsQuitting()) return nullptr;
     // A new scene: nothing of the old one's ad can still be on screen.
     showing_ = Showing{};
+    appearing_ = Appearing{};
     for (auto& [k, s] : slots_) {
         if (s.state == SlotState::Showing) s.state = SlotState::Idle;
         s.bannerVisible = false;
@@ -316,9 +319,10 @@ void LocalAdNetwork::Show(AdFormat f, const std::string& unitId) {
     AdInfo info = s.info;
     info.adUnitIdentifier = unitId;
     info.adFormat = AdFormatName(f);
-    if (s.state != SlotState::Ready || showing_.active) {
-        const AdError e = showing_.active ? AdError{-23, "another ad is on screen"}
-                                          : AdError{-24, "ad not ready"};
+    const bool busy = showing_.active || appearing_.active;
+    if (s.state != SlotState::Ready || busy) {
+        const AdError e = busy ? AdError{-23, "another ad is on screen"}
+                               : AdError{-24, "ad not ready"};
         Later([this, f, unitId, e, info] { EventsOf(f).onDisplayFailed(unitId, e, info); });
         return;
     }
@@ -330,8 +334,18 @@ void LocalAdNetwork::Show(AdFormat f, const std::string& unitId) {
         });
         return;
     }
-    LocalAdPresenter* p = EnsurePresenter();
+    EnsurePresenter();  // before the slot is taken: a new presenter frees stale slots
     s.state = SlotState::Showing;
+    if (options.displayDelay > 0.f) {
+        appearing_ = Appearing{true, f, unitId, info, options.displayDelay};
+        return;
+    }
+    Present(f, unitId, info);
+}
+
+void LocalAdNetwork::Present(AdFormat f, const std::string& unitId, const AdInfo& info) {
+    LocalAdPresenter* p = presenter();
+    const Slot& s = SlotOf(f, unitId);
     showing_ = Showing{true, f, unitId, info, 0.f, false, false};
     if (p) p->ShowCard(creatives_[size_t(s.creative)], f == AdFormat::Rewarded);
     Later([this, f, unitId, info] {
@@ -428,7 +442,14 @@ void LocalAdNetwork::Tick(float dt) {
         }
     }
 
-    if (showing_.active) {
+    if (appearing_.active) {
+        appearing_.left -= dt;
+        if (appearing_.left <= 0.f) {
+            const Appearing a = appearing_;
+            appearing_ = Appearing{};
+            Present(a.format, a.unitId, a.info);
+        }
+    } else if (showing_.active) {
         showing_.elapsed += dt;
         if (showing_.format == AdFormat::Rewarded && !showing_.rewarded &&
             showing_.elapsed >= options.rewardedLength) {

@@ -26,6 +26,8 @@
 //   LocalAdsDropHidden=1       closing a full-screen ad raises no Hidden event
 //   LocalAdsFillRate=0.5       share of loads that find an ad (0..1, default 0.95)
 //   LocalAdsLatency=2          seconds from a load to its answer (default 0.8)
+//   LocalAdsDisplayDelay=3     seconds from a show to the ad on screen and its Displayed
+//                              event (default 0: the next step), like a slow phone SDK
 #pragma once
 
 #include "platform/core/Math.h"
@@ -52,6 +54,9 @@ struct LocalAdOptions {
     bool failDisplays = false;
     bool errorWhileShowing = false;
     bool dropHidden = false;
+    // Seconds of real time from a show call to the ad on screen (a slow SDK); the ad is
+    // spent meanwhile: not ready, and a second show fails as another ad on screen.
+    float displayDelay = 0.f;
     float interstitialCloseDelay = 3.f;  // seconds; at most 5
     float rewardedCloseDelay = 5.f;      // seconds; at most 5
     float rewardedLength = 10.f;         // seconds a rewarded ad must run
@@ -164,6 +169,14 @@ private:
         bool rewarded = false;  // reward granted
         bool errored = false;
     };
+    // A shown ad still on its way to the screen (displayDelay).
+    struct Appearing {
+        bool active = false;
+        AdFormat format = AdFormat::Interstitial;
+        std::string unitId;
+        AdInfo info;
+        float left = 0.f;  // seconds of real time
+    };
 
     AdEvents& EventsOf(AdFormat f);
     Slot& SlotOf(AdFormat f, const std::string& unitId);
@@ -171,6 +184,8 @@ private:
     void Load(AdFormat f, const std::string& unitId);
     void Resolve(Slot& s);
     void Show(AdFormat f, const std::string& unitId);
+    // Puts the slot's ad on screen and queues its Displayed event and impression.
+    void Present(AdFormat f, const std::string& unitId, const AdInfo& info);
     void PayImpression(AdFormat f, const std::string& unitId, const AdInfo& info);
     double DrawRevenue(AdFormat f);
     int PickCreative(AdFormat f);
@@ -182,6 +197,7 @@ private:
 
     std::map<std::string, Slot> slots_;  // format name + unit id
     Showing showing_;
+    Appearing appearing_;
     std::vector<std::function<void()>> later_;
     std::vector<LocalAdCreative> creatives_;
     bool creativesLoaded_ = false;

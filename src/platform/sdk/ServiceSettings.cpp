@@ -1,6 +1,7 @@
 #include "platform/sdk/ServiceSettings.h"
 
 #include "platform/core/Application.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/json/Json.h"
 
@@ -16,24 +17,32 @@ namespace platform::sdk {
 
 namespace {
 
-std::map<std::string, std::string>& SetValues() {
-    static std::map<std::string, std::string> m;
-    return m;
-}
-
-std::map<std::string, std::string>& Defaults() {
-    static std::map<std::string, std::string> m;
-    return m;
-}
-
 struct FileCache {
     std::string dir;  // data folder the cache was read from
     bool loaded = false;
     std::map<std::string, std::string> values;
 };
+// The values set at run time, the installed defaults and the file's, in the current
+// engine context.
+struct SettingsState {
+    std::map<std::string, std::string> set;
+    std::map<std::string, std::string> defaults;
+    FileCache file;
+};
+SettingsState& S() {
+    return Engine::Current().Get<SettingsState>();
+}
+
+std::map<std::string, std::string>& SetValues() {
+    return S().set;
+}
+
+std::map<std::string, std::string>& Defaults() {
+    return S().defaults;
+}
+
 FileCache& Cache() {
-    static FileCache c;
-    return c;
+    return S().file;
 }
 
 const std::map<std::string, std::string>& FileValues() {

@@ -1,5 +1,6 @@
 #include "platform/sdk/Social.h"
 
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/sdk/EventLog.h"
 #include "platform/sdk/ServiceSettings.h"
@@ -12,13 +13,15 @@ struct SocialState {
     bool activated = false;
     Event<bool> onHide;
 };
+// Each of these is the current engine context's.
 SocialState& S() {
-    static SocialState s;
-    return s;
+    return Engine::Current().Get<SocialState>();
 }
+struct NotificationState {
+    std::vector<LocalNotification> scheduled;
+};
 std::vector<LocalNotification>& ScheduledList() {
-    static std::vector<LocalNotification> v;
-    return v;
+    return Engine::Current().Get<NotificationState>().scheduled;
 }
 struct RateState {
     std::string storeId, appId;
@@ -29,8 +32,7 @@ struct RateState {
     Event<> onShow;
 };
 RateState& R() {
-    static RateState r;
-    return r;
+    return Engine::Current().Get<RateState>();
 }
 }  // namespace
 

@@ -1,12 +1,14 @@
 #include "platform/ui/Widgets.h"
 
+#include "platform/core/Engine.h"
+
 #include <cassert>
 
 namespace platform::ui {
 
+// The current engine context's.
 Theme& Theme::Default() {
-    static Theme t;
-    return t;
+    return Engine::Current().Get<Theme>();
 }
 
 Node* CreateUINode(Node* parent, const std::string& name, const RectDef& rect) {

@@ -1,5 +1,6 @@
 #include "platform/web/WebClient.h"
 
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/web/CurlLibrary.h"
 
@@ -54,9 +55,12 @@ struct WebClient::Impl {
     }
 };
 
+// The current engine context's client (its transfers end with the context).
+struct WebClient::Slot {
+    WebClient client;
+};
 WebClient& WebClient::Get() {
-    static WebClient client;
-    return client;
+    return Engine::Current().Get<Slot>().client;
 }
 
 WebClient::WebClient() : impl_(std::make_unique<Impl>()) {

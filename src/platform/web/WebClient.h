@@ -85,6 +85,7 @@ public:
     struct Impl;
 
 private:
+    struct Slot;  // its place in the engine context
     WebClient();
     std::unique_ptr<Impl> impl_;
 };

@@ -215,7 +215,6 @@ TEST_F(AudioClipTest, AFolderLoadKeysClipsByNameAndLeavesBrokenOnesOut) {
     Resources::SetRoot(root);
     AssetCache::Get().Clear();
 
-    Quavel::QVBehaviour::ResetRegistry();
     auto* res = scene->CreateNode("Res")->AddComponent<Quavel::ResourcesManager>();
     auto clips = res->LoadDictionary<AudioClip>("Sounds/Effects");
     ASSERT_EQ(clips.size(), 2u);
@@ -279,7 +278,6 @@ const char* const kGameEffects[] = {
 
 TEST_F(AudioClipTest, TheShippedEffectsAreAllThereShortMonoAndLoopsAreSeamless) {
     Resources::SetRoot(TF_SOURCE_ASSETS);
-    Quavel::QVBehaviour::ResetRegistry();
     auto* res = scene->CreateNode("Res")->AddComponent<Quavel::ResourcesManager>();
     auto clips = res->LoadDictionary<AudioClip>("Sounds/Effects");
     uintmax_t bytes = 0;

@@ -119,7 +119,6 @@ protected:
     void SetUp() override {
         SceneTest::SetUp();
         Resources::SetRoot(TF_SOURCE_ASSETS);
-        Quavel::QVBehaviour::ResetRegistry();
         auto* res = scene->CreateNode("Res")->AddComponent<Quavel::ResourcesManager>();
         clips = res->LoadDictionary<AudioClip>("Sounds/Effects");
     }

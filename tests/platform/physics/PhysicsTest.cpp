@@ -14,14 +14,14 @@ using namespace platform;
 
 namespace {
 
-// Layers the engine leaves free, named by these tests the way a game names its own.
+// Layers the engine leaves free, named by these tests the way a game names its own
+// (in the test's engine context, as the game does in its own).
 constexpr int kFloorLayer = 22;
 constexpr int kSlotsLayer = 23;
-[[maybe_unused]] const bool kTestLayersNamed = [] {
+void NameTestLayers() {
     LayerMask::SetLayerName(kFloorLayer, "TestFloor");
     LayerMask::SetLayerName(kSlotsLayer, "TestSlots");
-    return true;
-}();
+}
 
 // Counts the trigger entries its node receives, with the other collider's node name.
 class TriggerLog : public Component {
@@ -45,6 +45,10 @@ public:
 
 class PhysicsTest : public tftest::SceneTest {
 protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        NameTestLayers();
+    }
     // One frame of exactly one fixed step.
     void Steps(int n) {
         for (int i = 0; i < n; ++i) scene->Frame(Time::kFixedDeltaTime);
@@ -561,6 +565,7 @@ TEST_F(PhysicsTest, ARunReplaysExactly) {
 }
 
 TEST(LayerMaskTest, NamesNumbersAndMasks) {
+    NameTestLayers();
     struct Case {
         const char* name;
         int layer;
