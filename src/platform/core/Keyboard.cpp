@@ -4,16 +4,17 @@
 
 namespace platform {
 namespace {
-// The on-screen keyboard open in the current engine context.
+// The on-screen keyboard open in the current engine context, and where a tap would
+// open a text field.
 struct KeyboardState {
     std::shared_ptr<TouchScreenKeyboard> open;
+    std::vector<TouchScreenKeyboard::TapArea> tapAreas;
 };
 std::shared_ptr<TouchScreenKeyboard>& CurrentSlot() {
     return Engine::Current().Get<KeyboardState>().open;
 }
 std::vector<TouchScreenKeyboard::TapArea>& TapSlot() {
-    static std::vector<TouchScreenKeyboard::TapArea> areas;
-    return areas;
+    return Engine::Current().Get<KeyboardState>().tapAreas;
 }
 size_t CodePoints(const std::string& s) {
     size_t n = 0;
