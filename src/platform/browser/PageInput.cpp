@@ -83,7 +83,7 @@ struct LiveInput::Impl {
     std::vector<Pending> pending;
     long primaryTouch = 0;
     bool primaryDown = false;
-    vec2 primaryStart{};  // where the primary touch began (screen pixels, y up)
+    vec2 primaryStart{};      // where the primary touch began (screen pixels, y up)
     FingerIds<long> fingers;  // other touches -> pointer id
     bool mouseDown = false;
     std::vector<int> held;
