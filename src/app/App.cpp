@@ -111,6 +111,200 @@ bool HasDisplay() {
     return (d && *d) || (w && *w);
 }
 
+void PrintError(const std::string& message) {
+    std::fprintf(stderr, "tankfoundry: %s\n", message.c_str());
+}
+
+// What a run works with once its folders, log and settings are open.
+struct RunStart {
+    std::string dataDir;
+    std::string stateDir;  // the log and the window's placement
+    bool headless = false;
+    uint64_t seed = 0;
+};
+
+// Opens the data folder (locked against a second copy), the log and the settings, and
+// seeds the random stream. Nothing, with the reason printed, when the run cannot start.
+std::optional<RunStart> StartRun(const AppOptions& o) {
+    RunStart run;
+    run.dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
+    std::error_code ec;
+    std::filesystem::create_directories(run.dataDir, ec);
+    if (ec) {
+        std::fprintf(stderr, "tankfoundry: cannot create data folder %s: %s\n", run.dataDir.c_str(),
+                     ec.message().c_str());
+        return std::nullopt;
+    }
+    Application::SetDataDir(run.dataDir);
+    run.headless = o.headless || !HasDisplay();
+    Application::SetHeadless(run.headless);
+    Application::ResetQuit();
+    // The folder's lock first: a second copy is refused before it opens (and truncates)
+    // the running copy's log.
+    if (Status st = Prefs::LockDataFolder(run.dataDir); !st) {
+        PrintError(st.error());
+        return std::nullopt;
+    }
+    // The log (and the window's placement) in the state folder for the player's own
+    // data folder; a run with its own --data-dir keeps them there (see App.h).
+    run.stateDir = o.dataDir.empty() ? DefaultStateDir() : run.dataDir;
+    std::filesystem::create_directories(run.stateDir, ec);
+    LogLevel level = o.dev ? LogLevel::Debug : LogLevel::Info;
+    if (!o.logLevel.empty()) Log::ParseLevel(o.logLevel, &level);
+    Log::SetLevel(level);
+    Log::Open(ec ? run.dataDir : run.stateDir);
+    Application::CatchQuitSignals();
+
+    if (Status st = Prefs::Open(run.dataDir); !st) {
+        PrintError(st.error());
+        Log::Close();
+        Prefs::UnlockDataFolder();
+        return std::nullopt;
+    }
+    run.seed =
+        o.seed ? *o.seed : uint64_t(std::chrono::system_clock::now().time_since_epoch().count());
+    Random::Seed(run.seed);
+    if (o.level > 0) Prefs::Current().SetInt(Quavel::DataManager::LEVEL + "1", o.level);
+    Log::Info("App", "Tank Foundry {} starting ({}, data in {}, assets in {}, seed {})", TF_VERSION,
+              run.headless ? "headless" : "window", run.dataDir, Resources::Root(), run.seed);
+    return run;
+}
+
+// The renderer: a window, an offscreen target, or none. False (with what to do instead
+// printed) when the run must end.
+bool OpenRenderer(RenderSystem& render, const AppOptions& o, const RunStart& run) {
+    RenderSettings rs;
+    // Headless with nothing to look at (no screenshot, no script that may ask for one,
+    // no frame drawn on purpose): no GL context at all. Such a run is pure simulation
+    // (balance runs, the bot's battles), and a context it never drew with cost half
+    // again its CPU and five times its memory.
+    const bool picture =
+        !o.screenshot.empty() || !o.script.empty() || o.drawEveryFrame || o.finishEachFrame;
+    rs.backend = !run.headless ? RenderBackendKind::Window
+                 : picture     ? RenderBackendKind::Offscreen
+                               : RenderBackendKind::Null;
+    rs.width = Application::screenWidth();
+    rs.height = Application::screenHeight();
+    rs.drawEveryFrame = o.drawEveryFrame;
+    if (!run.headless) {
+        rs.fitToScreen = true;
+        rs.placement = LoadPlacement(run.stateDir);
+        rs.fullscreen = o.fullscreen;
+        rs.iconFile = Resources::FindFile("Icons/tankfoundry-64.png").value_or("");
+    }
+    // Headless, the game still runs without a picture; the reason is in the log.
+    // A window that cannot open would leave the game running where nobody sees it:
+    // that ends the run, with what to do instead.
+    Status st = render.Open(rs);
+    if (st) return true;
+    PrintError(st.error());
+    if (run.headless) return true;
+    std::fprintf(stderr,
+                 "tankfoundry: play in a desktop session, run headless "
+                 "(--headless, with --screenshot PATH for a picture), or "
+                 "play on a phone (scripts/play --web)\n");
+    return false;
+}
+
+// --autoplay: the bot plays in the player's place.
+void InstallAutoplay(Scene& scene, const AppOptions& o, uint64_t seed) {
+    Autoplay::Settings bot;
+    bot.battles = o.autoplayBattles;
+    bot.seed = seed;
+    bot.rewardsBefore = o.loadout == "rewards" ? std::max(1, o.level) : 0;
+    scene.GetOrAddSystem<InputSystem>().SetSource(std::make_unique<Autoplay>(bot));
+}
+
+struct FrameLoop {
+    int framesRun = 0;
+    int exitCode = 0;             // 2 when the script failed
+    std::vector<double> frameMs;  // --finish-each-frame: each whole frame
+};
+
+// Frames until the player (or a signal) quits, the frame count is reached or the
+// script fails. Headless runs step a fixed 1/60 s unless --frame-dt says otherwise.
+FrameLoop RunFrames(Scene& scene, RenderSystem& render, const AppOptions& o, bool headless,
+                    ScriptedInput* script) {
+    using Clock = std::chrono::steady_clock;
+    FrameLoop loop;
+    const float fixedDt = o.frameDt > 0 ? o.frameDt : (headless ? 1.f / 60.f : -1.f);
+    int maxFrames = o.frames;
+    if (maxFrames < 0 && headless && o.script.empty() && !o.autoplay) maxFrames = 300;
+    auto last = Clock::now();
+    while (!Application::quitRequested() && (maxFrames < 0 || loop.framesRun < maxFrames)) {
+        float dt = fixedDt;
+        if (dt <= 0) {
+            auto now = Clock::now();
+            dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+        }
+        const auto frameStart = Clock::now();
+        Application::PumpEvents();
+        if (loop.framesRun == 1) ReturnStartMemory();
+        scene.Frame(dt);
+        // F11 or Alt+Enter (read after the frame, as the game read its keys).
+        if (!headless && Input::GetKeyDown(Key::Fullscreen))
+            render.SetFullscreen(!render.isFullscreen());
+        if (o.finishEachFrame) {
+            render.WaitForGpu();
+            loop.frameMs.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
+        }
+        ++loop.framesRun;
+        if (script && script->failed()) {
+            PrintError(script->error());
+            loop.exitCode = 2;
+            break;
+        }
+    }
+    if (const int sig = Application::quitSignal()) {
+        Log::Info("App", "{} received: quitting as a player would",
+                  sig == SIGTERM  ? "SIGTERM"
+                  : sig == SIGINT ? "SIGINT"
+                                  : "a signal");
+    }
+    return loop;
+}
+
+// The median whole frame once the start is over (the first 60 frames, or half of a
+// shorter run, left out), as the browser benchmark reads the page's.
+void PrintMedianFrame(const std::vector<double>& frameMs) {
+    if (frameMs.size() < 2) return;
+    const size_t skip = std::min<size_t>(60, frameMs.size() / 2);
+    std::vector<double> kept(frameMs.begin() + long(skip), frameMs.end());
+    std::nth_element(kept.begin(), kept.begin() + long(kept.size() / 2), kept.end());
+    std::printf("tankfoundry: median whole frame %.2f ms over frames %zu..%zu\n",
+                kept[kept.size() / 2], skip + 1, frameMs.size());
+}
+
+void PrintGpuMemory(const RenderSystem& render) {
+    const auto gpu = render.gpuBytes();
+    const double mib = 1024.0 * 1024.0;
+    std::printf(
+        "tankfoundry: gpu memory %.1f MiB (buffers %.1f, textures %.1f, render "
+        "targets %.1f)\n",
+        double(gpu.total()) / mib, double(gpu.buffers) / mib, double(gpu.textures) / mib,
+        double(gpu.targets) / mib);
+}
+
+// What the run has to leave once its frames are done: the screenshot of the last drawn
+// frame (--screenshot), the window's placement, and headless the GPU memory it used.
+// False when the screenshot could not be written.
+bool FinishFrames(RenderSystem& render, const AppOptions& o, const RunStart& run) {
+    bool ok = true;
+    if (!o.screenshot.empty()) {
+        if (Status st = render.SaveScreenshot(o.screenshot); st) {
+            std::printf("tankfoundry: screenshot written to %s\n", o.screenshot.c_str());
+        } else {
+            PrintError(st.error());
+            ok = false;
+        }
+    }
+    if (auto placement = render.windowPlacement()) SavePlacement(run.stateDir, *placement);
+    if (run.headless && render.backend() != RenderBackendKind::Null) PrintGpuMemory(render);
+    return ok;
+}
+
 }  // namespace
 
 int RunApp(const AppOptions& o) {
@@ -122,46 +316,8 @@ int RunApp(const AppOptions& o) {
     settings.testBuild = o.dev;
     Engine engine(settings);
 
-    const std::string dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir, ec);
-    if (ec) {
-        std::fprintf(stderr, "tankfoundry: cannot create data folder %s: %s\n", dataDir.c_str(),
-                     ec.message().c_str());
-        return 1;
-    }
-    Application::SetDataDir(dataDir);
-    const bool headless = o.headless || !HasDisplay();
-    Application::SetHeadless(headless);
-    Application::ResetQuit();
-    // The folder's lock first: a second copy is refused before it opens (and truncates)
-    // the running copy's log.
-    if (Status st = Prefs::LockDataFolder(dataDir); !st) {
-        std::fprintf(stderr, "tankfoundry: %s\n", st.error().c_str());
-        return 1;
-    }
-    // The log (and the window's placement) in the state folder for the player's own
-    // data folder; a run with its own --data-dir keeps them there (see App.h).
-    const std::string stateDir = o.dataDir.empty() ? DefaultStateDir() : dataDir;
-    std::filesystem::create_directories(stateDir, ec);
-    LogLevel level = o.dev ? LogLevel::Debug : LogLevel::Info;
-    if (!o.logLevel.empty()) Log::ParseLevel(o.logLevel, &level);
-    Log::SetLevel(level);
-    Log::Open(ec ? dataDir : stateDir);
-    Application::CatchQuitSignals();
-
-    if (Status st = Prefs::Open(dataDir); !st) {
-        std::fprintf(stderr, "tankfoundry: %s\n", st.error().c_str());
-        Log::Close();
-        Prefs::UnlockDataFolder();
-        return 1;
-    }
-    const uint64_t seed =
-        o.seed ? *o.seed : uint64_t(std::chrono::system_clock::now().time_since_epoch().count());
-    Random::Seed(seed);
-    if (o.level > 0) Prefs::Current().SetInt(Quavel::DataManager::LEVEL + "1", o.level);
-    Log::Info("App", "Tank Foundry {} starting ({}, data in {}, assets in {}, seed {})", TF_VERSION,
-              headless ? "headless" : "window", dataDir, Resources::Root(), seed);
+    const std::optional<RunStart> run = StartRun(o);
+    if (!run) return 1;
 
     int exitCode = 0;
     int framesRun = 0, framesDrawn = 0;
@@ -172,135 +328,37 @@ int RunApp(const AppOptions& o) {
         // ---- engine backends (renderer: window or offscreen; input: live or scripted;
         // audio device). Each installs its SceneSystem here before the game is built.
         auto& render = scene.GetOrAddSystem<RenderSystem>();
-        {
-            RenderSettings rs;
-            // Headless with nothing to look at (no screenshot, no script that may ask for
-            // one, no frame drawn on purpose): no GL context at all. Such a run is pure
-            // simulation (balance runs, the bot's battles), and a context it never drew
-            // with cost half again its CPU and five times its memory.
-            const bool picture =
-                !o.screenshot.empty() || !o.script.empty() || o.drawEveryFrame || o.finishEachFrame;
-            rs.backend = !headless ? RenderBackendKind::Window
-                         : picture ? RenderBackendKind::Offscreen
-                                   : RenderBackendKind::Null;
-            rs.width = Application::screenWidth();
-            rs.height = Application::screenHeight();
-            rs.drawEveryFrame = o.drawEveryFrame;
-            if (!headless) {
-                rs.fitToScreen = true;
-                rs.placement = LoadPlacement(stateDir);
-                rs.fullscreen = o.fullscreen;
-                rs.iconFile = Resources::FindFile("Icons/tankfoundry-64.png").value_or("");
-            }
-            // Headless, the game still runs without a picture; the reason is in the log.
-            // A window that cannot open would leave the game running where nobody sees
-            // it: that ends the run, with what to do instead.
-            if (Status st = render.Open(rs); !st) {
-                std::fprintf(stderr, "tankfoundry: %s\n", st.error().c_str());
-                if (!headless) {
-                    std::fprintf(stderr,
-                                 "tankfoundry: play in a desktop session, run headless "
-                                 "(--headless, with --screenshot PATH for a picture), or "
-                                 "play on a phone (scripts/play --web)\n");
-                    scene.Quit();
-                    Prefs::Close();
-                    Log::Close();
-                    Prefs::UnlockDataFolder();
-                    return 1;
-                }
-            }
+        if (!OpenRenderer(render, o, *run)) {
+            scene.Quit();
+            Prefs::Close();
+            Log::Close();
+            Prefs::UnlockDataFolder();
+            return 1;
         }
         std::string scriptError;
         ScriptedInput* script = InstallInput(scene, o.script, &scriptError);
         if (!scriptError.empty()) {
-            std::fprintf(stderr, "tankfoundry: %s\n", scriptError.c_str());
+            PrintError(scriptError);
             Prefs::Close();
             return 2;
         }
-        if (o.autoplay) {
-            Autoplay::Settings bot;
-            bot.battles = o.autoplayBattles;
-            bot.seed = seed;
-            bot.rewardsBefore = o.loadout == "rewards" ? std::max(1, o.level) : 0;
-            scene.GetOrAddSystem<InputSystem>().SetSource(std::make_unique<Autoplay>(bot));
-        }
+        if (o.autoplay) InstallAutoplay(scene, o, run->seed);
         scene.GetOrAddSystem<AudioSystem>();  // opens the sound device on the first sound
 
         // ---- the game (it ships with the local ad network on; AdNetwork=off turns ads off)
         sdk::LocalAdNetwork::InstallShippedDefaults();
         if (Status st = content::BuildGameScene(scene); !st) {
-            std::fprintf(stderr, "tankfoundry: %s\n", st.error().c_str());
+            PrintError(st.error());
             Prefs::Close();
             return 1;
         }
 
-        const float fixedDt = o.frameDt > 0 ? o.frameDt : (headless ? 1.f / 60.f : -1.f);
-        int maxFrames = o.frames;
-        if (maxFrames < 0 && headless && o.script.empty() && !o.autoplay) maxFrames = 300;
-        auto last = Clock::now();
-        std::vector<double> frameMs;  // --finish-each-frame: each whole frame
-        while (!Application::quitRequested() && (maxFrames < 0 || framesRun < maxFrames)) {
-            float dt = fixedDt;
-            if (dt <= 0) {
-                auto now = Clock::now();
-                dt = std::chrono::duration<float>(now - last).count();
-                last = now;
-            }
-            const auto frameStart = Clock::now();
-            Application::PumpEvents();
-            if (framesRun == 1) ReturnStartMemory();
-            scene.Frame(dt);
-            // F11 or Alt+Enter (read after the frame, as the game read its keys).
-            if (!headless && Input::GetKeyDown(Key::Fullscreen))
-                render.SetFullscreen(!render.isFullscreen());
-            if (o.finishEachFrame) {
-                render.WaitForGpu();
-                frameMs.push_back(
-                    std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
-            }
-            ++framesRun;
-            if (script && script->failed()) {
-                std::fprintf(stderr, "tankfoundry: %s\n", script->error().c_str());
-                exitCode = 2;
-                break;
-            }
-        }
-        if (const int sig = Application::quitSignal()) {
-            Log::Info("App", "{} received: quitting as a player would",
-                      sig == SIGTERM  ? "SIGTERM"
-                      : sig == SIGINT ? "SIGINT"
-                                      : "a signal");
-        }
+        FrameLoop loop = RunFrames(scene, render, o, run->headless, script);
+        framesRun = loop.framesRun;
+        exitCode = loop.exitCode;
         gameSeconds = scene.clock().time;
-        // The median whole frame once the start is over (the first 60 frames, or half
-        // of a shorter run, left out), as the browser benchmark reads the page's.
-        if (headless && frameMs.size() >= 2) {
-            const size_t skip = std::min<size_t>(60, frameMs.size() / 2);
-            std::vector<double> kept(frameMs.begin() + long(skip), frameMs.end());
-            std::nth_element(kept.begin(), kept.begin() + long(kept.size() / 2), kept.end());
-            std::printf("tankfoundry: median whole frame %.2f ms over frames %zu..%zu\n",
-                        kept[kept.size() / 2], skip + 1, frameMs.size());
-        }
-        // ---- screenshot of the last drawn frame (--screenshot)
-        if (!o.screenshot.empty()) {
-            if (Status st = render.SaveScreenshot(o.screenshot); st) {
-                std::printf("tankfoundry: screenshot written to %s\n", o.screenshot.c_str());
-            } else {
-                std::fprintf(stderr, "tankfoundry: %s\n", st.error().c_str());
-                exitCode = 1;
-            }
-        }
-
-        if (auto placement = render.windowPlacement()) SavePlacement(stateDir, *placement);
-        if (headless && render.backend() != RenderBackendKind::Null) {
-            const auto gpu = render.gpuBytes();
-            const double mib = 1024.0 * 1024.0;
-            std::printf(
-                "tankfoundry: gpu memory %.1f MiB (buffers %.1f, textures %.1f, render "
-                "targets %.1f)\n",
-                double(gpu.total()) / mib, double(gpu.buffers) / mib, double(gpu.textures) / mib,
-                double(gpu.targets) / mib);
-        }
+        if (run->headless) PrintMedianFrame(loop.frameMs);
+        if (!FinishFrames(render, o, *run)) exitCode = 1;
         scene.Quit();
         framesDrawn = render.framesDrawn();
     }
@@ -308,10 +366,10 @@ int RunApp(const AppOptions& o) {
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - startedAt).count();
     Log::Info("App", "ran {} frames ({:.2f} s of game time) in {:.0f} ms; drew {} of them",
               framesRun, gameSeconds, ms, framesDrawn);
-    if (headless) {
+    if (run->headless) {
         std::printf(
             "tankfoundry: ran %d frames (%.2f s of game time) in %.0f ms, drew %d; data in %s\n",
-            framesRun, gameSeconds, ms, framesDrawn, dataDir.c_str());
+            framesRun, gameSeconds, ms, framesDrawn, run->dataDir.c_str());
     }
     Log::Close();
     Prefs::UnlockDataFolder();

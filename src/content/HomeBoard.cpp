@@ -108,57 +108,57 @@ void AddHeldPartCamera(Camera& main) {
     overlay->farClipPlane = main.farClipPlane;
 }
 
-Status BuildHomeBoard(Scene& scene, const HomeBoardLayout& layout) {
-    SO_MergeDatas::RegisterItemTemplate("ItemMergeable", ItemTemplate());
-    RegisterBubbleTemplate();
+namespace {
 
-    // The camera first: the cursor takes the main camera while it wakes. Until the
-    // camera rig exists, the home scene's start-up makes the home camera and puts it on
-    // the grid view itself; a camera the scene already has is its author's to place.
-    if (!Camera::main()) {
-        Node* camNode = scene.CreateNode("Main Camera");
-        camNode->tag = "MainCamera";
-        auto* cam = camNode->AddComponent<Camera>();
-        cam->fogStart = 30.f;
-        cam->fogEnd = 70.f;
-        AttachCameraToGrid(*camNode, layout);
-        Node* sun = scene.CreateNode("Sun");
-        sun->SetEulerAngles({55, -35, 0});
-        sun->AddComponent<DirectionalLight>();
-    }
+// The board's measures in world units, from its layout: the distance between cell
+// centres and the size of the tiled area.
+struct BoardMeasures {
+    vec2 step;
+    vec2 extent;
+};
 
-    // A dragged part is drawn over everything it passes (the display tank, its stand):
-    // its models go on the HeldPart layer, which only an overlay camera riding on the
-    // main one draws, after the scene and on a cleared depth.
-    if (Camera* main = Camera::main()) AddHeldPartCamera(*main);
-
-    // The parts' tier numbers, over the 3D view and under the header.
-    TierLabel::screenCanvas = ui::CreateCanvas(scene, "PartLabels", 5);
-
-    Node* board = scene.CreateNode("HomeBoard");
-    board->SetPosition(layout.centre);
+BoardMeasures MeasureBoard(const HomeBoardLayout& layout) {
     const vec2 step{layout.cellSize.x * layout.cellScale.x, layout.cellSize.y * layout.cellScale.y};
-    const vec2 extent{step.x * float(layout.gridSize.x), step.y * float(layout.gridSize.y)};
+    return {step, {step.x * float(layout.gridSize.x), step.y * float(layout.gridSize.y)}};
+}
 
-    // Ground and the board's wooden frame under the tiles.
-    {
-        Node* ground = scene.CreateNode("Ground", board);
-        // 160 m deep, most of it away from the camera: a narrow window opens the view
-        // up (KeepLayoutWidthInView) until its top edge meets the ground some 45 m
-        // away, and the fog (gone pale by 70 m) must reach before any edge of it shows.
-        ground->SetLocalPosition({0, -0.32f, -50.f});
-        ground->SetLocalScale({160, 1, 160});
-        auto* r = ground->AddComponent<MeshRenderer>();
-        r->mesh = Mesh::Primitive(PrimitiveShape::Plane);
-        r->material()->color = {0.55f, 0.76f, 0.45f, 1};
-        AddSlab(scene, board, "BoardFrame", {0, -0.2f, 0},
-                {extent.x + 0.5f, 0.24f, extent.y + 0.5f}, 0.18f, {0.62f, 0.42f, 0.26f, 1});
-        AddSlab(scene, board, "BoardFelt", {0, -0.09f, 0},
-                {extent.x + 0.1f, 0.06f, extent.y + 0.1f}, 0.1f, {0.36f, 0.30f, 0.27f, 1});
-    }
+// The camera first: the cursor takes the main camera while it wakes. Until the camera
+// rig exists, the home scene's start-up makes the home camera and puts it on the grid
+// view itself; a camera the scene already has is its author's to place.
+void EnsureHomeCamera(Scene& scene, const HomeBoardLayout& layout) {
+    if (Camera::main()) return;
+    Node* camNode = scene.CreateNode("Main Camera");
+    camNode->tag = "MainCamera";
+    auto* cam = camNode->AddComponent<Camera>();
+    cam->fogStart = 30.f;
+    cam->fogEnd = 70.f;
+    AttachCameraToGrid(*camNode, layout);
+    Node* sun = scene.CreateNode("Sun");
+    sun->SetEulerAngles({55, -35, 0});
+    sun->AddComponent<DirectionalLight>();
+}
 
-    Node* gridNode = scene.CreateNode("HomeGrid", board);
-    gridNode->SetActive(false);
+// Ground and the board's wooden frame under the tiles.
+void AddGroundAndFrame(Scene& scene, Node* board, const BoardMeasures& m) {
+    Node* ground = scene.CreateNode("Ground", board);
+    // 160 m deep, most of it away from the camera: a narrow window opens the view up
+    // (KeepLayoutWidthInView) until its top edge meets the ground some 45 m away, and
+    // the fog (gone pale by 70 m) must reach before any edge of it shows.
+    ground->SetLocalPosition({0, -0.32f, -50.f});
+    ground->SetLocalScale({160, 1, 160});
+    auto* r = ground->AddComponent<MeshRenderer>();
+    r->mesh = Mesh::Primitive(PrimitiveShape::Plane);
+    r->material()->color = {0.55f, 0.76f, 0.45f, 1};
+    AddSlab(scene, board, "BoardFrame", {0, -0.2f, 0},
+            {m.extent.x + 0.5f, 0.24f, m.extent.y + 0.5f}, 0.18f, {0.62f, 0.42f, 0.26f, 1});
+    AddSlab(scene, board, "BoardFelt", {0, -0.09f, 0},
+            {m.extent.x + 0.1f, 0.06f, m.extent.y + 0.1f}, 0.1f, {0.36f, 0.30f, 0.27f, 1});
+}
+
+// The merge grid on its (still inactive) node, slots baked and laid out as an authored
+// scene ships it.
+MergeGrid* AddGrid(Scene& scene, Node* gridNode, const HomeBoardLayout& layout,
+                   const BoardMeasures& m) {
     auto* grid = gridNode->AddComponent<MergeGrid>();
     grid->_gridSize = layout.gridSize;
     grid->_cellSize = layout.cellSize;
@@ -168,34 +168,38 @@ Status BuildHomeBoard(Scene& scene, const HomeBoardLayout& layout) {
     // and turn the parent round so that, for the camera looking toward -z, columns run
     // to the right of the screen and rows away from the camera (row 0 at the bottom).
     Node* parent = scene.CreateNode("gridParent", gridNode);
-    parent->SetLocalPosition({step.x * float(layout.gridSize.x - 1) / 2.f, 0,
-                              step.y * float(layout.gridSize.y - 1) / 2.f});
+    parent->SetLocalPosition({m.step.x * float(layout.gridSize.x - 1) / 2.f, 0,
+                              m.step.y * float(layout.gridSize.y - 1) / 2.f});
     parent->SetLocalEulerAngles({0, 180, 0});
     grid->_gridParent = parent;
-    // The board as an authored scene ships it: slots baked and laid out.
     grid->BakeGrid();
     grid->UpdateCellsPosition();
     ShadeTiles(*grid);
+    return grid;
+}
 
-    // The surface the pointer is projected onto: a little wider than the grid, its top
-    // level with the tiles.
+// The surface the pointer is projected onto (a little wider than the grid, its top
+// level with the tiles) and the cursor that drags parts over it.
+MergeGridCursor* AddPointer(Scene& scene, Node* gridNode, const BoardMeasures& m) {
     GameLayers::Register();
-    const int planeLayer = GameLayers::kPlaneLayer;
     Node* surface = scene.CreateNode("BoardSurface", gridNode);
-    surface->layer = planeLayer;
+    surface->layer = GameLayers::kPlaneLayer;
     surface->SetLocalPosition({0, -0.05f, 0});
     auto* surfaceBox = surface->AddComponent<BoxCollider>();
-    surfaceBox->SetSize({extent.x + 1.f, 0.1f, extent.y + 1.f});
+    surfaceBox->SetSize({m.extent.x + 1.f, 0.1f, m.extent.y + 1.f});
     auto* cursor = gridNode->AddComponent<MergeGridCursor>();
     cursor->heldLayer = GameLayers::kHeldPart;
-    gridNode->AddComponent<GridManagerExample>();
+    return cursor;
+}
 
-    // The trash bin stands beside the board on the screen's right (world -x), level with
-    // row 0, nearest the camera and the player's thumb.
+// The trash bin stands beside the board on the screen's right (world -x), level with
+// row 0, nearest the camera and the player's thumb.
+void AddTrashBin(Scene& scene, Node* board, MergeGridCursor& cursor, const HomeBoardLayout& layout,
+                 const BoardMeasures& m) {
     Node* bin = scene.CreateNode("TrashBin", board);
-    cursor->trashBin = bin;
+    cursor.trashBin = bin;
     bin->SetLocalPosition(
-        {-(extent.x / 2.f + 0.8f), -0.08f, step.y * float(layout.gridSize.y - 1) / 2.f});
+        {-(m.extent.x / 2.f + 0.8f), -0.08f, m.step.y * float(layout.gridSize.y - 1) / 2.f});
     // The forge grows the bin node itself as hover feedback (1 at rest, 1.25 over it),
     // so the model's own size lives on a child.
     Node* binModel = scene.CreateNode("Model", bin);
@@ -205,11 +209,40 @@ Status BuildHomeBoard(Scene& scene, const HomeBoardLayout& layout) {
     binShadow->radius = 0.75f;
     binShadow->groundY = -0.3f;
     Node* binVolume = scene.CreateNode("TrashVolume", bin);
-    binVolume->layer = planeLayer;
+    binVolume->layer = GameLayers::kPlaneLayer;
     binVolume->tag = std::string(Quavel::Tags::Trash);
     auto* binBox = binVolume->AddComponent<BoxCollider>();
     binBox->SetCenter({0, 0.5f, 0});
     binBox->SetSize({1.1f, 1.1f, 1.1f});
+}
+
+}  // namespace
+
+Status BuildHomeBoard(Scene& scene, const HomeBoardLayout& layout) {
+    SO_MergeDatas::RegisterItemTemplate("ItemMergeable", ItemTemplate());
+    RegisterBubbleTemplate();
+
+    EnsureHomeCamera(scene, layout);
+    // A dragged part is drawn over everything it passes (the display tank, its stand):
+    // its models go on the HeldPart layer, which only an overlay camera riding on the
+    // main one draws, after the scene and on a cleared depth.
+    if (Camera* main = Camera::main()) AddHeldPartCamera(*main);
+    // The parts' tier numbers, over the 3D view and under the header.
+    TierLabel::screenCanvas = ui::CreateCanvas(scene, "PartLabels", 5);
+
+    const BoardMeasures m = MeasureBoard(layout);
+    Node* board = scene.CreateNode("HomeBoard");
+    board->SetPosition(layout.centre);
+    AddGroundAndFrame(scene, board, m);
+
+    // The grid's node stays inactive while it is filled, and wakes (loading the save)
+    // once the board is whole.
+    Node* gridNode = scene.CreateNode("HomeGrid", board);
+    gridNode->SetActive(false);
+    AddGrid(scene, gridNode, layout, m);
+    MergeGridCursor* cursor = AddPointer(scene, gridNode, m);
+    gridNode->AddComponent<GridManagerExample>();
+    AddTrashBin(scene, board, *cursor, layout, m);
 
     gridNode->SetActive(true);
     return Status::Ok();
