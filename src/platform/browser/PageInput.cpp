@@ -62,8 +62,8 @@ EM_JS(void, FocusPageTyping, (), {
     if (Module.tfTapTyping) Module.tfTapTyping();
 });
 EM_JS(char*, TakePageTyped, (), {
-    var t = Module.tfTyped || '';
-    Module.tfTyped = '';
+    var t = Module.tfTyped || "";
+    Module.tfTyped = "";
     return t ? stringToNewUTF8(t) : 0;
 });
 // clang-format on

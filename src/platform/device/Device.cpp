@@ -62,7 +62,7 @@ std::string NewUuid() {
 #ifdef __EMSCRIPTEN__
 // clang-format off
 EM_JS(char*, BrowserLanguage, (), {
-    return stringToNewUTF8((navigator.language || '').replace('-', '_'));
+    return stringToNewUTF8((navigator.language || "").replace('-', '_'));
 });
 EM_JS(int, BrowserOnline, (), { return navigator.onLine ? 1 : 0; });
 EM_JS(int, BrowserOpenTab, (const char* url), {

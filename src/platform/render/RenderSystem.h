@@ -219,7 +219,6 @@ private:
     std::vector<Ref<RenderableComponent>> renderables_;
     std::vector<Ref<CameraBrain>> brains_;
     std::vector<Ref<VirtualCamera>> virtualCameras_;
-    int windowListener_ = 0;
 };
 
 }  // namespace platform
