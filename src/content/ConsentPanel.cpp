@@ -130,7 +130,7 @@ void BuildConsentPanel(Node& node, GdprManager& g) {
     auto counter = std::make_shared<int>(0);
     Ref<RectTransform> s2Rect = s2->GetComponent<RectTransform>();
     g.pfBPrivacy = Template{
-        "bPrivacy", [counter, s2Rect, kGridTop](Node& root) {
+        "bPrivacy", [counter, s2Rect](Node& root) {
             constexpr float kW = 460.f, kH = 132.f, kGap = 16.f;
             const int i = (*counter)++;
             const int col = i % 2, row = i / 2;
