@@ -12,10 +12,10 @@
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
-#include <filesystem>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <filesystem>
 
 using namespace platform;
 using namespace Quavel::GameUtils;

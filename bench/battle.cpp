@@ -17,8 +17,8 @@
 // cull), in real time (the rasteriser's threads do the work). Budget: at most 1.5x.
 //
 //   cmake --preset release && cmake --build --preset release && build/release/bench_battle
-#include "battle/DestroyTree.h"
 #include "battle/Bullet.h"
+#include "battle/DestroyTree.h"
 #include "battle/Player.h"
 #include "battle/TankController.h"
 #include "content/ArenaBuilder.h"
@@ -110,8 +110,8 @@ public:
         shots.resize(kShots);
         for (int i = 0; i < kShots; ++i) {
             if (shots[size_t(i)]) continue;
-            Node* s = scene().Instantiate(content::PlayerShotTemplate(), ShotStart(i),
-                                          quat(1, 0, 0, 0));
+            Node* s =
+                scene().Instantiate(content::PlayerShotTemplate(), ShotStart(i), quat(1, 0, 0, 0));
             s->GetComponent<Rigidbody>()->AddForce(vec3(50, 0, 0), ForceMode::Impulse);
             s->GetComponent<Bullet>()->damage = 1;
             shots[size_t(i)] = s;
@@ -240,7 +240,8 @@ void BM_BareBulletStep(benchmark::State& state) {
         bodies.push_back(std::move(body));
         return bodies.back().get();
     };
-    add(std::make_unique<btBoxShape>(btVector3(kFloor / 2, 0.5f, kFloor / 2)), 0, btVector3(0, -0.5f, 0));
+    add(std::make_unique<btBoxShape>(btVector3(kFloor / 2, 0.5f, kFloor / 2)), 0,
+        btVector3(0, -0.5f, 0));
     std::vector<btRigidBody*> tankBodies, shotBodies;
     for (int i = 0; i < tanks; ++i) {
         vec3 p = TankStart(i, tanks);
@@ -251,7 +252,8 @@ void BM_BareBulletStep(benchmark::State& state) {
     }
     for (int i = 0; i < kShots; ++i) {
         vec3 p = ShotStart(i);
-        btRigidBody* b = add(std::make_unique<btSphereShape>(0.35f), 2.5f, btVector3(p.x, p.y, p.z));
+        btRigidBody* b =
+            add(std::make_unique<btSphereShape>(0.35f), 2.5f, btVector3(p.x, p.y, p.z));
         b->setCollisionFlags(b->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
         b->setGravity(btVector3(0, 0, 0));
         b->setLinearVelocity(btVector3(20, 0, 0));
@@ -268,7 +270,8 @@ void BM_BareBulletStep(benchmark::State& state) {
         for (size_t i = 0; i < tankBodies.size(); ++i) {
             float a = phase + float(i);
             btVector3 v = tankBodies[i]->getLinearVelocity();
-            tankBodies[i]->setLinearVelocity(btVector3(std::cos(a) * 4.f, v.y(), std::sin(a) * 4.f));
+            tankBodies[i]->setLinearVelocity(
+                btVector3(std::cos(a) * 4.f, v.y(), std::sin(a) * 4.f));
         }
         world.stepSimulation(kDt, 0, kDt);
     };

@@ -12,6 +12,8 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -20,9 +22,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -34,13 +34,18 @@ constexpr double kSeconds = 5.0;
 std::string Record(int client, int n) {
     char key[40];
     std::snprintf(key, sizeof key, "%08x-0000-4000-8000-%012d", client, n);
-    nlohmann::json ad = {{"revenue", 0.004},          {"country_code", "US"},
-                         {"network_name", "Network"}, {"ad_unit_id", "unit-0000000000"},
-                         {"network_placement", "after_battle"}, {"placement", "battle_end"},
+    nlohmann::json ad = {{"revenue", 0.004},
+                         {"country_code", "US"},
+                         {"network_name", "Network"},
+                         {"ad_unit_id", "unit-0000000000"},
+                         {"network_placement", "after_battle"},
+                         {"placement", "battle_end"},
                          {"creative_id", "creative-0000"}};
     nlohmann::json games = nlohmann::json::array();
     for (int g = 0; g < 6; ++g)
-        games.push_back({{"level", g + 1}, {"score", 0}, {"status", g % 3 ? "WIN" : "LOSE"},
+        games.push_back({{"level", g + 1},
+                         {"score", 0},
+                         {"status", g % 3 ? "WIN" : "LOSE"},
                          {"playtime", 61000}});
     return nlohmann::json{{"device_key", "bench-" + std::to_string(client)},
                           {"device_platform", 2},
@@ -85,7 +90,8 @@ void Load(benchmark::State& state, const std::string& db) {
                     const std::string body = Record(t, n);
                     const auto sent = Clock::now();
                     auto r = http.Post("/v6/analytics/session", body, "application/json");
-                    mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+                    mine.push_back(
+                        std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
                     if (r && r->status == 201)
                         ++acknowledged;
                     else
@@ -126,8 +132,16 @@ void BM_CollectorPostgresql(benchmark::State& state) {
     Load(state, pg.url());
 }
 
-BENCHMARK(BM_CollectorSqlite)->Name("collector/sqlite")->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_CollectorPostgresql)->Name("collector/postgresql")->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_CollectorSqlite)
+    ->Name("collector/sqlite")
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_CollectorPostgresql)
+    ->Name("collector/postgresql")
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

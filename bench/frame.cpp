@@ -126,7 +126,8 @@ public:
     // tanks' velocities every step too).
     void Step() {
         for (auto& [body, v] : velocities_) {
-            if (body->getInvMass() > 0) body->setLinearVelocity(btVector3(v.x(), body->getLinearVelocity().y(), v.z()));
+            if (body->getInvMass() > 0)
+                body->setLinearVelocity(btVector3(v.x(), body->getLinearVelocity().y(), v.z()));
         }
         world_.stepSimulation(kDt, 0, kDt);
     }
@@ -193,8 +194,10 @@ struct Blocks {
     void Report(benchmark::State& state) const {
         auto put = [&](const char* name, const std::vector<double>& v) {
             state.counters[std::string(name) + "_us"] = Median(v);
-            state.counters[std::string(name) + "_lo"] = v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-            state.counters[std::string(name) + "_hi"] = v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+            state.counters[std::string(name) + "_lo"] =
+                v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+            state.counters[std::string(name) + "_hi"] =
+                v.empty() ? 0 : *std::max_element(v.begin(), v.end());
         };
         put("frame", frame);
         put("bare", bare);
@@ -238,7 +241,12 @@ void BM_WholeBattleFrame(benchmark::State& state) {
         double(g.render->stats().visibleRenderers + g.render->stats().culledRenderers);
 }
 // 1: prepared (the default headless renderer with a screenshot asked), 0: null.
-BENCHMARK(BM_WholeBattleFrame)->ArgName("prepared")->Arg(1)->Arg(0)->Iterations(24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeBattleFrame)
+    ->ArgName("prepared")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(24)
+    ->Unit(benchmark::kMillisecond);
 
 // The same frame drawn and waited for, real time per frame.
 void BM_WholeBattleFrameDrawn(benchmark::State& state) {
@@ -259,8 +267,10 @@ void BM_WholeBattleFrameDrawn(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["frame_ms"] = Median(blocks);
-    state.counters["frame_lo"] = blocks.empty() ? 0 : *std::min_element(blocks.begin(), blocks.end());
-    state.counters["frame_hi"] = blocks.empty() ? 0 : *std::max_element(blocks.begin(), blocks.end());
+    state.counters["frame_lo"] =
+        blocks.empty() ? 0 : *std::min_element(blocks.begin(), blocks.end());
+    state.counters["frame_hi"] =
+        blocks.empty() ? 0 : *std::max_element(blocks.begin(), blocks.end());
     state.counters["draw_calls"] = double(g.render->stats().drawCalls);
     state.counters["triangles"] = double(g.render->stats().triangles);
 }

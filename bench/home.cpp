@@ -18,10 +18,10 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
-#include "services/QVServices.h"
-#include "services/SettingManager.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/UI.h"
+#include "services/QVServices.h"
+#include "services/SettingManager.h"
 
 #include "BenchData.h"
 

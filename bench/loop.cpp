@@ -32,11 +32,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
-#include <vector>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 

@@ -92,7 +92,12 @@ void BM_EngineStep(benchmark::State& state) {
     for (auto _ : state) world.FixedStep(kDt);
     state.counters["overlaps"] = double(world.OverlapCount());
 }
-BENCHMARK(BM_EngineStep)->ArgName("bodies")->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineStep)
+    ->ArgName("bodies")
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(800)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_BareBulletStep(benchmark::State& state) {
     Layout layout(int(state.range(0)));

@@ -40,7 +40,8 @@ BENCHMARK(BM_PlayEffectThrottled);
 void BM_PlayEffectLoopRestart(benchmark::State& state) {
     tfbench::ServicesHub s;
     s.hub->qvConfig->SoundEffect = true;
-    for (auto _ : state) s.hub->soundManager->PlayEffect("Drive", {.loop = true, .key = "-7", .delta = 0.f});
+    for (auto _ : state)
+        s.hub->soundManager->PlayEffect("Drive", {.loop = true, .key = "-7", .delta = 0.f});
 }
 BENCHMARK(BM_PlayEffectLoopRestart);
 

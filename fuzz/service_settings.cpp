@@ -5,11 +5,11 @@
 #include "platform/core/Application.h"
 #include "platform/sdk/ServiceSettings.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 std::string& DataDir() {
@@ -20,7 +20,8 @@ std::string& DataDir() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     tffuzz::Quiet();
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tf_fuzz_settings_XXXXXX").string();
+    std::string tmpl =
+        (std::filesystem::temp_directory_path() / "tf_fuzz_settings_XXXXXX").string();
     if (!mkdtemp(tmpl.data())) std::abort();
     DataDir() = tmpl;
     platform::Application::SetDataDir(tmpl);

@@ -80,7 +80,8 @@ inline GameRun RunGame(const std::string& args, const std::string& workDir = "")
     // and then that tracer itself crashes (the software rasteriser leaves thirty
     // threads). That is the tool failing, not a finding about the game: run once more.
     // A leak or any other report still fails.
-    if (r.status != 0 && r.output.find("LeakSanitizer has encountered a fatal error") != std::string::npos) {
+    if (r.status != 0 &&
+        r.output.find("LeakSanitizer has encountered a fatal error") != std::string::npos) {
         std::fprintf(stderr, "RunGame: the leak checker itself failed; running the game again\n");
         r = RunGameOnce(args, workDir);
     }

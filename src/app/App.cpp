@@ -178,8 +178,8 @@ int RunApp(const AppOptions& o) {
             // one, no frame drawn on purpose): no GL context at all. Such a run is pure
             // simulation (balance runs, the bot's battles), and a context it never drew
             // with cost half again its CPU and five times its memory.
-            const bool picture = !o.screenshot.empty() || !o.script.empty() || o.drawEveryFrame ||
-                                 o.finishEachFrame;
+            const bool picture =
+                !o.screenshot.empty() || !o.script.empty() || o.drawEveryFrame || o.finishEachFrame;
             rs.backend = !headless ? RenderBackendKind::Window
                          : picture ? RenderBackendKind::Offscreen
                                    : RenderBackendKind::Null;
@@ -295,10 +295,11 @@ int RunApp(const AppOptions& o) {
         if (headless && render.backend() != RenderBackendKind::Null) {
             const auto gpu = render.gpuBytes();
             const double mib = 1024.0 * 1024.0;
-            std::printf("tankfoundry: gpu memory %.1f MiB (buffers %.1f, textures %.1f, render "
-                        "targets %.1f)\n",
-                        double(gpu.total()) / mib, double(gpu.buffers) / mib,
-                        double(gpu.textures) / mib, double(gpu.targets) / mib);
+            std::printf(
+                "tankfoundry: gpu memory %.1f MiB (buffers %.1f, textures %.1f, render "
+                "targets %.1f)\n",
+                double(gpu.total()) / mib, double(gpu.buffers) / mib, double(gpu.textures) / mib,
+                double(gpu.targets) / mib);
         }
         scene.Quit();
         framesDrawn = render.framesDrawn();

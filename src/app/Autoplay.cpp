@@ -19,7 +19,9 @@ namespace {
 
 constexpr float kResultLook = 2.f;  // s on a result screen before next / retry
 
-Game* TheGame() { return QVBehaviour::GAME.get(); }
+Game* TheGame() {
+    return QVBehaviour::GAME.get();
+}
 
 }  // namespace
 
@@ -34,11 +36,18 @@ void Autoplay::Update(InputSystem& input, float realDt) {
     Phase p = Phase::Other;
     if (g) {
         switch (g->state()) {
-        case Game::States::Home: p = Phase::Home; break;
-        case Game::States::Playing: p = Phase::Playing; break;
-        case Game::States::Win:
-        case Game::States::Lose: p = Phase::Result; break;
-        default: break;
+            case Game::States::Home:
+                p = Phase::Home;
+                break;
+            case Game::States::Playing:
+                p = Phase::Playing;
+                break;
+            case Game::States::Win:
+            case Game::States::Lose:
+                p = Phase::Result;
+                break;
+            default:
+                break;
         }
     }
     if (p != phase_) _EnterPhase(p, scene);
@@ -51,10 +60,17 @@ void Autoplay::Update(InputSystem& input, float realDt) {
         if (nodes_.Press(scene, "bCloseAd")) return;
     }
     switch (phase_) {
-    case Phase::Home: home_.Update(input, realDt, phaseTime_); break;
-    case Phase::Playing: pilot_.Update(scene, realDt); break;
-    case Phase::Result: _Result(scene, realDt); break;
-    case Phase::Other: break;
+        case Phase::Home:
+            home_.Update(input, realDt, phaseTime_);
+            break;
+        case Phase::Playing:
+            pilot_.Update(scene, realDt);
+            break;
+        case Phase::Result:
+            _Result(scene, realDt);
+            break;
+        case Phase::Other:
+            break;
     }
 }
 
@@ -81,9 +97,10 @@ void Autoplay::_BattleOver(bool won) {
     Player* pl = QVBehaviour::PLAYER.get();
     float hp = pl ? std::max(0.f, pl->currentHealth) : 0.f;
     float maxHp = pl ? pl->maxHealth : 0.f;
-    std::string line = fmt::format("battle {} level {} {} {:.1f} s destroyed {}/{} hp {:.0f}/{:.0f} blind {:.0f} s",
-                                   battles_, pilot_.level(), won ? "won" : "lost", pilot_.battleTime(),
-                                   destroyed, pilot_.enemiesAtStart(), hp, maxHp, pilot_.blindTime());
+    std::string line = fmt::format(
+        "battle {} level {} {} {:.1f} s destroyed {}/{} hp {:.0f}/{:.0f} blind {:.0f} s", battles_,
+        pilot_.level(), won ? "won" : "lost", pilot_.battleTime(), destroyed,
+        pilot_.enemiesAtStart(), hp, maxHp, pilot_.blindTime());
     Log::Info("Autoplay", "{}", line);
     std::printf("autoplay: %s\n", line.c_str());
     std::fflush(stdout);

@@ -37,8 +37,8 @@ namespace app {
 class Autoplay : public platform::InputSource {
 public:
     struct Settings {
-        int battles = 0;      // quit after this many battles (0: play on)
-        uint64_t seed = 1;    // the bot's own choices (the game's random source stays untouched)
+        int battles = 0;    // quit after this many battles (0: play on)
+        uint64_t seed = 1;  // the bot's own choices (the game's random source stays untouched)
         // > 1: on the first home screen the bot is handed the parts that winning levels
         // 1 .. rewardsBefore - 1 would have given (two tier-0 parts and one reward part each).
         int rewardsBefore = 0;

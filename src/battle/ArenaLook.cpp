@@ -16,7 +16,8 @@ DirectionalLight* Sun(Scene& s) {
 
 void ArenaLook::Awake() {
     QVBehaviour::Awake();
-    if (GAME) GAME->onStateChange.Subscribe(*this, [this](Game::States s) { OnStateChange(int(s)); });
+    if (GAME)
+        GAME->onStateChange.Subscribe(*this, [this](Game::States s) { OnStateChange(int(s)); });
 }
 
 void ArenaLook::OnStateChange(int state) {

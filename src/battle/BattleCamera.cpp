@@ -71,10 +71,10 @@ void BattleCamera::Frame(float& fov, float& shiftY) const {
     const float yTank = yBottom + kTankHeight * (yTop - yBottom);
 
     // Narrow screens open the view until it shows kMinHorizontalFov across.
-    const float minFov = std::clamp(
-        glm::degrees(2.f * std::atan(std::tan(glm::radians(kMinHorizontalFov) * 0.5f) /
-                                     std::max(pose.aspect, 0.05f))),
-        kMinFov, kMaxFov);
+    const float minFov =
+        std::clamp(glm::degrees(2.f * std::atan(std::tan(glm::radians(kMinHorizontalFov) * 0.5f) /
+                                                std::max(pose.aspect, 0.05f))),
+                   kMinFov, kMaxFov);
 
     const vec3 tank = Local(pose, player->node().position() + vec3(0, kTankPoint, 0));
     if (tank.z < 0.5f) {  // the rig is not behind the tank (yet)

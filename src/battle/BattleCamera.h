@@ -34,12 +34,12 @@ struct OpenArea {
 
 class BattleCamera : public QVBehaviour {
 public:
-    static constexpr float kMinFov = 50.f;             // vertical, degrees
-    static constexpr float kMaxFov = 80.f;             // vertical, degrees
-    static constexpr float kMinHorizontalFov = 34.f;   // degrees across the screen
-    static constexpr float kTankHeight = 0.25f;        // of the open area, from its bottom
-    static constexpr int kFramedEnemies = 2;           // the nearest ones in front
-    static constexpr float kEaseRate = 2.5f;           // per second (exponential)
+    static constexpr float kMinFov = 50.f;            // vertical, degrees
+    static constexpr float kMaxFov = 80.f;            // vertical, degrees
+    static constexpr float kMinHorizontalFov = 34.f;  // degrees across the screen
+    static constexpr float kTankHeight = 0.25f;       // of the open area, from its bottom
+    static constexpr int kFramedEnemies = 2;          // the nearest ones in front
+    static constexpr float kEaseRate = 2.5f;          // per second (exponential)
 
     Ref<platform::VirtualCamera> view;  // the battle's virtual camera (Cam::CamBase)
     Ref<platform::Camera> camera;       // the camera it drives (aspect)

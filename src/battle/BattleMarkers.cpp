@@ -45,8 +45,9 @@ ui::Image* BattleMarkers::_Arrow(size_t i) {
     while (_markers.size() <= i) _markers.push_back({});
     Marker& m = _markers[i];
     if (!m.arrow && arrowParent) {
-        ui::Image* img = ui::CreateImage(arrowParent.get(), "EnemyArrow",
-                                         ui::RectDef::At({0, 0}, vec2(kArrowSize)), ui::Sprite::Arrow());
+        ui::Image* img =
+            ui::CreateImage(arrowParent.get(), "EnemyArrow",
+                            ui::RectDef::At({0, 0}, vec2(kArrowSize)), ui::Sprite::Arrow());
         img->raycastTarget = false;
         img->shadowRadius = 0.f;
         img->rectTransform()->pivot = {0.5f, 0.5f};
@@ -102,7 +103,8 @@ bool BattleMarkers::_KeepInside(EnemyTank& e, float screenWidth) {
     // What the label draws across, in its canvas units: the name as laid out (never
     // wider than its rectangle) with its outline, or the life bar under it (240).
     const float nameWidth =
-        std::min(text->preferredSize().x * text->usedSize() / std::max(text->fontSize, 1.f), rt->sizeDelta.x) +
+        std::min(text->preferredSize().x * text->usedSize() / std::max(text->fontSize, 1.f),
+                 rt->sizeDelta.x) +
         2.f * text->outlineWidth;
     const float halfWorld = std::max(nameWidth, 240.f) * 0.5f * face->lossyScale().x;
     const vec3 right = camera->node().right();
@@ -111,10 +113,13 @@ bool BattleMarkers::_KeepInside(EnemyTank& e, float screenWidth) {
     const float halfPx = r.x - c.x;
     if (c.z <= 0.f || r.z <= 0.f || halfPx <= 1e-3f) return tankAcross;
     float shiftPx = 0.f;
-    if (c.x - halfPx < kLabelEdgeMargin) shiftPx = kLabelEdgeMargin - (c.x - halfPx);
-    else if (c.x + halfPx > screenWidth - kLabelEdgeMargin) shiftPx = screenWidth - kLabelEdgeMargin - (c.x + halfPx);
+    if (c.x - halfPx < kLabelEdgeMargin)
+        shiftPx = kLabelEdgeMargin - (c.x - halfPx);
+    else if (c.x + halfPx > screenWidth - kLabelEdgeMargin)
+        shiftPx = screenWidth - kLabelEdgeMargin - (c.x + halfPx);
     shiftPx = std::clamp(shiftPx, -halfPx, halfPx);
-    if (shiftPx != 0.f) label.SetPosition(label.position() + right * (shiftPx / halfPx * halfWorld));
+    if (shiftPx != 0.f)
+        label.SetPosition(label.position() + right * (shiftPx / halfPx * halfWorld));
     return tankAcross;
 }
 
@@ -140,7 +145,8 @@ void BattleMarkers::_PlaceLabels(Map& map, bool playing, float areaTop, float k)
 
 ui::Image* BattleMarkers::ArrowOf(const EnemyTank& enemy) const {
     for (const auto& m : _markers)
-        if (m.enemy.get() == &enemy && m.arrow && m.arrow->node().activeSelf()) return m.arrow.get();
+        if (m.enemy.get() == &enemy && m.arrow && m.arrow->node().activeSelf())
+            return m.arrow.get();
     return nullptr;
 }
 
@@ -173,7 +179,8 @@ void BattleMarkers::LateUpdate() {
         auto* e = n->GetComponent<EnemyTank>();
         if (!e || e->_dead) continue;
         const vec3 s = view->ToScreen(n->position() + vec3(0, 1.f, 0));
-        const bool inside = s.z > 0.f && s.x >= 0.f && s.x <= px.x && s.y >= area.bottom && s.y <= area.top;
+        const bool inside =
+            s.z > 0.f && s.x >= 0.f && s.x <= px.x && s.y >= area.bottom && s.y <= area.top;
         if (inside) continue;
         vec2 dir = vec2(s.x, s.y) - tank;
         if (s.z <= 0.f) dir = -dir;  // behind the camera: the picture is mirrored
@@ -186,7 +193,8 @@ void BattleMarkers::LateUpdate() {
         const vec2 at = ExitPoint(tank, dir, lo, hi);
         arrow->node().SetActive(true);
         arrow->rectTransform()->SetAnchoredPosition(at / scale);
-        arrow->node().SetLocalEulerAngles({0.f, 0.f, glm::degrees(std::atan2(dir.y, dir.x)) - 90.f});
+        arrow->node().SetLocalEulerAngles(
+            {0.f, 0.f, glm::degrees(std::atan2(dir.y, dir.x)) - 90.f});
         const float health = e->maxHp > 0.f ? std::clamp(e->currentHp / e->maxHp, 0.f, 1.f) : 0.f;
         arrow->color = MenuGame::HealthColor(health);
     }

@@ -33,15 +33,15 @@ class Map;
 
 class BattleMarkers : public QVBehaviour {
 public:
-    static constexpr float kArrowSize = 84.f;     // canvas units
-    static constexpr float kArrowInset = 60.f;    // canvas units inside the open area
+    static constexpr float kArrowSize = 84.f;      // canvas units
+    static constexpr float kArrowInset = 60.f;     // canvas units inside the open area
     static constexpr float kLabelFadeRate = 12.f;  // per second
     static constexpr float kMinLabelPx = 17.f;     // a name's letters on screen, pixels
     static constexpr float kMaxLabelGrowth = 2.5f;
     static constexpr float kLabelEdgeMargin = 6.f;  // pixels kept free at the screen's sides
 
     Ref<platform::Camera> camera;
-    Ref<BattleCamera> view;          // its open area
+    Ref<BattleCamera> view;           // its open area
     Ref<platform::Node> arrowParent;  // a node on the battle overlay's canvas
     Ref<platform::Node> ring;         // under the player's tank
 

@@ -19,7 +19,7 @@ public:
 
     TypeBullet _typeBullet = TypeBullet::explosive;  // set in the shot template
     bool _enemyTouched = false;                      // a damageable was hit
-    int _layerGround = 0;  // the Ground layer's number (not a one-bit mask)
+    int _layerGround = 0;     // the Ground layer's number (not a one-bit mask)
     bool _onceTouch = false;  // the hit has been processed
     float damage = 0;         // set by Player::Shoot
 

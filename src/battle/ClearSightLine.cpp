@@ -118,13 +118,15 @@ void ClearSightLine::LateUpdate() {
     vec3 along = low - eye;
     along.y = 0.f;
     along = glm::length(along) > 1e-4f ? glm::normalize(along) * 0.9f : vec3(0.f);
-    const vec3 ends[6] = {low, low + vec3(0, 0.8f, 0), low + side, low - side, low - along, low + along};
+    const vec3 ends[6] = {low,        low + vec3(0, 0.8f, 0), low + side, low - side, low - along,
+                          low + along};
     const float k = 1.f - std::exp(-kFadeRate * Time::deltaTime());
     for (auto& p : _pieces) {
         if (!p.root) continue;
         bool blocking = false;
         bool close = false;
-        for (const vec3& end : ends) close = close || SegmentDistance(p.root->position(), eye, end) <= p.reach;
+        for (const vec3& end : ends)
+            close = close || SegmentDistance(p.root->position(), eye, end) <= p.reach;
         for (auto& r : p.renderers) {
             if (!close) break;
             if (!r || !r->mesh || blocking || !r->node().activeInHierarchy()) continue;
@@ -138,7 +140,8 @@ void ClearSightLine::LateUpdate() {
             const glm::mat4 toLocal = r->node().worldToLocal();
             const vec3 a = vec3(toLocal * vec4(eye, 1.f));
             for (const vec3& end : ends) {
-                if (SegmentHitsBox(a, vec3(toLocal * vec4(end, 1.f)), r->mesh->boundsMin, r->mesh->boundsMax)) {
+                if (SegmentHitsBox(a, vec3(toLocal * vec4(end, 1.f)), r->mesh->boundsMin,
+                                   r->mesh->boundsMax)) {
                     blocking = true;
                     break;
                 }

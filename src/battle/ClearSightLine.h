@@ -41,7 +41,7 @@ private:
         // Metres from the root's position that hold every mesh of the piece (also as a
         // felled tree turns about its root): a piece farther from the lines is skipped.
         float reach = 0.f;
-        float fade = 0.f;           // 0: as authored, 1: fully faded
+        float fade = 0.f;  // 0: as authored, 1: fully faded
         bool blocking = false;
     };
     void _Collect(platform::Node& map);

@@ -33,11 +33,17 @@ constexpr BattleSound kHitCartoon{"Jump1", 0.75f, 1.f, 1.f};
 constexpr BattleSound kDeadStandard{"DamageTank", 0.8f, 0.7f, 1.2f};
 constexpr BattleSound kDeadCartoon{"SlowMotion", 0.75f, 1.f, 1.f};
 
-void PlaySound(const BattleSound& standard, const BattleSound& cartoon, Node& tank, float maxDistance) {
+void PlaySound(const BattleSound& standard, const BattleSound& cartoon, Node& tank,
+               float maxDistance) {
     switch (BattleSounds::Current()) {
-    case SoundSet::Standard: BattleSounds::PlaySpatial(standard, tank, maxDistance); break;
-    case SoundSet::Cartoon: BattleSounds::Play(standard, cartoon); break;
-    case SoundSet::None: break;
+        case SoundSet::Standard:
+            BattleSounds::PlaySpatial(standard, tank, maxDistance);
+            break;
+        case SoundSet::Cartoon:
+            BattleSounds::Play(standard, cartoon);
+            break;
+        case SoundSet::None:
+            break;
     }
 }
 
@@ -45,20 +51,32 @@ void PlaySound(const BattleSound& standard, const BattleSound& cartoon, Node& ta
 
 std::pair<int, int> EnemyTank::SetUpRange(int level) {
     switch (level) {
-    case 1: return {0, 2};
-    case 2: return {0, 3};
-    case 3: return {1, 4};
-    case 4: return {2, 4};
-    case 5:
-    case 6: return {3, 5};
-    case 7:
-    case 8: return {2, 6};
-    case 9: return {2, 7};
-    case 10: return {3, 7};
-    case 11: return {4, 8};
-    case 12: return {2, 9};
-    case 13: return {5, 10};
-    default: return {6, 10};
+        case 1:
+            return {0, 2};
+        case 2:
+            return {0, 3};
+        case 3:
+            return {1, 4};
+        case 4:
+            return {2, 4};
+        case 5:
+        case 6:
+            return {3, 5};
+        case 7:
+        case 8:
+            return {2, 6};
+        case 9:
+            return {2, 7};
+        case 10:
+            return {3, 7};
+        case 11:
+            return {4, 8};
+        case 12:
+            return {2, 9};
+        case 13:
+            return {5, 10};
+        default:
+            return {6, 10};
     }
 }
 
@@ -112,7 +130,8 @@ void EnemyTank::InitTank() {
         } else {
             // Bad data: fewer models than the level asks for; the best one there is shows.
             Log::Error("Battle", "{}: part '{}' has no model {}", node().name, parent->name, index);
-            if (parent->childCount() > 0) parent->GetChild(parent->childCount() - 1)->SetActive(true);
+            if (parent->childCount() > 0)
+                parent->GetChild(parent->childCount() - 1)->SetActive(true);
         }
         DestroyInactives(parent);
     }
@@ -154,7 +173,8 @@ void EnemyTank::FixedUpdate() {
         vec3 target = mainTarget->position();
         if (glm::distance(me, target) < kAimRange) {
             vec3 look{target.x - me.x, _topTank->position().y - me.y, target.z - me.z};
-            absoluteRot = Nlerp(absoluteRot, LookRotation(look), Clamp01(topTankrotationSpeed * dt));
+            absoluteRot =
+                Nlerp(absoluteRot, LookRotation(look), Clamp01(topTankrotationSpeed * dt));
             _timerCharge += dt;
             if (_timerCharge > _randomShoot) {
                 ChargeCanon();
@@ -183,7 +203,8 @@ void EnemyTank::_Fire() {
         vfx->GetNPlayVfxCustomParent("SmokeExplosion", muzzle, quat{1, 0, 0, 0}, bin, 5.f);
         BattleFx::MuzzleFlash(*_bulletSpawn);
         BattleFx::CamShakeStrong();
-        Node* shot = vfx->GetNPlayVfxCustomParent("BulletEnemy", muzzle, quat{1, 0, 0, 0}, bin, 5.f);
+        Node* shot =
+            vfx->GetNPlayVfxCustomParent("BulletEnemy", muzzle, quat{1, 0, 0, 0}, bin, 5.f);
         if (shot) {
             if (auto* b = shot->GetComponent<EnemyBullet>()) {
                 shot->SetEulerAngles(_topTank->eulerAngles());
@@ -260,8 +281,8 @@ void EnemyTank::DarkColor(MeshRenderer* renderer, float blinkDuration, bool dead
     for (auto& m : renderer->materials) {
         Tweens::Kill(m.get(), true);
         vec4 c = m->color;
-        Tween::MaterialColor(m.get(), {c.r - kDarkenStep, c.g - kDarkenStep, c.b - kDarkenStep, 1.f},
-                             blinkDuration);
+        Tween::MaterialColor(
+            m.get(), {c.r - kDarkenStep, c.g - kDarkenStep, c.b - kDarkenStep, 1.f}, blinkDuration);
     }
 }
 
@@ -300,13 +321,17 @@ void EnemyTank::JumpLoot(vec3 pos, Node* part) {
         for (int i = 0; i < _parentFXDamage->childCount(); ++i) {
             Node* fx = _parentFXDamage->GetChild(i);
             const PartChoose& to = parts[size_t(Random::Range(0, 4)) % parts.size()];
-            Node* holder = to.parentPart && to.parentPart->childCount() > 0 ? to.parentPart->GetChild(0) : nullptr;
+            Node* holder = to.parentPart && to.parentPart->childCount() > 0
+                               ? to.parentPart->GetChild(0)
+                               : nullptr;
             if (!holder) continue;
             fx->SetParent(holder, false);
             fx->SetLocalPosition({0, 0, 0});
         }
     }
-    Tween::LocalRotate(part, {Random::Range(0.f, 359.f), Random::Range(0.f, 359.f), Random::Range(0.f, 359.f)}, 1.f);
+    Tween::LocalRotate(
+        part, {Random::Range(0.f, 359.f), Random::Range(0.f, 359.f), Random::Range(0.f, 359.f)},
+        1.f);
     Tween::Jump(part, pos, 5.f, 1, 1.f).Ease(Ease::InQuad);
 }
 

@@ -36,15 +36,16 @@ class RoamBehaviour;
 
 class EnemyTank : public QVBehaviour, public ITakeDamage, public IMapEnemy {
 public:
-    static constexpr float kAimRange = 100.f;     // the target is aimed at only closer than this
-    static constexpr float kLongestWait = 5.1f;   // upper bound of the wait between shots
-    static constexpr float kShotDistance = 150.f; // a shot flies this far...
-    static constexpr float kShotTime = 5.f;       // ...in this many seconds
-    static constexpr float kDarkenStep = 0.01875f; // colour lost per surviving hit
-    static constexpr float kNumberHeight = 3.3f;   // a damage number starts this high (m), over the label
+    static constexpr float kAimRange = 100.f;       // the target is aimed at only closer than this
+    static constexpr float kLongestWait = 5.1f;     // upper bound of the wait between shots
+    static constexpr float kShotDistance = 150.f;   // a shot flies this far...
+    static constexpr float kShotTime = 5.f;         // ...in this many seconds
+    static constexpr float kDarkenStep = 0.01875f;  // colour lost per surviving hit
+    static constexpr float kNumberHeight =
+        3.3f;  // a damage number starts this high (m), over the label
 
     // --- set in the scene (the enemy template); stats are added at set-up ---
-    float maxHp = 0;                 // base health, + the models' hp
+    float maxHp = 0;  // base health, + the models' hp
     float currentHp = 0;
     float reloadTimer = 0;           // base + reloadCanonTimer: least wait between shots, s
     float topTankrotationSpeed = 0;  // base + rotationSpeed: turret easing per second
@@ -56,11 +57,11 @@ public:
     Ref<platform::Node> _parentFXDamage;  // children: damage effects (ten or more), inactive
     bool _dead = false;
     Ref<platform::Rigidbody> _rb;
-    float speed = 0;        // base + tankSpeed: driving speed handed to RoamBehaviour
-    bool stopMove = true;   // halt while charging a shot
-    float _timerCharge = 0; // time counted toward the next charge
-    float _randomShoot = 0; // wait before the next charge
-    bool _active = true;    // aiming and firing run; false during a halting charge
+    float speed = 0;               // base + tankSpeed: driving speed handed to RoamBehaviour
+    bool stopMove = true;          // halt while charging a shot
+    float _timerCharge = 0;        // time counted toward the next charge
+    float _randomShoot = 0;        // wait before the next charge
+    bool _active = true;           // aiming and firing run; false during a halting charge
     bool _firstActivation = true;  // aims, fires and takes damage only while true
     std::vector<Ref<platform::Node>> tankList;  // candidate targets
     Ref<platform::Node> mainTarget;

@@ -19,8 +19,8 @@ class ITakeDamage;
 
 class ExplosionImpact : public QVBehaviour {
 public:
-    static constexpr float kRadius = 9.f;       // metres, the grown sphere
-    static constexpr float kGrowTime = 0.05f;   // seconds of game time
+    static constexpr float kRadius = 9.f;      // metres, the grown sphere
+    static constexpr float kGrowTime = 0.05f;  // seconds of game time
     static constexpr float kSafetyLife = 0.05f;
 
     // The direct hit, left out of the area (none for a burst on the floor). Held as

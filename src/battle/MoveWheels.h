@@ -15,9 +15,9 @@ public:
     float scrollSpeed = 360;  // degrees per second
     platform::vec3 OldPosition{0.f};
     platform::vec3 NewPosition{0.f};
-    Ref<platform::Node> MainObject;    // the node whose movement drives the wheels
-    Ref<platform::Node> RotationBase;  // its local forward tells forward from backward
-    std::vector<Ref<platform::Node>> wheelsBase;      // turned about local y
+    Ref<platform::Node> MainObject;               // the node whose movement drives the wheels
+    Ref<platform::Node> RotationBase;             // its local forward tells forward from backward
+    std::vector<Ref<platform::Node>> wheelsBase;  // turned about local y
     std::vector<Ref<platform::Node>> wheelsInversed;  // about local y, the other way
     std::vector<Ref<platform::Node>> wheelsAxeX;      // about local x
 

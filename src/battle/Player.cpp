@@ -35,7 +35,8 @@ vec3 Flat(vec3 v, vec3 fallback) {
 void Player::Awake() {
     QVBehaviour::Awake();
     set_player(this);
-    if (GAME) GAME->onStateChange.Subscribe(*this, [this](Game::States s) { OnStateChange(int(s)); });
+    if (GAME)
+        GAME->onStateChange.Subscribe(*this, [this](Game::States s) { OnStateChange(int(s)); });
 }
 
 void Player::Start() {
@@ -218,7 +219,8 @@ void Player::DamageFX() {
     const float ratio10 = currentHealth / maxHealth * 10.f;
     int r = RoundToEven(double(ratio10));
     if (r < 0 || r > 9) return;
-    for (int i = 0; i <= 9 - r && i < damageFX->childCount(); ++i) damageFX->GetChild(i)->SetActive(true);
+    for (int i = 0; i <= 9 - r && i < damageFX->childCount(); ++i)
+        damageFX->GetChild(i)->SetActive(true);
 }
 
 void Player::StopFX() {
@@ -248,7 +250,8 @@ void Player::OnStateChange(int state) {
 
 void Player::_PlayEngineLoop() {
     if (auto* sm = BattleSounds::Manager())
-        sm->PlayEffect("MoteurTank", {.volume = 0.1f, .pitch = 0.5f, .loop = true, .key = SoundKey()});
+        sm->PlayEffect("MoteurTank",
+                       {.volume = 0.1f, .pitch = 0.5f, .loop = true, .key = SoundKey()});
 }
 
 void Player::ResumeEngineSound() {

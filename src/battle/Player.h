@@ -42,8 +42,8 @@ public:
     Ref<platform::Node> bulletSpawn;        // muzzle point (the tank's spawnBullet)
     platform::Template bullet;              // the player's shot (a Bullet on a body)
     Ref<Tank> currentTank;
-    float t = 0;                            // turret ramp
-    Ref<platform::Node> damageFX;           // children: damage effects, inactive at rest
+    float t = 0;                   // turret ramp
+    Ref<platform::Node> damageFX;  // children: damage effects, inactive at rest
 
     // creation step: base step, PLAYER := this, subscribes to GAME.onStateChange
     void Awake() override;

@@ -23,11 +23,12 @@ std::vector<std::string> Pseudos::Parse(const std::string* text, bool* filled) {
     }
     const bool short_ = int(names.size()) < kSize;
     if (short_) {
-        Log::Warn("Battle", "assets/{}.txt: {} of {} nicknames ({}); the rest are generated",
-                     kPath, names.size(), kSize, text ? "short" : "missing");
+        Log::Warn("Battle", "assets/{}.txt: {} of {} nicknames ({}); the rest are generated", kPath,
+                  names.size(), kSize, text ? "short" : "missing");
         // Generated names look like gamer tags and are numbered from the first one
         // the table lacks, so they never repeat each other.
-        for (int i = int(names.size()); i < kSize; ++i) names.push_back("Tanker" + std::to_string(i));
+        for (int i = int(names.size()); i < kSize; ++i)
+            names.push_back("Tanker" + std::to_string(i));
     }
     if (filled) *filled = short_;
     return names;
@@ -51,9 +52,14 @@ std::string Pseudos::Cut(std::string_view name) {
     size_t i = 0;
     while (i < name.size()) {
         unsigned char c = static_cast<unsigned char>(name[i]);
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        size_t len = c < 0x80           ? 1
+                     : (c >> 5) == 0x6  ? 2
+                     : (c >> 4) == 0xE  ? 3
+                     : (c >> 3) == 0x1E ? 4
+                                        : 1;
         if (i + len > name.size()) len = name.size() - i;
-        const int cost = len == 4 ? 2 : 1;  // a character outside the basic plane is a surrogate pair
+        const int cost =
+            len == 4 ? 2 : 1;  // a character outside the basic plane is a surrogate pair
         if (units + cost > kShownLength) break;
         out.append(name.substr(i, len));
         units += cost;

@@ -18,8 +18,8 @@ namespace Quavel {
 
 class Pseudos {
 public:
-    static constexpr int kSize = 689;            // entries in the table
-    static constexpr int kShownLength = 9;       // UTF-16 code units kept on a label
+    static constexpr int kSize = 689;       // entries in the table
+    static constexpr int kShownLength = 9;  // UTF-16 code units kept on a label
     static constexpr const char* kPath = "Tables/Pseudos";
 
     // The table (loaded on first use; always kSize entries).

@@ -17,10 +17,10 @@ public:
 
     Ref<platform::Node> placeHolder;  // the row's resting position
     Ref<platform::ui::Text> textName;
-    Ref<platform::ui::Text> textRank;  // place number; hidden once the tank is destroyed
-    Ref<platform::Node> iconDeath;     // shown once the tank is destroyed
-    Ref<platform::ui::Image> bgImg;    // the background, the node that slides
-    bool activeInGame = false;         // the row is in use in this battle
+    Ref<platform::ui::Text> textRank;   // place number; hidden once the tank is destroyed
+    Ref<platform::Node> iconDeath;      // shown once the tank is destroyed
+    Ref<platform::ui::Image> bgImg;     // the background, the node that slides
+    bool activeInGame = false;          // the row is in use in this battle
     platform::vec4 originalColor{1.f};  // bgImg's colour when the row was created
 
     // creation step: base step, then captures originalColor

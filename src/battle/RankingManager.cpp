@@ -61,8 +61,8 @@ void RankingManager::SetUpNameList(const std::vector<std::string>& enemyNames,
 
 void RankingManager::SetUpItemList() {
     if (itemRankList.size() < rankNameList.size() && !rowTemplate)
-        Log::Error("Battle", "ranking: {} tanks but {} rows and no row template", rankNameList.size(),
-                   itemRankList.size());
+        Log::Error("Battle", "ranking: {} tanks but {} rows and no row template",
+                   rankNameList.size(), itemRankList.size());
     while (itemRankList.size() < rankNameList.size() && rowTemplate) _AddRow();
     for (size_t i = 0; i < itemRankList.size(); ++i) {
         RankItem* row = itemRankList[i].get();
@@ -121,7 +121,9 @@ void RankingManager::MoveOutScreen(const std::vector<RankItem*>& rows) {
         float scale = _CanvasScale(*row);
         // The slide starts from wherever the row is when its turn comes.
         InvokeCallback(float(i) / 5.f + 0.1f, [bg, scale] {
-            if (bg) Tween::MoveX(bg.get(), bg->position().x + kSlideOut * scale, kSlideTime).Ease(Ease::InOutQuad);
+            if (bg)
+                Tween::MoveX(bg.get(), bg->position().x + kSlideOut * scale, kSlideTime)
+                    .Ease(Ease::InOutQuad);
         });
     }
 }
@@ -134,7 +136,8 @@ void RankingManager::MoveInScreen(const std::vector<RankItem*>& rows) {
         Ref<Node> bg = &row->bgImg->node();
         Ref<Node> home = row->placeHolder;
         InvokeCallback(float(a) / 5.f + 0.1f, [bg, home] {
-            if (bg && home) Tween::MoveX(bg.get(), home->position().x, kSlideTime).Ease(Ease::InOutQuad);
+            if (bg && home)
+                Tween::MoveX(bg.get(), home->position().x, kSlideTime).Ease(Ease::InOutQuad);
         });
     }
 }
@@ -168,7 +171,8 @@ void RankingManager::UpdateRankingList(const std::string& tankName) {
     });
 }
 
-void RankingManager::NameListUpdate(const std::string& tankName, const std::vector<RankItem*>& rows) {
+void RankingManager::NameListUpdate(const std::string& tankName,
+                                    const std::vector<RankItem*>& rows) {
     _CountDeath(tankName);
     _ShowNames(rows);
 }

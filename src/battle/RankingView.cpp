@@ -50,15 +50,16 @@ void RankingView::LateUpdate() {
         const bool isMine = i == mineIndex;
         // With more rows than room, the last place shown is the player's (or the next
         // row in order when the player's is already among the first).
-        const bool show = n <= shown || i < shown - 1 || isMine ||
-                          (i == shown - 1 && mineIndex < shown - 1);
+        const bool show =
+            n <= shown || i < shown - 1 || isMine || (i == shown - 1 && mineIndex < shown - 1);
         if (auto* g = row->node().GetComponent<ui::CanvasGroup>()) g->alpha = show ? 1.f : 0.f;
         if (show) {
             // The row stays where the manager laid it out; its contents (the resting
             // place and the sliding background) move up to the row's slot.
             if (auto* rt = row->node().GetComponent<ui::RectTransform>()) {
                 const float dy = firstRow.y - rowStep * float(slot) - rt->anchoredPosition().y;
-                for (Node* part : {row->placeHolder.get(), row->bgImg ? &row->bgImg->node() : nullptr}) {
+                for (Node* part :
+                     {row->placeHolder.get(), row->bgImg ? &row->bgImg->node() : nullptr}) {
                     auto* prt = part ? part->GetComponent<ui::RectTransform>() : nullptr;
                     if (prt && prt->anchoredPosition().y != dy)
                         prt->SetAnchoredPosition({prt->anchoredPosition().x, dy});

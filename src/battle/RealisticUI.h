@@ -20,13 +20,13 @@ class TankController;
 
 class RealisticUI : public QVBehaviour {
 public:
-    Ref<platform::Node> _joystickBall;          // tilted by the move input
-    Ref<platform::Node> _joystickRotate;        // slid by the turret input
-    Ref<platform::MeshRenderer> _buttonShoot;   // the 3D fire button (one material)
-    Ref<platform::ui::Image> _cbButton;         // reload overlay: 1 after a shot, to 0
-    platform::vec4 baseColorBt{1.f};            // the button's colour, taken on the first frame
-    platform::vec4 baseColorBtIn{1.f};          // scene value; no operation uses it
-    Ref<platform::Node> _realPanel;             // first child of the deck's node
+    Ref<platform::Node> _joystickBall;         // tilted by the move input
+    Ref<platform::Node> _joystickRotate;       // slid by the turret input
+    Ref<platform::MeshRenderer> _buttonShoot;  // the 3D fire button (one material)
+    Ref<platform::ui::Image> _cbButton;        // reload overlay: 1 after a shot, to 0
+    platform::vec4 baseColorBt{1.f};           // the button's colour, taken on the first frame
+    platform::vec4 baseColorBtIn{1.f};         // scene value; no operation uses it
+    Ref<platform::Node> _realPanel;            // first child of the deck's node
     // The 3D deck's root when it lives apart from this node (under the camera): shown
     // and hidden with the controls.
     Ref<platform::Node> deck;

@@ -22,8 +22,8 @@ class RoamBehaviour : public QVBehaviour {
 public:
     Ref<platform::Node> wayPointsParent;         // root of this tank's way points
     std::vector<Ref<platform::Node>> wayPoints;  // the route, built on the first frame
-    bool canRoam = true;       // driving and steering allowed; off during a halting charge
-    int aiTargetIndex = 0;     // index of the current way point
+    bool canRoam = true;    // driving and steering allowed; off during a halting charge
+    int aiTargetIndex = 0;  // index of the current way point
     Ref<platform::Node> aiCurrentTarget;
     float distanceThreshold = 0.35f;  // horizontal metres at which a way point is reached
     Ref<platform::Node> aiSteer;      // moves with the tank; used to find the heading

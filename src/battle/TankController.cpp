@@ -53,8 +53,9 @@ void TankController::MoveJoystickUIHandler() {
     const bool loops = !BattleSounds::LoopsOff();
     if (Deflected(moveJoystick.get()) && Game::IsPlaying()) {
         if (loops && !_moveSound) {
-            if (auto* sm = BattleSounds::Manager()) sm->PlayEffect(
-                    "Drive", {.volume = 0.5f, .pitch = 0.5f, .loop = true, .key = DriveKey()});
+            if (auto* sm = BattleSounds::Manager())
+                sm->PlayEffect("Drive",
+                               {.volume = 0.5f, .pitch = 0.5f, .loop = true, .key = DriveKey()});
             _moveSound = true;
         }
         vec2 d = moveJoystick->Direction();

@@ -52,7 +52,8 @@ void TargetSelect::Sense() {
         if (!c) continue;
         Node* tank = TankOf(*c);
         if (!tank || tank == self) continue;  // its own hull is no target
-        if (std::find(_found.begin(), _found.end(), tank) == _found.end()) _found.emplace_back(tank);
+        if (std::find(_found.begin(), _found.end(), tank) == _found.end())
+            _found.emplace_back(tank);
     }
     Node* entered = nullptr;  // the last one found that was not inside before
     for (auto& t : _found)

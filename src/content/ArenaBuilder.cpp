@@ -136,8 +136,7 @@ bool CheckProps(JsonReader& r, vec2 half) {
         if (!p.Optional("name", text)) return false;
         float v[3];
         if (p.Has("position") && !p.Numbers("position", v, 3, 3, -reach, reach, true)) return false;
-        if (p.Has("rotation") &&
-            !p.Numbers("rotation", v, 3, 3, -kMaxHeading, kMaxHeading, true))
+        if (p.Has("rotation") && !p.Numbers("rotation", v, 3, 3, -kMaxHeading, kMaxHeading, true))
             return false;
         if (p.Has("scale") && !p.Numbers("scale", v, 3, 3, 0.01f, 2.f * kMaxFloor, true))
             return false;
@@ -311,8 +310,8 @@ void BuildFloor(Node* root, const Json& map) {
         d = std::clamp(map["size"][1].get<float>(), 10.f, 400.f);
     }
     vec4 groundColor = Color(map.value("ground", Json()), vec4(0.45f, 0.68f, 0.33f, 1));
-    Node* ground = Prim(root, "Ground", PrimitiveShape::Box, {0, -0.5f, 0}, {}, {w, 1, d},
-                        groundColor);
+    Node* ground =
+        Prim(root, "Ground", PrimitiveShape::Box, {0, -0.5f, 0}, {}, {w, 1, d}, groundColor);
     ground->tag = std::string(Quavel::Tags::Ground);
     ground->layer = Quavel::GameLayers::kGround;
     ground->AddComponent<BoxCollider>();

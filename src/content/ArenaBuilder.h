@@ -39,10 +39,10 @@ inline constexpr platform::vec3 kArenaOffset{0.f, 0.f, 600.f};
 
 // One enemy of a map as the data places it.
 struct EnemySpawn {
-    int index = 0;           // in the map's list
-    platform::vec3 position{0.f};  // in the arena's frame, as are the way points
-    float heading = 0;       // degrees about y
-    int difficulty = 0;      // the map's difficulty
+    int index = 0;                          // in the map's list
+    platform::vec3 position{0.f};           // in the arena's frame, as are the way points
+    float heading = 0;                      // degrees about y
+    int difficulty = 0;                     // the map's difficulty
     std::vector<platform::vec3> wayPoints;  // the route; the first is the root
 };
 

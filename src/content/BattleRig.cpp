@@ -8,9 +8,9 @@
 #include "battle/BattleMarkers.h"
 #include "battle/Bullet.h"
 #include "battle/ClearSightLine.h"
+#include "battle/ExplosionImpact.h"
 #include "battle/FloatingNumber.h"
 #include "battle/LookAtCam.h"
-#include "battle/ExplosionImpact.h"
 #include "battle/Player.h"
 #include "battle/RealisticUI.h"
 #include "battle/TankController.h"
@@ -28,8 +28,8 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/SpriteRenderer.h"
-#include "platform/render/VirtualCamera.h"
 #include "platform/render/TrailRenderer.h"
+#include "platform/render/VirtualCamera.h"
 #include "platform/ui/Widgets.h"
 
 namespace content {
@@ -118,23 +118,24 @@ Node* BuildAimLine(Node& player) {
 
 const Template& DamageNumberTemplate() {
     // A number on a world canvas that faces the camera; FloatingNumber lifts and fades it.
-    static const Template t{"DamageNumber", [](Node& root) {
-        Scene& s = root.scene();
-        root.AddComponent<LookAtCam>();
-        Node* face = s.CreateNode("Face", &root);
-        face->layer = ui::kUILayer;
-        face->SetLocalEulerAngles({0, 180, 0});
-        face->SetLocalScale(vec3(0.012f));
-        face->AddComponent<ui::RectTransform>()->sizeDelta = {260, 110};
-        face->AddComponent<ui::Canvas>()->renderMode = ui::RenderMode::World;
-        ui::Text* text = ui::CreateText(face, "Value", ui::RectDef::Stretch(), "", 96.f);
-        text->fontStyle = ui::FontStyle::Bold;
-        text->outlineWidth = 8.f;
-        text->outlineColor = {0.05f, 0.03f, 0.02f, 0.95f};
-        text->wrap = false;
-        text->raycastTarget = false;
-        root.AddComponent<FloatingNumber>()->text = text;
-    }};
+    static const Template t{
+        "DamageNumber", [](Node& root) {
+            Scene& s = root.scene();
+            root.AddComponent<LookAtCam>();
+            Node* face = s.CreateNode("Face", &root);
+            face->layer = ui::kUILayer;
+            face->SetLocalEulerAngles({0, 180, 0});
+            face->SetLocalScale(vec3(0.012f));
+            face->AddComponent<ui::RectTransform>()->sizeDelta = {260, 110};
+            face->AddComponent<ui::Canvas>()->renderMode = ui::RenderMode::World;
+            ui::Text* text = ui::CreateText(face, "Value", ui::RectDef::Stretch(), "", 96.f);
+            text->fontStyle = ui::FontStyle::Bold;
+            text->outlineWidth = 8.f;
+            text->outlineColor = {0.05f, 0.03f, 0.02f, 0.95f};
+            text->wrap = false;
+            text->raycastTarget = false;
+            root.AddComponent<FloatingNumber>()->text = text;
+        }};
     return t;
 }
 
@@ -218,12 +219,14 @@ TankController* BuildBattleControls(Node& parent) {
     controller->realisticUI = deck;
     // The player's name, low between the sticks, on a dark pill narrow enough to
     // leave a gap to both sticks on the narrowest canvas (1248 units wide).
-    ui::Image* plate = ui::CreatePanel(controls, "NamePlate",
-                                       ui::RectDef::At({0.5f, 0}, {kNamePlateWidth, 70}, {0, kStickMargin.y + 40.f}),
-                                       {0.07f, 0.08f, 0.12f, 0.6f});
+    ui::Image* plate = ui::CreatePanel(
+        controls, "NamePlate",
+        ui::RectDef::At({0.5f, 0}, {kNamePlateWidth, 70}, {0, kStickMargin.y + 40.f}),
+        {0.07f, 0.08f, 0.12f, 0.6f});
     plate->raycastTarget = false;
     plate->shadow = false;
-    ui::Text* name = ui::CreateText(&plate->node(), "textName", ui::RectDef::Stretch(8.f), "", 40.f);
+    ui::Text* name =
+        ui::CreateText(&plate->node(), "textName", ui::RectDef::Stretch(8.f), "", 40.f);
     name->fontStyle = ui::FontStyle::Bold;
     name->wrap = false;
     name->bestFit = true;
@@ -234,39 +237,39 @@ TankController* BuildBattleControls(Node& parent) {
 }
 
 const Template& PlayerShotTemplate() {
-    static const Template t{"Bullet", [](Node& root) {
-                                Scene& s = root.scene();
-                                root.tag = std::string(Quavel::Tags::Bullet);
-                                auto* rb = root.AddComponent<Rigidbody>();
-                                rb->SetMass(kShotMass);
-                                rb->SetUseGravity(false);
-                                auto* sphere = root.AddComponent<SphereCollider>();
-                                sphere->SetRadius(0.35f);
-                                sphere->SetIsTrigger(true);
-                                root.AddComponent<Bullet>()->_typeBullet = TypeBullet::explosive;
-                                // A bright tracer: a glowing shell, a white-hot core
-                                // trail and a wider golden one, a few metres long.
-                                Node* look = s.CreateNode("Shell", &root);
-                                look->SetLocalScale(vec3(0.5f));
-                                auto* r = look->AddComponent<MeshRenderer>();
-                                r->mesh = Mesh::Primitive(PrimitiveShape::Sphere, 10);
-                                r->material()->color = {1.f, 0.95f, 0.6f, 1.f};
-                                r->material()->emissive = 1.f;
-                                auto* trail = look->AddComponent<TrailRenderer>();
-                                trail->time = 0.3f;
-                                trail->startWidth = 0.7f;
-                                trail->minVertexDistance = 0.1f;
-                                trail->blend = BlendMode::Additive;
-                                trail->colorGradient = Gradient::Between({1.f, 0.8f, 0.3f, 1.f},
-                                                                         {1.f, 0.35f, 0.05f, 0.f});
-                                Node* core = s.CreateNode("Core", look);
-                                auto* hot = core->AddComponent<TrailRenderer>();
-                                hot->time = 0.14f;
-                                hot->startWidth = 0.28f;
-                                hot->blend = BlendMode::Additive;
-                                hot->colorGradient = Gradient::Between({1.f, 1.f, 0.95f, 1.f},
-                                                                       {1.f, 0.9f, 0.6f, 0.f});
-                            }};
+    static const Template t{
+        "Bullet", [](Node& root) {
+            Scene& s = root.scene();
+            root.tag = std::string(Quavel::Tags::Bullet);
+            auto* rb = root.AddComponent<Rigidbody>();
+            rb->SetMass(kShotMass);
+            rb->SetUseGravity(false);
+            auto* sphere = root.AddComponent<SphereCollider>();
+            sphere->SetRadius(0.35f);
+            sphere->SetIsTrigger(true);
+            root.AddComponent<Bullet>()->_typeBullet = TypeBullet::explosive;
+            // A bright tracer: a glowing shell, a white-hot core
+            // trail and a wider golden one, a few metres long.
+            Node* look = s.CreateNode("Shell", &root);
+            look->SetLocalScale(vec3(0.5f));
+            auto* r = look->AddComponent<MeshRenderer>();
+            r->mesh = Mesh::Primitive(PrimitiveShape::Sphere, 10);
+            r->material()->color = {1.f, 0.95f, 0.6f, 1.f};
+            r->material()->emissive = 1.f;
+            auto* trail = look->AddComponent<TrailRenderer>();
+            trail->time = 0.3f;
+            trail->startWidth = 0.7f;
+            trail->minVertexDistance = 0.1f;
+            trail->blend = BlendMode::Additive;
+            trail->colorGradient =
+                Gradient::Between({1.f, 0.8f, 0.3f, 1.f}, {1.f, 0.35f, 0.05f, 0.f});
+            Node* core = s.CreateNode("Core", look);
+            auto* hot = core->AddComponent<TrailRenderer>();
+            hot->time = 0.14f;
+            hot->startWidth = 0.28f;
+            hot->blend = BlendMode::Additive;
+            hot->colorGradient = Gradient::Between({1.f, 1.f, 0.95f, 1.f}, {1.f, 0.9f, 0.6f, 0.f});
+        }};
     return t;
 }
 
@@ -291,7 +294,8 @@ void BuildBattleView(Scene& scene, MenuGame& menu, TankController& controls) {
     auto* view = node->AddComponent<BattleCamera>();
     view->camera = cam;
     if (rig) view->view = rig->CamBase;
-    if (Node* band = menu.node().Find("TopBand")) view->topBand = band->GetComponent<ui::RectTransform>();
+    if (Node* band = menu.node().Find("TopBand"))
+        view->topBand = band->GetComponent<ui::RectTransform>();
     for (ui::Joystick* stick : {controls.moveJoystick.get(), controls.rotateJoystick.get()})
         if (stick) view->bottomWidgets.emplace_back(stick->GetComponent<ui::RectTransform>());
     auto* sight = node->AddComponent<ClearSightLine>();

@@ -41,7 +41,8 @@ void RigPlayer(Quavel::Player& player);
 Quavel::TankController* BuildBattleControls(platform::Node& parent);
 // The battle's view: the framing camera, the scenery that fades out of the line of
 // sight, the edge arrows, the ring's visibility (node "BattleView").
-void BuildBattleView(platform::Scene& scene, Quavel::MenuGame& menu, Quavel::TankController& controls);
+void BuildBattleView(platform::Scene& scene, Quavel::MenuGame& menu,
+                     Quavel::TankController& controls);
 
 // Rigs PLAYER (body, collider, tag, shot, damage effects), adds the explosion area to
 // the effects catalogue, builds the controls under GAME->menuGame->controls, and

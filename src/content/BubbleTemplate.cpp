@@ -1,8 +1,8 @@
 #include "content/BubbleTemplate.h"
 
 #include "merge/BaseBubble.h"
-#include "merge/SO_MergeDatas.h"
 #include "merge/BubbleOfferLabel.h"
+#include "merge/SO_MergeDatas.h"
 #include "merge/TierLabel.h"
 #include "platform/render/BlobShadow.h"
 #include "platform/render/Material.h"

@@ -2,9 +2,9 @@
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Widgets.h"
-#include "services/QVManager.h"
-#include "services/I18nManager.h"
 #include "services/GdprManager.h"
+#include "services/I18nManager.h"
+#include "services/QVManager.h"
 
 namespace content {
 
@@ -26,8 +26,7 @@ Text* Label(Node* parent, const char* name, const RectDef& rect, const char* key
     return t;
 }
 
-Button* Action(Node* parent, const char* name, const RectDef& rect, const char* key,
-               bool primary) {
+Button* Action(Node* parent, const char* name, const RectDef& rect, const char* key, bool primary) {
     Button* b = CreateButton(parent, name, rect, key,
                              primary ? Theme::Default().primary : Theme::Default().secondary);
     if (Node* label = b->node().Find("Label")) {
@@ -50,18 +49,21 @@ Button* Action(Node* parent, const char* name, const RectDef& rect, const char* 
 // step's few lines in a large empty card): its title and text from the top, its two
 // buttons at the bottom (the main one on the right). Canvas units, from the top edge.
 constexpr float kPanelWidth = 1040.f;
-constexpr float kTitleTop = 100.f;      // the title's 150-unit line
+constexpr float kTitleTop = 100.f;  // the title's 150-unit line
 constexpr float kTextTop = 270.f;
-constexpr float kButtonsBand = 300.f;   // the buttons (90 over the bottom, 170 tall) and a gap
+constexpr float kButtonsBand = 300.f;  // the buttons (90 over the bottom, 170 tall) and a gap
 
 Node* Step(Node* content, GdprManager& g, const char* name, const char* title, const char* text,
            float textHeight, float panelHeight) {
-    Image* panel = CreatePanel(content, name, RectDef::At({0.5f, 0.5f}, {kPanelWidth, panelHeight}), kPanel);
+    Image* panel =
+        CreatePanel(content, name, RectDef::At({0.5f, 0.5f}, {kPanelWidth, panelHeight}), kPanel);
     Node* step = &panel->node();
-    Text* t = Label(step, "Title", RectDef::At({0.5f, 1.f}, {900, 150}, {0, -kTitleTop}), title, 88.f);
+    Text* t =
+        Label(step, "Title", RectDef::At({0.5f, 1.f}, {900, 150}, {0, -kTitleTop}), title, 88.f);
     t->fontStyle = FontStyle::Bold;
     t->wrap = false;
-    Text* body = Label(step, "Text", RectDef::At({0.5f, 1.f}, {900, textHeight}, {0, -kTextTop}), text, 54.f);
+    Text* body = Label(step, "Text", RectDef::At({0.5f, 1.f}, {900, textHeight}, {0, -kTextTop}),
+                       text, 54.f);
     g.texts.push_back(body);
     return step;
 }
@@ -69,8 +71,8 @@ Node* Step(Node* content, GdprManager& g, const char* name, const char* title, c
 // A consent switch row: white, its dark label on the left, the check box on the right.
 Toggle* ChoiceRow(Node* parent, const char* name, const char* key, float y) {
     Image* row = CreatePanel(parent, name, RectDef::At({0.5f, 1.f}, {900, 170}, {0, y}), vec4(1.f));
-    Text* t = Label(&row->node(), "Label", RectDef::At({0.f, 0.5f}, {640, 130}, {50, 0}), key,
-                    60.f, kDark);
+    Text* t = Label(&row->node(), "Label", RectDef::At({0.f, 0.5f}, {640, 130}, {50, 0}), key, 60.f,
+                    kDark);
     t->fontStyle = FontStyle::Bold;
     t->alignment = TextAnchor::MiddleLeft;
     t->wrap = false;
@@ -103,11 +105,13 @@ void BuildConsentPanel(Node& node, GdprManager& g) {
 
     // The partners' grid under a short text; the panel grows as buttons are placed.
     constexpr float kS2Text = 240.f, kGridTop = kTextTop + kS2Text + 20.f;
-    Node* s2 = Step(content, g, "Step2", "gdpr_s2_title", "gdpr_s2_text", kS2Text, kGridTop + kButtonsBand);
+    Node* s2 = Step(content, g, "Step2", "gdpr_s2_title", "gdpr_s2_text", kS2Text,
+                    kGridTop + kButtonsBand);
     g.bS2Next = Action(s2, "bS2Next", left, "gdpr_choose", false);
     g.bS2Accept = Action(s2, "bS2Accept", right, "gdpr_accept", true);
     // The partners: two columns of buttons, filled in list order.
-    g.gridPrivacies = CreateUINode(s2, "gridPrivacies", RectDef::At({0.5f, 1.f}, {960, 100}, {0, -kGridTop}));
+    g.gridPrivacies =
+        CreateUINode(s2, "gridPrivacies", RectDef::At({0.5f, 1.f}, {960, 100}, {0, -kGridTop}));
     g.step2 = s2;
 
     constexpr float kRowsTop = kTextTop + kLongText + 30.f, kRowStride = 200.f;
@@ -125,30 +129,29 @@ void BuildConsentPanel(Node& node, GdprManager& g) {
     // two columns leave a long name room at that size.
     auto counter = std::make_shared<int>(0);
     Ref<RectTransform> s2Rect = s2->GetComponent<RectTransform>();
-    g.pfBPrivacy = Template{"bPrivacy", [counter, s2Rect, kGridTop](Node& root) {
-                                constexpr float kW = 460.f, kH = 132.f, kGap = 16.f;
-                                const int i = (*counter)++;
-                                const int col = i % 2, row = i / 2;
-                                root.layer = kUILayer;
-                                auto* rt = root.AddComponent<RectTransform>();
-                                RectDef d = RectDef::At({0.5f, 1.f}, {kW, kH},
-                                                        {(float(col) - 0.5f) * (kW + kGap),
-                                                         -float(row) * (kH + kGap)});
-                                rt->Apply(d);
-                                // The step's panel reaches under the lowest row.
-                                if (RectTransform* panel = s2Rect.get()) {
-                                    const float want = kGridTop + float(row) * (kH + kGap) + kH + kButtonsBand;
-                                    if (panel->sizeDelta.y < want) panel->sizeDelta.y = want;
-                                }
-                                Button* b = CreateButton(&root, "Button", RectDef::Stretch(), "",
-                                                         Theme::Default().secondary);
-                                Text* t = CreateText(&b->node(), "Label", RectDef::Stretch(12.f),
-                                                     "", 48.f, vec4(1.f));
-                                t->fontStyle = FontStyle::Bold;
-                                t->bestFit = true;
-                                t->minSize = 36.f;
-                                t->raycastTarget = false;
-                            }};
+    g.pfBPrivacy = Template{
+        "bPrivacy", [counter, s2Rect, kGridTop](Node& root) {
+            constexpr float kW = 460.f, kH = 132.f, kGap = 16.f;
+            const int i = (*counter)++;
+            const int col = i % 2, row = i / 2;
+            root.layer = kUILayer;
+            auto* rt = root.AddComponent<RectTransform>();
+            RectDef d = RectDef::At({0.5f, 1.f}, {kW, kH},
+                                    {(float(col) - 0.5f) * (kW + kGap), -float(row) * (kH + kGap)});
+            rt->Apply(d);
+            // The step's panel reaches under the lowest row.
+            if (RectTransform* panel = s2Rect.get()) {
+                const float want = kGridTop + float(row) * (kH + kGap) + kH + kButtonsBand;
+                if (panel->sizeDelta.y < want) panel->sizeDelta.y = want;
+            }
+            Button* b =
+                CreateButton(&root, "Button", RectDef::Stretch(), "", Theme::Default().secondary);
+            Text* t = CreateText(&b->node(), "Label", RectDef::Stretch(12.f), "", 48.f, vec4(1.f));
+            t->fontStyle = FontStyle::Bold;
+            t->bestFit = true;
+            t->minSize = 36.f;
+            t->raycastTarget = false;
+        }};
 }
 
 }  // namespace content

@@ -28,7 +28,8 @@ Template ScreenEffectTemplate(const std::string& name, const Json& json) {
     JsonReader r(json, file);
     std::string spriteName;
     float size[2] = {cup.x, cup.y};
-    if (!r.Optional("sprite", spriteName) || (r.Has("cupSize") && !r.Numbers("cupSize", size, 2, 2, 1.f, 2688.f, true)) ||
+    if (!r.Optional("sprite", spriteName) ||
+        (r.Has("cupSize") && !r.Numbers("cupSize", size, 2, 2, 1.f, 2688.f, true)) ||
         !r.IsArray("systems", false))
         return {};
     if (!spriteName.empty()) sprite = ui::Sprite::Load(spriteName);
@@ -36,25 +37,24 @@ Template ScreenEffectTemplate(const std::string& name, const Json& json) {
     std::vector<Json> systems;
     if (auto it = json.find("systems"); it != json.end())
         for (const Json& sys : *it) systems.push_back(ui::UIParticles::Checked(sys, file));
-    return Template{name, [sprite, cup, systems, file](Node& root) {
-                        root.layer = ui::kUILayer;
-                        root.AddComponent<ui::RectTransform>()->Apply(
-                            ui::RectDef::At({0.5f, 0.5f}, cup));
-                        // Sparkles behind and over the cup: the flash first, then the picture.
-                        for (size_t i = 0; i < systems.size(); ++i) {
-                            Node* n = ui::CreateUINode(&root, "Burst" + std::to_string(i),
-                                                       ui::RectDef::At({0.5f, 0.5f}, {10, 10}));
-                            n->AddComponent<ui::UIParticles>()->Read(systems[i], file);
-                            if (i == systems.size() - 1 && sprite)
-                                n->SetSiblingIndex(0);
-                        }
-                        if (sprite) {
-                            ui::Image* img = ui::CreateImage(
-                                &root, "Cup", ui::RectDef::At({0.5f, 0.5f}, cup), sprite);
-                            img->raycastTarget = false;
-                            img->preserveAspect = true;
-                        }
-                    }};
+    return Template{
+        name, [sprite, cup, systems, file](Node& root) {
+            root.layer = ui::kUILayer;
+            root.AddComponent<ui::RectTransform>()->Apply(ui::RectDef::At({0.5f, 0.5f}, cup));
+            // Sparkles behind and over the cup: the flash first, then the picture.
+            for (size_t i = 0; i < systems.size(); ++i) {
+                Node* n = ui::CreateUINode(&root, "Burst" + std::to_string(i),
+                                           ui::RectDef::At({0.5f, 0.5f}, {10, 10}));
+                n->AddComponent<ui::UIParticles>()->Read(systems[i], file);
+                if (i == systems.size() - 1 && sprite) n->SetSiblingIndex(0);
+            }
+            if (sprite) {
+                ui::Image* img =
+                    ui::CreateImage(&root, "Cup", ui::RectDef::At({0.5f, 0.5f}, cup), sprite);
+                img->raycastTarget = false;
+                img->preserveAspect = true;
+            }
+        }};
 }
 
 }  // namespace

@@ -15,10 +15,10 @@ class VfxManager;
 namespace content {
 
 // The effects every game path plays; each must have a file.
-inline constexpr const char* kEffectNames[] = {"Trophy",          "LootChest",          "Shred",
-                                               "ExplosionImpact", "BulletImpactNoMark", "SmokeExplosion",
-                                               "FireExplosion",   "BigFire",            "BulletEnemy",
-                                               "MuzzleFlash",     "HitSpark"};
+inline constexpr const char* kEffectNames[] = {
+    "Trophy",         "LootChest",     "Shred",   "ExplosionImpact", "BulletImpactNoMark",
+    "SmokeExplosion", "FireExplosion", "BigFire", "BulletEnemy",     "MuzzleFlash",
+    "HitSpark"};
 
 Quavel::VfxManager* BuildEffects(platform::Scene& scene);
 // The template of one effect file's JSON (a 3D or a screen effect by its "space"), or

@@ -9,13 +9,13 @@
 #include "content/TankTemplate.h"
 #include "flow/VfxManager.h"
 #include "foundation/GameLayers.h"
-#include "platform/render/Mesh.h"
-#include "platform/render/MeshRenderer.h"
 #include "platform/core/Log.h"
 #include "platform/json/Json.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/BlobShadow.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/resources/Resources.h"
@@ -30,8 +30,8 @@ namespace {
 
 constexpr int kDamageEffects = 10;
 constexpr float kPivotHeight = kHeadPos.y;  // the tank's origin above the ground, metres
-constexpr float kLabelHeight = 2.7f;  // metres above the ground
-constexpr float kLabelScale = 0.017f; // metres per canvas unit of the label
+constexpr float kLabelHeight = 2.7f;        // metres above the ground
+constexpr float kLabelScale = 0.017f;       // metres per canvas unit of the label
 
 EnemyBase LoadBase() {
     EnemyBase b;
@@ -113,16 +113,17 @@ void AddLabel(Node& root, EnemyTank& tank) {
     rt->sizeDelta = {320, 130};
     face->AddComponent<ui::Canvas>()->renderMode = ui::RenderMode::World;
     face->AddComponent<ui::CanvasGroup>();  // BattleMarkers fades it out of the top band
-    ui::Text* name = ui::CreateText(face, "Pseudo", ui::RectDef::At({0.5f, 1.f}, {320, 72}, {0, -2}),
-                                    "", 60.f);
+    ui::Text* name =
+        ui::CreateText(face, "Pseudo", ui::RectDef::At({0.5f, 1.f}, {320, 72}, {0, -2}), "", 60.f);
     name->fontStyle = ui::FontStyle::Bold;
     name->outlineWidth = 6.f;
     name->outlineColor = {0.05f, 0.05f, 0.08f, 0.9f};
     name->wrap = false;
     name->bestFit = true;
     name->minSize = 30.f;
-    ui::Image* back = ui::CreateImage(face, "LifeBack", ui::RectDef::At({0.5f, 0.f}, {240, 34}, {0, 26}),
-                                      ui::Sprite::RoundedRect(12), {0.08f, 0.08f, 0.1f, 0.85f});
+    ui::Image* back =
+        ui::CreateImage(face, "LifeBack", ui::RectDef::At({0.5f, 0.f}, {240, 34}, {0, 26}),
+                        ui::Sprite::RoundedRect(12), {0.08f, 0.08f, 0.1f, 0.85f});
     back->type = ui::ImageType::Sliced;
     ui::Image* fill = ui::CreateImage(back->node().parent(), "LifeFill",
                                       ui::RectDef::At({0.5f, 0.f}, {228, 24}, {0, 26}), nullptr,
@@ -161,7 +162,8 @@ void BuildEnemyTank(Node& root, Node* route) {
     rb->SetMass(5.f);
     rb->SetDrag(1.f);
     rb->SetAngularDrag(5.f);
-    rb->SetConstraints(RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ);
+    rb->SetConstraints(RigidbodyConstraints::FreezeRotationX |
+                       RigidbodyConstraints::FreezeRotationZ);
     auto* hull = root.AddComponent<BoxCollider>();
     hull->SetSize({1.5f, 1.5f, 2.f});
     hull->SetCenter(vec3(0, 0.75f, 0) + down);
@@ -201,7 +203,9 @@ void BuildEnemyTank(Node& root, Node* route) {
     tank->_topTank = head;
     tank->_bulletSpawn = muzzle;
     // Array order decides where each part flies when the tank dies: +x, +z, -x, -z.
-    tank->parts = {{PartType::card, canon}, {PartType::card, headModels}, {PartType::card, bottom},
+    tank->parts = {{PartType::card, canon},
+                   {PartType::card, headModels},
+                   {PartType::card, bottom},
                    {PartType::card, wheels}};
 
     Node* fx = s.CreateNode("DamageFx", &root);
@@ -232,35 +236,38 @@ const Template& EnemyShotTemplate() {
     // Cloned at size 5 by the effects catalogue: lengths here are a fifth of the
     // world's (a 0.35 m hit sphere, a 0.4 m glowing shell).
     static const Template t{"BulletEnemy", [](Node& root) {
-        Scene& s = root.scene();
-        root.tag = std::string(Tags::Bullet);
-        auto* rb = root.AddComponent<Rigidbody>();
-        rb->SetIsKinematic(true);  // the firing tank's tween moves it
-        rb->SetUseGravity(false);
-        auto* sphere = root.AddComponent<SphereCollider>();
-        sphere->SetRadius(0.12f);
-        sphere->SetIsTrigger(true);
-        root.AddComponent<EnemyBullet>();
-        // A bright red-orange tracer (the player's are gold): a glowing shell, a hot
-        // core trail and a wider one, a few metres long (trail widths are metres).
-        Node* look = s.CreateNode("Shell", &root);
-        look->SetLocalScale(vec3(0.1f));
-        auto* r = look->AddComponent<MeshRenderer>();
-        r->mesh = Mesh::Primitive(PrimitiveShape::Sphere, 10);
-        r->material()->color = {1.f, 0.55f, 0.35f, 1.f};
-        r->material()->emissive = 1.f;
-        auto* trail = look->AddComponent<TrailRenderer>();
-        trail->time = 0.3f;
-        trail->startWidth = 0.6f;
-        trail->colorGradient = Gradient::Between({1.f, 0.4f, 0.2f, 1.f}, {1.f, 0.2f, 0.1f, 0.f});
-        trail->blend = BlendMode::Additive;
-        Node* core = s.CreateNode("Core", look);
-        auto* hot = core->AddComponent<TrailRenderer>();
-        hot->time = 0.14f;
-        hot->startWidth = 0.25f;
-        hot->colorGradient = Gradient::Between({1.f, 0.95f, 0.85f, 1.f}, {1.f, 0.6f, 0.4f, 0.f});
-        hot->blend = BlendMode::Additive;
-    }};
+                                Scene& s = root.scene();
+                                root.tag = std::string(Tags::Bullet);
+                                auto* rb = root.AddComponent<Rigidbody>();
+                                rb->SetIsKinematic(true);  // the firing tank's tween moves it
+                                rb->SetUseGravity(false);
+                                auto* sphere = root.AddComponent<SphereCollider>();
+                                sphere->SetRadius(0.12f);
+                                sphere->SetIsTrigger(true);
+                                root.AddComponent<EnemyBullet>();
+                                // A bright red-orange tracer (the player's are gold): a glowing
+                                // shell, a hot core trail and a wider one, a few metres long (trail
+                                // widths are metres).
+                                Node* look = s.CreateNode("Shell", &root);
+                                look->SetLocalScale(vec3(0.1f));
+                                auto* r = look->AddComponent<MeshRenderer>();
+                                r->mesh = Mesh::Primitive(PrimitiveShape::Sphere, 10);
+                                r->material()->color = {1.f, 0.55f, 0.35f, 1.f};
+                                r->material()->emissive = 1.f;
+                                auto* trail = look->AddComponent<TrailRenderer>();
+                                trail->time = 0.3f;
+                                trail->startWidth = 0.6f;
+                                trail->colorGradient = Gradient::Between({1.f, 0.4f, 0.2f, 1.f},
+                                                                         {1.f, 0.2f, 0.1f, 0.f});
+                                trail->blend = BlendMode::Additive;
+                                Node* core = s.CreateNode("Core", look);
+                                auto* hot = core->AddComponent<TrailRenderer>();
+                                hot->time = 0.14f;
+                                hot->startWidth = 0.25f;
+                                hot->colorGradient = Gradient::Between({1.f, 0.95f, 0.85f, 1.f},
+                                                                       {1.f, 0.6f, 0.4f, 0.f});
+                                hot->blend = BlendMode::Additive;
+                            }};
     return t;
 }
 
@@ -270,7 +277,8 @@ void RegisterEnemyShot(VfxManager& vfx) {
 }
 
 void InstallEnemyTanks() {
-    SetEnemyFactory([](Node& enemy, Node& wayPoints, const EnemySpawn&) { BuildEnemyTank(enemy, &wayPoints); });
+    SetEnemyFactory(
+        [](Node& enemy, Node& wayPoints, const EnemySpawn&) { BuildEnemyTank(enemy, &wayPoints); });
 }
 
 Node* AddEnemy(Node& enemies, vec3 position, float yaw, const std::vector<vec3>& route) {

@@ -1,9 +1,9 @@
 #include "content/GameFlow.h"
 
 #include "battle/Player.h"
+#include "content/Effects.h"
 #include "content/HomeBoard.h"
 #include "content/Menus.h"
-#include "content/Effects.h"
 #include "flow/Cam.h"
 #include "flow/ChestManager.h"
 #include "flow/Game.h"
@@ -138,20 +138,31 @@ ChestManager* BuildChest(Scene& scene) {
     AttachModel(*lid, "Models/ChestLid");
 
     auto* anim = chest->AddComponent<Animator>();
-    AnimationClip closed{"Closed", 0.f, false,
-                         {{"LidPivot", AnimatedProperty::LocalEulerAngles, Interpolation::Linear,
-                           {{0.f, vec3(0.f)}}},
-                          {"", AnimatedProperty::LocalScale, Interpolation::Linear,
-                           {{0.f, vec3(k)}}}}};
+    AnimationClip closed{
+        "Closed",
+        0.f,
+        false,
+        {{"LidPivot",
+          AnimatedProperty::LocalEulerAngles,
+          Interpolation::Linear,
+          {{0.f, vec3(0.f)}}},
+         {"", AnimatedProperty::LocalScale, Interpolation::Linear, {{0.f, vec3(k)}}}}};
     // The lid swings open past upright with a small bounce; the chest squashes once.
-    AnimationClip open{"Open", 0.5f, false,
-                       {{"LidPivot", AnimatedProperty::LocalEulerAngles, Interpolation::Smooth,
-                         {{0.f, vec3(0.f)}, {0.3f, vec3(-118.f, 0, 0)}, {0.5f, vec3(-105.f, 0, 0)}}},
-                        {"", AnimatedProperty::LocalScale, Interpolation::Smooth,
-                         {{0.f, vec3(k)},
-                          {0.12f, k * vec3(1.09f, 0.86f, 1.09f)},
-                          {0.3f, k * vec3(0.95f, 1.05f, 0.95f)},
-                          {0.5f, vec3(k)}}}}};
+    AnimationClip open{
+        "Open",
+        0.5f,
+        false,
+        {{"LidPivot",
+          AnimatedProperty::LocalEulerAngles,
+          Interpolation::Smooth,
+          {{0.f, vec3(0.f)}, {0.3f, vec3(-118.f, 0, 0)}, {0.5f, vec3(-105.f, 0, 0)}}},
+         {"",
+          AnimatedProperty::LocalScale,
+          Interpolation::Smooth,
+          {{0.f, vec3(k)},
+           {0.12f, k * vec3(1.09f, 0.86f, 1.09f)},
+           {0.3f, k * vec3(0.95f, 1.05f, 0.95f)},
+           {0.5f, vec3(k)}}}}};
     anim->AddClip(closed);
     anim->AddClip(open);
     anim->AddTransition({"Open", "", "Open"});
@@ -164,9 +175,9 @@ ChestManager* BuildChest(Scene& scene) {
 
     // "+N" over the chest while it still holds parts that found no free slot.
     Node* canvas = ui::CreateCanvas(scene, "ChestCounter", 12);
-    ui::Text* count = ui::CreateText(canvas, "waitingCount",
-                                     ui::RectDef::At({0.5f, 0.5f}, {260, 120}), "+1", 84.f,
-                                     {1.f, 0.86f, 0.3f, 1.f});
+    ui::Text* count =
+        ui::CreateText(canvas, "waitingCount", ui::RectDef::At({0.5f, 0.5f}, {260, 120}), "+1",
+                       84.f, {1.f, 0.86f, 0.3f, 1.f});
     count->fontStyle = ui::FontStyle::Bold;
     count->outlineWidth = 10.f;
     count->outlineColor = {0.33f, 0.18f, 0.08f, 0.95f};
@@ -174,9 +185,9 @@ ChestManager* BuildChest(Scene& scene) {
     manager->waitingCount = count;
 
     // "A gift for you!" over the open chest on the first launch.
-    ui::Text* gift = ui::CreateText(canvas, "giftTitle",
-                                    ui::RectDef::At({0.5f, 0.5f}, {1100, 150}, {0, 330}),
-                                    "home_gift", 96.f, {1.f, 0.86f, 0.3f, 1.f});
+    ui::Text* gift =
+        ui::CreateText(canvas, "giftTitle", ui::RectDef::At({0.5f, 0.5f}, {1100, 150}, {0, 330}),
+                       "home_gift", 96.f, {1.f, 0.86f, 0.3f, 1.f});
     gift->fontStyle = ui::FontStyle::Bold;
     gift->outlineWidth = 10.f;
     gift->outlineColor = {0.33f, 0.18f, 0.08f, 0.95f};
@@ -201,8 +212,9 @@ void BuildGuide(Scene& scene, Game& game, Node* homeHud) {
     ui::Image* ring = ui::CreateImage(hand, "Press", ui::RectDef::At({0.5f, 0.5f}, {120, 120}),
                                       ui::Sprite::Ring(0.18f), {1.f, 1.f, 1.f, 0.85f});
     ring->raycastTarget = false;
-    ui::Text* down = ui::CreateText(hand, "HandDown", ui::RectDef::At({0.5f, 0.5f}, {360, 360}, {-20, 110}),
-                                    "\u261F", 280.f, vec4(1.f));
+    ui::Text* down =
+        ui::CreateText(hand, "HandDown", ui::RectDef::At({0.5f, 0.5f}, {360, 360}, {-20, 110}),
+                       "\u261F", 280.f, vec4(1.f));
     down->outlineWidth = 14.f;
     down->outlineColor = {0.20f, 0.12f, 0.06f, 0.95f};
     down->wrap = false;

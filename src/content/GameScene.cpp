@@ -1,18 +1,18 @@
 #include "content/GameScene.h"
 
+#include "content/ArenaBuilder.h"
 #include "content/BattleRig.h"
 #include "content/Forge.h"
 #include "content/GameFlow.h"
 #include "content/HomeBoard.h"
 #include "content/HomeHud.h"
 #include "content/Services.h"
-#include "content/ArenaBuilder.h"
 #include "platform/json/Json.h"
 
+#include "forge/SO_Stats.h"
 #include "foundation/DataManager.h"
 #include "foundation/GameLayers.h"
 #include "foundation/ResourcesManager.h"
-#include "forge/SO_Stats.h"
 #include "merge/SO_MergeDatas.h"
 #include "platform/resources/Resources.h"
 
@@ -28,15 +28,15 @@ namespace {
 // - Map0, the arena every broken map gives way to: its battle would never end;
 // - the English table, the fallback of every text: the screens would show raw keys.
 std::string InstallationDamage() {
-    if (const std::string& damage = Quavel::SO_MergeDatas::Damage(); !damage.empty())
-        return damage;
+    if (const std::string& damage = Quavel::SO_MergeDatas::Damage(); !damage.empty()) return damage;
     if (std::string damage = Quavel::SO_Stats::Damage(); !damage.empty()) return damage;
     auto map0 = Resources::LoadJson("Maps/Map0");
     if (!map0) return "assets/Maps/Map0.json: missing or not valid JSON";
     if (std::string fault = ValidateArena(*map0); !fault.empty())
         return "assets/Maps/Map0.json: field " + fault;
     if (!map0->at("enemies").is_array() || map0->at("enemies").empty())
-        return "assets/Maps/Map0.json: field 'enemies': needs at least one (the battle would never end)";
+        return "assets/Maps/Map0.json: field 'enemies': needs at least one (the battle would never "
+               "end)";
     auto english = Resources::LoadJson("I18n/EN");
     if (!english || !english->is_object() || english->empty())
         return "assets/I18n/EN.json: missing, not valid JSON or not an object of key -> text";

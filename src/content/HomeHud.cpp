@@ -2,13 +2,13 @@
 
 #include "flow/SaveWarning.h"
 
+#include "content/HudStyle.h"
 #include "flow/LevelBadge.h"
 #include "flow/SettingsButton.h"
 #include "flow/StayBetween.h"
 #include "forge/ForgeMenu.h"
 #include "forge/TankStatsReadout.h"
 #include "merge/MergeGridCursor.h"
-#include "content/HudStyle.h"
 #include "platform/ui/Widgets.h"
 #include "services/I18nManager.h"
 
@@ -46,8 +46,8 @@ void BuildLevelBadge(Node* canvas) {
     // it spins about the badge's middle.
     RectDef glowAt = RectDef::At({0.5f, 1.f}, {620, 620}, {0, -505});
     glowAt.pivot = {0.5f, 0.5f};
-    Image* glow = Passive(CreateImage(canvas, "LevelGlow", glowAt, Sprite::Load("Glow"),
-                                      {1.f, 0.88f, 0.4f, 0.95f}));
+    Image* glow = Passive(
+        CreateImage(canvas, "LevelGlow", glowAt, Sprite::Load("Glow"), {1.f, 0.88f, 0.4f, 0.95f}));
     // A gold rim round a dark pill.
     Image* rim = Pill(canvas, "LevelBadge", RectDef::At({0.5f, 1.f}, {400, 120}, {0, -445}), kGold);
     Image* pill = Pill(&rim->node(), "Inner", RectDef::At({0.5f, 0.5f}, {386, 106}), kBadge);
@@ -195,7 +195,8 @@ Node* BuildSaveWarning(Scene& scene) {
     pill->node().Find("Text")->AddComponent<I18nElement>()->_key = "save_failed";
     warning->banner = &pill->node();
     // Over a battle: under its top band, clear of the health bar and the ranking.
-    if (Node* band = scene.Find("MenuGame/TopBand")) warning->stayUnder = band->GetComponent<RectTransform>();
+    if (Node* band = scene.Find("MenuGame/TopBand"))
+        warning->stayUnder = band->GetComponent<RectTransform>();
     pill->node().SetActive(false);
     canvas->SetActive(true);
     return canvas;

@@ -1,13 +1,13 @@
 #include "content/Menus.h"
 
 #include "battle/RankingManager.h"
+#include "content/HudStyle.h"
 #include "content/RankingList.h"
-#include "flow/RewardRow.h"
 #include "flow/MenuGame.h"
 #include "flow/MenuHome.h"
 #include "flow/MenuLose.h"
 #include "flow/MenuWin.h"
-#include "content/HudStyle.h"
+#include "flow/RewardRow.h"
 #include "platform/ui/Widgets.h"
 #include "services/I18nManager.h"
 
@@ -35,8 +35,8 @@ RectDef TopCentred(vec2 size, float centreFromTop) {
 }
 
 // A localised text: the key's text in the player's language, following changes.
-Text* Label(Node* parent, const char* name, const RectDef& rect, const std::string& key,
-            float size, vec4 color = vec4(1.f), bool bold = true) {
+Text* Label(Node* parent, const char* name, const RectDef& rect, const std::string& key, float size,
+            vec4 color = vec4(1.f), bool bold = true) {
     Text* t = Passive(CreateText(parent, name, rect, key, size, color));
     if (bold) t->fontStyle = FontStyle::Bold;
     t->bestFit = true;
@@ -104,8 +104,8 @@ Image* RankPicture(Node* parent, const char* name, const RectDef& rect) {
 // A dimmed full-screen backdrop that swallows presses, and the result pop-up on it.
 Node* ResultPopUp(Node* canvas, vec4 rim) {
     CreateImage(canvas, "Backdrop", RectDef::Stretch(), nullptr, {0.04f, 0.05f, 0.1f, 0.62f});
-    Image* frame = CreatePanel(canvas, "popUp", RectDef::At({0.5f, 0.5f}, {1060, 1760}, {0, 40}),
-                               rim);
+    Image* frame =
+        CreatePanel(canvas, "popUp", RectDef::At({0.5f, 0.5f}, {1060, 1760}, {0, 40}), rim);
     frame->raycastTarget = false;
     Image* inner = Passive(CreatePanel(&frame->node(), "Inner", RectDef::Stretch(16.f), kBadge));
     inner->shadow = false;
@@ -118,7 +118,8 @@ MenuHome* BuildMenuHome(Node& hud) {
     const bool wasActive = hud.activeSelf();
     hud.SetActive(false);
     // Nickname at the top left, opposite the settings button.
-    Image* nameRim = Pill(&hud, "NameBadge", RectDef::At({0.f, 1.f}, {560, 120}, {320, -115}), kGold);
+    Image* nameRim =
+        Pill(&hud, "NameBadge", RectDef::At({0.f, 1.f}, {560, 120}, {320, -115}), kGold);
     InputField* field = CreateInputField(&nameRim->node(), "inputName",
                                          RectDef::At({0.5f, 0.5f}, {540, 100}), "", 16);
     if (auto* img = field->GetComponent<Image>()) {
@@ -141,9 +142,9 @@ MenuHome* BuildMenuHome(Node& hud) {
         }
     }
     // A pencil at the field's right end: the name can be changed.
-    Text* pencil = Passive(CreateText(&nameRim->node(), "Pencil",
-                                      RectDef::At({1.f, 0.5f}, {90, 90}, {-20, 0}), "\u270E", 56.f,
-                                      kGold));
+    Text* pencil =
+        Passive(CreateText(&nameRim->node(), "Pencil", RectDef::At({1.f, 0.5f}, {90, 90}, {-20, 0}),
+                           "\u270E", 56.f, kGold));
     pencil->wrap = false;
     // The rank badge as an emblem on the level pill's left end: the pill's height, so it
     // stays clear of the canon slot below however tall the part it holds.
@@ -152,9 +153,9 @@ MenuHome* BuildMenuHome(Node& hud) {
     Button* play = BigButton(&hud, "bPlay", RectDef::At({0.5f, 0.f}, {720, 200}, {0, 150}),
                              "home_play", Theme::Default().primary);
     // While the button is locked a white bar fills along its bottom edge.
-    Image* lock = Passive(CreateImage(&play->node(), "PlayLock",
-                                      RectDef::At({0.5f, 0.f}, {600, 16}, {0, 22}),
-                                      Sprite::RoundedRect(32), {1.f, 1.f, 1.f, 0.85f}));
+    Image* lock =
+        Passive(CreateImage(&play->node(), "PlayLock", RectDef::At({0.5f, 0.f}, {600, 16}, {0, 22}),
+                            Sprite::RoundedRect(32), {1.f, 1.f, 1.f, 0.85f}));
     lock->type = ImageType::Filled;
     lock->fillMethod = FillMethod::Horizontal;
 
@@ -183,13 +184,14 @@ MenuGame* BuildMenuGame(Scene& scene) {
     // Health: a heart-red bar under a small label, between the two buttons.
     // Health: a plate behind the label and the bar, so both read on every sky; the
     // label in white with a dark outline.
-    Pill(canvas, "HealthPlate", RectDef::At({0.5f, 1.f}, {760, 190}, {0, -40}), {0.07f, 0.08f, 0.12f, 0.55f});
+    Pill(canvas, "HealthPlate", RectDef::At({0.5f, 1.f}, {760, 190}, {0, -40}),
+         {0.07f, 0.08f, 0.12f, 0.55f});
     Text* health = Label(canvas, "HealthLabel", RectDef::At({0.5f, 1.f}, {600, 60}, {0, -62}),
                          "battle_health", 46.f);
     health->outlineWidth = 5.f;
     health->outlineColor = {0.02f, 0.03f, 0.06f, 0.9f};
-    Image* fill = FillBar(canvas, "HealthBar", RectDef::At({0.5f, 1.f}, {700, 70}, {0, -128}),
-                          kGreen, 1.f);
+    Image* fill =
+        FillBar(canvas, "HealthBar", RectDef::At({0.5f, 1.f}, {700, 70}, {0, -128}), kGreen, 1.f);
     // The top band: where the top bar and the ranking's rows live; the battle camera
     // keeps the arena's action below it.
     Passive(CreateImage(canvas, "TopBand", {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, kTopBandHeight}},
@@ -211,11 +213,11 @@ MenuGame* BuildMenuGame(Scene& scene) {
 
 // Block colours of the part tiers on the result cards' reward icons: the parts' own
 // materials (card, wood, stone, iron, gold, diamond, obsidian, ruby, emerald, plasma).
-const std::vector<vec4> kTierColors = {
-    {0.74f, 0.55f, 0.32f, 1}, {0.55f, 0.36f, 0.20f, 1}, {0.66f, 0.62f, 0.55f, 1},
-    {0.30f, 0.40f, 0.56f, 1}, {0.95f, 0.75f, 0.20f, 1}, {0.55f, 0.90f, 0.98f, 1},
-    {0.17f, 0.12f, 0.25f, 1}, {0.85f, 0.12f, 0.22f, 1}, {0.10f, 0.72f, 0.40f, 1},
-    {0.70f, 0.35f, 1.00f, 1}};
+const std::vector<vec4> kTierColors = {{0.74f, 0.55f, 0.32f, 1}, {0.55f, 0.36f, 0.20f, 1},
+                                       {0.66f, 0.62f, 0.55f, 1}, {0.30f, 0.40f, 0.56f, 1},
+                                       {0.95f, 0.75f, 0.20f, 1}, {0.55f, 0.90f, 0.98f, 1},
+                                       {0.17f, 0.12f, 0.25f, 1}, {0.85f, 0.12f, 0.22f, 1},
+                                       {0.10f, 0.72f, 0.40f, 1}, {0.70f, 0.35f, 1.00f, 1}};
 
 // The bar under the trophies says what it measures, and the earned parts sit under it.
 RewardRow* RewardsBlock(Node* card, Image*& loot, float labelFromTop, float fill) {
@@ -235,19 +237,18 @@ MenuWin* BuildMenuWin(Scene& scene) {
     Node* winMenu = CreateUINode(pop, "winMenu", RectDef::Stretch());
     Title(winMenu, "Title", TopCentred({900, 180}, 190), "win_title", 140.f);
     // The rank picture over a spinning, pulsing glow, and its pulsing caption naming it.
-    Image* glow = Passive(CreateImage(winMenu, "glowBehind",
-                                      TopCentred({440, 440}, 450),
+    Image* glow = Passive(CreateImage(winMenu, "glowBehind", TopCentred({440, 440}, 450),
                                       Sprite::Load("Glow"), {1.f, 0.9f, 0.45f, 0.9f}));
     Image* rank = RankPicture(winMenu, "newRank", TopCentred({260, 260}, 450));
-    Text* caption = Passive(CreateText(winMenu, "textNewRank", TopCentred({800, 110}, 650), "",
-                                       84.f, kGold));
+    Text* caption =
+        Passive(CreateText(winMenu, "textNewRank", TopCentred({800, 110}, 650), "", 84.f, kGold));
     caption->fontStyle = FontStyle::Bold;
     caption->outlineWidth = 9.f;
     caption->outlineColor = kBrown;
     caption->bestFit = true;
     caption->wrap = false;
-    Text* level = Passive(CreateText(winMenu, "levelLine", TopCentred({800, 80}, 750), "", 62.f,
-                                     vec4(1.f)));
+    Text* level =
+        Passive(CreateText(winMenu, "levelLine", TopCentred({800, 80}, 750), "", 62.f, vec4(1.f)));
     level->fontStyle = FontStyle::Bold;
     level->bestFit = true;
     level->wrap = false;
@@ -281,8 +282,8 @@ MenuLose* BuildMenuLose(Scene& scene) {
     Text* title = Title(pop, "Title", TopCentred({900, 180}, 190), "lose_title", 140.f);
     title->color = {0.95f, 0.45f, 0.4f, 1.f};
     Image* rank = RankPicture(pop, "newRank", TopCentred({260, 260}, 430));
-    Text* place = Passive(CreateText(pop, "textLose", TopCentred({900, 130}, 640), "", 100.f,
-                                     vec4(1.f)));
+    Text* place =
+        Passive(CreateText(pop, "textLose", TopCentred({900, 130}, 640), "", 100.f, vec4(1.f)));
     place->fontStyle = FontStyle::Bold;
     place->outlineWidth = 8.f;
     place->outlineColor = kBrown;

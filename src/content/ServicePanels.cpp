@@ -2,10 +2,10 @@
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Widgets.h"
-#include "services/QVManager.h"
-#include "services/I18nManager.h"
 #include "services/AdsManager.h"
+#include "services/I18nManager.h"
 #include "services/NoInternetManager.h"
+#include "services/QVManager.h"
 #include "services/RateManager.h"
 #include "services/SettingManager.h"
 
@@ -56,8 +56,8 @@ Button* SettingRow(Node* parent, const char* name, const char* key) {
     row.pivot = {0.5f, 1.f};  // anchored at its top: rows stack down from the group's top
     Button* b = CreateButton(parent, name, row, "", vec4(1.f));
     // Long words (German, Russian) shrink to fit the room left of the switch.
-    Text* t = Label(&b->node(), "Label", RectDef::At({0.f, 0.5f}, {530, 130}, {50, 0}), key, 64.f,
-                    kDark);
+    Text* t =
+        Label(&b->node(), "Label", RectDef::At({0.f, 0.5f}, {530, 130}, {50, 0}), key, 64.f, kDark);
     t->fontStyle = FontStyle::Bold;
     t->alignment = TextAnchor::MiddleLeft;
     t->wrap = false;
@@ -67,9 +67,8 @@ Button* SettingRow(Node* parent, const char* name, const char* key) {
 
 Button* SwitchRow(Node* parent, const char* name, const char* key) {
     Button* b = SettingRow(parent, name, key);
-    Image* track =
-        CreateImage(&b->node(), "Switch", RectDef::At({1.f, 0.5f}, {250, 104}, {-40, 0}),
-                    Sprite::RoundedRect(32), vec4(0.55f, 0.57f, 0.62f, 1.f));
+    Image* track = CreateImage(&b->node(), "Switch", RectDef::At({1.f, 0.5f}, {250, 104}, {-40, 0}),
+                               Sprite::RoundedRect(32), vec4(0.55f, 0.57f, 0.62f, 1.f));
     track->type = ImageType::Sliced;
     track->pixelsPerUnitMultiplier = 52.f / 32.f;
     track->raycastTarget = false;
@@ -95,23 +94,25 @@ LicencesPanel* BuildLicencesPage(Node& settings) {
     auto* licences = page->AddComponent<LicencesPanel>();
     Image* card = CreatePanel(page, "Content", RectDef::At({0.5f, 0.5f}, {1140, 2400}), kPanel);
     Node* c = &card->node();
-    Text* heading = Label(c, "Title", RectDef::At({0.5f, 1.f}, {860, 150}, {-60, -90}),
-                          "licences_title", 72.f);
+    Text* heading =
+        Label(c, "Title", RectDef::At({0.5f, 1.f}, {860, 150}, {-60, -90}), "licences_title", 72.f);
     heading->fontStyle = FontStyle::Bold;
     heading->wrap = false;
     heading->minSize = 40.f;
-    licences->bClose = CreateButton(c, "bLicencesClose", RectDef::At({1.f, 1.f}, {150, 150}, {-40, -40}),
-                                    "X", Theme::Default().secondary);
+    licences->bClose =
+        CreateButton(c, "bLicencesClose", RectDef::At({1.f, 1.f}, {150, 150}, {-40, -40}), "X",
+                     Theme::Default().secondary);
     // The notices: English legal text in every language (see LicencesPanel.h).
     Text* body = CreateText(c, "tText", RectDef::At({0.5f, 0.5f}, {1040, 1800}, {0, 30}), "", 34.f,
                             vec4(0.9f, 0.91f, 0.95f, 1.f), TextAnchor::UpperLeft);
     body->wrap = true;
     licences->tText = body;
-    licences->bPrev = CreateButton(c, "bPagePrev", RectDef::At({0.f, 0.f}, {220, 150}, {150, 110}), "<",
-                                   Theme::Default().secondary);
-    licences->bNext = CreateButton(c, "bPageNext", RectDef::At({1.f, 0.f}, {220, 150}, {-150, 110}), ">");
-    Text* pageLine = CreateText(c, "tPage", RectDef::At({0.5f, 0.f}, {560, 110}, {0, 110}), "", 44.f,
-                                vec4(0.8f, 0.82f, 0.88f, 1.f));
+    licences->bPrev = CreateButton(c, "bPagePrev", RectDef::At({0.f, 0.f}, {220, 150}, {150, 110}),
+                                   "<", Theme::Default().secondary);
+    licences->bNext =
+        CreateButton(c, "bPageNext", RectDef::At({1.f, 0.f}, {220, 150}, {-150, 110}), ">");
+    Text* pageLine = CreateText(c, "tPage", RectDef::At({0.5f, 0.f}, {560, 110}, {0, 110}), "",
+                                44.f, vec4(0.8f, 0.82f, 0.88f, 1.f));
     pageLine->wrap = false;
     licences->tPage = pageLine;
     return licences;
@@ -128,7 +129,8 @@ void BuildSettingsPanel(Node& node, SettingManager& s) {
     // the rows' own between them: the privacy button belongs to the panel, not apart.
     constexpr float kRowsTop = 250.f, kUnderRows = 70.f, kFooter = 400.f;
     constexpr float kHeight = kRowsTop + 3.f * kRowStep + kRowSize.y + kUnderRows + kFooter;
-    Image* panel = CreatePanel(&node, "Content", RectDef::At({0.5f, 0.5f}, {1040, kHeight}), kPanel);
+    Image* panel =
+        CreatePanel(&node, "Content", RectDef::At({0.5f, 0.5f}, {1040, kHeight}), kPanel);
     Node* content = &panel->node();
     s.content = content;
     Text* title = Label(content, "Title", RectDef::At({0.5f, 1.f}, {700, 150}, {-40, -90}),
@@ -173,8 +175,8 @@ void BuildSettingsPanel(Node& node, SettingManager& s) {
         content, "bVersion", RectDef::At({0.5f, 0.f}, {900, 150}, {0, 40}), "", vec4(1, 1, 1, 0));
     if (auto* img = version->GetComponent<Image>()) img->shadow = false;
     s.bVersion = version;
-    s.tVersion = CreateText(&version->node(), "tVersion", RectDef::At({0.5f, 1.f}, {900, 70}),
-                            "", 40.f, vec4(0.8f, 0.82f, 0.88f, 1.f));
+    s.tVersion = CreateText(&version->node(), "tVersion", RectDef::At({0.5f, 1.f}, {900, 70}), "",
+                            40.f, vec4(0.8f, 0.82f, 0.88f, 1.f));
     Text* link = Label(&version->node(), "tLicences", RectDef::At({0.5f, 0.f}, {900, 70}),
                        "settings_licences", 40.f, vec4(0.55f, 0.78f, 1.f, 1.f));
     link->wrap = false;

@@ -37,10 +37,10 @@ I* LinkOf(const RegistrySlot<T, Tag>& slot) {
 class IPlayerLink {
 public:
     virtual ~IPlayerLink() = default;
-    virtual void StopFX() = 0;           // every damage effect off
-    virtual void TakeTank(Tank& tank) = 0;  // the display tank assembled under the player
-    virtual void SetUpTank() = 0;        // after the tank is built under the player
-    virtual void GiveUpSetActive() = 0;  // 0.1 s into the battle
+    virtual void StopFX() = 0;                       // every damage effect off
+    virtual void TakeTank(Tank& tank) = 0;           // the display tank assembled under the player
+    virtual void SetUpTank() = 0;                    // after the tank is built under the player
+    virtual void GiveUpSetActive() = 0;              // 0.1 s into the battle
     virtual platform::Node* TurretNode() const = 0;  // the head the battle camera follows
     // The engine loop again at its own volume and pitch (the in-battle sound button
     // turned sound back on); nothing in the samples that have no engine sound.

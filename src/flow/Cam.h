@@ -38,7 +38,7 @@ public:
     Ref<platform::VirtualCamera> CamBase;             // grid and battle
     Ref<platform::VirtualCamera> cutsceneVCam;
     Ref<platform::VirtualCamera> CamWin;
-    Ref<platform::Node> posRank;  // where the menus show the rank picture
+    Ref<platform::Node> posRank;                // where the menus show the rank picture
     Ref<platform::NoiseChannel> noiseMainCam;   // CamBase's noise (taken at creation)
     Ref<platform::NoiseChannel> noiseShootCam;  // used while CamBase is inactive
     // Vertical field of view of the battle view, degrees (the grid view keeps the

@@ -112,8 +112,9 @@ bool ChestManager::ParseQueue(const std::string& text, const std::string& key,
     }
     if (arr->size() > kMaxQueued) {
         // More than a player can have waiting: the first kMaxQueued are kept.
-        Log::Error("Chest", "stored chest queue {} holds {} parts, more than {}; the first {} are kept",
-                   key, arr->size(), kMaxQueued, kMaxQueued);
+        Log::Error("Chest",
+                   "stored chest queue {} holds {} parts, more than {}; the first {} are kept", key,
+                   arr->size(), kMaxQueued, kMaxQueued);
         arr->erase(arr->begin() + long(kMaxQueued), arr->end());
     }
     // Each record through the range-checked reader: whole numbers in 32 bits, like the

@@ -4,8 +4,8 @@
 // 0.5 s later puts every queued part into a free grid slot, the parts leaving the
 // chest 0.5 s apart and jumping to their slots (0.5 s, in-out-quad), with the
 // "ChestLoot", "LootChest" (effect) and "Unselect" cues. Once the last part has landed
-// the emptied chest slides back out of view (0.6 s), so it never hides the board. Every return home after the
-// first launch also adds one bubble whose tier grows with the level.
+// the emptied chest slides back out of view (0.6 s), so it never hides the board. Every return home
+// after the first launch also adds one bubble whose tier grows with the level.
 //
 // Earned parts are never lost:
 // - the queue is stored as a JSON record ("ChestQueue") on every change and restored

@@ -11,6 +11,7 @@
 #include "forge/ForgeMenu.h"
 #include "forge/Tank.h"
 #include "foundation/DataManager.h"
+#include "foundation/MapAsset.h"
 #include "foundation/ResourcesManager.h"
 #include "merge/GridManagerExample.h"
 #include "merge/MergeGrid.h"
@@ -18,10 +19,9 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/device/Device.h"
-#include "foundation/MapAsset.h"
-#include "services/QVManager.h"
 #include "services/ABTestingManager.h"
 #include "services/QVConfig.h"
+#include "services/QVManager.h"
 #include "services/SoundManager.h"
 
 #include <algorithm>

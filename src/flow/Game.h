@@ -90,11 +90,11 @@ public:
     int DeadCount() const;
 
     // A/B sample questions (the player's sample, fixed for the run).
-    bool ABOnlyMergeSound() const;    // "ab-OnlyMergeSound": no battle effects, no motor loops
-    bool ABCartoonishSound() const;   // "ab-CartoonishSound": lighter battle sounds, no loops
-    bool ABNoMotorNoDrive() const;    // "ab-NoMotorNoDrive": no engine and drive loops
-    bool ABSOUND() const;             // "ab-SoundBase": the sound button also pauses the loops
-    bool ABSTATS() const;             // "ab-stats": asked by no game path
+    bool ABOnlyMergeSound() const;   // "ab-OnlyMergeSound": no battle effects, no motor loops
+    bool ABCartoonishSound() const;  // "ab-CartoonishSound": lighter battle sounds, no loops
+    bool ABNoMotorNoDrive() const;   // "ab-NoMotorNoDrive": no engine and drive loops
+    bool ABSOUND() const;            // "ab-SoundBase": the sound button also pauses the loops
+    bool ABSTATS() const;            // "ab-stats": asked by no game path
     // In any of the four sound samples: sound effects exist, the battle sound button shows.
     bool InAnySoundSample() const;
 

@@ -13,9 +13,9 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "services/AdsManager.h"
 #include "services/I18nManager.h"
 #include "services/QVManager.h"
-#include "services/AdsManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -171,7 +171,8 @@ vec2 HomeGuide::PartPoint(const MergeGridObject& part) const {
     if (!cam) return vec2(0.f);
     const Node& n = part.node();
     const float size = n.lossyScale().x;
-    return vec2(cam->WorldToScreenPoint(n.position() + vec3(0, 0.85f * size, 0) - cam->node().right() * (0.15f * size)));
+    return vec2(cam->WorldToScreenPoint(n.position() + vec3(0, 0.85f * size, 0) -
+                                        cam->node().right() * (0.15f * size)));
 }
 
 void HomeGuide::ShowDrag(vec2 from, vec2 to) {
@@ -202,7 +203,7 @@ void HomeGuide::ShowDrag(vec2 from, vec2 to) {
 void HomeGuide::ShowTap(vec2 at) {
     // A press every kTapSeconds: down over the first third, back up over the next.
     const float t = std::fmod(_phase, kTapSeconds) / kTapSeconds;
-    const float press = t < 0.33f ? 1.f - 0.15f * Smooth(t / 0.33f)
+    const float press = t < 0.33f   ? 1.f - 0.15f * Smooth(t / 0.33f)
                         : t < 0.66f ? 0.85f + 0.15f * Smooth((t - 0.33f) / 0.33f)
                                     : 1.f;
     pointer->SetActive(true);
@@ -237,8 +238,8 @@ void HomeGuide::LateUpdate() {
     }
     auto* hub = QVMANAGER.get();
     const bool adUp = hub && hub->adsManager && hub->adsManager->IsInterstitialOrRewardedVisible();
-    const bool busy = !home || adUp || (chest && chest->IsChestShown()) ||
-                      (cursor && cursor->isHoldingObject());
+    const bool busy =
+        !home || adUp || (chest && chest->IsChestShown()) || (cursor && cursor->isHoldingObject());
     if (!pointer || step == Step::Done || busy) {
         HidePointer();
         return;
@@ -266,12 +267,14 @@ void HomeGuide::LateUpdate() {
                 const auto* ringRt = ring ? ring->GetComponent<ui::RectTransform>() : nullptr;
                 if (word && ringRt && !word->text.empty()) {
                     const float scale = label->lossyScale().x;
-                    const float wordEnd = label->GetComponent<ui::RectTransform>()->worldCenter().x +
-                                          word->layout().size.x * scale / 2.f;
+                    const float wordEnd =
+                        label->GetComponent<ui::RectTransform>()->worldCenter().x +
+                        word->layout().size.x * scale / 2.f;
                     const float ringRadius = ringRt->sizeDelta.x * pointer->lossyScale().x / 2.f;
                     x = std::max(x, wordEnd + ringRadius * 1.15f);
                 }
-                at = {std::min(x, glm::mix(c[0].x, c[2].x, 0.94f)), glm::mix(c[0].y, c[2].y, 0.55f)};
+                at = {std::min(x, glm::mix(c[0].x, c[2].x, 0.94f)),
+                      glm::mix(c[0].y, c[2].y, 0.55f)};
             }
             return ShowTap(at);
         }

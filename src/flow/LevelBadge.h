@@ -26,7 +26,7 @@ public:
     static constexpr float kGlowSeconds = 1.6f;  // the glow's flare, in and out
 
     Ref<platform::ui::Text> text;
-    std::string word;  // "Level" in the player's language
+    std::string word;          // "Level" in the player's language
     Ref<platform::Node> glow;  // optional: behind the badge, hidden but while celebrating
 
     // Shows word + " " + the saved level.

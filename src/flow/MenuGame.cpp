@@ -7,8 +7,8 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
-#include "services/QVManager.h"
 #include "services/QVConfig.h"
+#include "services/QVManager.h"
 #include "services/SoundManager.h"
 
 #include <algorithm>

@@ -28,8 +28,7 @@ class MenuGame : public QVBehaviour {
 public:
     // The sound button's tint: on, and off (alpha 100 of 255).
     static constexpr platform::vec4 kSoundOnTint{79 / 255.f, 176 / 255.f, 70 / 255.f, 1.f};
-    static constexpr platform::vec4 kSoundOffTint{79 / 255.f, 176 / 255.f, 70 / 255.f,
-                                                  100 / 255.f};
+    static constexpr platform::vec4 kSoundOffTint{79 / 255.f, 176 / 255.f, 70 / 255.f, 100 / 255.f};
 
     Ref<platform::ui::Button> bBack;
     Ref<platform::ui::Button> bSound;

@@ -9,9 +9,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
-#include "services/QVManager.h"
 #include "services/AdsManager.h"
 #include "services/NoInternetManager.h"
+#include "services/QVManager.h"
 #include "services/SoundManager.h"
 
 namespace Quavel {

@@ -9,8 +9,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "services/QVManager.h"
 #include "services/I18nManager.h"
+#include "services/QVManager.h"
 
 #include <algorithm>
 
@@ -46,11 +46,11 @@ void MenuLose::Start() {
 void MenuLose::OnEnable() {
     _exit.Arm(Game::States::Lose);
     if (textLose) {
-        const std::string name =
-            DATAMANAGER ? DATAMANAGER->GetPlayerName() : "";
+        const std::string name = DATAMANAGER ? DATAMANAGER->GetPlayerName() : "";
         MenuGame* battle = GAME ? GAME->menuGame.get() : nullptr;
         std::string format = kRankFallback;
-        if (QVMANAGER && QVMANAGER->i18nManager) format = QVMANAGER->i18nManager->GetString(kRankKey);
+        if (QVMANAGER && QVMANAGER->i18nManager)
+            format = QVMANAGER->i18nManager->GetString(kRankKey);
         textLose->text =
             RankText(battle && battle->rankNames ? battle->rankNames() : std::vector<std::string>{},
                      name, format);

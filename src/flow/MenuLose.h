@@ -35,8 +35,7 @@ public:
 
     // `format` with "{rank}" replaced by (index of name in list + 1; 0 when missing).
     static std::string RankText(const std::vector<std::string>& rankNameList,
-                                const std::string& name,
-                                const std::string& format = kRankFallback);
+                                const std::string& name, const std::string& format = kRankFallback);
 
     void OnEnable() override;
     void Start() override;

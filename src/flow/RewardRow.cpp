@@ -10,8 +10,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Widgets.h"
-#include "services/QVManager.h"
 #include "services/I18nManager.h"
+#include "services/QVManager.h"
 
 #include <algorithm>
 
@@ -51,16 +51,16 @@ void RewardRow::OnEnable() {
 void RewardRow::LateUpdate() {
     if (rankCaption) rankCaption->text = RankCaption();
     if (levelLine)
-        levelLine->text = Say("home_level") + " " +
-                          std::to_string(DATAMANAGER ? DATAMANAGER->GetLevel() : 1);
+        levelLine->text =
+            Say("home_level") + " " + std::to_string(DATAMANAGER ? DATAMANAGER->GetLevel() : 1);
     ChestManager* chest = GAME ? GAME->chestManager.get() : nullptr;
     if (!chest || !row) return;
     const auto& earned = chest->earned;
-    const bool same = earned.size() == _shown.size() &&
-                      std::equal(earned.begin(), earned.end(), _shown.begin(),
-                                 [](const auto& a, const auto& b) {
-                                     return a.family == b.family && a.tier == b.tier;
-                                 });
+    const bool same =
+        earned.size() == _shown.size() &&
+        std::equal(earned.begin(), earned.end(), _shown.begin(), [](const auto& a, const auto& b) {
+            return a.family == b.family && a.tier == b.tier;
+        });
     if (!same) {
         _shown = earned;
         Rebuild();
@@ -73,19 +73,21 @@ void RewardRow::Rebuild() {
     for (int i = 0; i < n; ++i) {
         const auto& r = _shown[size_t(i)];
         const float x = (float(i) - float(n - 1) / 2.f) * spacing;
-        const vec4 color = tierColors.empty()
-                               ? vec4(1.f)
-                               : tierColors[size_t(std::clamp(r.tier, 0, int(tierColors.size()) - 1))];
+        const vec4 color =
+            tierColors.empty()
+                ? vec4(1.f)
+                : tierColors[size_t(std::clamp(r.tier, 0, int(tierColors.size()) - 1))];
         Image* block = CreatePanel(row.get(), "Reward" + std::to_string(i),
                                    RectDef::At({0.5f, 0.5f}, vec2(iconSize), {x, 0}), color);
         block->raycastTarget = false;
         // The tier's number on a dark pill at the block's lower right, as on the board.
         const SO_MergeFamily* family = SO_MergeDatas::GetFamily_Static(r.family, false);
         const bool last = family && !family->DoesTierExist(r.tier + 1) && !family->hasNextFamily;
-        Image* pill = CreatePanel(&block->node(), "Tier",
-                                  RectDef::At({1.f, 0.f}, {iconSize * 0.62f, iconSize * 0.5f},
-                                              {-iconSize * 0.05f, iconSize * 0.05f}),
-                                  last ? vec4(1.f, 0.78f, 0.2f, 1.f) : vec4(0.1f, 0.11f, 0.16f, 0.92f));
+        Image* pill =
+            CreatePanel(&block->node(), "Tier",
+                        RectDef::At({1.f, 0.f}, {iconSize * 0.62f, iconSize * 0.5f},
+                                    {-iconSize * 0.05f, iconSize * 0.05f}),
+                        last ? vec4(1.f, 0.78f, 0.2f, 1.f) : vec4(0.1f, 0.11f, 0.16f, 0.92f));
         pill->raycastTarget = false;
         pill->shadow = false;
         pill->pixelsPerUnitMultiplier = iconSize * 0.25f / 32.f;

@@ -29,7 +29,8 @@ void SaveWarning::LateUpdate() {
         // banner is anchored at the top by its top edge).
         const float scale = std::max(banner->lossyScale().y, 1e-4f);
         const auto c = band->GetWorldCorners();
-        const float bandBottom = (float(Application::screenHeight()) - std::min(c[0].y, c[1].y)) / scale;
+        const float bandBottom =
+            (float(Application::screenHeight()) - std::min(c[0].y, c[1].y)) / scale;
         at.y = std::min(_authored.y, -(bandBottom + kGapUnder));
     }
     if (rt->anchoredPosition() != at) rt->SetAnchoredPosition(at);

@@ -1,8 +1,8 @@
 #include "flow/ScreenExit.h"
 
 #include "platform/core/Log.h"
-#include "services/QVManager.h"
 #include "services/AdsManager.h"
+#include "services/QVManager.h"
 
 namespace Quavel {
 

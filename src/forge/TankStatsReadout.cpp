@@ -144,7 +144,9 @@ void TankStatsReadout::LateUpdate() {
         }
         if (values[i]) {
             const float change = _target[i] - _tickFrom[i];
-            values[i]->color = _tickT[i] >= 1.f ? vec4(1.f) : IsBetter(stat, change) ? kBetter : kWorse;
+            values[i]->color = _tickT[i] >= 1.f         ? vec4(1.f)
+                               : IsBetter(stat, change) ? kBetter
+                                                        : kWorse;
         }
         const std::string value = Format(stat, _display[i]);
         if (values[i] && value != _lastValue[i]) values[i]->text = value;

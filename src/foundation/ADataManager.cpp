@@ -1,7 +1,7 @@
 #include "foundation/ADataManager.h"
 
-#include "platform/json/Json.h"
 #include "platform/core/Engine.h"
+#include "platform/json/Json.h"
 
 #include <functional>
 #include <set>

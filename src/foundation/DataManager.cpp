@@ -44,9 +44,9 @@ std::string DataManager::CleanName(const std::string& name, std::string* why) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
         const size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
         // C0 controls, DEL and the C1 controls (U+0080..U+009F, 0xC2 0x80..0x9F)
-        const bool control = c < 0x20 || c == 0x7F ||
-                             (c == 0xC2 && i + 1 < name.size() &&
-                              static_cast<unsigned char>(name[i + 1]) < 0xA0);
+        const bool control =
+            c < 0x20 || c == 0x7F ||
+            (c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) < 0xA0);
         if (control) {
             controls = true;
         } else if (chars >= kMaxNameChars) {
@@ -59,10 +59,11 @@ std::string DataManager::CleanName(const std::string& name, std::string* why) {
         i += n;
     }
     if (why) {
-        *why = controls && cut ? "control characters dropped and cut to " + std::to_string(kMaxNameChars) + " characters"
-               : controls      ? "control characters dropped"
-               : cut           ? "cut to " + std::to_string(kMaxNameChars) + " characters"
-                               : "";
+        *why = controls && cut ? "control characters dropped and cut to " +
+                                     std::to_string(kMaxNameChars) + " characters"
+               : controls ? "control characters dropped"
+               : cut      ? "cut to " + std::to_string(kMaxNameChars) + " characters"
+                          : "";
     }
     return out;
 }

@@ -9,8 +9,8 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "services/QVManager.h"
 #include "services/AdsManager.h"
+#include "services/QVManager.h"
 
 #include <algorithm>
 #include <string>

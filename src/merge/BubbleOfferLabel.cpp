@@ -8,9 +8,9 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Widgets.h"
+#include "services/AdsManager.h"
 #include "services/I18nManager.h"
 #include "services/QVManager.h"
-#include "services/AdsManager.h"
 
 #include <algorithm>
 
@@ -51,8 +51,8 @@ void BubbleOfferLabel::LateUpdate() {
     auto* hub = QVMANAGER.get();
     const bool adUp = hub && hub->adsManager && hub->adsManager->IsInterstitialOrRewardedVisible();
     Camera* cam = Camera::main();
-    bool shown = cam && b->gridSlot() && !b->isExpiring() && !adUp &&
-                 !b->_awaitingLanding && b->node().activeInHierarchy();
+    bool shown = cam && b->gridSlot() && !b->isExpiring() && !adUp && !b->_awaitingLanding &&
+                 b->node().activeInHierarchy();
     if (shown) {
         // Just over the countdown's top edge (or `heightAbove` when it has none).
         const Node* timer = b->uiTimerParent.get();

@@ -14,8 +14,8 @@ class BaseBubble;
 
 class BubbleOfferLabel : public QVBehaviour {
 public:
-    float heightAbove = 1.75f;              // metres over the cell, for a bubble with no countdown
-    float timerRadius = 0.33f;              // metres: half the countdown's size, its rim included
+    float heightAbove = 1.75f;             // metres over the cell, for a bubble with no countdown
+    float timerRadius = 0.33f;             // metres: half the countdown's size, its rim included
     platform::vec2 pillSize{300.f, 96.f};  // canvas units (1248 wide)
     float fontSize = 36.f;
 

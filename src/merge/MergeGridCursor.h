@@ -42,7 +42,7 @@ public:
     Ref<MergeDropTarget> currentForgeSlot;  // under the pointer, refreshed by every projection
     platform::Event<MergeGridObject*> onClick;
     platform::Event<MergeGridObject*> onRelease;
-    bool canTrash = false;  // holding an item over the trash bin
+    bool canTrash = false;         // holding an item over the trash bin
     Ref<platform::Node> trashBin;  // where the shredder plays (content/ wires the bin)
     // Raised on every pointer projection with canTrash, and with false once an item went
     // into the trash: the bin's owner (the forge, wired by content/) shows its highlight.

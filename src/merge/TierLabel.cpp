@@ -5,11 +5,11 @@
 #include "merge/SO_MergeFamily.h"
 #include "platform/core/Application.h"
 #include "platform/render/Camera.h"
+#include "platform/tween/Tween.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Widgets.h"
-#include "platform/tween/Tween.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 #include "platform/core/Random.h"
 #include "platform/json/Json.h"
 #include "platform/prefs/Prefs.h"
-#include "services/QVManager.h"
 #include "services/QVConfig.h"
+#include "services/QVManager.h"
 
 namespace Quavel::GameUtils {
 
@@ -74,8 +74,10 @@ std::string ABTestingManager::GetPlayerSample() {
     constexpr size_t kMaxSampleBytes = 64;
     if (const std::string stored = GetSample();
         IsSample() && (stored.size() > kMaxSampleBytes || !IsValidUtf8(stored))) {
-        Log::Error("AB", "[AB Testing] : stored sample {} ({} bytes) is not a sample name; a new one is drawn",
-                   PLAYER_SAMPLE, stored.size());
+        Log::Error(
+            "AB",
+            "[AB Testing] : stored sample {} ({} bytes) is not a sample name; a new one is drawn",
+            PLAYER_SAMPLE, stored.size());
         Prefs::Current().DeleteKey(PLAYER_SAMPLE);
     }
     GenerateSample();

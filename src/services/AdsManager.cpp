@@ -9,7 +9,6 @@
 #include "platform/sdk/EventLog.h"
 #include "platform/sdk/ServiceSettings.h"
 #include "platform/ui/Image.h"
-#include "services/QVManager.h"
 #include "services/Ads.h"
 #include "services/AnalyticsManager.h"
 #include "services/GdprManager.h"
@@ -17,6 +16,7 @@
 #include "services/MmpManager.h"
 #include "services/QVConfig.h"
 #include "services/QVDataManager.h"
+#include "services/QVManager.h"
 #include "services/RateManager.h"
 #include "services/SoundManager.h"
 
@@ -192,9 +192,12 @@ void AdsManager::_SetupFullscreen(FullscreenAd& ad) {
                                      _Load(*a);
                                      _OnEnded(*a, &e);
                                  });
-    ev.onDisplayed.Subscribe(*this, [this, a](const std::string&, const AdInfo&) { _OnDisplayed(*a); });
-    ev.onHidden.Subscribe(*this, [this, a](const std::string&, const AdInfo&) { _OnEnded(*a, nullptr); });
-    ev.onRewardReceived.Subscribe(*this, [a](const std::string&, const AdInfo&) { a->RewardReceived(); });
+    ev.onDisplayed.Subscribe(*this,
+                             [this, a](const std::string&, const AdInfo&) { _OnDisplayed(*a); });
+    ev.onHidden.Subscribe(*this,
+                          [this, a](const std::string&, const AdInfo&) { _OnEnded(*a, nullptr); });
+    ev.onRewardReceived.Subscribe(*this,
+                                  [a](const std::string&, const AdInfo&) { a->RewardReceived(); });
     ev.onClicked.Subscribe(*this, [this, inter](const std::string&, const AdInfo&) {
         auto* hub = qvManager();
         if (!hub || !hub->analyticsManager) return;

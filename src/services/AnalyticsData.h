@@ -44,7 +44,7 @@ struct SessionData {
     bool is_consent_flow_shown = false;
     int consent_flow_status = 0;
     int nb_start = 0, nb_win = 0, nb_lose = 0;
-    int playtime = 0;  // milliseconds of game time
+    int playtime = 0;                                  // milliseconds of game time
     int time_load = 0, time_no_ads = 0, time_ads = 0;  // seconds
     int fps = 0, fps_no_ads = 0, fps_ads = 0;
     std::string app_tracking_status;
@@ -65,7 +65,7 @@ struct AppData {
     std::string device_advertising_id;
     std::string device_model;
     std::string device_os_version;
-    int device_memory_size = 0;          // megabytes
+    int device_memory_size = 0;  // megabytes
     int device_processor_count = 0;
     int device_processor_frequency = 0;  // MHz
     std::string device_processor_type;

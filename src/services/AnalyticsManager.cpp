@@ -4,19 +4,19 @@
 #include "platform/core/Math.h"
 #include "platform/device/Device.h"
 #include "platform/device/SystemInfo.h"
+#include "platform/device/UtcClock.h"
 #include "platform/json/Json.h"
 #include "platform/scene/Time.h"
 #include "platform/sdk/AdMediation.h"
 #include "platform/sdk/Attribution.h"
-#include "platform/device/UtcClock.h"
 #include "platform/sdk/ServiceSettings.h"
 #include "platform/web/Hmac.h"
 #include "platform/web/WebClient.h"
-#include "services/QVManager.h"
 #include "services/AdsManager.h"
 #include "services/MmpManager.h"
 #include "services/QVConfig.h"
 #include "services/QVDataManager.h"
+#include "services/QVManager.h"
 #include "services/RequestManager.h"
 
 #include <cctype>
@@ -129,9 +129,9 @@ SessionData& AnalyticsManager::GetSession() {
         s.installerName = SystemInfo::Get().installerName;
         MmpSecondaryManager* second =
             hub && hub->mmpManager ? hub->mmpManager->secondary.get() : nullptr;
-        s.attribution = second
-                            ? AttributionData::FromDeepLink(second->isInit(), second->deepLinkData())
-                            : AttributionData{};
+        s.attribution =
+            second ? AttributionData::FromDeepLink(second->isInit(), second->deepLinkData())
+                   : AttributionData{};
         _appData.session = std::move(s);
         _gameD.reset();
         _openUnlisted = false;
@@ -279,8 +279,8 @@ void AnalyticsManager::FlushOutbox() {
     const AnalyticsOutbox::Entry entry = _outbox.entries().front();
     Ref<AnalyticsManager> self = this;
     const int64_t id = entry.id;
-    const bool started = req->SendPost(GetUrlEmpty(SESSION_ACTION), entry.record, PostHeaders(entry),
-                                       [self, id](const WebResponse& r) {
+    const bool started = req->SendPost(GetUrlEmpty(SESSION_ACTION), entry.record,
+                                       PostHeaders(entry), [self, id](const WebResponse& r) {
                                            if (self) self->_OnPostResult(id, r);
                                        });
     if (started) _inFlight = id;
@@ -301,7 +301,8 @@ std::vector<std::pair<std::string, std::string>> AnalyticsManager::PostHeaders(
     }
     const std::string key = sdk::ServiceSettings::Get(SIGNING_KEY_SETTING);
     if (!key.empty())
-        headers.emplace_back("X-Signature", "sha256=" + HmacSha256Hex(key, ended + "\n" + entry.record));
+        headers.emplace_back("X-Signature",
+                             "sha256=" + HmacSha256Hex(key, ended + "\n" + entry.record));
     return headers;
 }
 
@@ -313,13 +314,11 @@ void AnalyticsManager::_OnPostResult(int64_t id, const WebResponse& r) {
     // key or an access to mend), 404 (a wrong address setting), 408 and 429 (a busy or
     // slow moment). Every other failure (no network, 5xx) waits for the next start or
     // session end.
-    const bool refused = r.status >= 400 && r.status <= 499 && r.status != 401 &&
-                         r.status != 403 && r.status != 404 && r.status != 408 &&
-                         r.status != 429;
+    const bool refused = r.status >= 400 && r.status <= 499 && r.status != 401 && r.status != 403 &&
+                         r.status != 404 && r.status != 408 && r.status != 429;
     if (refused)
         Log::Warn("GameUtils",
-                  "[GameUtils] usage record refused by the back end (HTTP {}): dropped",
-                  r.status);
+                  "[GameUtils] usage record refused by the back end (HTTP {}): dropped", r.status);
     if (!r.ok && !refused) return;
     _outbox.Remove(id);
     FlushOutbox();  // the next one, if any

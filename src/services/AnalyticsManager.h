@@ -35,7 +35,7 @@ namespace Quavel::GameUtils {
 
 class AnalyticsManager : public BaseManager {
 public:
-    static inline bool SHOW_DEBUG = false;  // log the session after each change
+    static inline bool SHOW_DEBUG = false;   // log the session after each change
     static constexpr int TIME_LOAD_NB = 10;  // first frames that make up the load time
     static inline const std::string SESSION_ACTION = "session";
     // Wall time the quit step waits at most for the back end's acknowledgements.

@@ -84,8 +84,8 @@ void AnalyticsOutbox::Load() {
         ++trimmed;
     }
     if (trimmed > 0)
-        Log::Warn("GameUtils", "[GameUtils] {} over its bounds: {} oldest record{} dropped",
-                  label, trimmed, trimmed == 1 ? "" : "s");
+        Log::Warn("GameUtils", "[GameUtils] {} over its bounds: {} oldest record{} dropped", label,
+                  trimmed, trimmed == 1 ? "" : "s");
     if (dropped > 0 || trimmed > 0 || !root.ok()) _Save();
 }
 

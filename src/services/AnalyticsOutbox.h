@@ -31,8 +31,8 @@ public:
     static constexpr int64_t kMaxId = int64_t(1) << 53;
 
     struct Entry {
-        int64_t id = 0;      // unique within this outbox, increasing
-        std::string record;  // the JSON text, exactly as it is posted
+        int64_t id = 0;       // unique within this outbox, increasing
+        std::string record;   // the JSON text, exactly as it is posted
         int64_t endedMs = 0;  // when the session ended, UTC Unix milliseconds (0: unknown)
     };
 

@@ -1,8 +1,8 @@
 #include "services/BaseManager.h"
 
 #include "services/Ads.h"
-#include "services/QVManager.h"
 #include "services/QVConfig.h"
+#include "services/QVManager.h"
 
 #include <cassert>
 

@@ -7,12 +7,12 @@
 #include "platform/sdk/EventLog.h"
 #include "platform/sdk/ServiceSettings.h"
 #include "platform/ui/Widgets.h"
-#include "services/QVManager.h"
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/MmpManager.h"
 #include "services/QVConfig.h"
 #include "services/QVDataManager.h"
+#include "services/QVManager.h"
 
 namespace Quavel::GameUtils {
 

@@ -2,8 +2,8 @@
 
 #include "platform/core/Log.h"
 #include "platform/json/Json.h"
-#include "services/QVManager.h"
 #include "services/QVDataManager.h"
+#include "services/QVManager.h"
 
 #include <algorithm>
 #include <iterator>

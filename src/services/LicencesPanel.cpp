@@ -55,8 +55,10 @@ std::vector<std::string> Paragraphs(const std::string& text) {
         std::string p;
         for (size_t i = 0; i < b.size(); ++i) {
             std::string l = b[i].substr(b[i].find_first_not_of(' '));
-            if (i == 0) p = l;
-            else p += (headed && i == 1 ? "\n" : " ") + l;
+            if (i == 0)
+                p = l;
+            else
+                p += (headed && i == 1 ? "\n" : " ") + l;
         }
         out.push_back(p);
     }
@@ -139,7 +141,8 @@ void LicencesPanel::_ShowPage(int page) {
             line = hub->i18nManager->GetString("licences_page");
         for (auto [mark, value] : {std::pair{std::string("{0}"), std::to_string(_page + 1)},
                                    std::pair{std::string("{1}"), std::to_string(pageCount())}})
-            if (auto at = line.find(mark); at != std::string::npos) line.replace(at, mark.size(), value);
+            if (auto at = line.find(mark); at != std::string::npos)
+                line.replace(at, mark.size(), value);
         tPage->text = line;
     }
     if (bPrev) bPrev->interactable = _page > 0;

@@ -3,9 +3,9 @@
 #include "platform/core/Log.h"
 #include "platform/sdk/Attribution.h"
 #include "platform/sdk/ServiceSettings.h"
-#include "services/QVManager.h"
 #include "services/QVConfig.h"
 #include "services/QVDataManager.h"
+#include "services/QVManager.h"
 
 namespace Quavel::GameUtils {
 

@@ -1,8 +1,8 @@
 #include "services/PushNotificationManager.h"
 
 #include "platform/sdk/Social.h"
-#include "services/QVManager.h"
 #include "services/QVConfig.h"
+#include "services/QVManager.h"
 
 namespace Quavel::GameUtils {
 

@@ -4,8 +4,8 @@
 #include "platform/json/Json.h"
 #include "platform/sdk/AdMediation.h"
 #include "platform/sdk/EventLog.h"
-#include "services/QVManager.h"
 #include "services/MmpManager.h"
+#include "services/QVManager.h"
 
 #include <limits>
 

@@ -3,7 +3,6 @@
 // services/QVManager.h and the headers of the services it calls.
 #pragma once
 
-#include "services/QVManager.h"
 #include "services/ABTestingManager.h"
 #include "services/Ads.h"
 #include "services/AdsManager.h"
@@ -15,6 +14,7 @@
 #include "services/PushNotificationManager.h"
 #include "services/QVConfig.h"
 #include "services/QVDataManager.h"
+#include "services/QVManager.h"
 #include "services/RateManager.h"
 #include "services/RequestManager.h"
 #include "services/SettingManager.h"

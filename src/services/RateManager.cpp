@@ -2,8 +2,8 @@
 
 #include "platform/device/Device.h"
 #include "platform/sdk/Social.h"
-#include "services/QVManager.h"
 #include "services/QVConfig.h"
+#include "services/QVManager.h"
 
 namespace Quavel::GameUtils {
 

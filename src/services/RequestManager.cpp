@@ -4,10 +4,10 @@
 #include "platform/device/Device.h"
 #include "platform/json/Json.h"
 #include "platform/sdk/ServiceSettings.h"
-#include "services/QVManager.h"
 #include "services/ABTestingManager.h"
 #include "services/QVConfig.h"
 #include "services/QVDataManager.h"
+#include "services/QVManager.h"
 
 #include <chrono>
 
@@ -44,10 +44,11 @@ std::string RequestManager::GetUrlEmpty(const std::string& path) const {
 std::string RequestManager::GetUrl(const std::string& path, const std::string& gets) const {
     auto enc = [](const std::string& v) { return WebClient::UrlEncode(v); };
     return GetUrlEmpty(path) + "?" + "&game_key=" + enc(GetGameKey()) +
-           "&game_version=" + enc(GetGameVersion()) + "&game_ab_testing=" +
-           enc(GetGameAbTesting()) + "&device_platform=" + std::to_string(GetDevicePlatform()) +
-           "&device_key=" + enc(GetDeviceKey()) + "&device_advertising_id=" +
-           enc(GetAdvertisingId()) + gets;
+           "&game_version=" + enc(GetGameVersion()) +
+           "&game_ab_testing=" + enc(GetGameAbTesting()) +
+           "&device_platform=" + std::to_string(GetDevicePlatform()) +
+           "&device_key=" + enc(GetDeviceKey()) +
+           "&device_advertising_id=" + enc(GetAdvertisingId()) + gets;
 }
 
 std::string RequestManager::GetGameKey() const {

@@ -8,12 +8,12 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "services/QVManager.h"
 #include "services/ABTestingManager.h"
 #include "services/AdsManager.h"
 #include "services/I18nManager.h"
 #include "services/QVConfig.h"
 #include "services/QVDataManager.h"
+#include "services/QVManager.h"
 #include "services/SoundManager.h"
 #include "services/VibrationManager.h"
 
@@ -175,7 +175,8 @@ void SettingManager::_ShowSwitch(const Ref<ui::Button>& b, bool on) {
             if (auto* rt = state->GetComponent<ui::RectTransform>(); rt && trackRt) {
                 const Node* knob = sw->Find("Knob");
                 const auto* knobRt = knob ? knob->GetComponent<ui::RectTransform>() : nullptr;
-                const float edge = 22.f, knobSide = (knobRt ? knobRt->sizeDelta.x : 0.f) + 20.f + 6.f;
+                const float edge = 22.f,
+                            knobSide = (knobRt ? knobRt->sizeDelta.x : 0.f) + 20.f + 6.f;
                 const float left = on ? edge : knobSide, right = on ? knobSide : edge;
                 rt->anchorMin = {0.f, 0.f};
                 rt->anchorMax = {1.f, 1.f};

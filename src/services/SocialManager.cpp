@@ -3,8 +3,8 @@
 #include "platform/core/Log.h"
 #include "platform/scene/Time.h"
 #include "platform/sdk/Social.h"
-#include "services/QVManager.h"
 #include "services/QVConfig.h"
+#include "services/QVManager.h"
 
 namespace Quavel::GameUtils {
 

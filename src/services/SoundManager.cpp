@@ -2,9 +2,9 @@
 
 #include "platform/core/Log.h"
 #include "platform/scene/Time.h"
-#include "services/QVManager.h"
 #include "services/QVConfig.h"
 #include "services/QVDataManager.h"
+#include "services/QVManager.h"
 
 namespace Quavel::GameUtils {
 

@@ -9,7 +9,8 @@
 //   QVMANAGER->soundManager->PlayEffect("Merge", 0.7f, 0.6f);             // with a pitch
 //   QVMANAGER->soundManager->PlayEffect("Drive", {.volume = 0.6f, .loop = true, .key = key});
 //   QVMANAGER->soundManager->PlayEffect("MoteurTank",
-//       {.volume = 0.5f, .loop = true, .key = key, .spacialParent = tank, .spacialMaxDistance = 25});
+//       {.volume = 0.5f, .loop = true, .key = key, .spacialParent = tank, .spacialMaxDistance =
+//       25});
 //   QVMANAGER->soundManager->PauseEffect("Drive" + key);
 //
 // Looping and 3D effects are asked for only through the setup struct, by field name:

@@ -1,9 +1,9 @@
 #include "services/VibrationManager.h"
 
 #include "platform/scene/Time.h"
-#include "services/QVManager.h"
 #include "services/QVConfig.h"
 #include "services/QVDataManager.h"
+#include "services/QVManager.h"
 
 namespace Quavel::GameUtils {
 

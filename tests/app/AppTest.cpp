@@ -139,8 +139,8 @@ TEST(App, BadOptionsAndUnreadableFilesGiveOneLineAndAFailingStatus) {
 TEST(App, AutoplayWithAScriptIsRefusedWithOneClearLine) {
     tftest::TempDir dir;
     std::ofstream(dir.path() + "/run.txt") << "wait 0.1\n";
-    auto r = tftest::RunGame("--headless --autoplay --script " + dir.path() + "/run.txt --data-dir " +
-                             dir.path());
+    auto r = tftest::RunGame("--headless --autoplay --script " + dir.path() +
+                             "/run.txt --data-dir " + dir.path());
     EXPECT_EQ(r.status, 2) << r.output;
     const std::string line = LineWith(r.output, "cannot be combined");
     EXPECT_NE(line.find("--autoplay"), std::string::npos) << r.output;

@@ -13,10 +13,12 @@ namespace {
 
 TEST(AutoplayTest, PlaysTwoWholeLoopsAndQuits) {
     tftest::TempDir data;
-    auto run = tftest::RunGame("--headless --autoplay --autoplay-battles 2 --seed 11 --frames 40000 --data-dir " +
-                               data.path());
+    auto run = tftest::RunGame(
+        "--headless --autoplay --autoplay-battles 2 --seed 11 --frames 40000 --data-dir " +
+        data.path());
     EXPECT_EQ(run.status, 0) << run.output;
-    std::regex line(R"(autoplay: battle (\d) level (\d+) (won|lost) ([\d.]+) s destroyed (\d+)/(\d+))");
+    std::regex line(
+        R"(autoplay: battle (\d) level (\d+) (won|lost) ([\d.]+) s destroyed (\d+)/(\d+))");
     auto begin = std::sregex_iterator(run.output.begin(), run.output.end(), line);
     std::vector<std::smatch> battles(begin, std::sregex_iterator());
     ASSERT_EQ(battles.size(), 2u) << run.output;

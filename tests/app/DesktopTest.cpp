@@ -31,7 +31,9 @@ std::pair<int, int> PngSize(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     unsigned char h[24] = {};
     in.read(reinterpret_cast<char*>(h), sizeof h);
-    auto be = [&](int at) { return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3]; };
+    auto be = [&](int at) {
+        return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3];
+    };
     return {be(16), be(20)};
 }
 
@@ -139,8 +141,8 @@ bool HaveXvfb() {
 int RunInWindow(int w, int h, const std::string& dataDir, const std::string& args,
                 std::string* output = nullptr) {
     const std::string cmd = "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY xvfb-run -a -s '-screen 0 " +
-                            std::to_string(w) + "x" + std::to_string(h) + "x24' " +
-                            TF_GAME_BINARY + " --data-dir '" + dataDir + "' " + args + " 2>&1";
+                            std::to_string(w) + "x" + std::to_string(h) + "x24' " + TF_GAME_BINARY +
+                            " --data-dir '" + dataDir + "' " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     std::string out;
     char buf[4096];
@@ -196,9 +198,9 @@ TEST(DesktopWindow, FitsTheScreenKeepsItsPlaceAndGoesFullScreen) {
         EXPECT_EQ(Placement(data)["height"], s.h);
 
         // F11 fills the screen and is remembered, with the window to come back to.
-        std::ofstream(dir.path() + "/f11.txt") << "frames 5\nkey f11\nframes 20\nscreenshot " + dir.path() + "/full.png\n";
-        ASSERT_EQ(RunInWindow(s.w, s.h, data,
-                              "--script '" + dir.path() + "/f11.txt'", &out), 0)
+        std::ofstream(dir.path() + "/f11.txt")
+            << "frames 5\nkey f11\nframes 20\nscreenshot " + dir.path() + "/full.png\n";
+        ASSERT_EQ(RunInWindow(s.w, s.h, data, "--script '" + dir.path() + "/f11.txt'", &out), 0)
             << out;
         p = Placement(data);
         EXPECT_EQ(p["fullscreen"], true);

@@ -35,8 +35,8 @@ protected:
     std::string Play(const std::string& script) {
         const std::string file = data.path() + "/script.txt";
         std::ofstream(file) << script;
-        auto r = tftest::RunGame("--headless --seed 3 --data-dir " + data.path() + " --script " +
-                                 file);
+        auto r =
+            tftest::RunGame("--headless --seed 3 --data-dir " + data.path() + " --script " + file);
         EXPECT_EQ(r.status, 0) << r.output;
         return r.output;
     }
@@ -63,12 +63,13 @@ protected:
 TEST_P(FirstSession, ThePointerLeadsThroughTheFirstMovesAndTheHintFollows) {
     // The gift: the chest opens (1.6 s), the gift lands in the first cell; the hand
     // drags it onto the tank; then the hand taps Play.
-    const std::string first = Play("wait 1.6\nscreenshot " + Picture("1-gift-chest.png") +
-                                   "\nwait 3\nscreenshot " + Picture("2-pointer-equip.png") +
-                                   "\ndrag @\"Slot 0,0\" @\"ForgeSlot canon\" 0.6\nwait 1.2\n"
-                                   "screenshot " + Picture("3-pointer-play.png") +
-                                   "\nclick bPlay\nwait 1\nscreenshot " +
-                                   Picture("4-battle.png") + "\nquit\n");
+    const std::string first =
+        Play("wait 1.6\nscreenshot " + Picture("1-gift-chest.png") + "\nwait 3\nscreenshot " +
+             Picture("2-pointer-equip.png") +
+             "\ndrag @\"Slot 0,0\" @\"ForgeSlot canon\" 0.6\nwait 1.2\n"
+             "screenshot " +
+             Picture("3-pointer-play.png") + "\nclick bPlay\nwait 1\nscreenshot " +
+             Picture("4-battle.png") + "\nquit\n");
     ExpectInOrder(first, {"Guide: hint home_hint_one", "Guide: pointer shows the equip step",
                           "Guide: step equip done", "Guide: hint home_hint_play",
                           "Guide: pointer shows the play step", "Guide: step play done"});
@@ -77,8 +78,10 @@ TEST_P(FirstSession, ThePointerLeadsThroughTheFirstMovesAndTheHintFollows) {
     EXPECT_EQ(Stored("GuideMerge1"), -99) << "not before the first battle";
 
     // The first battle, by the bot; it quits on the result screen, the rewards queued.
-    auto battle = tftest::RunGame("--headless --seed 3 --autoplay --autoplay-battles 1 "
-                                  "--frames 20000 --data-dir " + data.path());
+    auto battle = tftest::RunGame(
+        "--headless --seed 3 --autoplay --autoplay-battles 1 "
+        "--frames 20000 --data-dir " +
+        data.path());
     ASSERT_EQ(battle.status, 0) << battle.output;
     ASSERT_NE(battle.output.find("autoplay: battle 1 level 1 won"), std::string::npos)
         << battle.output;
@@ -87,10 +90,11 @@ TEST_P(FirstSession, ThePointerLeadsThroughTheFirstMovesAndTheHintFollows) {
 
     // Back home: the rewards arrive (tiers 1, 1, 2 in the first three cells), the hint
     // says merge and the hand drags one equal part onto the other.
-    const std::string home =
-        Play("wait 1.6\nscreenshot " + Picture("5-rewards-chest.png") + "\nwait 3.5\nscreenshot " +
-             Picture("6-pointer-merge.png") + "\ndrag @\"Slot 0,0\" @\"Slot 1,0\" 0.6\nwait 1.2\n"
-             "screenshot " + Picture("7-merged.png") + "\n");
+    const std::string home = Play("wait 1.6\nscreenshot " + Picture("5-rewards-chest.png") +
+                                  "\nwait 3.5\nscreenshot " + Picture("6-pointer-merge.png") +
+                                  "\ndrag @\"Slot 0,0\" @\"Slot 1,0\" 0.6\nwait 1.2\n"
+                                  "screenshot " +
+                                  Picture("7-merged.png") + "\n");
     ExpectInOrder(home, {"Guide: hint home_hint", "Guide: pointer shows the merge step",
                          "Guide: step merge done"});
     EXPECT_EQ(Stored("GuideMerge1"), 1);

@@ -32,8 +32,8 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <random>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -433,7 +433,8 @@ TEST_F(LoopKillTest, NoPartIsLostOrDoubledByKillsAcrossTheWholeLoop) {
         for (Chain& c : chains) {
             if (!c.pid) {
                 if (killed + int(std::count_if(chains.begin(), chains.end(),
-                                               [](const Chain& o) { return o.pid != 0; })) >= 64)
+                                               [](const Chain& o) { return o.pid != 0; })) >=
+                    64)
                     continue;
                 c.want = order[c.runs % kPhases];
                 c.had.clear();
@@ -455,7 +456,8 @@ TEST_F(LoopKillTest, NoPartIsLostOrDoubledByKillsAcrossTheWholeLoop) {
             int status = 0;
             bool ended = waitpid(c.pid, &status, WNOHANG) == c.pid;
             if (!ended && !c.aimed &&
-                (ReadLedger(c.ledger, c.want).reached || now - c.started > std::chrono::seconds(30))) {
+                (ReadLedger(c.ledger, c.want).reached ||
+                 now - c.started > std::chrono::seconds(30))) {
                 c.aimed = true;
                 c.killAt = now + std::chrono::microseconds(std::uniform_int_distribution<int>(
                                      0, windowMs[c.want] * 1000)(rng));
@@ -484,7 +486,8 @@ TEST_F(LoopKillTest, NoPartIsLostOrDoubledByKillsAcrossTheWholeLoop) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double secs =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::printf(
         "loop kill test: %d kills in %d runs (%.1f s): %d at home, %d in battle, %d on the "
         "result screen, %d during the delivery; %lld earned; %zu faults\n",

@@ -12,8 +12,8 @@
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/resources/Resources.h"
-#include "services/QVServices.h"
 #include "services/QVConfig.h"
+#include "services/QVServices.h"
 
 #include <fmt/format.h>
 
@@ -40,9 +40,10 @@ TEST(ScriptedBattle, DrivesTurnsTheTurretFiresAndFellsTheTreeAhead) {
                              "wait 0.35\n"
                              "click bShoot\n"
                              "wait 1.2\n"
-                             "screenshot " << picture << "\n";
-    auto r = tftest::RunGame("--headless --dev --seed 11 --data-dir " + dir.path() + "/data --script " +
-                             script);
+                             "screenshot "
+                          << picture << "\n";
+    auto r = tftest::RunGame("--headless --dev --seed 11 --data-dir " + dir.path() +
+                             "/data --script " + script);
     ASSERT_EQ(r.status, 0) << r.output;
     std::ifstream log(dir.path() + "/data/tankfoundry.log");
     std::stringstream text;
@@ -85,7 +86,8 @@ TEST_F(ArenaPictureTest, EveryArenaFromTheBattleCamera) {
         ASSERT_NE(Map::Current(), nullptr);
         game->set_state(Game::States::Playing);
         Frames(45);  // the camera has moved to the tank
-        ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath(fmt::format("battle/arena{}.png", i))).ok());
+        ASSERT_TRUE(
+            render->SaveScreenshot(tftest::PicturePath(fmt::format("battle/arena{}.png", i))).ok());
         EXPECT_EQ(game->state(), Game::States::Playing) << "a quiet start";
         // The floor around the tank shows the arena's own ground colour (a spot 4 m
         // to the tank's left, clear of its ring).

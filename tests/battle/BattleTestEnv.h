@@ -4,19 +4,19 @@
 // counts of steps are exact.
 #pragma once
 
-#include "services/ServicesTestEnv.h"
-#include "services/ABTestingManager.h"
-#include "services/SoundManager.h"
 #include "battle/ITakeDamage.h"
-#include "foundation/GameLayers.h"
 #include "battle/Player.h"
 #include "content/BattleRig.h"
 #include "flow/Game.h"
 #include "flow/VfxManager.h"
+#include "foundation/GameLayers.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/Time.h"
+#include "services/ABTestingManager.h"
+#include "services/ServicesTestEnv.h"
+#include "services/SoundManager.h"
 
 #include <string>
 #include <utility>

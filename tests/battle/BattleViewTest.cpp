@@ -84,10 +84,12 @@ protected:
     }
     void Shot(const std::string& what) {
         // The camera at rest for the picture (a shot's shake would move it by pixels).
-        if (Cam* rig = QVBehaviour::CAM.get(); rig && rig->noiseMainCam) rig->noiseMainCam->amplitudeGain = 0.f;
+        if (Cam* rig = QVBehaviour::CAM.get(); rig && rig->noiseMainCam)
+            rig->noiseMainCam->amplitudeGain = 0.f;
         Frames(1);
-        ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath(
-                                               fmt::format("battleview/{}-{}.png", what, GetParam().name)))
+        ASSERT_TRUE(render
+                        ->SaveScreenshot(tftest::PicturePath(
+                            fmt::format("battleview/{}-{}.png", what, GetParam().name)))
                         .ok());
     }
     static ui::Rect Corners(const Node& n) {
@@ -157,7 +159,8 @@ protected:
             const float alpha = e->nameGO->GetComponentInChildren<ui::CanvasGroup>()->alpha;
             if (l.z > 0.f && l.y > area.top + 3.f * kBorder) {
                 EXPECT_LT(alpha, 0.05f) << e->pseudoText->text << "'s label under the top band";
-            } else if (l.z > 0.f && l.y < area.top - 3.f * kBorder && Across(e->node().position(), kBorder)) {
+            } else if (l.z > 0.f && l.y < area.top - 3.f * kBorder &&
+                       Across(e->node().position(), kBorder)) {
                 EXPECT_GT(alpha, 0.95f) << e->pseudoText->text << "'s label in the open";
             }
             const vec3 s = cam->WorldToScreenPoint(e->node().position() + vec3(0, 1.f, 0));
@@ -168,7 +171,8 @@ protected:
             }
             if (area.Grown(kBorder).Holds(s)) continue;  // on the border: either
             ui::Image* arrow = markers->ArrowOf(*e);
-            ASSERT_NE(arrow, nullptr) << e->pseudoText->text << " off screen at " << s.x << ", " << s.y;
+            ASSERT_NE(arrow, nullptr)
+                << e->pseudoText->text << " off screen at " << s.x << ", " << s.y;
             ++arrows;
             const vec3 a = arrow->node().position();
             EXPECT_TRUE(area.Holds({a.x, a.y, 1.f})) << "the arrow sits on the open area's border";
@@ -205,7 +209,8 @@ TEST_P(BattleViewTest, EveryArenaShowsTheTankAnEnemyTheRingArrowsAndDamage) {
         float best = 1e9f;
         const Box area = OpenArea();
         for (EnemyTank* e : Living()) {
-            const float d = glm::length(e->node().position() - QVBehaviour::PLAYER->node().position());
+            const float d =
+                glm::length(e->node().position() - QVBehaviour::PLAYER->node().position());
             if (area.Holds(cam->WorldToScreenPoint(e->node().position())) && d < best) {
                 best = d;
                 target = e;
@@ -273,8 +278,11 @@ TEST_P(BattleViewTest, NameLabelsStayWholeOnTheScreen) {
         float screenX;  // the enemy's middle, fraction of the screen's width
         bool labelShown;
     };
-    const Case cases[] = {{"left edge", 0.03f, true},  {"right edge", 0.97f, true}, {"middle", 0.5f, true},
-                          {"near left", 0.12f, true},  {"past the right", 1.08f, false}};
+    const Case cases[] = {{"left edge", 0.03f, true},
+                          {"right edge", 0.97f, true},
+                          {"middle", 0.5f, true},
+                          {"near left", 0.12f, true},
+                          {"past the right", 1.08f, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
         // Nine metres ahead of the player's tank, slid sideways until the camera sees
@@ -287,9 +295,11 @@ TEST_P(BattleViewTest, NameLabelsStayWholeOnTheScreen) {
         right = glm::normalize(right);
         auto placeAt = [&] {
             const vec3 base = tank.position() + ahead * 9.f;
-            const float x0 = cam->WorldToScreenPoint(base).x, x1 = cam->WorldToScreenPoint(base + right).x;
+            const float x0 = cam->WorldToScreenPoint(base).x,
+                        x1 = cam->WorldToScreenPoint(base + right).x;
             const float slide = (c.screenX * w - x0) / (x1 - x0);
-            enemy->node().SetPosition(vec3(base.x, enemy->node().position().y, base.z) + right * slide);
+            enemy->node().SetPosition(vec3(base.x, enemy->node().position().y, base.z) +
+                                      right * slide);
         };
         for (int f = 0; f < 30; ++f) {
             placeAt();
@@ -308,18 +318,24 @@ TEST_P(BattleViewTest, NameLabelsStayWholeOnTheScreen) {
         // The life bar (240 units, always drawn) and the name as laid out, both whole.
         auto span = [&](ui::RectTransform* rt, float width) {
             auto k = rt->GetWorldCorners();
-            const vec3 mid = (k[0] + k[2]) * 0.5f, side = glm::normalize(k[1] - k[0]) * (width / 2.f);
-            return std::pair{cam->WorldToScreenPoint(mid - side).x, cam->WorldToScreenPoint(mid + side).x};
+            const vec3 mid = (k[0] + k[2]) * 0.5f,
+                       side = glm::normalize(k[1] - k[0]) * (width / 2.f);
+            return std::pair{cam->WorldToScreenPoint(mid - side).x,
+                             cam->WorldToScreenPoint(mid + side).x};
         };
         auto* bar = face->Find("LifeBack")->GetComponent<ui::RectTransform>();
         const float barWidth = glm::length(bar->GetWorldCorners()[1] - bar->GetWorldCorners()[0]);
         ui::Text* name = enemy->pseudoText.get();
         auto* nameRect = name->node().GetComponent<ui::RectTransform>();
-        const float unit = glm::length(nameRect->GetWorldCorners()[1] - nameRect->GetWorldCorners()[0]) /
-                           nameRect->sizeDelta.x;
-        const float nameWidth = std::min(name->preferredSize().x * name->usedSize() / name->fontSize,
-                                         nameRect->sizeDelta.x) * unit;
-        for (auto [what, s] : {std::pair{"life bar", span(bar, barWidth)}, std::pair{"name", span(nameRect, nameWidth)}}) {
+        const float unit =
+            glm::length(nameRect->GetWorldCorners()[1] - nameRect->GetWorldCorners()[0]) /
+            nameRect->sizeDelta.x;
+        const float nameWidth =
+            std::min(name->preferredSize().x * name->usedSize() / name->fontSize,
+                     nameRect->sizeDelta.x) *
+            unit;
+        for (auto [what, s] : {std::pair{"life bar", span(bar, barWidth)},
+                               std::pair{"name", span(nameRect, nameWidth)}}) {
             EXPECT_GE(std::min(s.first, s.second), 0.f) << what << " cut at the left";
             EXPECT_LE(std::max(s.first, s.second), w) << what << " cut at the right";
         }
@@ -470,7 +486,8 @@ TEST_F(HealthBarTest, TheBarsColourFollowsTheHealthLeftAndABlinkReturnsToIt) {
         Frames(21);  // 0.6 s: blinked and back
         const vec4 c = menu->fillLife->color;
         EXPECT_LT(glm::length(c - MenuGame::HealthColor(h.healthAfter / 40.f)), 1e-3f)
-            << "back to the colour of the health left, not white: " << c.r << " " << c.g << " " << c.b;
+            << "back to the colour of the health left, not white: " << c.r << " " << c.g << " "
+            << c.b;
     }
     menu->UpdateHPBar(40, 40);
     EXPECT_EQ(menu->fillLife->color, green) << "a new battle's full bar is green at once";
@@ -576,8 +593,8 @@ TEST(BattleControlsLayout, NothingOverlapsTheSticksOnAnyScreen) {
                 EXPECT_LE(a.max.x, float(size.w)) << parts[i].first;
                 for (size_t k = i + 1; k < parts.size(); ++k) {
                     const ui::Rect& b = parts[k].second;
-                    const bool overlap = a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y &&
-                                         b.min.y < a.max.y;
+                    const bool overlap = a.min.x < b.max.x && b.min.x < a.max.x &&
+                                         a.min.y < b.max.y && b.min.y < a.max.y;
                     EXPECT_FALSE(overlap) << parts[i].first << " over " << parts[k].first;
                 }
             }

@@ -5,9 +5,9 @@
 #include "battle/DestroyTree.h"
 #include "battle/RealisticUI.h"
 #include "battle/TankController.h"
-#include "platform/render/MeshRenderer.h"
 #include "platform/core/Keyboard.h"
 #include "platform/input/InputSystem.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/ui/UI.h"
 #include "platform/ui/Widgets.h"
 
@@ -180,11 +180,15 @@ TEST_F(ControlsTest, TouchMouseKeysAndGamepadEachDriveTurnTheTurretAndFire) {
          },
          [] {}},
         {"keyboard: W, E, space", [&] { in.FeedHeldKeys({'w'}); },
-         [&] { in.FeedHeldKeys({'w', 'e'}); }, [&] { in.FeedKey(Key::Space); },
-         [&] { in.FeedHeldKeys({}); }},
+         [&] {
+             in.FeedHeldKeys({'w', 'e'});
+         },
+         [&] { in.FeedKey(Key::Space); }, [&] { in.FeedHeldKeys({}); }},
         {"keyboard: arrows, Q, space", [&] { in.FeedHeldKeys({Key::Left}); },
-         [&] { in.FeedHeldKeys({Key::Left, 'q'}); }, [&] { in.FeedKey(Key::Space); },
-         [&] { in.FeedHeldKeys({}); }},
+         [&] {
+             in.FeedHeldKeys({Key::Left, 'q'});
+         },
+         [&] { in.FeedKey(Key::Space); }, [&] { in.FeedHeldKeys({}); }},
         {"gamepad: left stick, right stick, fire",
          [&] {
              pad.leftStick = {0, -1};
@@ -237,10 +241,10 @@ TEST_F(ControlsTest, TouchMouseKeysAndGamepadEachDriveTurnTheTurretAndFire) {
 // The sound samples: the set each event plays, and whether the loops run.
 struct SampleCase {
     const char* sample;
-    const char* shot;     // song of a shot, or "" for none
-    const char* hit;      // song of a hit taken
+    const char* shot;  // song of a shot, or "" for none
+    const char* hit;   // song of a hit taken
     bool loops;
-    bool treeFall;        // the spatial fall of a tree (the cartoon set keeps it)
+    bool treeFall;  // the spatial fall of a tree (the cartoon set keeps it)
 };
 
 class SoundSampleTest : public ControlsTest, public testing::WithParamInterface<SampleCase> {

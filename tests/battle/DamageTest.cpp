@@ -16,12 +16,12 @@ enum class Source { ExplosiveShot, NormalShot, Area, EnemyShot };
 enum class Target { Tank, Enemy, Tree, Ground, Obstacle, Shooter };
 
 struct Outcome {
-    float enemyDamage;   // summed over the enemy's hits (-1: no hit at all)
+    float enemyDamage;  // summed over the enemy's hits (-1: no hit at all)
     int enemyHits;
     float playerDamage;  // health lost by the player tank
     bool treeFelled;
-    bool shotGoneSoon;   // the shot is gone 0.2 s later (well before its lifetime)
-    bool areaMade;       // an explosion area was left
+    bool shotGoneSoon;  // the shot is gone 0.2 s later (well before its lifetime)
+    bool areaMade;      // an explosion area was left
 };
 
 class DamageTest : public tftest::BattleTest {
@@ -92,7 +92,8 @@ TEST_F(DamageTest, WhoHitsWhom) {
     float x = 0;
     for (const Case& c : cases) {
         x += 40;  // each case far from the others (an area reaches 9 m)
-        SCOPED_TRACE(testing::Message() << "source " << int(c.source) << " target " << int(c.target));
+        SCOPED_TRACE(testing::Message()
+                     << "source " << int(c.source) << " target " << int(c.target));
         const vec3 at{x, 0, 0};
         Node* enemy = nullptr;
         Node* tree = nullptr;
@@ -125,11 +126,12 @@ TEST_F(DamageTest, WhoHitsWhom) {
         switch (c.source) {
             case Source::ExplosiveShot:
             case Source::NormalShot: {
-                shot = scene->Instantiate(content::PlayerShotTemplate(), hitPoint, quat(1, 0, 0, 0));
+                shot =
+                    scene->Instantiate(content::PlayerShotTemplate(), hitPoint, quat(1, 0, 0, 0));
                 auto* b = shot->GetComponent<Bullet>();
                 b->damage = 6;
-                b->_typeBullet = c.source == Source::NormalShot ? TypeBullet::normal
-                                                                : TypeBullet::explosive;
+                b->_typeBullet =
+                    c.source == Source::NormalShot ? TypeBullet::normal : TypeBullet::explosive;
                 break;
             }
             case Source::Area:
@@ -155,7 +157,9 @@ TEST_F(DamageTest, WhoHitsWhom) {
         Step(2);
         const bool areaMade = Areas() > areas || c.source == Source::Area;
         Seconds(0.2f);
-        if (c.source != Source::Area) { EXPECT_EQ(!shotRef, c.want.shotGoneSoon) << "shot gone"; }
+        if (c.source != Source::Area) {
+            EXPECT_EQ(!shotRef, c.want.shotGoneSoon) << "shot gone";
+        }
         EXPECT_EQ(areaMade, c.want.areaMade) << "explosion area";
         if (enemy) {
             auto& hits = enemy->GetComponent<tftest::DamageLog>()->hits;
@@ -165,13 +169,19 @@ TEST_F(DamageTest, WhoHitsWhom) {
                 sum += h.first;
                 EXPECT_EQ(h.second, c.source == Source::EnemyShot ? "Enemy" : "Player");
             }
-            if (c.want.enemyHits) { EXPECT_FLOAT_EQ(sum, c.want.enemyDamage); }
+            if (c.want.enemyHits) {
+                EXPECT_FLOAT_EQ(sum, c.want.enemyDamage);
+            }
         }
         EXPECT_TRUE(shooter->GetComponent<tftest::DamageLog>()->hits.empty()) << "the shooter";
         EXPECT_FLOAT_EQ(health - player->currentHealth, c.want.playerDamage) << "player";
-        if (tree) { EXPECT_EQ(tree->GetComponent<DestroyTree>()->felled(), c.want.treeFelled); }
+        if (tree) {
+            EXPECT_EQ(tree->GetComponent<DestroyTree>()->felled(), c.want.treeFelled);
+        }
         Seconds(2.5f);  // every shot's lifetime is over
-        if (c.source != Source::EnemyShot) { EXPECT_FALSE(shotRef) << "lifetime"; }
+        if (c.source != Source::EnemyShot) {
+            EXPECT_FALSE(shotRef) << "lifetime";
+        }
     }
 }
 
@@ -221,7 +231,8 @@ TEST_F(DamageTest, EachShotProcessesOneDamageableHit) {
     // Two enemies overlapping the same shot: only one takes the hit.
     Node* a = Enemy({0, 0, 0}, "A");
     Node* b = Enemy({0.4f, 0, 0}, "B");
-    Node* shot = scene->Instantiate(content::PlayerShotTemplate(), vec3(0.2f, 1, 0), quat(1, 0, 0, 0));
+    Node* shot =
+        scene->Instantiate(content::PlayerShotTemplate(), vec3(0.2f, 1, 0), quat(1, 0, 0, 0));
     shot->GetComponent<Bullet>()->damage = 5;
     Seconds(0.5f);
     size_t hits = a->GetComponent<tftest::DamageLog>()->hits.size() +

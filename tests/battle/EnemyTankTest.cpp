@@ -41,10 +41,11 @@ struct EnemyPlace {
 
 // An open square arena: the player at the origin facing +z, the enemies as given.
 Json Arena(const std::vector<EnemyPlace>& enemies) {
-    Json map = {{"name", "TestArena"}, {"size", {240, 240}}, {"difficulty", 0},
-                {"ground", {0.5, 0.7, 0.4}}, {"wall", {0.5, 0.5, 0.5}},
-                {"props", Json::array()}, {"trees", Json::array()},
-                {"spawnPoints", {{{"position", {0, 0}}, {"heading", 0}}}}};
+    Json map = {
+        {"name", "TestArena"},     {"size", {240, 240}},
+        {"difficulty", 0},         {"ground", {0.5, 0.7, 0.4}},
+        {"wall", {0.5, 0.5, 0.5}}, {"props", Json::array()},
+        {"trees", Json::array()},  {"spawnPoints", {{{"position", {0, 0}}, {"heading", 0}}}}};
     Json list = Json::array();
     for (auto& e : enemies) {
         Json j = {{"position", {e.position.x, e.position.z}}, {"heading", e.heading}};
@@ -62,7 +63,8 @@ protected:
     void SetUp() override {
         SceneTest::SetUp();
         Resources::SetRoot(TF_SOURCE_ASSETS);
-        ASSERT_TRUE(scene->GetOrAddSystem<RenderSystem>().Open({RenderBackendKind::Null, 540, 1170}).ok());
+        ASSERT_TRUE(
+            scene->GetOrAddSystem<RenderSystem>().Open({RenderBackendKind::Null, 540, 1170}).ok());
         ASSERT_TRUE(content::BuildGameScene(*scene).ok());
     }
     void TearDown() override {
@@ -73,7 +75,8 @@ protected:
     void Home(const std::vector<EnemyPlace>& enemies, int level = 1) {
         if (QVBehaviour::DATAMANAGER) QVBehaviour::DATAMANAGER->SetInt(DataManager::LEVEL, level);
         Json arena = Arena(enemies);
-        MapAsset::SetBuilder([arena](Node& root, const MapAsset&) { content::BuildArena(root, arena); });
+        MapAsset::SetBuilder(
+            [arena](Node& root, const MapAsset&) { content::BuildArena(root, arena); });
         Frames(2);
         ASSERT_NE(game(), nullptr);
         ASSERT_EQ(game()->state(), Game::States::Home);
@@ -89,9 +92,7 @@ protected:
     RankingManager* Ranking() const {
         return game()->menuGame->node().GetComponentInChildren<RankingManager>(true);
     }
-    EnemyTank* Enemy(int i) const {
-        return map()->enemies->GetChild(i)->GetComponent<EnemyTank>();
-    }
+    EnemyTank* Enemy(int i) const { return map()->enemies->GetChild(i)->GetComponent<EnemyTank>(); }
     Player* player() const { return QVBehaviour::PLAYER.get(); }
     // A point of the arena (as the arena data gives it) in the world.
     vec3 World(vec3 p) const { return map()->enemies->TransformPoint(p); }
@@ -101,10 +102,11 @@ protected:
 TEST(EnemyTankRules, SetUpRangeByLevel) {
     struct Case {
         int level, min, max;
-    } cases[] = {{1, 0, 2},  {2, 0, 3},  {3, 1, 4},  {4, 2, 4},  {5, 3, 5},   {6, 3, 5},  {7, 2, 6},
-                 {8, 2, 6},  {9, 2, 7},  {10, 3, 7}, {11, 4, 8}, {12, 2, 9},  {13, 5, 10},
-                 {14, 6, 10}, {20, 6, 10}, {0, 6, 10}, {-3, 6, 10}};
-    for (auto& c : cases) EXPECT_EQ(EnemyTank::SetUpRange(c.level), std::make_pair(c.min, c.max)) << c.level;
+    } cases[] = {{1, 0, 2},   {2, 0, 3},   {3, 1, 4},   {4, 2, 4},  {5, 3, 5},  {6, 3, 5},
+                 {7, 2, 6},   {8, 2, 6},   {9, 2, 7},   {10, 3, 7}, {11, 4, 8}, {12, 2, 9},
+                 {13, 5, 10}, {14, 6, 10}, {20, 6, 10}, {0, 6, 10}, {-3, 6, 10}};
+    for (auto& c : cases)
+        EXPECT_EQ(EnemyTank::SetUpRange(c.level), std::make_pair(c.min, c.max)) << c.level;
 }
 
 TEST(EnemyTankRules, RandomPickNeverTakesTheLastUnlessAlone) {
@@ -177,7 +179,8 @@ TEST_F(EnemyTankTest, AimsOnlyWithinRangeAndCountsTowardTheShotThen) {
     EXPECT_NEAR(near->_timerCharge, 1.f, 0.03f);
     EXPECT_EQ(far->_timerCharge, 0.f);
     EXPECT_LT(glm::dot(nearTurret, near->_topTank->rotation()), 0.9999f) << "the near one turned";
-    EXPECT_GT(std::fabs(glm::dot(farTurret, far->_topTank->rotation())), 0.99999f) << "the far one holds";
+    EXPECT_GT(std::fabs(glm::dot(farTurret, far->_topTank->rotation())), 0.99999f)
+        << "the far one holds";
     // The near turret ends up looking at the player (down -z).
     Steps(300);
     vec3 fwd = near->_topTank->forward();
@@ -339,7 +342,8 @@ TEST_F(EnemyTankTest, RoutesLoopPastTheRoot) {
         return -1;
     };
     for (int k = 0; k < 6; ++k) {
-        r->node().SetPosition(r->aiCurrentTarget->position() + vec3(0, 3, 0));  // reached, whatever the height
+        r->node().SetPosition(r->aiCurrentTarget->position() +
+                              vec3(0, 3, 0));  // reached, whatever the height
         Frames(1);
         order.push_back(index());
     }
@@ -383,7 +387,8 @@ TEST_F(EnemyTankTest, BattleLostAgainstStrongEnemies) {
     EXPECT_EQ(game()->state(), Game::States::Lose);
     EXPECT_EQ(QVBehaviour::DATAMANAGER->GetLevel(), 1);
     const int dead = Ranking()->deadCount;
-    EXPECT_EQ(game()->chestManager->StoredQueue().size() - queuedBefore, size_t(Game::LoseRewardCount(dead)))
+    EXPECT_EQ(game()->chestManager->StoredQueue().size() - queuedBefore,
+              size_t(Game::LoseRewardCount(dead)))
         << "the consolation parts";
 }
 

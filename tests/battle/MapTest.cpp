@@ -3,9 +3,9 @@
 #include "BattleTestEnv.h"
 #include "battle/DestroyTree.h"
 #include "battle/Map.h"
-#include "foundation/GameLayers.h"
 #include "content/ArenaBuilder.h"
 #include "foundation/AssetTypes.h"
+#include "foundation/GameLayers.h"
 #include "foundation/MapAsset.h"
 #include "foundation/ResourcesManager.h"
 #include "platform/core/Log.h"
@@ -121,7 +121,8 @@ TEST_F(ArenaTest, EveryArenaBuildsWithFloorCoverTreesSpawnsAndMoreEnemiesAsItGoe
         EXPECT_EQ(content::ValidateArena(asset->data), "");
         titles.push_back(asset->data.value("title", ""));
         EXPECT_EQ(asset->data.value("difficulty", -1), i);
-        Node* root = scene->Instantiate(asset->tmpl, vec3(100.f * float(i), 0, 0), quat(1, 0, 0, 0));
+        Node* root =
+            scene->Instantiate(asset->tmpl, vec3(100.f * float(i), 0, 0), quat(1, 0, 0, 0));
         auto* map = root->GetComponent<Map>();
         ASSERT_NE(map, nullptr);
         EXPECT_GE(map->spawnPoints.size(), 3u);
@@ -218,7 +219,8 @@ TEST_F(ArenaTest, ABrokenMapIsRefusedNamingItsFieldAndMapZeroPlaysInstead) {
         ASSERT_TRUE(m);
         EXPECT_EQ(m->name, "Map0");
         int named = 0;
-        for (auto& l : Log::Recent()) named += l.find("Map" + std::to_string(i)) != std::string::npos;
+        for (auto& l : Log::Recent())
+            named += l.find("Map" + std::to_string(i)) != std::string::npos;
         EXPECT_EQ(named, 1) << i;
     }
 }
@@ -231,7 +233,8 @@ namespace {
 // load naming the field (they aborted the game when the arena was built, or gave a
 // battle that never ends); the limits are tested at and just past them.
 TEST(ArenaValidation, EveryFieldTheBuilderReadsIsChecked) {
-    const std::string places = R"("spawnPoints": [{"position": [1, 2]}], "enemies": [{"position": [5, 5]}])";
+    const std::string places =
+        R"("spawnPoints": [{"position": [1, 2]}], "enemies": [{"position": [5, 5]}])";
     auto with = [&](const std::string& extra) { return "{" + places + ", " + extra + "}"; };
     struct Case {
         std::string json;
@@ -256,15 +259,18 @@ TEST(ArenaValidation, EveryFieldTheBuilderReadsIsChecked) {
         {with(R"("ground": [2, 0, 0])"), "ground"},
         // places on the default 56 m floor: 28 m from the centre is its edge
         {R"({"spawnPoints": [{"position": [28, -28]}], "enemies": [{"position": [0, 0]}]})", ""},
-        {R"({"spawnPoints": [{"position": [28.1, 0]}], "enemies": [{"position": [0, 0]}]})", "spawnPoints[0].position"},
+        {R"({"spawnPoints": [{"position": [28.1, 0]}], "enemies": [{"position": [0, 0]}]})",
+         "spawnPoints[0].position"},
         {R"({"spawnPoints": [{"position": [0, 0]}], "enemies": [{"position": [1e30, 0]}]})",
          "enemies[0].position"},
         {R"({"spawnPoints": [{"position": [0, 0]}], "enemies": [{"position": [1, 1], "wayPoints": [[0, 1e30]]}]})",
          "enemies[0].wayPoints[0]"},
-        {R"({"spawnPoints": [{"position": [0, 0], "heading": 3600}], "enemies": [{"position": [0, 0]}]})", ""},
+        {R"({"spawnPoints": [{"position": [0, 0], "heading": 3600}], "enemies": [{"position": [0, 0]}]})",
+         ""},
         {R"({"spawnPoints": [{"position": [0, 0], "heading": 3601}], "enemies": [{"position": [0, 0]}]})",
          "spawnPoints[0].heading"},
-        {R"({"size": [1e30, 1e30], "spawnPoints": [{"position": [1e30, 1e30]}], "enemies": [{"position": [0, 0]}]})", "size"},
+        {R"({"size": [1e30, 1e30], "spawnPoints": [{"position": [1e30, 1e30]}], "enemies": [{"position": [0, 0]}]})",
+         "size"},
         {R"({"size": [0, 0], "spawnPoints": [{"position": [0, 0]}], "enemies": [{"position": [0, 0]}]})",
          "size"},
         // an arena with no enemy could never be won

@@ -44,7 +44,9 @@ TEST_F(MoversTest, WheelsTurnOnlyWhenTheTankReallyMovesAndBackwardTurnsThemBack)
         EXPECT_NEAR(dy, c.turn, 1e-2);
         float di = std::fmod(inv->localEulerAngles().y - inv0 + 540.f, 360.f) - 180.f;
         EXPECT_NEAR(di, -c.turn, 1e-2);
-        if (c.turn != 0) { EXPECT_NEAR(std::fmod(axe->localEulerAngles().y + 360.f, 360.f), 270.f, 1e-2); }
+        if (c.turn != 0) {
+            EXPECT_NEAR(std::fmod(axe->localEulerAngles().y + 360.f, 360.f), 270.f, 1e-2);
+        }
     }
 }
 

@@ -29,7 +29,7 @@ TEST_F(PlayerTest, HitsTakeHealthSwitchDamageEffectsOnAndEndTheBattleAtZero) {
     struct Case {
         float damage;
         float health;
-        int effects;      // children 0 .. effects-1 on
+        int effects;  // children 0 .. effects-1 on
         Game::States state;
     };
     // 36/40 -> r 9: one; 20/40 -> r 5: five; 2/40 -> 0.5 rounds to 0: all ten; below
@@ -40,7 +40,9 @@ TEST_F(PlayerTest, HitsTakeHealthSwitchDamageEffectsOnAndEndTheBattleAtZero) {
         player->TakeDamage(c.damage, "Enemy");
         EXPECT_FLOAT_EQ(player->currentHealth, c.health);
         EXPECT_EQ(EffectsOn(), c.effects);
-        for (int i = 0; i < c.effects; ++i) { EXPECT_TRUE(player->damageFX->GetChild(i)->activeSelf()); }
+        for (int i = 0; i < c.effects; ++i) {
+            EXPECT_TRUE(player->damageFX->GetChild(i)->activeSelf());
+        }
         EXPECT_EQ(game->state(), c.state);
     }
     // A hit after the loss still counts; the repeat of Lose changes nothing.

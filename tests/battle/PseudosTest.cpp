@@ -17,11 +17,21 @@ enum class Kind { Plain, Digits, Separators, ChineseJapanese, Cyrillic, Korean, 
 bool IsHanOrKana(uint32_t c) {
     return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x4E00 && c <= 0x9FFF);
 }
-bool IsCyrillic(uint32_t c) { return c >= 0x0400 && c <= 0x04FF; }
-bool IsHangul(uint32_t c) { return c >= 0xAC00 && c <= 0xD7A3; }
-bool IsLetter(uint32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(uint32_t c) { return c >= '0' && c <= '9'; }
-bool IsSep(uint32_t c) { return c == '_' || c == '-' || c == '.'; }
+bool IsCyrillic(uint32_t c) {
+    return c >= 0x0400 && c <= 0x04FF;
+}
+bool IsHangul(uint32_t c) {
+    return c >= 0xAC00 && c <= 0xD7A3;
+}
+bool IsLetter(uint32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsDigit(uint32_t c) {
+    return c >= '0' && c <= '9';
+}
+bool IsSep(uint32_t c) {
+    return c == '_' || c == '-' || c == '.';
+}
 
 template <class F>
 bool All(const std::vector<uint32_t>& cps, F f) {
@@ -103,7 +113,7 @@ TEST(PseudosTest, CutKeepsNineUtf16Units) {
         {"медведьмедведь", "медведьме"},  // two-byte characters count once
         {"星星星星星星星星星星", "星星星星星星星星星"},
         {"ab\xF0\x9F\x98\x80xyz12345", "ab\xF0\x9F\x98\x80xyz12"},  // a pair counts twice
-        {"abcdefgh\xF0\x9F\x98\x80", "abcdefgh"},  // never half a pair
+        {"abcdefgh\xF0\x9F\x98\x80", "abcdefgh"},                   // never half a pair
     };
     for (auto& c : cases) EXPECT_EQ(Pseudos::Cut(c.name), c.shown) << c.name;
 }

@@ -112,7 +112,8 @@ TEST_F(RankingTest, ExtraRowsHiddenAndMissingRowsAdded) {
     ASSERT_EQ(ranking->itemRankList.size(), 6u);
     EXPECT_EQ(Rows(), (Names{"A", "B", "C", "D", "E", "Me"}));
     EXPECT_EQ(ranking->itemRankList[5]->textRank->text, "6");
-    EXPECT_LT(ranking->itemRankList[5]->node().position().y, ranking->itemRankList[4]->node().position().y);
+    EXPECT_LT(ranking->itemRankList[5]->node().position().y,
+              ranking->itemRankList[4]->node().position().y);
     Destroy("A");
     Destroy("E");
     EXPECT_EQ(Rows(), (Names{"B", "C", "D", "Me", "E", "A"}));

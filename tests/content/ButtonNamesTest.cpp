@@ -21,7 +21,8 @@ TEST_F(ButtonNames, EveryButtonInTheGameSceneHasANameOfItsOwn) {
     // their place in the list, not by name.
     for (auto* b : scene->FindObjectsOfType<platform::ui::Button>(true)) {
         const std::string& n = b->node().name;
-        if (n.size() > 1 && n[0] == 'b' && std::isupper(static_cast<unsigned char>(n[1]))) ++seen[n];
+        if (n.size() > 1 && n[0] == 'b' && std::isupper(static_cast<unsigned char>(n[1])))
+            ++seen[n];
     }
     for (const auto& [name, count] : seen)
         EXPECT_EQ(count, 1) << "button name \"" << name << "\" x" << count;

@@ -70,30 +70,43 @@ TEST_F(DamagedFilesTest, EachLoaderRefusesABadFileWithOneLineAndNothingAborts) {
         // what the game cannot start without
         {"Stats/PartStats.json", "", true, true},
         {"Stats/PartStats.json", "{\"stats\": 5}", false, true, "stats"},
-        {"Stats/PartStats.json", "{\"stats\": [{\"name\": \"A\", \"hp\": 1e30}]}", false, true, "stats[0].hp"},
+        {"Stats/PartStats.json", "{\"stats\": [{\"name\": \"A\", \"hp\": 1e30}]}", false, true,
+         "stats[0].hp"},
         {"Stats/PartStats.json", "{\"stats\": [{\"name\": \"A\", \"hp\": 0}]}", false, true},
         {"Maps/Map0.json", "", true, true},
         {"Maps/Map0.json", "{ not json", false, true},
-        {"Maps/Map0.json", Map("\"trees\": [{\"position\": [0, 0], \"kind\": 7}]"), false, true, "trees[0].kind"},
-        {"Maps/Map0.json", R"({"spawnPoints": [{"position": [0, 0]}], "enemies": []})", false, true, "enemies"},
+        {"Maps/Map0.json", Map("\"trees\": [{\"position\": [0, 0], \"kind\": 7}]"), false, true,
+         "trees[0].kind"},
+        {"Maps/Map0.json", R"({"spawnPoints": [{"position": [0, 0]}], "enemies": []})", false, true,
+         "enemies"},
         {"I18n/EN.json", "", true, true},
         {"I18n/EN.json", "[1]", false, true},
         {"MergeDatas.json", "{\"families\": 5}", false, true},
         // what the game plays on without (level 2 plays Map1)
-        {"Maps/Map1.json", Map("\"trees\": [{\"position\": [0, 0], \"kind\": 7}]"), false, false, "trees[0].kind"},
+        {"Maps/Map1.json", Map("\"trees\": [{\"position\": [0, 0], \"kind\": 7}]"), false, false,
+         "trees[0].kind"},
         {"Maps/Map1.json", Map("\"props\": [{\"name\": 7}]"), false, false, "props[0].name"},
-        {"Maps/Map1.json", Map("\"props\": [{\"solid\": \"yes\"}]"), false, false, "props[0].solid"},
+        {"Maps/Map1.json", Map("\"props\": [{\"solid\": \"yes\"}]"), false, false,
+         "props[0].solid"},
         {"Maps/Map1.json", Map("\"difficulty\": 1e30"), false, false, "difficulty"},
-        {"Maps/Map1.json", R"({"size": [0, 0], "spawnPoints": [{"position": [0, 0], "heading": 0}], "enemies": [{"position": [0, 0], "heading": 0, "wayPoints": [[0, 0]]}], "difficulty": 0})", false, false, "size"},
-        {"Maps/Map1.json", R"({"size": [1e30, 1e30], "spawnPoints": [{"position": [1e30, 1e30], "heading": 1e30}], "enemies": [{"position": [1e30, 1e30]}], "difficulty": 1e30})", false, false, "size"},
+        {"Maps/Map1.json",
+         R"({"size": [0, 0], "spawnPoints": [{"position": [0, 0], "heading": 0}], "enemies": [{"position": [0, 0], "heading": 0, "wayPoints": [[0, 0]]}], "difficulty": 0})",
+         false, false, "size"},
+        {"Maps/Map1.json",
+         R"({"size": [1e30, 1e30], "spawnPoints": [{"position": [1e30, 1e30], "heading": 1e30}], "enemies": [{"position": [1e30, 1e30]}], "difficulty": 1e30})",
+         false, false, "size"},
         {"Effects/BigFire.json", "[1, 2]", false, false},
         {"Effects/BigFire.json", "{\"space\": 5, \"systems\": []}", false, false, "space"},
-        {"Effects/Trophy.json", "{\"space\": \"ui\", \"cupSize\": [\"a\", \"b\"], \"systems\": []}", false, false, "cupSize"},
-        {"Effects/BigFire.json", "{\"systems\": [{\"maxParticles\": 1e30}]}", false, false, "maxParticles"},
-        {"Effects/Trophy.json", "{\"space\": \"ui\", \"systems\": [{\"bursts\": [[0, 1e30]]}]}", false, false, "bursts"},
+        {"Effects/Trophy.json", "{\"space\": \"ui\", \"cupSize\": [\"a\", \"b\"], \"systems\": []}",
+         false, false, "cupSize"},
+        {"Effects/BigFire.json", "{\"systems\": [{\"maxParticles\": 1e30}]}", false, false,
+         "maxParticles"},
+        {"Effects/Trophy.json", "{\"space\": \"ui\", \"systems\": [{\"bursts\": [[0, 1e30]]}]}",
+         false, false, "bursts"},
         {"I18n/FR.json", "{ not json", false, false},
         {"I18n/FR.json", R"({"home_play": 5, "home_hint": "Glisse"})", false, false, "home_play"},
-        {"I18n/DE.json", R"({"home_play": ")" + std::string(5000, 'x') + "\"}", false, false, "home_play"},
+        {"I18n/DE.json", R"({"home_play": ")" + std::string(5000, 'x') + "\"}", false, false,
+         "home_play"},
         {"I18nBase/ES.json", R"({"rate_now": {"text": "Ya"}})", false, false, "rate_now"},
     };
     for (const Case& c : cases) {
@@ -157,7 +170,8 @@ TEST(DamagedRecords, AHouseAdOrAPartnerWithABadFieldIsSkippedNamingIt) {
 
     Log::ClearRecent();
     auto partners = Quavel::GameUtils::GdprManager::ParsePrivacies(
-        Json::parse(R"({"partners": [{"label": 5}, {"label": "Ok", "display": "yes"}, {"label": "Fine"}]})"),
+        Json::parse(
+            R"({"partners": [{"label": 5}, {"label": "Ok", "display": "yes"}, {"label": "Fine"}]})"),
         "Partners.json");
     ASSERT_EQ(partners.size(), 1u);
     EXPECT_EQ(partners[0].label, "Fine");
@@ -178,19 +192,24 @@ TEST(DamagedRecords, ABadServiceSettingIsSkippedNamingItsFieldNeverItsValue) {
     const std::string name64(64, 'N'), value4096(4096, 'v');
     const Case cases[] = {
         {R"({"Good": "secret-1", "Other": "x"})", 2, ""},
-        {R"({"Good": "secret-1", "AndroidBanner": 42})", 1, "field 'AndroidBanner': wrong type (number)"},
+        {R"({"Good": "secret-1", "AndroidBanner": 42})", 1,
+         "field 'AndroidBanner': wrong type (number)"},
         {R"({"Good": "secret-1", "Url": null})", 1, "field 'Url': wrong type (null)"},
-        {R"({"Good": "secret-1", "Key": "a\r\nX-Injected: secret-2"})", 1, "field 'Key': holds a control character"},
-        {R"({"Good": "secret-1", "Key": "tab\tsecret-2"})", 1, "field 'Key': holds a control character"},
+        {R"({"Good": "secret-1", "Key": "a\r\nX-Injected: secret-2"})", 1,
+         "field 'Key': holds a control character"},
+        {R"({"Good": "secret-1", "Key": "tab\tsecret-2"})", 1,
+         "field 'Key': holds a control character"},
         {R"({"Good": "secret-1", ")" + name64 + R"(": "at the name limit"})", 2, ""},
         {R"({"Good": "secret-1", ")" + name64 + R"(N": "x"})", 1, "not a setting name (1 to 64"},
         {R"({"Good": "secret-1", "": "x"})", 1, "field '': not a setting name"},
         {R"({"Good": "secret-1", "Bad name": "x"})", 1, "field 'Bad name': not a setting name"},
         {R"({"Good": "secret-1", "Big": ")" + value4096 + "\"}", 2, ""},
-        {R"({"Good": "secret-1", "Big": ")" + value4096 + "v\"}", 1, "field 'Big': text of 4097 bytes, more than 4096"},
+        {R"({"Good": "secret-1", "Big": ")" + value4096 + "v\"}", 1,
+         "field 'Big': text of 4097 bytes, more than 4096"},
         {R"({"Good": "secret-1", "A": 1, "B": 2})", 1, "skipped 2 settings in all"},
         {R"(["secret-1"])", 0, "not a JSON object of settings (wrong type (array))"},
-        {R"({"Good": "secret-1", "Cut": "secret-2)", 0, "not a JSON object of settings (not valid JSON"},
+        {R"({"Good": "secret-1", "Cut": "secret-2)", 0,
+         "not a JSON object of settings (not valid JSON"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 80));

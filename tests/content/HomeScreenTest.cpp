@@ -10,15 +10,15 @@
 #include "flow/HomeGuide.h"
 #include "forge/ForgeMenu.h"
 #include "forge/ForgeSlot.h"
-#include "merge/MergeGridObjectMergeable.h"
-#include "merge/MergeTypes.h"
 #include "forge/SO_Stats.h"
 #include "forge/Tank.h"
 #include "forge/TankStatsReadout.h"
 #include "foundation/DataManager.h"
 #include "merge/MergeGrid.h"
 #include "merge/MergeGridObject.h"
+#include "merge/MergeGridObjectMergeable.h"
 #include "merge/MergeGridSlot.h"
+#include "merge/MergeTypes.h"
 #include "merge/SO_MergeDatas.h"
 #include "merge/TierLabel.h"
 #include "platform/input/InputSystem.h"
@@ -160,8 +160,8 @@ TEST_F(HomeScreenTest, TheOpenChestIsInFrontOfTheHintAndTheStats) {
         ASSERT_NE(n, nullptr) << path;
         if (!n->activeInHierarchy() || n->localScale().x < 0.01f) continue;  // not drawn
         auto c = n->GetComponent<ui::RectTransform>()->GetWorldCorners();
-        const bool overlap = c[0].x < box.max.x && c[2].x > box.min.x && c[0].y < box.max.y &&
-                             c[2].y > box.min.y;
+        const bool overlap =
+            c[0].x < box.max.x && c[2].x > box.min.x && c[0].y < box.max.y && c[2].y > box.min.y;
         EXPECT_FALSE(overlap) << path << " is drawn over the open chest";
     }
     Node* gift = scene->Find("ChestCounter/giftTitle");
@@ -188,20 +188,21 @@ TEST_F(HomeScreenTest, TheRankBadgeKeepsClearOfAFilledCanonSlot) {
         SCOPED_TRACE(tier);
         MergeGridSlot* free = grid->_GetEmptyGridSlot();
         ASSERT_NE(free, nullptr);
-        MergeGridObject* part = grid->Add(MergeFamily::CubeTest, tier, free->cellPos().x, free->cellPos().y);
+        MergeGridObject* part =
+            grid->Add(MergeFamily::CubeTest, tier, free->cellPos().x, free->cellPos().y);
         canon->EquipMaterial(part);
         Frames(16);  // the slot's pop is over
         if (tier == 7) {
-            ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath("home/canon-slot-filled.png")).ok());
+            ASSERT_TRUE(
+                render->SaveScreenshot(tftest::PicturePath("home/canon-slot-filled.png")).ok());
         }
         const ui::Rect part2d = Footprint(part->node());
         auto c = badge->GetWorldCorners();
         const bool overlap = c[0].x < part2d.max.x && c[2].x > part2d.min.x &&
                              c[0].y < part2d.max.y && c[2].y > part2d.min.y;
-        EXPECT_FALSE(overlap) << "the badge spans " << c[0].x << ".." << c[2].x << " x "
-                              << c[0].y << ".." << c[2].y << ", the part " << part2d.min.x
-                              << ".." << part2d.max.x << " x " << part2d.min.y << ".."
-                              << part2d.max.y;
+        EXPECT_FALSE(overlap) << "the badge spans " << c[0].x << ".." << c[2].x << " x " << c[0].y
+                              << ".." << c[2].y << ", the part " << part2d.min.x << ".."
+                              << part2d.max.x << " x " << part2d.min.y << ".." << part2d.max.y;
         canon->UnequipMaterial();
         scene->Destroy(&part->node());
         Frames(2);
@@ -217,8 +218,10 @@ TEST_F(HomeScreenTest, AMergeBurstsFlashesAndPopsItsNumber) {
     float lastPitch = 0.f;
     for (int tier : {0, 2, 5}) {
         SCOPED_TRACE(tier);
-        auto* a = dynamic_cast<MergeGridObjectMergeable*>(grid->Add(MergeFamily::CubeTest, tier, 1, 2));
-        auto* b = dynamic_cast<MergeGridObjectMergeable*>(grid->Add(MergeFamily::CubeTest, tier, 2, 2));
+        auto* a =
+            dynamic_cast<MergeGridObjectMergeable*>(grid->Add(MergeFamily::CubeTest, tier, 1, 2));
+        auto* b =
+            dynamic_cast<MergeGridObjectMergeable*>(grid->Add(MergeFamily::CubeTest, tier, 2, 2));
         ASSERT_TRUE(a && b);
         Frames(12);
         Node* cell = scene->Find("Slot 2,2");
@@ -385,8 +388,8 @@ TEST_F(WideHomeScreenTest, TheChestWaitsOffThePictureAndOpensInTheMiddle) {
     Frames(150);  // the gift has landed, the chest has left
     ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath("home/wide-chest-gone.png")).ok());
     const ui::Rect gone = Footprint(*chest->chest);
-    const bool onPicture = gone.max.x > 0.f && gone.min.x < screen.x && gone.max.y > 0.f &&
-                           gone.min.y < screen.y;
+    const bool onPicture =
+        gone.max.x > 0.f && gone.min.x < screen.x && gone.max.y > 0.f && gone.min.y < screen.y;
     EXPECT_FALSE(onPicture) << "x " << gone.min.x << ".." << gone.max.x;
 }
 
@@ -651,8 +654,10 @@ TEST_F(HomeScreenTest, TheGuideHandLeavesTheTierNumbersReadable) {
         std::vector<std::pair<std::string, ui::RectTransform*>> out;
         for (TierLabel* l : scene->FindObjectsOfType<TierLabel>())
             if (l->pill() && l->pill()->activeInHierarchy())
-                out.emplace_back("tier " + l->text()->text, l->pill()->GetComponent<ui::RectTransform>());
-        for (const char* path : {"HomeHud/LevelBadge", "HomeHud/newRank"}) out.emplace_back(path, Widget(path));
+                out.emplace_back("tier " + l->text()->text,
+                                 l->pill()->GetComponent<ui::RectTransform>());
+        for (const char* path : {"HomeHud/LevelBadge", "HomeHud/newRank"})
+            out.emplace_back(path, Widget(path));
         return out;
     };
     auto sample = [&](ui::RectTransform* rt) {
@@ -675,7 +680,8 @@ TEST_F(HomeScreenTest, TheGuideHandLeavesTheTierNumbersReadable) {
             int changed = 0;
             for (size_t i = 0; i < without.size(); ++i)
                 changed += glm::length(vec3(without[i]) - vec3(with[k].second[i])) > 0.15f;
-            if (changed * 100 > 5 * int(without.size())) where.push_back(when + ": " + pieces[k].first);
+            if (changed * 100 > 5 * int(without.size()))
+                where.push_back(when + ": " + pieces[k].first);
         }
         hand->SetActive(true);
     };
@@ -707,8 +713,9 @@ TEST_F(HomeScreenTest, TheGuideHandLeavesTheTierNumbersReadable) {
             if (!guide->IsPointerShown()) continue;
             ++shown;
             if (f == 25 || f == 70) {
-                ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath(
-                                                       fmt::format("home/guide-{}-{}.png", lesson.name, f)))
+                ASSERT_TRUE(render
+                                ->SaveScreenshot(tftest::PicturePath(
+                                    fmt::format("home/guide-{}-{}.png", lesson.name, f)))
                                 .ok());
             }
             covered(hidden, std::to_string(f) + " frames in");
@@ -755,7 +762,8 @@ TEST_F(HomeScreenTest, TheTapOnPlayLeavesTheWordReadable) {
             EXPECT_EQ(changed, 0) << "the hand over \"" << word->text << "\" " << f << " frames in";
             if (lang == "RU" && f == 0) {
                 scene->RunRender();
-                ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath("home/guide-play-RU.png")).ok());
+                ASSERT_TRUE(
+                    render->SaveScreenshot(tftest::PicturePath("home/guide-play-RU.png")).ok());
             }
         }
     }

@@ -2,8 +2,8 @@
 // step, as the screen's own button would: it closes the settings panel, and it leaves
 // a battle through the back button's path (the interstitial first, one exit only).
 #include "flow/FlowTestEnv.h"
-#include "services/QVManager.h"
 #include "services/LicencesPanel.h"
+#include "services/QVManager.h"
 #include "services/SettingManager.h"
 
 namespace {

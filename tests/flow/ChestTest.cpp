@@ -147,9 +147,8 @@ TEST_F(ChestTest, BackFromABattleStillBringsTheBubble) {
 TEST_F(ChestTest, BubbleTiersFollowTheLevel) {
     struct Case {
         int level, lo, hi;
-    } cases[] = {{1, 0, 0}, {2, 0, 1},  {3, 1, 2},  {4, 1, 2},  {5, 0, 3},  {6, 2, 3},
-                 {7, 2, 4}, {8, 3, 5},  {9, 3, 6},  {10, 4, 7}, {11, 3, 7}, {50, 3, 7},
-                 {0, 3, 7}, {-2, 3, 7}};
+    } cases[] = {{1, 0, 0}, {2, 0, 1}, {3, 1, 2},  {4, 1, 2},  {5, 0, 3},  {6, 2, 3}, {7, 2, 4},
+                 {8, 3, 5}, {9, 3, 6}, {10, 4, 7}, {11, 3, 7}, {50, 3, 7}, {0, 3, 7}, {-2, 3, 7}};
     for (const Case& c : cases) {
         std::vector<bool> hit(size_t(c.hi - c.lo + 1), false);
         for (int i = 0; i < 300; ++i) {
@@ -165,8 +164,8 @@ TEST_F(ChestTest, BubbleTiersFollowTheLevel) {
 // Waiting for the next delivery, no part of the chest is on the picture, whatever the
 // screen's shape: a phone, a landscape window, a very wide and a very tall one.
 TEST_F(ChestTest, TheWaitingChestIsOutOfViewAtEveryScreenShape) {
-    const std::vector<glm::ivec2> shapes = {{540, 1170}, {1170, 540}, {2400, 600}, {600, 2400},
-                                            {1000, 1000}};
+    const std::vector<glm::ivec2> shapes = {
+        {540, 1170}, {1170, 540}, {2400, 600}, {600, 2400}, {1000, 1000}};
     // The screen is the process's: later tests in the same process keep the one found.
     const glm::ivec2 before(Application::screenWidth(), Application::screenHeight());
     for (glm::ivec2 shape : shapes) {
@@ -186,7 +185,8 @@ TEST_F(ChestTest, TheWaitingChestIsOutOfViewAtEveryScreenShape) {
             ++meshes;
             const vec3 v = cam->WorldToViewportPoint(c);
             // The bounds' centre at least the bounds' size beyond an edge, in screen units.
-            const float margin = radius / (2.f * v.z * std::tan(glm::radians(cam->fieldOfView) / 2.f));
+            const float margin =
+                radius / (2.f * v.z * std::tan(glm::radians(cam->fieldOfView) / 2.f));
             const bool onPicture = v.z > 0.f && v.x > -margin / cam->aspect() &&
                                    v.x < 1.f + margin / cam->aspect() && v.y > -margin &&
                                    v.y < 1.f + margin;
@@ -235,12 +235,14 @@ TEST_F(ChestTest, TheChestsFlightKeepsClearOfTheForgeSlots) {
         for (int f = 0; f < 300; ++f) {
             Frames(1);
             const auto [lo, hi] = footprint(*cam, *chest()->chest);
-            if (hi.x < 0.f || lo.x > float(shape.x) || hi.y < 0.f || lo.y > float(shape.y)) continue;
+            if (hi.x < 0.f || lo.x > float(shape.x) || hi.y < 0.f || lo.y > float(shape.y))
+                continue;
             ++inView;
             for (auto& slot : forge->slots) {
                 Node& plate = *slot->slotBackground->node().parent();
                 const auto [slo, shi] = footprint(*cam, plate);
-                if (lo.x < shi.x - 2.f && hi.x > slo.x + 2.f && lo.y < shi.y - 2.f && hi.y > slo.y + 2.f)
+                if (lo.x < shi.x - 2.f && hi.x > slo.x + 2.f && lo.y < shi.y - 2.f &&
+                    hi.y > slo.y + 2.f)
                     over.push_back(fmt::format("{} at frame {}", plate.name, f));
             }
         }
@@ -270,8 +272,8 @@ TEST_F(ChestTest, ATierNumberShowsOnlyOnceItsPartHasLanded) {
         for (MergeGridObject* p : parts) {
             auto* label = p->GetComponent<TierLabel>();
             if (!label || !label->pill()) continue;
-            const bool landed = p->gridSlot() &&
-                                glm::length(p->_visualTransform->localPosition()) < 0.01f;
+            const bool landed =
+                p->gridSlot() && glm::length(p->_visualTransform->localPosition()) < 0.01f;
             if (!landed) ++checked;
             ASSERT_EQ(label->pill()->activeSelf(), landed)
                 << "tier " << p->tier() << " at frame " << frame;
@@ -330,14 +332,12 @@ TEST_F(ChestTest, TheCounterCountsOnlyPartsStillInTheChest) {
     };
     const std::vector<Case> cases = {
         {"equipped in the canon slot",
-         [this](MergeGridObject* gift) {
-             game()->menuForge->slots[0]->EquipMaterial(gift);
-         }},
+         [this](MergeGridObject* gift) { game()->menuForge->slots[0]->EquipMaterial(gift); }},
         {"merged into an equal part",
          [this](MergeGridObject* gift) {
              MergeGridSlot* free = grid()->_GetEmptyGridSlot();
-             auto* other = grid()->Add(MergeFamily::CubeTest, 0, free->cellPos().x,
-                                         free->cellPos().y);
+             auto* other =
+                 grid()->Add(MergeFamily::CubeTest, 0, free->cellPos().x, free->cellPos().y);
              dynamic_cast<MergeGridObjectMergeable*>(gift)->MergeWith(
                  dynamic_cast<MergeGridObjectMergeable*>(other));
          }},
@@ -359,7 +359,8 @@ TEST_F(ChestTest, TheCounterCountsOnlyPartsStillInTheChest) {
         Frames(2);
         EXPECT_EQ(chest()->WaitingCount(), 0);
         ASSERT_TRUE(chest()->waitingCount);
-        EXPECT_FALSE(chest()->waitingCount->node().activeInHierarchy()) << "no \"+1\" over the home screen";
+        EXPECT_FALSE(chest()->waitingCount->node().activeInHierarchy())
+            << "no \"+1\" over the home screen";
         scene->Quit();
         scene = std::make_unique<Scene>();
     }
@@ -380,14 +381,14 @@ TEST_F(ChestTest, RewardsOfAResultScreenSurviveAQuit) {
 
 TEST_F(ChestTest, ADamagedStoredQueueStartsEmptyWithOneLine) {
     const std::string longText = "[\"" + std::string(3000, 'a') + "\n\"]";  // quoted by the parser
-    for (const std::string& bad : {std::string("{not json"), std::string("{\"family\":1}"),
-                                  std::string("[{\"tier\":\"x\"}]"),
-                                  // numbers that are not 32-bit whole numbers
-                                  std::string("[{\"family\":1,\"tier\":1e300}]"),
-                                  std::string("[{\"family\":1,\"tier\":2.5}]"),
-                                  std::string("[{\"family\":1099511627776,\"tier\":0}]"),
-                                  std::string("[{\"family\":1,\"tier\":-3000000000}]"),
-                                  longText}) {
+    for (const std::string& bad :
+         {std::string("{not json"), std::string("{\"family\":1}"),
+          std::string("[{\"tier\":\"x\"}]"),
+          // numbers that are not 32-bit whole numbers
+          std::string("[{\"family\":1,\"tier\":1e300}]"),
+          std::string("[{\"family\":1,\"tier\":2.5}]"),
+          std::string("[{\"family\":1099511627776,\"tier\":0}]"),
+          std::string("[{\"family\":1,\"tier\":-3000000000}]"), longText}) {
         SCOPED_TRACE(bad.substr(0, 60));
         Prefs::Current().DeleteAll();
         Prefs::Current().SetInt("FirstLaunch1", 1);

@@ -1,16 +1,16 @@
 // The game's state machine over the whole scene: start-up, every transition and the
 // order of its effects, the battle rewards, and the loop the player goes round.
 #include "FlowTestEnv.h"
-#include "platform/ui/Button.h"
+#include "battle/Player.h"
 #include "flow/MenuHome.h"
 #include "flow/MenuLose.h"
 #include "flow/MenuWin.h"
 #include "forge/ForgeMenu.h"
 #include "forge/Tank.h"
-#include "battle/Player.h"
 #include "platform/core/Random.h"
 #include "platform/device/Device.h"
 #include "platform/render/Model.h"
+#include "platform/ui/Button.h"
 #include "services/QVManager.h"
 
 using namespace platform;
@@ -102,7 +102,7 @@ TEST_F(GameTest, RewardTiersOfAWinFollowTheNewLevel) {
     struct Case {
         int level;
         int lo, hi;
-    } cases[] = {{1, 1, 1}, {5, 1, 1}, {6, 1, 2}, {7, 1, 2}, {8, 2, 4}, {9, 2, 4},
+    } cases[] = {{1, 1, 1},  {5, 1, 1},  {6, 1, 2},  {7, 1, 2},  {8, 2, 4}, {9, 2, 4},
                  {10, 3, 5}, {11, 3, 5}, {12, 4, 5}, {40, 4, 5}, {0, 4, 5}, {-3, 4, 5}};
     for (const Case& c : cases) {
         std::vector<bool> hit(size_t(c.hi - c.lo + 1), false);

@@ -64,9 +64,10 @@ TEST_F(HostileSaveTest, ANameIsWhatTheFieldAllows) {
         bool refused;
     } cases[] = {
         {"Tanker", "Tanker", false},
-        {std::string(16, 'a'), std::string(16, 'a'), false},         // the field's 16
-        {std::string(17, 'a'), std::string(16, 'a'), true},          // one past it
-        {"\xD0\x96" + std::string(16, 'b'), "\xD0\x96" + std::string(15, 'b'), true},  // characters, not bytes
+        {std::string(16, 'a'), std::string(16, 'a'), false},  // the field's 16
+        {std::string(17, 'a'), std::string(16, 'a'), true},   // one past it
+        {"\xD0\x96" + std::string(16, 'b'), "\xD0\x96" + std::string(15, 'b'),
+         true},                                                      // characters, not bytes
         {std::string(100 * 1024, 'x'), std::string(16, 'x'), true},  // 100 KB
         {"a\nb\tc\x01", "abc", true},
         {"\xff\xfe", "", true},  // not UTF-8: a new name is made

@@ -8,7 +8,8 @@ namespace {
 
 TEST(LoopRun, PlayThenBackGoesHomeBattleHomeThroughTheInterstitial) {
     tftest::TempDir dir;
-    std::ofstream(dir.path() + "/run.txt") << "wait 2\nclick bPlay\nwait 1\nclick bBack\nwait 2\nquit\n";
+    std::ofstream(dir.path() + "/run.txt")
+        << "wait 2\nclick bPlay\nwait 1\nclick bBack\nwait 2\nquit\n";
     auto r = tftest::RunGame("--headless --dev --seed 5 --data-dir " + dir.path() + " --script " +
                              dir.path() + "/run.txt");
     ASSERT_EQ(r.status, 0) << r.output;

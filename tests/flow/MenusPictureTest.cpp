@@ -47,7 +47,10 @@ protected:
     }
     void Shot(const char* what) {
         scene->RunRender();
-        ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath(fmt::format("menus/{}-{}-{}.png", what, Language(), Screen().name))).ok());
+        ASSERT_TRUE(render
+                        ->SaveScreenshot(tftest::PicturePath(
+                            fmt::format("menus/{}-{}-{}.png", what, Language(), Screen().name)))
+                        .ok());
     }
     vec4 Centre(const Node* n) {
         auto* rt = n->GetComponent<ui::RectTransform>();
@@ -74,7 +77,8 @@ protected:
     std::vector<std::string> PartLabelsDrawn() {
         std::vector<std::string> out;
         for (auto* l : scene->FindObjectsOfType<TierLabel>(true))
-            if (l->pill() && l->pill()->activeInHierarchy()) out.push_back("tier " + l->text()->text);
+            if (l->pill() && l->pill()->activeInHierarchy())
+                out.push_back("tier " + l->text()->text);
         for (auto* l : scene->FindObjectsOfType<BubbleOfferLabel>(true))
             if (l->pill() && l->pill()->activeInHierarchy()) out.push_back("bubble offer");
         return out;

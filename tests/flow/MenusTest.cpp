@@ -5,8 +5,8 @@
 #include "flow/MenuHome.h"
 #include "flow/MenuLose.h"
 #include "flow/MenuWin.h"
-#include "platform/ui/Button.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "services/QVServices.h"
 
@@ -102,9 +102,13 @@ TEST_F(MenusTest, TheSoundButtonShowsOnlyInTheSoundSamples) {
     struct Case {
         const char* sample;
         bool shown;
-    } cases[] = {{"", false}, {"1-control", false}, {"1-ab-SoundBase", true},
-                 {"1-ab-OnlyMergeSound", true}, {"1-ab-CartoonishSound", true},
-                 {"1-ab-NoMotorNoDrive", true}, {"1-ab-stats", false}};
+    } cases[] = {{"", false},
+                 {"1-control", false},
+                 {"1-ab-SoundBase", true},
+                 {"1-ab-OnlyMergeSound", true},
+                 {"1-ab-CartoonishSound", true},
+                 {"1-ab-NoMotorNoDrive", true},
+                 {"1-ab-stats", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sample);
         Prefs::Current().SetString("QV_PLAYER_SAMPLE1", c.sample);
@@ -138,7 +142,8 @@ TEST_F(MenusTest, TurningSoundBackOnResumesTheEngineLoop) {
     QVBehaviour::QVMANAGER->abTestingManager->SetSample("1-ab-SoundBase");
     StartBattle();
     auto* sound = QVBehaviour::QVMANAGER->soundManager.get();
-    const std::string name = "MoteurTank" + std::to_string(QVBehaviour::PLAYER.object()->GetInstanceID());
+    const std::string name =
+        "MoteurTank" + std::to_string(QVBehaviour::PLAYER.object()->GetInstanceID());
     AudioSource* engine = sound->GetEffectAudioSource(name);
     ASSERT_NE(engine, nullptr);
     ASSERT_TRUE(engine->loop);
@@ -196,9 +201,9 @@ TEST_F(MenusTest, TheDefeatTextComesFromThePlayersLanguageTable) {
         const char* language;
         const char* text;
     };
-    for (const Case& c : {Case{"EN", "Your rank #5"}, Case{"DE", "Dein Rang #5"},
-                          Case{"ES", "Tu puesto #5"}, Case{"FR", "Ton rang #5"},
-                          Case{"RU", "Твоё место #5"}, Case{"ZH", "你的排名 #5"}}) {
+    for (const Case& c :
+         {Case{"EN", "Your rank #5"}, Case{"DE", "Dein Rang #5"}, Case{"ES", "Tu puesto #5"},
+          Case{"FR", "Ton rang #5"}, Case{"RU", "Твоё место #5"}, Case{"ZH", "你的排名 #5"}}) {
         QVBehaviour::QVMANAGER->i18nManager->SetLanguage(c.language);
         game()->set_state(Game::States::Home);
         Frames(2);

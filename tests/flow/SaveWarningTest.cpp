@@ -4,9 +4,9 @@
 #include "FlowTestEnv.h"
 #include "battle/RankItem.h"
 #include "flow/SaveWarning.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
-#include "platform/render/RenderSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "services/I18nManager.h"
@@ -116,12 +116,13 @@ TEST_F(SaveWarningTest, TheBannerReadsInEveryLanguage) {
     MenuGame* menu = game()->menuGame.get();
     std::vector<const Node*> top{menu->node().Find("HealthPlate"), &menu->bBack->node()};
     for (auto& row : ranking()->itemRankList)
-        if (row && row->activeInGame && row->node().activeInHierarchy()) top.push_back(&row->bgImg->node());
+        if (row && row->activeInGame && row->node().activeInHierarchy())
+            top.push_back(&row->bgImg->node());
     for (const Node* n : top) {
         ASSERT_NE(n, nullptr);
         const ui::Rect r = box(*n);
-        const bool overlap = banner.min.x < r.max.x && r.min.x < banner.max.x && banner.min.y < r.max.y &&
-                             r.min.y < banner.max.y;
+        const bool overlap = banner.min.x < r.max.x && r.min.x < banner.max.x &&
+                             banner.min.y < r.max.y && r.min.y < banner.max.y;
         EXPECT_FALSE(overlap) << "the banner over " << n->name;
     }
     // Back home, it is at the top again, over the title.

@@ -32,7 +32,8 @@ TEST_F(VfxTest, LookupsTakeTheFirstEntryOfAName) {
     EXPECT_EQ(vfx->GetPrefab("boom").name, "lower") << "names are case-sensitive";
     Log::SetQuiet(true);
     EXPECT_FALSE(vfx->GetPrefab("Missing"));
-    EXPECT_EQ(vfx->GetNPlayVfxCustomParent("Missing", vec3(0.f), quat(1, 0, 0, 0), nullptr), nullptr);
+    EXPECT_EQ(vfx->GetNPlayVfxCustomParent("Missing", vec3(0.f), quat(1, 0, 0, 0), nullptr),
+              nullptr);
     Log::SetQuiet(false);
     vfx->colors = {{"Red", {1, 0, 0, 1}}, {"Red", {0, 1, 0, 1}}};
     EXPECT_EQ(vfx->GetColor("Red"), vec4(1, 0, 0, 1));
@@ -70,8 +71,8 @@ TEST_F(VfxTest, RecolouringKeepsWhiteStartsAndAlphas) {
     auto* red = scene->CreateNode("Red", root)->AddComponent<ParticleSystem>();
     red->main.startColor = {1, 0, 0, 0.8f};
     for (ParticleSystem* ps : {white, red})
-        ps->colorOverLifetime.color.SetKeys({{vec4(1.f), 0.f}, {vec4(0.5f), 0.6f}, {vec4(0.f), 1.f}},
-                                            {{1.f, 0.f}, {0.f, 1.f}});
+        ps->colorOverLifetime.color.SetKeys(
+            {{vec4(1.f), 0.f}, {vec4(0.5f), 0.6f}, {vec4(0.f), 1.f}}, {{1.f, 0.f}, {0.f, 1.f}});
     const vec4 blue{0, 0, 1, 1};
     VfxManager::SetColorAll(root, blue);
     EXPECT_EQ(white->main.startColor, vec4(1, 1, 1, 0.5f)) << "white stays white";

@@ -38,7 +38,8 @@ protected:
         Frames(60);  // the home entry, the gauges' fill and the parts' pop are over
         forge = QVBehaviour::GAME->menuForge.get();
         ASSERT_NE(forge, nullptr);
-        ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath(std::string("forge/") + picture)).ok());
+        ASSERT_TRUE(
+            render->SaveScreenshot(tftest::PicturePath(std::string("forge/") + picture)).ok());
     }
 
     vec4 PixelAt(vec3 world) {

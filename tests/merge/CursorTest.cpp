@@ -50,7 +50,6 @@ protected:
         Log::SetQuiet(false);
     }
 
-
     int TierAt(int x, int y) {
         MergeGridSlot* s = grid->GetSlot(x, y, true);
         return s && !s->IsEmpty() ? s->gridObject()->tier() : -1;
@@ -212,8 +211,8 @@ TEST_F(CursorTest, AFastFlingRightAfterAMergeTrashesOnlyTheDraggedPart) {
         for (int x = 0; x < 4; ++x) grid->Add(Cube, 0, x, 0);
         Frames(20);
         PlayScript(std::string("drag @\"Slot 1,0\" @\"Slot 2,0\" 0.3\n"
-                         "drag @\"Slot 0,0\" @TrashBin ") +
-             glide + "\nwait 0.5\n");
+                               "drag @\"Slot 0,0\" @TrashBin ") +
+                   glide + "\nwait 0.5\n");
         EXPECT_EQ(TierAt(0, 0), -1);
         EXPECT_EQ(TierAt(1, 0), -1);
         EXPECT_EQ(TierAt(2, 0), 1);

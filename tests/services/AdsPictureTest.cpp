@@ -113,7 +113,10 @@ TEST_F(AdsPicture, TheHouseAdsSpeakThePlayersLanguage) {
         ASSERT_TRUE(p->closeButton() && p->closeButton()->node().activeInHierarchy());
         EXPECT_EQ(p->rewardText()->text, line("ad_reward_in_close", 5));
         if (lang == "ZH" || lang == "EN" || lang == "DE") {
-            ASSERT_TRUE(screen->SaveScreenshot(tftest::PicturePath("services/ad-rewarded-close-" + lang + ".png")).ok());
+            ASSERT_TRUE(screen
+                            ->SaveScreenshot(
+                                tftest::PicturePath("services/ad-rewarded-close-" + lang + ".png"))
+                            .ok());
         }
         Frames(24, 0.25f);
         EXPECT_EQ(p->rewardText()->text, say("ad_reward_granted"));
@@ -125,7 +128,8 @@ TEST_F(AdsPicture, TheHouseAdsSpeakThePlayersLanguage) {
         Frames(1, 0.25f);
         badgeHoldsItsWord(p->bannerNode(), "banner");
         if (lang == "DE") {
-            ASSERT_TRUE(screen->SaveScreenshot(tftest::PicturePath("services/ad-banner-DE.png")).ok());
+            ASSERT_TRUE(
+                screen->SaveScreenshot(tftest::PicturePath("services/ad-banner-DE.png")).ok());
         }
     }
 }

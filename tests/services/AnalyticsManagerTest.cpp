@@ -1,8 +1,8 @@
 // The usage recorder: the session record's lifecycle, counters and frame rates, the
 // record's exact field order, the outbox (quit, offline start, damaged entries) and
 // the analytics consent, posting to a real tankfoundry-collector on a free port.
-#include "services/ServicesTestEnv.h"
 #include "TestEnv.h"
+#include "services/ServicesTestEnv.h"
 #include "tools/CollectorServers.h"
 
 #include "platform/scene/Time.h"
@@ -85,7 +85,7 @@ TEST_F(AnalyticsTest, BackgroundTwicePostsOnceAndEventsCount) {
     Launch();
     Frames(1);
     for (int i = 0; i < 3; ++i) am().InterstitialShow();
-    am().AddCustomEvent(16);     // outside 0..15: nothing
+    am().AddCustomEvent(16);  // outside 0..15: nothing
     am().AddCustomEvent(-1);
     am().AddCustomEvent(3, 2);
     scene->Pause(true);
@@ -147,16 +147,36 @@ TEST_F(AnalyticsTest, TheRecordHasEveryFieldInOrder) {
                           "device_processor_frequency", "device_processor_type", "game_key",
                           "game_version", "game_ab_testing", "sdk_version", "session"}));
     const OrderedJson& s = j["session"];
-    EXPECT_EQ(keys(s),
-              (V{"key", "is_first", "is_consent_flow_shown", "consent_flow_status", "nb_start",
-                 "nb_win", "nb_lose", "playtime", "time_load", "time_no_ads", "time_ads", "fps",
-                 "fps_no_ads", "fps_ads", "app_tracking_status", "push_notif_status",
-                 "attribution_secondary", "bundleID", "mmp", "mediation", "installerName",
-                 "events", "games", "ads_interstitial", "ads_rewarded", "ads_banner"}));
-    EXPECT_EQ(keys(s["attribution_secondary"]),
-              (V{"is_init", "advertising_id", "ad_network", "campaign_id", "campaign_name",
-                 "site_id", "referrer", "deferred_deeplink_url", "is_clicked",
-                 "is_first_session"}));
+    EXPECT_EQ(keys(s), (V{"key",
+                          "is_first",
+                          "is_consent_flow_shown",
+                          "consent_flow_status",
+                          "nb_start",
+                          "nb_win",
+                          "nb_lose",
+                          "playtime",
+                          "time_load",
+                          "time_no_ads",
+                          "time_ads",
+                          "fps",
+                          "fps_no_ads",
+                          "fps_ads",
+                          "app_tracking_status",
+                          "push_notif_status",
+                          "attribution_secondary",
+                          "bundleID",
+                          "mmp",
+                          "mediation",
+                          "installerName",
+                          "events",
+                          "games",
+                          "ads_interstitial",
+                          "ads_rewarded",
+                          "ads_banner"}));
+    EXPECT_EQ(
+        keys(s["attribution_secondary"]),
+        (V{"is_init", "advertising_id", "ad_network", "campaign_id", "campaign_name", "site_id",
+           "referrer", "deferred_deeplink_url", "is_clicked", "is_first_session"}));
     EXPECT_TRUE(s["attribution_secondary"]["campaign_id"].is_null());
     EXPECT_EQ(keys(s["games"][0]), (V{"level", "score", "status", "playtime"}));
     EXPECT_EQ(s["games"][0]["status"], "LOSE");
@@ -323,9 +343,9 @@ TEST_F(AnalyticsTest, TheOutboxBoundsAtTheirEdges) {
     struct Case {
         const char* name;
         int pushes;
-        size_t bytes;     // of each record
-        size_t kept;      // records in the outbox after the pushes
-        int firstKept;    // n of the oldest left (-1: none)
+        size_t bytes;   // of each record
+        size_t kept;    // records in the outbox after the pushes
+        int firstKept;  // n of the oldest left (-1: none)
     };
     const Case cases[] = {
         {"20 records", 20, 10, 20, 0},

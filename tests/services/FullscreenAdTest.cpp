@@ -35,23 +35,31 @@ TEST(FullscreenAd, EveryOrderOfReportsEndsARequestOnceAndOnlyAsItWent) {
         bool ended, wasVisible, rewarded;
     };
     const Case cases[] = {
-        {"ae", true, false, false},     // failed to display before it showed
-        {"ade", true, true, false},     // closed early: no reward
-        {"adre", true, true, true},     // watched to the end
-        {"adrde", true, true, true},    // a repeated displayed report changes nothing
-        {"e", false, false, false},     // nothing out
-        {"dre", false, false, false},   // a stale report with no request out
-        {"adreae", true, false, false}, // the next request starts with no reward
+        {"ae", true, false, false},      // failed to display before it showed
+        {"ade", true, true, false},      // closed early: no reward
+        {"adre", true, true, true},      // watched to the end
+        {"adrde", true, true, true},     // a repeated displayed report changes nothing
+        {"e", false, false, false},      // nothing out
+        {"dre", false, false, false},    // a stale report with no request out
+        {"adreae", true, false, false},  // the next request starts with no reward
     };
     for (const Case& c : cases) {
         FullscreenAd ad(AdKind::Rewarded);
         std::optional<FullscreenAd::Ending> last;
         for (const char* p = c.script; *p; ++p) {
             switch (*p) {
-                case 'a': ad.Ask(nullptr); break;
-                case 'd': ad.Displayed(); break;
-                case 'r': ad.RewardReceived(); break;
-                case 'e': last = ad.End(); break;
+                case 'a':
+                    ad.Ask(nullptr);
+                    break;
+                case 'd':
+                    ad.Displayed();
+                    break;
+                case 'r':
+                    ad.RewardReceived();
+                    break;
+                case 'e':
+                    last = ad.End();
+                    break;
             }
         }
         EXPECT_EQ(last.has_value(), c.ended) << c.script;

@@ -241,8 +241,9 @@ TEST_P(GdprFit, EveryStepFitsWhatItHoldsInEveryLanguage) {
             if (step == 3) g().ShowStep3();
             Frames(2);
             Node& panel = *(step == 1 ? g().step1 : step == 2 ? g().step2 : g().step3);
-            ASSERT_TRUE(screen->SaveScreenshot(tftest::PicturePath(fmt::format(
-                                                   "services/consent-{}-step{}-{}.png", lang, step, size.w)))
+            ASSERT_TRUE(screen
+                            ->SaveScreenshot(tftest::PicturePath(fmt::format(
+                                "services/consent-{}-step{}-{}.png", lang, step, size.w)))
                             .ok());
             const auto [panelBottom, panelTop] = box(panel);
             EXPECT_GE(panelBottom, 0.f);
@@ -259,19 +260,21 @@ TEST_P(GdprFit, EveryStepFitsWhatItHoldsInEveryLanguage) {
             // The step text's drawn lines (centred in their box).
             ui::Text* text = panel.Find("Text")->GetComponent<ui::Text>();
             const auto [textBottom, textTop] = box(text->node());
-            const float mid = (textBottom + textTop) / 2.f, half = text->layout().size.y * scale / 2.f;
+            const float mid = (textBottom + textTop) / 2.f,
+                        half = text->layout().size.y * scale / 2.f;
             const float titleBottom = box(*panel.Find("Title")).first;
             float lowest = mid - half;
             for (const char* piece : {"gridPrivacies", "togAnalytics", "togAds"})
                 if (Node* n = panel.Find(piece))
                     for (ui::RectTransform* r : n->GetComponentsInChildren<ui::RectTransform>())
                         lowest = std::min(lowest, box(r->node()).first);
-            float buttons = -1e9f;  // the buttons' top
+            float buttons = -1e9f;     // the buttons' top
             std::vector<float> sizes;  // their words' sizes: a pair reads as one
             for (auto& child : panel.children())
                 if (child->GetComponent<ui::Button>()) {
                     buttons = std::max(buttons, box(*child).second);
-                    if (Node* l = child->Find("Label")) sizes.push_back(l->GetComponent<ui::Text>()->usedSize());
+                    if (Node* l = child->Find("Label"))
+                        sizes.push_back(l->GetComponent<ui::Text>()->usedSize());
                 }
             ASSERT_EQ(sizes.size(), 2u);
             EXPECT_LT(std::max(sizes[0], sizes[1]), 1.2f * std::min(sizes[0], sizes[1]))
@@ -286,7 +289,11 @@ TEST_P(GdprFit, EveryStepFitsWhatItHoldsInEveryLanguage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, GdprFit, ::testing::Values(ScreenSize{540, 1170}, ScreenSize{720, 960}),
-                         [](const auto& info) { return std::to_string(info.param.w) + "x" + std::to_string(info.param.h); });
+INSTANTIATE_TEST_SUITE_P(Screens, GdprFit,
+                         ::testing::Values(ScreenSize{540, 1170}, ScreenSize{720, 960}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.w) + "x" +
+                                    std::to_string(info.param.h);
+                         });
 
 }  // namespace

@@ -215,7 +215,8 @@ TEST(I18nTable, EachBadEntryIsSkippedNamingItsFieldAndTheRestKept) {
         const int lines = Log::CountRecent(LogLevel::Warn, "I18n/FR");
         EXPECT_EQ(lines, c.kept ? 0 : 1);
         if (!c.kept) {
-            EXPECT_EQ(Log::CountRecent(LogLevel::Warn, c.named), 1) << (Log::Recent().empty() ? "" : Log::Recent().back());
+            EXPECT_EQ(Log::CountRecent(LogLevel::Warn, c.named), 1)
+                << (Log::Recent().empty() ? "" : Log::Recent().back());
             EXPECT_EQ(Log::CountRecent(LogLevel::Warn, "skipped 1 entry in all"), 1);
         }
     }

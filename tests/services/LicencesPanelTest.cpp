@@ -54,16 +54,26 @@ TEST(LicencesPages, ReflowsParagraphsAndCutsPagesWithoutLosingAWord) {
         std::vector<std::string> pages;  // empty: only checked for fit and loss
     } cases[] = {
         {"a heading over indented lines keeps its line; the rest reflow",
-         "SDL2 - windows\n  Copyright 1997 Sam.\n  zlib License.\n\nPlain text\nwrapped here.\n", 40,
-         10, {"SDL2 - windows\nCopyright 1997 Sam. zlib License.\n\nPlain text wrapped here."}},
+         "SDL2 - windows\n  Copyright 1997 Sam.\n  zlib License.\n\nPlain text\nwrapped here.\n",
+         40,
+         10,
+         {"SDL2 - windows\nCopyright 1997 Sam. zlib License.\n\nPlain text wrapped here."}},
         {"paragraphs that do not fit together start a new page",
-         "one two three\n\nfour five six\n\nseven\n", 5, 8, {"one two three\n\nfour five six", "seven"}},
+         "one two three\n\nfour five six\n\nseven\n",
+         5,
+         8,
+         {"one two three\n\nfour five six", "seven"}},
         {"one word longer than a page is shown as it is", std::string(400, 'x'), 50, 3, {}},
-        {"a long paragraph of words", [] {
+        {"a long paragraph of words",
+         [] {
              std::string t;
-             for (int i = 0; i < 300; ++i) t += "word" + std::to_string(i) + (i % 9 == 8 ? "\n" : " ");
+             for (int i = 0; i < 300; ++i)
+                 t += "word" + std::to_string(i) + (i % 9 == 8 ? "\n" : " ");
              return t;
-         }(), 30, 12, {}},
+         }(),
+         30,
+         12,
+         {}},
         {"blank lines and spaces only", "\n\n   \n", 30, 10, {}},
     };
     for (const Case& c : cases) {
@@ -90,10 +100,10 @@ TEST(LicencesPages, TheShippedNoticesAreCompleteAndFit) {
     platform::Resources::SetRoot(TF_SOURCE_ASSETS);
     const auto notices = platform::Resources::LoadText(LicencesPanel::kNoticesAsset);
     ASSERT_TRUE(notices);
-    for (const char* what : {"SDL2", "OpenAL Soft", "GNU Lesser General Public License", "Bullet",
-                             "SQLite", "libcurl", "fontconfig", "stb_truetype", "nlohmann/json",
-                             "{fmt}", "spdlog", "CLI11", "GLM", "Mesa", "DejaVu Sans",
-                             "WenQuanYi Micro Hei", "Emscripten"})
+    for (const char* what :
+         {"SDL2", "OpenAL Soft", "GNU Lesser General Public License", "Bullet", "SQLite", "libcurl",
+          "fontconfig", "stb_truetype", "nlohmann/json", "{fmt}", "spdlog", "CLI11", "GLM", "Mesa",
+          "DejaVu Sans", "WenQuanYi Micro Hei", "Emscripten"})
         EXPECT_NE(notices->find(what), std::string::npos) << what;
     std::ifstream in(std::filesystem::path(TF_SOURCE_ASSETS).parent_path() / "LICENSE");
     std::stringstream licence;
@@ -140,7 +150,8 @@ TEST_P(LicencesPanelTest, OpensFromTheVersionLineAndReadsOnAPhone) {
         EXPECT_LE(panel->tText->layout().size.y, box) << panel->tText->text;
         EXPECT_EQ(panel->tText->layout().missingGlyphs, 0);
         if (page < 2) {
-            ASSERT_TRUE(render->SaveScreenshot(tftest::PicturePath(
+            ASSERT_TRUE(render
+                            ->SaveScreenshot(tftest::PicturePath(
                                 fmt::format("licences/page{}-{}.png", page + 1, GetParam())))
                             .ok());
         }

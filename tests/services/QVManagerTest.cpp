@@ -155,7 +155,7 @@ TEST_F(Hub, TheGameRelayOpensAndClosesOneGameAtATime) {
 TEST_F(Hub, CountersAtTheTopOfTheirRangeStayThere) {
     constexpr int kTop = std::numeric_limits<int>::max();
     const char* keys[] = {"QV_PLAYER_LAUNCH_COUNT", "QV_PLAYER_GAME_COUNT", "INTERSTITIALS_NB1",
-                          "REWARDEDS_NB1", "LEVEL_PLAYED1", "LEVEL_WON1"};
+                          "REWARDEDS_NB1",          "LEVEL_PLAYED1",        "LEVEL_WON1"};
     for (const char* key : keys) Prefs::Current().SetInt(key, kTop);
     Launch();
     hub->OnGameStarted(1);

@@ -28,7 +28,8 @@ void ExpectPrivacyUnderTheRows(SettingManager& s, float canvasScale) {
     auto p = s.bDataPrivacy->GetComponent<ui::RectTransform>()->GetWorldCorners();
     const float gap = lastRowBottom - p[2].y;
     EXPECT_GT(gap, 0.f) << "the privacy button runs into the rows";
-    EXPECT_LT(gap, 100.f * canvasScale) << "a wide gap above the privacy button (rows " << firstRowGap << " px apart)";
+    EXPECT_LT(gap, 100.f * canvasScale)
+        << "a wide gap above the privacy button (rows " << firstRowGap << " px apart)";
 }
 
 TEST_F(SettingsPicture, ThePanelIsDrawnWithItsButtonsTintsFlagAndVersion) {
@@ -117,7 +118,8 @@ TEST_F(SettingsPicture, EveryLanguageFitsAndTheSwitchesReadAtAGlance) {
         SCOPED_TRACE(lang);
         while (hub->i18nManager->GetLanguage() != lang) s->bLang->Press();
         Frames(1);
-        ASSERT_TRUE(render.SaveScreenshot(tftest::PicturePath("services/settings-" + lang + ".png")).ok());
+        ASSERT_TRUE(
+            render.SaveScreenshot(tftest::PicturePath("services/settings-" + lang + ".png")).ok());
         for (ui::Text* t : s->content->GetComponentsInChildren<ui::Text>()) {
             if (!t->text.empty()) ExpectFits(*t, scale);
         }
@@ -161,7 +163,8 @@ TEST_F(SettingsPicture, EveryLanguageFitsAndTheSwitchesReadAtAGlance) {
             const bool left = word->alignment == ui::TextAnchor::MiddleLeft;
             const float from = left ? r[0].x : r[1].x - w, to = left ? r[0].x + w : r[1].x;
             EXPECT_TRUE(to <= k[0].x || from >= k[1].x)
-                << word->text << " at " << from << ".." << to << " under the knob " << k[0].x << ".." << k[1].x;
+                << word->text << " at " << from << ".." << to << " under the knob " << k[0].x
+                << ".." << k[1].x;
         }
         EXPECT_GT(greens(s->bSoundEffect), 20);
         EXPECT_EQ(greens(s->bVibration), 0);

@@ -32,7 +32,8 @@ TEST(CollectorDashboard, ShowsTheReportFromItsOwnFiles) {
     tftest::CollectorProcess c(dir.path());
     ASSERT_GT(c.port(), 0);
     httplib::Client http("127.0.0.1", c.port());
-    http.set_read_timeout(60, 0);  // the report is computed for the answer: a loaded machine is slow
+    http.set_read_timeout(60,
+                          0);  // the report is computed for the answer: a loaded machine is slow
     struct Case {
         const char* path;
         const char* type;
@@ -103,7 +104,8 @@ TEST(CollectorDashboard, IsOnlyForThisMachineOrWithThePassword) {
     for (const Case& k : cases)
         for (const char* path : {"/dashboard", "/report.json"}) {
             httplib::Headers h;
-            if (!k.password.empty()) h = {httplib::make_basic_authentication_header("p", k.password)};
+            if (!k.password.empty())
+                h = {httplib::make_basic_authentication_header("p", k.password)};
             auto r = http.Get(path, h);
             ASSERT_TRUE(r) << k.name << " " << path;
             EXPECT_EQ(r->status, k.status) << k.name << " " << path;
@@ -120,7 +122,8 @@ TEST(CollectorDashboard, IsOnlyForThisMachineOrWithThePassword) {
         for (ifaddrs* i = list; i && address.empty(); i = i->ifa_next)
             if (i->ifa_addr && i->ifa_addr->sa_family == AF_INET) {
                 char b[INET_ADDRSTRLEN];
-                inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr, b, sizeof b);
+                inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr, b,
+                          sizeof b);
                 if (std::string(b).rfind("127.", 0) != 0) address = b;
             }
         freeifaddrs(list);

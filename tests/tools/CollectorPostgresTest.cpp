@@ -41,10 +41,12 @@ TEST(CollectorPostgres, TwoCollectorsShareOneDatabase) {
     tftest::TempDir dir;
     // Both start at once: the schema is created by one of them, under its lock.
     const std::vector<std::string> args = {"--rate-address", "0", "--rate-device", "0",
-                                           "--per-address", "0"};
+                                           "--per-address",  "0"};
     std::unique_ptr<tftest::CollectorProcess> a, b;
-    std::thread ta([&] { a = std::make_unique<tftest::CollectorProcess>(dir.path(), args, pg.url()); });
-    std::thread tb([&] { b = std::make_unique<tftest::CollectorProcess>(dir.path(), args, pg.url()); });
+    std::thread ta(
+        [&] { a = std::make_unique<tftest::CollectorProcess>(dir.path(), args, pg.url()); });
+    std::thread tb(
+        [&] { b = std::make_unique<tftest::CollectorProcess>(dir.path(), args, pg.url()); });
     ta.join();
     tb.join();
     ASSERT_GT(a->port(), 0);
@@ -83,8 +85,9 @@ TEST(CollectorPostgres, TwoCollectorsShareOneDatabase) {
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(acknowledged.size(), 8u * 40u);
     // Stored once each: as many rows as acknowledged keys, none twice, each found.
-    EXPECT_EQ(pg.Psql("SELECT COUNT(*), COUNT(DISTINCT session_key) FROM sessions;"),
-              std::to_string(acknowledged.size()) + "|" + std::to_string(acknowledged.size()) + "\n");
+    EXPECT_EQ(
+        pg.Psql("SELECT COUNT(*), COUNT(DISTINCT session_key) FROM sessions;"),
+        std::to_string(acknowledged.size()) + "|" + std::to_string(acknowledged.size()) + "\n");
     json sa = a->Summary(), sb = b->Summary();
     EXPECT_EQ(sa["sessions"], acknowledged.size());
     EXPECT_EQ(sa, sb);
@@ -99,9 +102,9 @@ TEST(CollectorPostgres, TwoCollectorsShareOneDatabase) {
     httplib::Client http("127.0.0.1", a->port());
     int status = 0;
     for (int i = 0; i < 5 && status != 201; ++i) {
-        auto r = http.Post("/v6/analytics/session",
-                           Record("ffffffff-0000-4000-8000-000000000001", 1).dump(),
-                           "application/json");
+        auto r =
+            http.Post("/v6/analytics/session",
+                      Record("ffffffff-0000-4000-8000-000000000001", 1).dump(), "application/json");
         status = r ? r->status : -1;
         EXPECT_TRUE(status == 201 || status == 503) << status;
     }

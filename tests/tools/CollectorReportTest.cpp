@@ -135,7 +135,7 @@ TEST(CollectorReport, RecordsAreDatedByTheSessionsEnd) {
     const Case cases[] = {
         {DaysAgo(3, "%Y-%m-%dT%H:%M:%SZ"), DaysAgo(3)},
         {"", DaysAgo(0)},
-        {"2001-01-01T00:00:00Z", DaysAgo(0)},            // too old to be true
+        {"2001-01-01T00:00:00Z", DaysAgo(0)},             // too old to be true
         {DaysAgo(-3, "%Y-%m-%dT%H:%M:%SZ"), DaysAgo(0)},  // in the future
         {"yesterday", DaysAgo(0)},
     };
@@ -251,8 +251,12 @@ TEST(CollectorReport, AnOldDatabaseIsMigrated) {
         " playtime_ms INTEGER, games INTEGER, wins INTEGER, losses INTEGER,"
         " ad_impressions INTEGER, ad_revenue REAL, record TEXT NOT NULL);"
         "CREATE TABLE rejected (reason TEXT PRIMARY KEY, count INTEGER NOT NULL);"
-        "INSERT INTO sessions VALUES (1, '" + Key(1) + "', '2024-03-10', 'd', 'g', '0.1.0',"
-        " 61000, 1, 1, 0, 2, 0.75, '" + rec + "');"
+        "INSERT INTO sessions VALUES (1, '" +
+        Key(1) +
+        "', '2024-03-10', 'd', 'g', '0.1.0',"
+        " 61000, 1, 1, 0, 2, 0.75, '" +
+        rec +
+        "');"
         "INSERT INTO rejected VALUES ('not JSON', 4);";
     ASSERT_EQ(sqlite3_exec(s, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(s);
@@ -307,7 +311,9 @@ TEST(CollectorReport, TheTextReportShowsNoControlCharacters) {
     ASSERT_GT(c.port(), 0);
     httplib::Client http("127.0.0.1", c.port());
     json rec = Record(Key(1), "d", "1-control\x1b[2J\x1b]0;owned\x07");
-    rec["game_version"] = "0.1\x1b[1A\xc2\x9b" "2J";
+    rec["game_version"] =
+        "0.1\x1b[1A\xc2\x9b"
+        "2J";
     ASSERT_EQ(Post(http, rec), 201);
     const std::string text = c.Run("--report");
     ASSERT_NE(text.find("1-control?[2J?]0;owned?"), std::string::npos) << text;

@@ -293,8 +293,10 @@ TEST(Collector, KeepsServingSlowAndFloodingClients) {
 TEST(Collector, ServesHttpsWithACertificate) {
     tftest::TempDir dir;
     const std::string cert = dir.path() + "/cert.pem", key = dir.path() + "/key.pem";
-    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1"
-                             " -keyout '" + key + "' -out '" + cert + "' >/dev/null 2>&1";
+    const std::string make =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1"
+        " -keyout '" +
+        key + "' -out '" + cert + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(make.c_str()), 0);
     tftest::CollectorProcess c(dir.path(), {"--cert", cert, "--key", key});
     ASSERT_GT(c.port(), 0);

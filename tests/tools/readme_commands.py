@@ -88,6 +88,7 @@ RULES = [
     (r"^scripts/fuzz( \[SECONDS\] \[HARNESS\.\.\.\])?$", "ran by scripts/test (every harness, 20 s each)"),
     (r"^build/fuzz/fuzz/fuzz_<harness> FILE$", "ran by scripts/fuzz (replays its findings the same way)"),
     (r"^build/asan/tf_tests$", "ran by scripts/test (the whole asan binary, by scripts/test-shards)"),
+    (r"^scripts/check_format$", "ran by scripts/test (its first step)"),
     (r"^scripts/test-shards$", "ran by scripts/test (the asan binary as a few processes of whole suites)"),
     (r"^scripts/bench( --quick)?$", "ran by nobody in CI: a measurement of minutes, not a test; "
                                     "every build/release/bench_* it runs is run here"),

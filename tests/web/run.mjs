@@ -1228,10 +1228,52 @@ async function soundResumes() {
   // (it opens with the first sound, in a frame after the touch). One touch, on Play
   // (whose battle sounds at once: a fixed spot of the home screen may hold no part on a
   // first launch's grid, and a touch there plays nothing), must start the sound.
-  const page = await openPage('', () => {
+  // The game's sound is an A/B sample: a player drawn into none of the sound samples
+  // ("control", "ab-stats") hears nothing at all, by design, and a first launch lands
+  // there about one time in three (the draw depends on the frames, a seed does not fix
+  // it). Such a launch tests nothing here: a fresh first launch is opened instead.
+  // Headless Chromium lets a context run without any touch; a phone does not. The stand-in
+  // keeps the phone's rule: a context made outside a touch's handler starts suspended and
+  // resumes only inside one (once it ran, it resumes at any time, as after the page was hidden).
+  const phone = `
     Object.defineProperty(document, 'fullscreenEnabled', { get: () => true, configurable: true });
-  });
-  await waitFrames(page, 20, 'home');
+    (function () {
+      var Native = window.AudioContext, resume = Native.prototype.resume;
+      // Inside the handlers of a touch's end (where a phone lets a page start sound), not
+      // after it: navigator.userActivation cannot tell, puppeteer's navigation sets it.
+      var inTouch = false;
+      ['touchend', 'click', 'keydown'].forEach(function (t) {
+        window.addEventListener(t, function () {
+          inTouch = true;
+          setTimeout(function () { inTouch = false; }, 0);
+        }, true);
+      });
+      var touching = function () { return inTouch; };
+      var Phone = function (o) {
+        var c = o === undefined ? new Native() : new Native(o);
+        c.tfUnlocked = touching();
+        if (!c.tfUnlocked) c.suspend();
+        return c;
+      };
+      Phone.prototype = Native.prototype;
+      Native.prototype.resume = function () {
+        if (!this.tfUnlocked && !touching()) return Promise.resolve();
+        this.tfUnlocked = true;
+        return resume.call(this);
+      };
+      window.AudioContext = Phone;
+    })();
+`;
+  let page = null;
+  for (let launch = 1; ; launch++) {
+    page = await openPage('', phone);
+    await waitFrames(page, 20, 'home');
+    const sample = await pref(page, 'QV_PLAYER_SAMPLE');
+    console.log(`web test: launch ${launch}: A/B sample ${sample}`);
+    if (/-ab-(OnlyMergeSound|CartoonishSound|NoMotorNoDrive|SoundBase)$/.test(sample)) break;
+    await page.close();
+    expect(launch < 8, `${launch} first launches all drew a silent sample`);
+  }
   const states = () => page.evaluate(() => Object.values(AL.contexts || {}).map((c) => c.audioCtx.state));
   // The player's one touch: Play; the battle's sounds come in the frames after it.
   await page.waitForFunction(() => JSON.parse(Module.tfProbe('tf_probe_node', 'bPlay')).interactable,
@@ -1239,7 +1281,13 @@ async function soundResumes() {
   const before = await states();
   const play = await at(page, 'bPlay');
   await page.touchscreen.tap(play.x, play.y);
-  await page.waitForFunction(() => Object.values(AL.contexts || {}).length > 0, { timeout: WAIT_MS, polling: 100 });
+  await page.waitForFunction(() => Object.values(AL.contexts || {}).length > 0, { timeout: 30000, polling: 100 })
+    .catch(async (e) => {
+      fs.writeFileSync(path.join(OUT, 'sound-no-device.png'), await page.screenshot({ type: 'png' }));
+      const d = await page.evaluate(() => JSON.stringify({ prepared: Module.tfSoundPrepared, frames: Module.tfFrames,
+        al: typeof AL, play: JSON.parse(Module.tfProbe('tf_probe_node', 'bPlay')) }));
+      throw new Error(`no sound device after the tap at ${JSON.stringify(play)}: ${d} (${e.message})\n` + page.log.slice(-30).join('\n'));
+    });
   await page.waitForFunction(() => Object.values(AL.contexts).every((c) => c.audioCtx.state === 'running'),
     { timeout: 3000, polling: 100 }).catch(() => {});  // a resume settles asynchronously
   const first = await states();
@@ -1317,17 +1365,35 @@ async function wakeLockInBattle() {
 
 // The nickname on a phone: a tap on the field focuses the page's hidden input (the
 // phone's keyboard opens), its text (typed, composed by an IME, deleted) reaches the
-// field, Return ends the edit, and the page scrolled nothing.
+// field, Return ends the edit, and the page scrolled nothing. iOS opens its keyboard
+// only for a focus given inside the touch's own event: the focus must already be on
+// the input while the tap's touchend is handled, not a frame later; a tap elsewhere
+// must leave it alone.
 async function nicknameKeyboard() {
   const page = await openPage();
   await waitFrames(page, 20, 'home');
+  // Bubbling on the window: heard after the canvas's own handler, still inside the event.
+  await page.evaluate(() => {
+    window.tfFocusAtTouchEnd = [];
+    window.addEventListener('touchend', () => tfFocusAtTouchEnd.push(document.activeElement && document.activeElement.id));
+  });
   const field = await at(page, 'inputName');
+  // Level with the field, at the screen's left edge: nothing there (the field sits in the
+  // middle of the header, the menu button at its right).
+  const beside = { x: 8, y: field.y };
+  await page.touchscreen.tap(beside.x, beside.y);
+  await waitFrames(page, 3, 'a tap beside the field');
+  expect(!(await probe(page, 'inputName')).editing, 'a tap beside the field opened it');
   await page.touchscreen.tap(field.x, field.y);
   await page.waitForFunction(() => JSON.parse(Module.tfProbe('tf_probe_node', 'inputName')).editing,
     { timeout: WAIT_MS, polling: 100 });
   await waitFrames(page, 3, 'editing');
   const focus = await page.evaluate(() => document.activeElement && document.activeElement.id);
   expect(focus === 'typing', `the hidden input has no focus (${focus}): no keyboard would open`);
+  const inEvent = await page.evaluate(() => tfFocusAtTouchEnd);
+  console.log(`web test: focus inside the touchend: beside the field ${inEvent[0]}, on it ${inEvent[1]}`);
+  expect(inEvent[0] !== 'typing', 'a tap beside the field focused the hidden input');
+  expect(inEvent[1] === 'typing', `the focus came after the tap's event (${inEvent[1]}): iOS would show no keyboard`);
   const start = (await probe(page, 'inputName')).text;
   const cdp = await page.createCDPSession();
   // What a soft keyboard sends: committed text, then a Chinese IME's composition.

@@ -12,8 +12,8 @@ namespace {
 // sample, country, platform, install flag, impressions by format, house-ad revenue).
 // Types are spelled so both databases read them the same (BIGINT, DOUBLE PRECISION).
 std::string V1(Sql::Kind kind) {
-    const std::string id = kind == Sql::Kind::Postgres ? "id BIGSERIAL PRIMARY KEY"
-                                                       : "id INTEGER PRIMARY KEY";
+    const std::string id =
+        kind == Sql::Kind::Postgres ? "id BIGSERIAL PRIMARY KEY" : "id INTEGER PRIMARY KEY";
     return "CREATE TABLE IF NOT EXISTS sessions (" + id +
            ","
            " session_key TEXT NOT NULL UNIQUE,"
@@ -72,8 +72,9 @@ bool CollectorStore::Migrate(std::string* error) {
     if (rows.empty()) {
         // No version yet: a first collector's file (its tables, version 1) or nothing.
         std::vector<SqlRow> t;
-        const char* has = pg ? "SELECT 1 FROM information_schema.tables WHERE table_name = 'sessions';"
-                             : "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sessions';";
+        const char* has =
+            pg ? "SELECT 1 FROM information_schema.tables WHERE table_name = 'sessions';"
+               : "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sessions';";
         if (!db_->Run(has, {}, &t)) return fail();
         version = t.empty() ? 0 : 1;
         if (!db_->Run("INSERT INTO schema_version (version) VALUES (?);", {(long long)version}))
@@ -116,13 +117,28 @@ std::vector<CollectorStore::Stored> CollectorStore::AddBatch(const std::vector<I
             " ads_interstitial, ads_rewarded, ads_banner, house_revenue)"
             " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"
             " ON CONFLICT (session_key) DO NOTHING RETURNING id;",
-            {r.sessionKey, items[i].day, r.deviceKey, r.gameKey, r.gameVersion,
-             (long long)r.playtimeMs, (long long)r.games, (long long)r.wins,
-             (long long)r.losses, (long long)r.adImpressions, r.adRevenue, items[i].body,
+            {r.sessionKey,
+             items[i].day,
+             r.deviceKey,
+             r.gameKey,
+             r.gameVersion,
+             (long long)r.playtimeMs,
+             (long long)r.games,
+             (long long)r.wins,
+             (long long)r.losses,
+             (long long)r.adImpressions,
+             r.adRevenue,
+             items[i].body,
              items[i].endedAt.empty() ? SqlValue(nullptr) : SqlValue(items[i].endedAt),
-             items[i].receivedAt, r.abSample, r.country, (long long)r.platform,
-             (long long)(r.isFirst ? 1 : 0), (long long)r.adsByFormat[0],
-             (long long)r.adsByFormat[1], (long long)r.adsByFormat[2], r.houseRevenue},
+             items[i].receivedAt,
+             r.abSample,
+             r.country,
+             (long long)r.platform,
+             (long long)(r.isFirst ? 1 : 0),
+             (long long)r.adsByFormat[0],
+             (long long)r.adsByFormat[1],
+             (long long)r.adsByFormat[2],
+             r.houseRevenue},
             &rows);
         if (!ok) {
             db_->Script("ROLLBACK;");
@@ -145,9 +161,10 @@ CollectorStore::Stored CollectorStore::Add(const SessionRecord& r, const std::st
 
 void CollectorStore::CountRejected(const std::string& reason) {
     std::lock_guard<std::mutex> l(lock_);
-    db_->Run("INSERT INTO rejected (reason, count) VALUES (?, 1)"
-             " ON CONFLICT (reason) DO UPDATE SET count = rejected.count + 1;",
-             {reason});
+    db_->Run(
+        "INSERT INTO rejected (reason, count) VALUES (?, 1)"
+        " ON CONFLICT (reason) DO UPDATE SET count = rejected.count + 1;",
+        {reason});
 }
 
 Summary CollectorStore::Summarise() {
@@ -195,7 +212,8 @@ std::string CollectorStore::RecordOf(const std::string& sessionKey) {
     return Sql::Text(rows[0][0]);
 }
 
-std::vector<StoredSession> CollectorStore::Sessions(const std::string& from, const std::string& to) {
+std::vector<StoredSession> CollectorStore::Sessions(const std::string& from,
+                                                    const std::string& to) {
     std::lock_guard<std::mutex> l(lock_);
     std::vector<SqlRow> rows;
     std::vector<StoredSession> out;
@@ -221,8 +239,7 @@ std::vector<StoredSession> CollectorStore::Sessions(const std::string& from, con
 std::pair<std::string, std::string> CollectorStore::DayRange() {
     std::lock_guard<std::mutex> l(lock_);
     std::vector<SqlRow> rows;
-    if (!db_->Run("SELECT MIN(day), MAX(day) FROM sessions;", {}, &rows) || rows.empty())
-        return {};
+    if (!db_->Run("SELECT MIN(day), MAX(day) FROM sessions;", {}, &rows) || rows.empty()) return {};
     return {Sql::Text(rows[0][0]), Sql::Text(rows[0][1])};
 }
 

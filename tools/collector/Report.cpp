@@ -2,12 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <set>
-#include <sys/stat.h>
 #include <unordered_map>
 
 namespace collector {
@@ -42,10 +42,14 @@ double Quantile(std::vector<double> v, double q) {
 
 std::string PlatformName(int p) {
     switch (p) {
-        case 1: return "ios";
-        case 2: return "android";
-        case 3: return "web";
-        default: return std::to_string(p);
+        case 1:
+            return "ios";
+        case 2:
+            return "android";
+        case 3:
+            return "web";
+        default:
+            return std::to_string(p);
     }
 }
 
@@ -196,10 +200,10 @@ std::string FiguresCsv(const Figures& f) {
     return std::to_string(f.devices) + "," + std::to_string(f.installs) + "," +
            std::to_string(f.sessions) + "," + Num(f.dau) + "," + Num(f.sessionsPerDevice, 3) + "," +
            Num(f.medianSessionS, 1) + "," + Num(f.p90SessionS, 1) + "," +
-           Num(f.gamesPerSession, 3) + "," + Num(f.winRate, 4) + "," + Num(f.adsPerDau[0], 3) + "," +
-           Num(f.adsPerDau[1], 3) + "," + Num(f.adsPerDau[2], 3) + "," + Num(f.revenue, 6) + "," +
-           Num(f.houseRevenue, 6) + "," + Num(f.arpdau, 6) + "," + Num(f.arpdauNetwork, 6) + "," +
-           Num(f.arpdauHouse, 6) + "," + std::to_string(f.cohort) + "," + opt(f.d1) + "," +
+           Num(f.gamesPerSession, 3) + "," + Num(f.winRate, 4) + "," + Num(f.adsPerDau[0], 3) +
+           "," + Num(f.adsPerDau[1], 3) + "," + Num(f.adsPerDau[2], 3) + "," + Num(f.revenue, 6) +
+           "," + Num(f.houseRevenue, 6) + "," + Num(f.arpdau, 6) + "," + Num(f.arpdauNetwork, 6) +
+           "," + Num(f.arpdauHouse, 6) + "," + std::to_string(f.cohort) + "," + opt(f.d1) + "," +
            opt(f.d7) + "," + opt(f.d30);
 }
 
@@ -392,8 +396,7 @@ std::string Printable(const std::string& s) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         if (c < 0x20 || c == 0x7F) {
             out += '?';
-        } else if (c == 0xC2 && i + 1 < s.size() &&
-                   static_cast<unsigned char>(s[i + 1]) >= 0x80 &&
+        } else if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) >= 0x80 &&
                    static_cast<unsigned char>(s[i + 1]) <= 0x9F) {
             out += '?';
             ++i;
@@ -415,7 +418,8 @@ std::string ReportText(const Report& r) {
     };
     add("report %s .. %s\n\n", r.from.c_str(), r.to.c_str());
     auto figuresRow = [&](const std::string& name, const Figures& f) {
-        add("%-22s %7lld %6lld %8lld %7.1f %5.2f %7.0f %7.0f %5.2f %6s %6.2f %6.2f %6.2f %9.4f %9.4f %6s "
+        add("%-22s %7lld %6lld %8lld %7.1f %5.2f %7.0f %7.0f %5.2f %6s %6.2f %6.2f %6.2f %9.4f "
+            "%9.4f %6s "
             "%6s %6s\n",
             Printable(name).substr(0, 22).c_str(), f.devices, f.installs, f.sessions, f.dau,
             f.sessionsPerDevice, f.medianSessionS, f.p90SessionS, f.gamesPerSession,
@@ -438,8 +442,9 @@ std::string ReportText(const Report& r) {
     add("\n%-6s %7s %7s %6s\n", "level", "wins", "losses", "win");
     for (const auto& l : r.levels)
         add("%-6d %7lld %7lld %6s\n", l.level, l.wins, l.losses,
-            Pct(l.wins + l.losses ? std::optional<double>(double(l.wins) / double(l.wins + l.losses))
-                                  : std::nullopt)
+            Pct(l.wins + l.losses
+                    ? std::optional<double>(double(l.wins) / double(l.wins + l.losses))
+                    : std::nullopt)
                 .c_str());
     for (const auto& [dim, groups] : r.breakdowns) {
         out += "\nby " + dim + "\n";
@@ -455,9 +460,9 @@ std::string ReportText(const Report& r) {
         const double k = share ? 100 : 1;
         const int dec = share ? 1 : 4;
         add("%-22s %-18s %10.*f %10.*f %+10.*f [%+9.*f, %+9.*f] %s\n",
-            Printable(c.sample).substr(0, 22).c_str(),
-            c.metric.c_str(), dec, c.control * k, dec, c.value * k, dec, c.diff * k, dec, c.low * k,
-            dec, c.high * k, c.significant ? "significant" : "noise");
+            Printable(c.sample).substr(0, 22).c_str(), c.metric.c_str(), dec, c.control * k, dec,
+            c.value * k, dec, c.diff * k, dec, c.low * k, dec, c.high * k,
+            c.significant ? "significant" : "noise");
     }
     return out;
 }
@@ -475,8 +480,11 @@ std::string ReportJson(const Report& r) {
     }
     j["cohorts"] = Json::array();
     for (const auto& c : r.cohorts)
-        j["cohorts"].push_back(
-            {{"day", c.day}, {"devices", c.devices}, {"d1", Opt(c.d1)}, {"d7", Opt(c.d7)}, {"d30", Opt(c.d30)}});
+        j["cohorts"].push_back({{"day", c.day},
+                                {"devices", c.devices},
+                                {"d1", Opt(c.d1)},
+                                {"d7", Opt(c.d7)},
+                                {"d30", Opt(c.d30)}});
     j["levels"] = Json::array();
     for (const auto& l : r.levels)
         j["levels"].push_back({{"level", l.level}, {"wins", l.wins}, {"losses", l.losses}});
@@ -489,9 +497,16 @@ std::string ReportJson(const Report& r) {
     j["control"] = r.control;
     j["ab"] = Json::array();
     for (const Comparison& c : r.ab)
-        j["ab"].push_back({{"sample", c.sample}, {"metric", c.metric}, {"control", c.control},
-                           {"value", c.value}, {"diff", c.diff}, {"low", c.low}, {"high", c.high},
-                           {"n_control", c.nControl}, {"n", c.n}, {"significant", c.significant}});
+        j["ab"].push_back({{"sample", c.sample},
+                           {"metric", c.metric},
+                           {"control", c.control},
+                           {"value", c.value},
+                           {"diff", c.diff},
+                           {"low", c.low},
+                           {"high", c.high},
+                           {"n_control", c.nControl},
+                           {"n", c.n},
+                           {"significant", c.significant}});
     // Texts come from records (valid UTF-8 when parsed); anything else is replaced, never thrown.
     return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
@@ -521,11 +536,12 @@ bool WriteReportCsv(const Report& r, const std::string& dir, std::string* error)
                   std::to_string(l.losses) + "\n";
     std::string groups = "dimension,value," + FiguresHeader() + "\n";
     for (const auto& [dim, g] : r.breakdowns)
-        for (const auto& [value, f] : g) groups += dim + "," + Csv(value) + "," + FiguresCsv(f) + "\n";
+        for (const auto& [value, f] : g)
+            groups += dim + "," + Csv(value) + "," + FiguresCsv(f) + "\n";
     std::string ab = "sample,metric,control,value,diff,low,high,n_control,n,significant\n";
     for (const Comparison& c : r.ab)
-        ab += Csv(c.sample) + "," + c.metric + "," + Num(c.control, 6) + "," + Num(c.value, 6) + "," +
-              Num(c.diff, 6) + "," + Num(c.low, 6) + "," + Num(c.high, 6) + "," +
+        ab += Csv(c.sample) + "," + c.metric + "," + Num(c.control, 6) + "," + Num(c.value, 6) +
+              "," + Num(c.diff, 6) + "," + Num(c.low, 6) + "," + Num(c.high, 6) + "," +
               std::to_string(c.nControl) + "," + std::to_string(c.n) + "," +
               (c.significant ? "true" : "false") + "\n";
     return write("daily.csv", daily) && write("cohorts.csv", cohorts) &&

@@ -29,11 +29,11 @@
 namespace collector {
 
 struct Figures {
-    long long devices = 0;        // distinct devices active in the range or day
-    long long installs = 0;       // devices with an is_first session
+    long long devices = 0;   // distinct devices active in the range or day
+    long long installs = 0;  // devices with an is_first session
     long long sessions = 0;
-    double dau = 0;               // mean daily active devices over the active days
-    double sessionsPerDevice = 0; // sessions / (device-days)
+    double dau = 0;                // mean daily active devices over the active days
+    double sessionsPerDevice = 0;  // sessions / (device-days)
     double medianSessionS = 0, p90SessionS = 0;
     double gamesPerSession = 0;
     long long wins = 0, losses = 0;
@@ -42,13 +42,13 @@ struct Figures {
     double adsPerDau[3] = {};              // impressions per device-day
     double revenue = 0, houseRevenue = 0;  // US dollars; network = revenue - house
     double arpdau = 0, arpdauNetwork = 0, arpdauHouse = 0;
-    std::optional<double> d1, d7, d30;     // retention shares of the cohorts
-    long long cohort = 0;                  // devices installed (the retention base)
+    std::optional<double> d1, d7, d30;  // retention shares of the cohorts
+    long long cohort = 0;               // devices installed (the retention base)
 };
 
 struct Comparison {
     std::string sample;
-    std::string metric;      // "D1", "D7", "D30", "revenue_per_device"
+    std::string metric;  // "D1", "D7", "D30", "revenue_per_device"
     double control = 0, value = 0, diff = 0, low = 0, high = 0;
     long long nControl = 0, n = 0;
     bool significant = false;

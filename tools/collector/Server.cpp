@@ -4,9 +4,10 @@
 #include "platform/web/Hmac.h"
 #include "services/UsageRecordLimits.h"
 
-#include <nlohmann/json.hpp>
 #include <openssl/crypto.h>
+#include <nlohmann/json.hpp>
 
+#include <pthread.h>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
@@ -18,7 +19,6 @@
 #include <future>
 #include <map>
 #include <mutex>
-#include <pthread.h>
 #include <sstream>
 #include <thread>
 #include <unordered_map>
@@ -160,13 +160,20 @@ std::string Base64Decode(const std::string& in) {
     int bits = 0, value = 0;
     for (char c : in) {
         int v;
-        if (c >= 'A' && c <= 'Z') v = c - 'A';
-        else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') v = c - '0' + 52;
-        else if (c == '+') v = 62;
-        else if (c == '/') v = 63;
-        else if (c == '=') break;
-        else return "";
+        if (c >= 'A' && c <= 'Z')
+            v = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            v = c - '0' + 52;
+        else if (c == '+')
+            v = 62;
+        else if (c == '/')
+            v = 63;
+        else if (c == '=')
+            break;
+        else
+            return "";
         value = (value << 6) | v;
         bits += 6;
         if (bits >= 8) {
@@ -222,7 +229,8 @@ int Serve(CollectorStore& store, const ServeOptions& o) {
             const std::string sig = req.Header("X-Signature");
             const std::string want =
                 "sha256=" + platform::HmacSha256Hex(o.signingKey, ended + "\n" + req.body);
-            if (sig.size() != want.size() || CRYPTO_memcmp(sig.data(), want.data(), want.size()) != 0)
+            if (sig.size() != want.size() ||
+                CRYPTO_memcmp(sig.data(), want.data(), want.size()) != 0)
                 return reject(401, sig.empty() ? "not signed" : "wrong signature");
         }
         std::string why;
@@ -265,7 +273,8 @@ int Serve(CollectorStore& store, const ServeOptions& o) {
         if (req.path == "/dashboard" || req.path == "/dashboard/") {
             HttpResponse r = Json(200, ReadFile(o.dashboardDir + "/dashboard.html"));
             r.contentType = "text/html; charset=utf-8";
-            if (r.body.empty()) return Json(503, R"({"error":"the dashboard's files are missing"})");
+            if (r.body.empty())
+                return Json(503, R"({"error":"the dashboard's files are missing"})");
             // The page and its scripts come from here only.
             r.headers = {{"Content-Security-Policy",
                           "default-src 'self'; style-src 'self'; img-src 'self' data:"}};
@@ -316,16 +325,15 @@ int Serve(CollectorStore& store, const ServeOptions& o) {
         if (req.path == kPath)
             return grant(req, req.method == "POST" ? post(req) : reject(405, "only POST"));
         if (req.method == "GET" || req.method == "HEAD") return get(req);
-        return reject(req.path.rfind("/dashboard", 0) == 0 || req.path == "/report.json" ? 405 : 404,
-                      req.path.rfind("/dashboard", 0) == 0 || req.path == "/report.json"
-                          ? "only GET"
-                          : "no such path");
+        return reject(
+            req.path.rfind("/dashboard", 0) == 0 || req.path == "/report.json" ? 405 : 404,
+            req.path.rfind("/dashboard", 0) == 0 || req.path == "/report.json" ? "only GET"
+                                                                               : "no such path");
     };
     // Refusals of the server's own (too slow, headers too large, body too large, too
     // many connections...) are counted as rejected posts too.
-    HttpServer server(o.limits, handle, [&](int, const std::string& reason) {
-        store.CountRejected(reason);
-    });
+    HttpServer server(o.limits, handle,
+                      [&](int, const std::string& reason) { store.CountRejected(reason); });
     if (!o.cert.empty()) {
         std::string why;
         if (!server.UseTls(o.cert, o.key, &why)) {

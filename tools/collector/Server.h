@@ -29,7 +29,7 @@ struct ServeOptions {
     int port = 0;
     std::string cert, key;
     HttpLimits limits;
-    std::string signingKey;  // "" = posts are not signed
+    std::string signingKey;    // "" = posts are not signed
     int ratePerAddress = 600;  // posts a minute from one address (0: no limit)
     int ratePerDevice = 60;    // posts a minute for one device key (0: no limit)
     int keepDays = 0;          // >0: records older than this go, at start and hourly

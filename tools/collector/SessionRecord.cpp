@@ -39,8 +39,7 @@ bool Count(const json& o, const char* key, long long max, long long* out, std::s
     if (!o.contains(key) || !o[key].is_number_integer())
         return Fail(error, std::string("session.") + key + " must be a whole number");
     const long long v = o[key].get<long long>();
-    if (v < 0 || v > max)
-        return Fail(error, std::string("session.") + key + " is out of range");
+    if (v < 0 || v > max) return Fail(error, std::string("session.") + key + " is out of range");
     if (out) *out = v;
     return true;
 }
@@ -107,8 +106,7 @@ std::optional<SessionRecord> ParseSessionRecord(const std::string& body, std::st
         return Fail(error, "session.games must be an array"), std::nullopt;
     for (const json& g : s["games"]) {
         if (!g.is_object() || !g.contains("level") || !g["level"].is_number_integer() ||
-            !g.contains("playtime") || !g["playtime"].is_number_integer() ||
-            !g.contains("status"))
+            !g.contains("playtime") || !g["playtime"].is_number_integer() || !g.contains("status"))
             return Fail(error, "session.games entries need level, status and playtime"),
                    std::nullopt;
         const json& st = g["status"];

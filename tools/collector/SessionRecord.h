@@ -18,11 +18,11 @@ struct SessionRecord {
     int adImpressions = 0;
     double adRevenue = 0.0;  // US dollars
     // For the report's breakdowns.
-    std::string abSample;     // game_ab_testing ("" when null)
-    std::string country;      // the first paid impression's country_code ("" when none)
-    int platform = 0;         // device_platform
-    bool isFirst = false;     // session.is_first: the install's first session
-    int adsByFormat[3] = {};  // interstitial, rewarded, banner (listed and counted)
+    std::string abSample;       // game_ab_testing ("" when null)
+    std::string country;        // the first paid impression's country_code ("" when none)
+    int platform = 0;           // device_platform
+    bool isFirst = false;       // session.is_first: the install's first session
+    int adsByFormat[3] = {};    // interstitial, rewarded, banner (listed and counted)
     double houseRevenue = 0.0;  // of the game's own house ads (network "Local...")
     std::vector<std::pair<int, int>> levels;  // listed games: level, +1 won / -1 lost / 0 open
 };

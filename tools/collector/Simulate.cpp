@@ -86,7 +86,9 @@ long long Simulate(CollectorStore& store, const SimulateOptions& o) {
                     const bool win = u(rng) < 0.75 - 0.02 * std::min(level, 20);
                     const int ms = 40000 + int(rng() % 80000);
                     playMs += ms;
-                    games.push_back({{"level", level}, {"score", 0}, {"status", win ? "WIN" : "LOSE"},
+                    games.push_back({{"level", level},
+                                     {"score", 0},
+                                     {"status", win ? "WIN" : "LOSE"},
                                      {"playtime", ms}});
                     (win ? won : lost)++;
                     if (win) ++level;
@@ -131,7 +133,8 @@ long long Simulate(CollectorStore& store, const SimulateOptions& o) {
                 auto parsed = ParseSessionRecord(body, nullptr);
                 if (!parsed) return -1;
                 const std::string dayText = DayText(day);
-                batch.push_back({*parsed, body, dayText, dayText + "T12:00:00Z", dayText + "T12:00:05Z"});
+                batch.push_back(
+                    {*parsed, body, dayText, dayText + "T12:00:00Z", dayText + "T12:00:05Z"});
                 if (batch.size() >= 500) flush();
             }
         }

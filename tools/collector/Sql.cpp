@@ -116,8 +116,8 @@ public:
             params[i] = std::holds_alternative<std::nullptr_t>(v) ? nullptr : owned[i].c_str();
         }
         Reconnect();
-        PGresult* r = PQexecParams(conn_, text.c_str(), int(params.size()), nullptr,
-                                   params.data(), nullptr, nullptr, 0);
+        PGresult* r = PQexecParams(conn_, text.c_str(), int(params.size()), nullptr, params.data(),
+                                   nullptr, nullptr, 0);
         const ExecStatusType st = PQresultStatus(r);
         const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
         if (!ok) {
@@ -130,7 +130,8 @@ public:
                     if (PQgetisnull(r, i, c))
                         row.emplace_back(std::nullopt);
                     else
-                        row.emplace_back(std::string(PQgetvalue(r, i, c), size_t(PQgetlength(r, i, c))));
+                        row.emplace_back(
+                            std::string(PQgetvalue(r, i, c), size_t(PQgetlength(r, i, c))));
                 }
                 rows->push_back(std::move(row));
             }
@@ -141,7 +142,8 @@ public:
     bool Script(const std::string& sql) override {
         Reconnect();
         PGresult* r = PQexec(conn_, sql.c_str());
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+        const bool ok =
+            PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
         if (!ok) error_ = PQresultErrorMessage(r);
         PQclear(r);
         return ok;

@@ -55,13 +55,13 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -105,14 +105,15 @@ bool ParseInt(const std::string& v, long lo, long hi, long* out) {
 CLI::Option* AddWhole(CLI::App& cli, const std::string& name, long lo, long hi, long* out,
                       const std::string& help) {
     const std::string range = std::to_string(lo) + ".." + std::to_string(hi);
-    return cli.add_option_function<std::string>(
-                  name, [out, lo, hi](const std::string& v) { ParseInt(v, lo, hi, out); }, help)
+    return cli
+        .add_option_function<std::string>(
+            name, [out, lo, hi](const std::string& v) { ParseInt(v, lo, hi, out); }, help)
         ->check(CLI::Validator(
             [lo, hi, range](const std::string& v) {
                 long n = 0;
-                return ParseInt(v, lo, hi, &n) ? std::string()
-                                               : "expected a whole number " + range + ", got '" +
-                                                     v.substr(0, 32) + "'";
+                return ParseInt(v, lo, hi, &n)
+                           ? std::string()
+                           : "expected a whole number " + range + ", got '" + v.substr(0, 32) + "'";
             },
             range))
         ->type_name("N");
@@ -146,11 +147,12 @@ int PrintSummary(collector::CollectorStore& store, bool asJson) {
         j["rejected"] = s.rejected;
         j["days"] = nlohmann::ordered_json::array();
         for (const auto& d : s.days) j["days"].push_back(DayJson(d));
-        std::printf("%s\n", j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+        std::printf("%s\n",
+                    j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
         return 0;
     }
-    std::printf("%-10s  %8s  %6s  %5s  %6s  %11s  %7s  %12s\n", "day", "sessions", "games",
-                "wins", "losses", "playtime_s", "ads", "revenue_usd");
+    std::printf("%-10s  %8s  %6s  %5s  %6s  %11s  %7s  %12s\n", "day", "sessions", "games", "wins",
+                "losses", "playtime_s", "ads", "revenue_usd");
     auto row = [](const collector::DaySummary& d, const char* day) {
         std::printf("%-10s  %8lld  %6lld  %5lld  %6lld  %11.1f  %7lld  %12.6f\n", day, d.sessions,
                     d.games, d.wins, d.losses, double(d.playtimeMs) / 1000.0, d.adImpressions,
@@ -193,7 +195,9 @@ int main(int argc, char** argv) {
     AddWhole(cli, "--port", 0, 65535, &port, "Serve on port N (0: a free one)");
     cli.add_option_function<std::string>(
            "--request-seconds",
-           [&](const std::string& v) { serve.limits.requestSeconds = std::strtod(v.c_str(), nullptr); },
+           [&](const std::string& v) {
+               serve.limits.requestSeconds = std::strtod(v.c_str(), nullptr);
+           },
            "Longest time one request may take (10)")
         ->check(CLI::Validator(
             [](const std::string& v) {
@@ -221,8 +225,9 @@ int main(int argc, char** argv) {
     cli.add_option("--csv", csvDir, "With --report: CSV files into DIR");
     const CLI::Validator day(
         [](const std::string& v) {
-            return collector::DayNumber(v) ? std::string()
-                                           : "expected a day YYYY-MM-DD, got '" + v.substr(0, 32) + "'";
+            return collector::DayNumber(v)
+                       ? std::string()
+                       : "expected a day YYYY-MM-DD, got '" + v.substr(0, 32) + "'";
         },
         "DAY");
     cli.add_option("--from", from, "First day of the report (YYYY-MM-DD)")->check(day);
@@ -269,7 +274,8 @@ int main(int argc, char** argv) {
     std::string error;
     if (!store.Open(db, &error)) {
         // A PostgreSQL address may hold a password: never printed.
-        const std::string shown = collector::Sql::IsPostgresUrl(db) ? "the PostgreSQL database" : db;
+        const std::string shown =
+            collector::Sql::IsPostgresUrl(db) ? "the PostgreSQL database" : db;
         std::fprintf(stderr, "tankfoundry-collector: cannot open %s: %s\n", shown.c_str(),
                      error.c_str());
         return 1;
@@ -280,8 +286,8 @@ int main(int argc, char** argv) {
         if (text.empty()) {
             const std::string shown =
                 collector::Sql::IsPostgresUrl(db) ? "the PostgreSQL database" : db;
-            std::fprintf(stderr, "tankfoundry-collector: no session \"%s\" in %s\n",
-                         record.c_str(), shown.c_str());
+            std::fprintf(stderr, "tankfoundry-collector: no session \"%s\" in %s\n", record.c_str(),
+                         shown.c_str());
             return 1;
         }
         std::printf("%s\n", text.c_str());
@@ -307,7 +313,8 @@ int main(int argc, char** argv) {
             }
             return 0;
         }
-        std::printf("%s\n", asJson ? collector::ReportJson(r).c_str() : collector::ReportText(r).c_str());
+        std::printf("%s\n",
+                    asJson ? collector::ReportJson(r).c_str() : collector::ReportText(r).c_str());
         return 0;
     }
     if (!erase.empty()) {

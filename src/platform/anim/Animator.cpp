@@ -34,8 +34,9 @@ float AnimationClip::Length() const {
 
 void Animator::AddClip(AnimationClip clip) {
     for (auto& tr : clip.tracks)
-        std::stable_sort(tr.keys.begin(), tr.keys.end(),
-                         [](const AnimationKey& a, const AnimationKey& b) { return a.time < b.time; });
+        std::stable_sort(
+            tr.keys.begin(), tr.keys.end(),
+            [](const AnimationKey& a, const AnimationKey& b) { return a.time < b.time; });
     clips_.push_back(std::move(clip));
     if (current_ < 0) Enter(0);
 }
@@ -134,9 +135,15 @@ void Animator::Apply() {
         if (!target) continue;
         const vec3 v = tr.Sample(time_);
         switch (tr.property) {
-            case AnimatedProperty::LocalPosition: target->SetLocalPosition(v); break;
-            case AnimatedProperty::LocalEulerAngles: target->SetLocalEulerAngles(v); break;
-            case AnimatedProperty::LocalScale: target->SetLocalScale(v); break;
+            case AnimatedProperty::LocalPosition:
+                target->SetLocalPosition(v);
+                break;
+            case AnimatedProperty::LocalEulerAngles:
+                target->SetLocalEulerAngles(v);
+                break;
+            case AnimatedProperty::LocalScale:
+                target->SetLocalScale(v);
+                break;
         }
     }
 }

@@ -23,6 +23,7 @@ namespace {
 
 // Starts request `id`. Headers: "name\nvalue\n" pairs. The state lives in
 // Module.tfFetches[id] until forgotten.
+// clang-format off
 EM_JS(int, FetchStart, (int id, int post, const char* url, const char* body, int bodyLen,
                         const char* headers, int timeoutMs, int maxBytes), {
     var u = UTF8ToString(url);
@@ -83,28 +84,35 @@ EM_JS(int, FetchStart, (int id, int post, const char* url, const char* body, int
     });
     return 1;
 });
+// clang-format on
 
 // -1 while running; then the HTTP status (0 when none arrived).
+// clang-format off
 EM_JS(int, FetchState, (int id), {
     var t = Module.tfFetches && Module.tfFetches[id];
     return !t || !t.done ? -1 : t.status;
 });
 EM_JS(int, FetchBodySize, (int id), { return Module.tfFetches[id].body.length; });
 EM_JS(void, FetchCopyBody, (int id, char* out), { HEAPU8.set(Module.tfFetches[id].body, out); });
+// clang-format on
 // The error ("" when none) in a buffer from malloc, freed by the caller.
+// clang-format off
 EM_JS(char*, FetchError, (int id), {
     var e = Module.tfFetches[id].error;
     var n = lengthBytesUTF8(e) + 1, p = _malloc(n);
     stringToUTF8(e, p, n);
     return p;
 });
+// clang-format on
 // Stops a running request and forgets it.
+// clang-format off
 EM_JS(void, FetchForget, (int id), {
     var t = Module.tfFetches && Module.tfFetches[id];
     if (!t) return;
     if (!t.done) t.ctl.abort();
     delete Module.tfFetches[id];
 });
+// clang-format on
 
 }  // namespace
 

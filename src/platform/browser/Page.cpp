@@ -26,15 +26,18 @@ PageState& S() {
 
 // Copies the in-memory save folder to IndexedDB (the shell's tfSyncSave, which never
 // runs two syncs at once and runs one more when asked during a sync).
+// clang-format off
 EM_JS(void, SyncSaveToBrowser, (), {
     if (Module.tfSyncSave) Module.tfSyncSave();
 });
 
 EM_JS(int, BrowserKeepsStorage, (), { return Module.tfStorageKept ? 1 : 0; });
+// clang-format on
 
 // Resolves on the browser's next animation frame; a hidden page gets none, so the game
 // waits there until it is shown again. A tab whose game moved to another tab
 // (Module.tfFrozen, page.js) waits for good: it never writes the save again.
+// clang-format off
 EM_ASYNC_JS(void, WaitAnimationFrame, (), {
     if (Module.tfBeforeWait) Module.tfBeforeWait();
     await new Promise(function(resolve) {
@@ -42,6 +45,7 @@ EM_ASYNC_JS(void, WaitAnimationFrame, (), {
     });
     if (Module.tfOnFrame) Module.tfOnFrame();
 });
+// clang-format on
 
 void Pause(bool shown) {
     if (S().visibility)

@@ -42,9 +42,9 @@ int KeyFromDom(const char* key) {
         int key;
     };
     static const Named kNamed[] = {
-        {"Backspace", Key::Backspace}, {"Tab", Key::Tab},         {"Enter", Key::Return},
-        {"Escape", Key::Escape},       {"Delete", Key::Delete},   {"ArrowLeft", Key::Left},
-        {"ArrowRight", Key::Right},    {"ArrowUp", Key::Up},      {"ArrowDown", Key::Down},
+        {"Backspace", Key::Backspace}, {"Tab", Key::Tab},       {"Enter", Key::Return},
+        {"Escape", Key::Escape},       {"Delete", Key::Delete}, {"ArrowLeft", Key::Left},
+        {"ArrowRight", Key::Right},    {"ArrowUp", Key::Up},    {"ArrowDown", Key::Down},
         {"GoBack", Key::Escape},
     };
     for (const Named& k : kNamed)
@@ -54,14 +54,19 @@ int KeyFromDom(const char* key) {
 
 // The page's hidden input (page.js) has the focus while a text field edits, so that a
 // phone opens its keyboard; what it typed since the last call ("\b": a deletion).
+// clang-format off
 EM_JS(void, SetPageTyping, (int on), {
     if (Module.tfSetTyping) Module.tfSetTyping(on);
+});
+EM_JS(void, FocusPageTyping, (), {
+    if (Module.tfTapTyping) Module.tfTapTyping();
 });
 EM_JS(char*, TakePageTyped, (), {
     var t = Module.tfTyped || '';
     Module.tfTyped = '';
     return t ? stringToNewUTF8(t) : 0;
 });
+// clang-format on
 
 vec2 Stick(double x, double y) {
     vec2 v{float(x), float(-y)};  // the Gamepad API's y runs down
@@ -78,6 +83,7 @@ struct LiveInput::Impl {
     std::vector<Pending> pending;
     long primaryTouch = 0;
     bool primaryDown = false;
+    vec2 primaryStart{};      // where the primary touch began (screen pixels, y up)
     FingerIds<long> fingers;  // other touches -> pointer id
     bool mouseDown = false;
     std::vector<int> held;
@@ -118,6 +124,19 @@ struct LiveInput::Impl {
         return {float(x * sw / cssW), float(sh - y * sh / cssH)};
     }
 
+    // A tap that starts and ends on a text field the last frame could open: the hidden
+    // input takes the focus here, inside the browser's touch event, the only place a
+    // phone (iOS) shows its keyboard for; the game opens the field in its next frame
+    // (page.js lets the focus go again if it does not).
+    static void FocusForTap(vec2 from, vec2 to) {
+        for (const auto& a : TouchScreenKeyboard::TapAreas()) {
+            if (a.Contains(from.x, from.y) && a.Contains(to.x, to.y)) {
+                FocusPageTyping();
+                return;
+            }
+        }
+    }
+
     void OnTouch(int type, const EmscriptenTouchEvent& e) {
         for (int i = 0; i < e.numTouches; ++i) {
             const EmscriptenTouchPoint& t = e.touches[i];
@@ -127,6 +146,7 @@ struct LiveInput::Impl {
                 if (!primaryDown) {
                     primaryDown = true;
                     primaryTouch = t.identifier;
+                    primaryStart = p;
                     pending.push_back({Pending::Down, 0, p, 0, {}});
                 } else {
                     pending.push_back({Pending::Down, fingers.Get(t.identifier, true), p, 0, {}});
@@ -138,6 +158,7 @@ struct LiveInput::Impl {
             if (primaryDown && t.identifier == primaryTouch) {
                 id = 0;
                 if (up) primaryDown = false;
+                if (type == EMSCRIPTEN_EVENT_TOUCHEND) FocusForTap(primaryStart, p);
             } else {
                 id = fingers.Get(t.identifier, false);
                 if (up) fingers.Release(t.identifier);
@@ -170,8 +191,9 @@ struct LiveInput::Impl {
         if (!e.repeat || k == Key::Backspace) pending.push_back({Pending::Key, 0, {}, k, {}});
         // A printable character is typed text too (name fields); while the hidden input
         // has the focus it goes there and comes back as the input's text (Typing).
-        const bool printable = std::strlen(e.key) >= 1 && static_cast<unsigned char>(e.key[0]) >= 32 &&
-                               (std::strlen(e.key) == 1 || static_cast<unsigned char>(e.key[0]) >= 0x80);
+        const bool printable =
+            std::strlen(e.key) >= 1 && static_cast<unsigned char>(e.key[0]) >= 32 &&
+            (std::strlen(e.key) == 1 || static_cast<unsigned char>(e.key[0]) >= 0x80);
         if (typing && printable) return false;
         if (std::strlen(e.key) >= 1 && static_cast<unsigned char>(e.key[0]) >= 32 &&
             (std::strlen(e.key) == 1 || static_cast<unsigned char>(e.key[0]) >= 0x80) &&

@@ -400,6 +400,21 @@ Module.preRun.push(function () {
       Module.tfTyped = '';
     }
   };
+  // A tap on a text field (PageInput.cpp, inside the touch's event): the focus comes
+  // now, as the phone shows its keyboard only for a focus given inside the touch; the
+  // game opens the field in its next frame. If it has not within half a second (the tap
+  // did not open it after all), the focus goes again and the keyboard with it.
+  var tapTimer = 0;
+  Module.tfTapTyping = function () {
+    hook();
+    if (!input || Module.tfTyping) return;
+    reset();
+    input.focus({ preventScroll: true });
+    clearTimeout(tapTimer);
+    tapTimer = setTimeout(function () {
+      if (!Module.tfTyping && document.activeElement === input) input.blur();
+    }, 500);
+  };
   // A touch while the field edits opens the keyboard again (it needs the touch's
   // gesture on some phones).
   window.addEventListener('touchend', function () {

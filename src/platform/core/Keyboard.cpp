@@ -4,12 +4,17 @@
 
 namespace platform {
 namespace {
-// The on-screen keyboard open in the current engine context.
+// The on-screen keyboard open in the current engine context, and where a tap would
+// open a text field.
 struct KeyboardState {
     std::shared_ptr<TouchScreenKeyboard> open;
+    std::vector<TouchScreenKeyboard::TapArea> tapAreas;
 };
 std::shared_ptr<TouchScreenKeyboard>& CurrentSlot() {
     return Engine::Current().Get<KeyboardState>().open;
+}
+std::vector<TouchScreenKeyboard::TapArea>& TapSlot() {
+    return Engine::Current().Get<KeyboardState>().tapAreas;
 }
 size_t CodePoints(const std::string& s) {
     size_t n = 0;
@@ -31,6 +36,13 @@ std::shared_ptr<TouchScreenKeyboard> TouchScreenKeyboard::Open(const std::string
 std::shared_ptr<TouchScreenKeyboard> TouchScreenKeyboard::Current() {
     auto& cur = CurrentSlot();
     return cur && cur->active() ? cur : nullptr;
+}
+
+void TouchScreenKeyboard::SetTapAreas(std::vector<TapArea> areas) {
+    TapSlot() = std::move(areas);
+}
+const std::vector<TouchScreenKeyboard::TapArea>& TouchScreenKeyboard::TapAreas() {
+    return TapSlot();
 }
 
 void TouchScreenKeyboard::Append(const std::string& utf8) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -26,6 +27,18 @@ public:
     static std::shared_ptr<TouchScreenKeyboard> Open(const std::string& text, const Options& o);
     // The keyboard currently open, if any.
     static std::shared_ptr<TouchScreenKeyboard> Current();
+
+    // Where a tap opens a text field, as of the last frame: each field's rectangle in
+    // screen pixels (y up), for the fields a hit test at their centre finds themselves.
+    // A phone's browser shows its keyboard only when the page focuses an input inside
+    // the touch's own event, before the game's frame sees the tap: the page's touch
+    // handler reads these.
+    struct TapArea {
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool Contains(float x, float y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+    };
+    static void SetTapAreas(std::vector<TapArea> areas);
+    static const std::vector<TapArea>& TapAreas();
 
     bool active() const { return status_ == Status::Visible; }
     Status status() const { return status_; }

@@ -136,9 +136,10 @@ LogLevel Log::level() {
 }
 
 bool Log::ParseLevel(std::string_view name, LogLevel* out) {
-    static const std::pair<std::string_view, LogLevel> names[] = {
-        {"debug", LogLevel::Debug}, {"info", LogLevel::Info}, {"warn", LogLevel::Warn},
-        {"error", LogLevel::Error}};
+    static const std::pair<std::string_view, LogLevel> names[] = {{"debug", LogLevel::Debug},
+                                                                  {"info", LogLevel::Info},
+                                                                  {"warn", LogLevel::Warn},
+                                                                  {"error", LogLevel::Error}};
     for (const auto& [n, l] : names) {
         if (n == name) {
             *out = l;

@@ -107,7 +107,8 @@ inline quat LookRotation(vec3 forward, vec3 up = kUp) {
 // it for the small steps a frame turns by. t in [0, 1].
 inline quat Nlerp(const quat& a, quat b, float t) {
     if (glm::dot(a, b) < 0) b = -b;
-    quat q{a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+    quat q{a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t,
+           a.z + (b.z - a.z) * t};
     return glm::normalize(q);
 }
 

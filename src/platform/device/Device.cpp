@@ -60,6 +60,7 @@ std::string NewUuid() {
 }
 
 #ifdef __EMSCRIPTEN__
+// clang-format off
 EM_JS(char*, BrowserLanguage, (), {
     return stringToNewUTF8((navigator.language || '').replace('-', '_'));
 });
@@ -72,6 +73,7 @@ EM_JS(int, BrowserOpenTab, (const char* url), {
         return 0;
     }
 });
+// clang-format on
 #else
 // Children started for the browser are reaped on later calls, so none stays a zombie.
 // The process's own (they are its children whichever context started them).
@@ -365,9 +367,11 @@ void Device::OverrideUrlOpener(std::function<void(const std::string&)> opener) {
 
 namespace {
 #ifdef __EMSCRIPTEN__
+// clang-format off
 EM_JS(void, PageKeepAwake, (int on), {
     if (Module.tfKeepAwake) Module.tfKeepAwake(on);
 });
+// clang-format on
 #endif
 }  // namespace
 

@@ -6,7 +6,8 @@
 //   a release that arrives in the frame of its press is reported in the next frame,
 //   so "pressed" is always followed by at least one frame of "held" semantics ending
 //   in "released".
-// - Keys pressed this frame and keys held down: letters and digits by their ASCII code (letters in lower
+// - Keys pressed this frame and keys held down: letters and digits by their ASCII code (letters in
+// lower
 //   case, whatever the shift state), the named keys of `Key` below.
 // - Text typed this frame (UTF-8), for text fields and the on-screen keyboard.
 // - A gamepad (SDL's game controller API): left and right stick in [-1, 1] per axis

@@ -29,10 +29,14 @@ bool IsValidUtf8(std::string_view text) {
         }
         size_t n = 0;
         uint32_t cp = 0, min = 0;
-        if ((c & 0xE0) == 0xC0) n = 1, cp = c & 0x1F, min = 0x80;
-        else if ((c & 0xF0) == 0xE0) n = 2, cp = c & 0x0F, min = 0x800;
-        else if ((c & 0xF8) == 0xF0) n = 3, cp = c & 0x07, min = 0x10000;
-        else return false;
+        if ((c & 0xE0) == 0xC0)
+            n = 1, cp = c & 0x1F, min = 0x80;
+        else if ((c & 0xF0) == 0xE0)
+            n = 2, cp = c & 0x0F, min = 0x800;
+        else if ((c & 0xF8) == 0xF0)
+            n = 3, cp = c & 0x07, min = 0x10000;
+        else
+            return false;
         for (size_t k = 1; k <= n; ++k) {
             if (i + k >= text.size()) return false;
             const unsigned char d = static_cast<unsigned char>(text[i + k]);
@@ -126,8 +130,8 @@ bool JsonReader::Text(const char* key, std::string& out, size_t maxBytes, bool r
     return true;
 }
 
-bool JsonReader::OneOf(const char* key, std::string& out, std::initializer_list<const char*> choices,
-                       bool required) {
+bool JsonReader::OneOf(const char* key, std::string& out,
+                       std::initializer_list<const char*> choices, bool required) {
     if (!j_.is_object() || !j_.contains(key)) return required ? Fail(key, "missing") : true;
     std::string v;
     if (!Read(key, v)) return false;

@@ -11,8 +11,8 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
-#include <memory>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>

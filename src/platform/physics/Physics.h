@@ -63,9 +63,10 @@ public:
 
     // The same reach judged by bounding boxes only (PhysicsWorld::OverlapSphereBounds):
     // cheap enough to run for every tank's sensor; fills `out`, which keeps its room.
-    static void OverlapSphereBounds(vec3 centre, float radius, std::vector<Ref<Collider>>& out,
-                                    int layerMask = LayerMask::kAllLayers,
-                                    QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static void OverlapSphereBounds(
+        vec3 centre, float radius, std::vector<Ref<Collider>>& out,
+        int layerMask = LayerMask::kAllLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
     // Gravity of the current scene's world (default (0, -9.81, 0)).
     static vec3 gravity();

@@ -798,7 +798,8 @@ bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, i
         QueryFilter filter;
         ColliderEntry* found = nullptr;
         bool needsCollision(btBroadphaseProxy* proxy) const override {
-            return filter.BroadOk(InfoOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)));
+            return filter.BroadOk(
+                InfoOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)));
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
                                  bool normalInWorldSpace) override {
@@ -847,7 +848,8 @@ std::vector<Ref<Collider>> PhysicsWorld::OverlapSphere(vec3 centre, float radius
         QueryFilter filter;
         std::vector<ColliderEntry*> found;
         bool needsCollision(btBroadphaseProxy* proxy) const override {
-            return filter.BroadOk(InfoOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)));
+            return filter.BroadOk(
+                InfoOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)));
         }
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int,
                                  int index0, const btCollisionObjectWrapper* w1, int,

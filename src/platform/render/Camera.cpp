@@ -55,8 +55,8 @@ glm::mat4 Camera::projectionMatrix() const {
 
 Ray Camera::ViewportPointToRay(vec2 v) const {
     const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
-    vec3 local{(v.x * 2 - 1 + lensShift.x) * tanHalf * aspect(), (v.y * 2 - 1 + lensShift.y) * tanHalf,
-               1.f};
+    vec3 local{(v.x * 2 - 1 + lensShift.x) * tanHalf * aspect(),
+               (v.y * 2 - 1 + lensShift.y) * tanHalf, 1.f};
     quat rot = node().rotation();
     Ray r;
     r.origin = node().position() + rot * (local * nearClipPlane);

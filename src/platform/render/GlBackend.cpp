@@ -207,7 +207,8 @@ public:
     ~GlBackend() override {
         if (kind_ == RenderBackendKind::Window) gldevice::UnwatchWindow();
         MakeCurrent();
-        for (unsigned rb : {color_, depth_, resolveColor_}) gpumem::Forget(gpumem::Kind::Renderbuffer, rb);
+        for (unsigned rb : {color_, depth_, resolveColor_})
+            gpumem::Forget(gpumem::Kind::Renderbuffer, rb);
         glDeleteFramebuffers(1, &fbo_);
         glDeleteRenderbuffers(1, &color_);
         glDeleteRenderbuffers(1, &depth_);
@@ -364,7 +365,8 @@ private:
         glGenFramebuffers(2, fb);
         glGenRenderbuffers(2, rb);
         glBindRenderbuffer(GL_RENDERBUFFER, rb[0]);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, gldevice::FrameColorFormat(), w, h);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, gldevice::FrameColorFormat(), w,
+                                         h);
         glBindRenderbuffer(GL_RENDERBUFFER, rb[1]);
         glRenderbufferStorage(GL_RENDERBUFFER, gldevice::FrameColorFormat(), w, h);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fb[0]);
@@ -465,7 +467,8 @@ private:
         gl_.BindArrayBuffer(g_programs.instanceVbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(all.size() * sizeof(InstanceData)),
                      all.empty() ? nullptr : all.data(), GL_STREAM_DRAW);
-        gpumem::Set(gpumem::Kind::Buffer, g_programs.instanceVbo, all.size() * sizeof(InstanceData));
+        gpumem::Set(gpumem::Kind::Buffer, g_programs.instanceVbo,
+                    all.size() * sizeof(InstanceData));
     }
     void UploadDynamicVertices(const FrameData& f) {
         const GLsizeiptr size = GLsizeiptr(f.dynamicVertices.size() * sizeof(DynamicVertex));
@@ -509,8 +512,7 @@ private:
     }
     // With the mesh program in use, UseDynamicGeometry and DrawState::Blended.
     void DrawDynamic(const DynamicBatch& d) {
-        const GLuint texture =
-            BindPicture(d.shape == DynamicShape::Textured ? d.texture : nullptr);
+        const GLuint texture = BindPicture(d.shape == DynamicShape::Textured ? d.texture : nullptr);
         const MeshProgram& prog = UseMesh(texture != 0);
         gl_.Uniform1i(prog.blend,
                       BlendUniform(d.blend == BlendMode::Opaque ? BlendMode::Alpha : d.blend));
@@ -580,7 +582,7 @@ private:
     GLuint fbo_ = 0, color_ = 0, depth_ = 0;  // where frames are drawn (multisampled)
     GLuint resolveFbo_ = 0, resolveColor_ = 0;
     bool resolved_ = false;
-    bool resolveMet_ = false;  // MeetResolve done
+    bool resolveMet_ = false;       // MeetResolve done
     uint32_t dynamicInstance_ = 0;  // the dynamic geometry's instance, after the frame's
     uint32_t skyInstances_ = 0;     // the first pass's sky instance, after that
     std::vector<InstanceData> scratchInstances_;
@@ -673,7 +675,6 @@ void GlBackend::Draw(const FrameData& f) {
 }
 
 }  // namespace
-
 
 std::unique_ptr<RenderBackend> CreateGlBackend(const RenderSettings& s,
                                                const WindowCallbacks& callbacks,

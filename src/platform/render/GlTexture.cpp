@@ -1,5 +1,5 @@
-#include "platform/render/GpuMemory.h"
 #include "platform/render/GlTexture.h"
+#include "platform/render/GpuMemory.h"
 
 #include "platform/render/GpuRelease.h"
 

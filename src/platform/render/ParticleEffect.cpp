@@ -59,7 +59,8 @@ vec3 Vec3(const Json& j, float lo, float hi) {
 vec4 Color(const Json& j) {
     if (!j.is_array() || j.size() < 3 || j.size() > 4)
         throw std::runtime_error("expected [r, g, b] or [r, g, b, a]");
-    return {Num(j[0], 0, 1), Num(j[1], 0, 1), Num(j[2], 0, 1), j.size() > 3 ? Num(j[3], 0, 1) : 1.f};
+    return {Num(j[0], 0, 1), Num(j[1], 0, 1), Num(j[2], 0, 1),
+            j.size() > 3 ? Num(j[3], 0, 1) : 1.f};
 }
 MinMax Range(const Json& j, float lo = -kBig, float hi = kBig) {
     if (j.is_number()) return MinMax(Num(j, lo, hi));
@@ -77,32 +78,41 @@ SystemDef ReadSystem(const Json& s, Reader& r) {
     r.Field(s, "lifetime", [&](const Json& v) { d.main.startLifetime = Range(v, 0, kMaxSeconds); });
     r.Field(s, "speed", [&](const Json& v) { d.main.startSpeed = Range(v); });
     r.Field(s, "size", [&](const Json& v) { d.main.startSize = Range(v); });
-    r.Field(s, "rotationStart", [&](const Json& v) { d.main.startRotation = Range(v, -kMaxAngle, kMaxAngle); });
+    r.Field(s, "rotationStart",
+            [&](const Json& v) { d.main.startRotation = Range(v, -kMaxAngle, kMaxAngle); });
     r.Field(s, "color", [&](const Json& v) { d.main.startColor = Color(v); });
     r.Field(s, "gravity", [&](const Json& v) { d.main.gravityModifier = Num(v); });
     r.Field(s, "drag", [&](const Json& v) { d.main.drag = Num(v, 0, kBig); });
-    r.Field(s, "maxParticles", [&](const Json& v) { d.main.maxParticles = JsonReader::IntOf(v, 0, kMaxParticles); });
+    r.Field(s, "maxParticles",
+            [&](const Json& v) { d.main.maxParticles = JsonReader::IntOf(v, 0, kMaxParticles); });
     r.Field(s, "local", [&](const Json& v) {
         d.main.simulationSpace = v.get<bool>() ? SimulationSpace::Local : SimulationSpace::World;
     });
     r.Field(s, "unscaledTime", [&](const Json& v) { d.main.useUnscaledTime = v.get<bool>(); });
-    r.Field(s, "rate", [&](const Json& v) { d.emission.rateOverTime = Num(v, 0, float(kMaxParticles)); });
+    r.Field(s, "rate",
+            [&](const Json& v) { d.emission.rateOverTime = Num(v, 0, float(kMaxParticles)); });
     r.Field(s, "bursts", [&](const Json& v) {
         std::vector<ParticleSystem::Burst> bursts;
         if (!v.is_array()) throw std::runtime_error("expected [[time, count], ...]");
         for (const Json& b : v) {
             if (!b.is_array() || b.size() != 2) throw std::runtime_error("expected [time, count]");
-            bursts.push_back({Num(b[0], 0, kMaxSeconds), JsonReader::IntOf(b[1], 0, kMaxParticles)});
+            bursts.push_back(
+                {Num(b[0], 0, kMaxSeconds), JsonReader::IntOf(b[1], 0, kMaxParticles)});
         }
         d.emission.bursts = std::move(bursts);
     });
     r.Field(s, "shape", [&](const Json& v) {
         const std::string name = v.get<std::string>();
-        if (name == "point") d.shape.shape = ParticleShape::Point;
-        else if (name == "sphere") d.shape.shape = ParticleShape::Sphere;
-        else if (name == "hemisphere") d.shape.shape = ParticleShape::Hemisphere;
-        else if (name == "cone") d.shape.shape = ParticleShape::Cone;
-        else throw std::runtime_error("unknown shape '" + name + "'");
+        if (name == "point")
+            d.shape.shape = ParticleShape::Point;
+        else if (name == "sphere")
+            d.shape.shape = ParticleShape::Sphere;
+        else if (name == "hemisphere")
+            d.shape.shape = ParticleShape::Hemisphere;
+        else if (name == "cone")
+            d.shape.shape = ParticleShape::Cone;
+        else
+            throw std::runtime_error("unknown shape '" + name + "'");
     });
     r.Field(s, "radius", [&](const Json& v) { d.shape.radius = Num(v, 0, kBig); });
     r.Field(s, "angle", [&](const Json& v) { d.shape.angle = Num(v, 0, 180); });
@@ -111,7 +121,8 @@ SystemDef ReadSystem(const Json& s, Reader& r) {
         std::vector<GradientAlphaKey> alphas;
         if (!v.is_array()) throw std::runtime_error("expected [[t, [r, g, b, a]], ...]");
         for (const Json& k : v) {
-            if (!k.is_array() || k.size() != 2) throw std::runtime_error("expected [t, [r, g, b, a]]");
+            if (!k.is_array() || k.size() != 2)
+                throw std::runtime_error("expected [t, [r, g, b, a]]");
             const float t = Num(k[0], 0, 1);
             const vec4 c = Color(k[1]);
             colors.push_back({c, t});
@@ -128,9 +139,12 @@ SystemDef ReadSystem(const Json& s, Reader& r) {
     });
     r.Field(s, "blend", [&](const Json& v) {
         const std::string name = v.get<std::string>();
-        if (name == "additive") d.blend = BlendMode::Additive;
-        else if (name == "alpha") d.blend = BlendMode::Alpha;
-        else throw std::runtime_error("unknown blend '" + name + "'");
+        if (name == "additive")
+            d.blend = BlendMode::Additive;
+        else if (name == "alpha")
+            d.blend = BlendMode::Alpha;
+        else
+            throw std::runtime_error("unknown blend '" + name + "'");
     });
     // A one-shot system removes its own node; a looping one lives with its owner.
     d.main.stopAction = d.main.loop ? StopAction::None : StopAction::Destroy;
@@ -147,7 +161,8 @@ void ParticleEffectRoot::LateUpdate() {
     scene().Destroy(&node());
 }
 
-Template ParticleEffectFromJson(const Json& json, const std::string& name, const std::string& file) {
+Template ParticleEffectFromJson(const Json& json, const std::string& name,
+                                const std::string& file) {
     auto defs = std::make_shared<std::vector<SystemDef>>();
     auto it = json.find("systems");
     if (it == json.end() || !it->is_array()) {

@@ -351,12 +351,13 @@ void RenderSystem::CollectMeshes(FrameData& frame, CameraPass& pass, const Plane
                 if (!meshKept) frame.keepAlive.push_back(r->mesh);
                 meshKept = true;
                 if (m->mainTexture) frame.keepAlive.push_back(m->mainTexture);
-                MeshBatch b{key.mesh,
-                            key.texture,
-                            m->blend == BlendMode::Additive ? BlendMode::Additive : BlendMode::Alpha,
-                            key.doubleSided,
-                            uint32_t(frame.instances.size()),
-                            1};
+                MeshBatch b{
+                    key.mesh,
+                    key.texture,
+                    m->blend == BlendMode::Additive ? BlendMode::Additive : BlendMode::Alpha,
+                    key.doubleSided,
+                    uint32_t(frame.instances.size()),
+                    1};
                 frame.instances.push_back(MakeInstance(model, *m));
                 pass.transparentOrder.push_back({glm::distance(pass.position, c), false,
                                                  uint32_t(pass.transparentMeshes.size())});
@@ -426,8 +427,8 @@ void RenderSystem::CollectDynamics(FrameData& frame, CameraPass& pass, const Cam
         if (how.vertexCount == 0) continue;
         how.firstVertex = frame.dynamicVertexCount;
         frame.dynamicVertexCount += how.vertexCount;
-        frame.pendingGeometry.push_back({Ref<RenderableComponent>(r), view, passIndex,
-                                         uint32_t(pass.dynamics.size())});
+        frame.pendingGeometry.push_back(
+            {Ref<RenderableComponent>(r), view, passIndex, uint32_t(pass.dynamics.size())});
         pass.transparentOrder.push_back({glm::distance(pass.position, r->SortPosition()), true,
                                          uint32_t(pass.dynamics.size())});
         pass.dynamics.push_back(how);
@@ -442,12 +443,14 @@ void RenderSystem::BuildGeometry(FrameData& frame) {
     for (const FrameData::PendingGeometry& g : frame.pendingGeometry) {
         DynamicBatch& how = frame.passes[g.pass].dynamics[g.index];
         const uint32_t first = how.firstVertex, count = how.vertexCount;
-        if (RenderableComponent* r = g.source.get()) r->AppendGeometry(g.view, frame.dynamicVertices, how);
+        if (RenderableComponent* r = g.source.get())
+            r->AppendGeometry(g.view, frame.dynamicVertices, how);
         how.firstVertex = first;
         how.vertexCount = count;
         // Exactly the vertices counted: a source changed or gone since then (a test
         // reading a frame after touching the scene) leaves no gap for the next one.
-        frame.dynamicVertices.resize(size_t(first) + count, DynamicVertex{vec3(0.f), vec2(0.f), vec4(0.f)});
+        frame.dynamicVertices.resize(size_t(first) + count,
+                                     DynamicVertex{vec3(0.f), vec2(0.f), vec4(0.f)});
     }
 }
 

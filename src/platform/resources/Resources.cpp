@@ -51,7 +51,8 @@ std::optional<std::string> Resources::FindInstalled(std::string_view name) {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return std::nullopt;
-    const fs::path p = exe.parent_path().parent_path() / "share" / "tankfoundry" / std::string(name);
+    const fs::path p =
+        exe.parent_path().parent_path() / "share" / "tankfoundry" / std::string(name);
     if (fs::exists(p, ec)) return p.string();
     return std::nullopt;
 }

@@ -61,6 +61,7 @@ Rumble RumbleOf(HapticPattern p) {
 
 #ifdef __EMSCRIPTEN__
 // In the page a phone vibrates through the browser (where it lets a page do so).
+// clang-format off
 EM_JS(int, VibrateMs, (int ms), {
     try {
         return navigator.vibrate && navigator.vibrate(ms) ? 1 : 0;
@@ -68,6 +69,7 @@ EM_JS(int, VibrateMs, (int ms), {
         return 0;
     }
 });
+// clang-format on
 #else
 // The game controller subsystem is started on first use only, so a game that never
 // vibrates never opens the joystick devices. The opened controller is the process's,

@@ -42,7 +42,7 @@ LocalAdCreative FallbackCreative() {
 }  // namespace
 
 std::vector<LocalAdCreative> ParseLocalAdCreatives(const std::string& text,
-                                                 const std::string& source) {
+                                                   const std::string& source) {
     std::vector<LocalAdCreative> out;
     std::string err;
     auto j = ParseJson(text, &err);

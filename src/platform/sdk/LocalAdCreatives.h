@@ -34,7 +34,8 @@ struct LocalAdCreative {
 
 // The creatives of a JSON document (bad entries are skipped with a log line naming
 // them; a document of the wrong shape answers none).
-std::vector<LocalAdCreative> ParseLocalAdCreatives(const std::string& json, const std::string& source);
+std::vector<LocalAdCreative> ParseLocalAdCreatives(const std::string& json,
+                                                   const std::string& source);
 // The shipped creatives, or the network's own single ad when the file is missing or
 // holds none: never empty.
 std::vector<LocalAdCreative> LoadLocalAdCreatives();

@@ -321,8 +321,8 @@ void LocalAdNetwork::Show(AdFormat f, const std::string& unitId) {
     info.adFormat = AdFormatName(f);
     const bool busy = showing_.active || appearing_.active;
     if (s.state != SlotState::Ready || busy) {
-        const AdError e = busy ? AdError{-23, "another ad is on screen"}
-                               : AdError{-24, "ad not ready"};
+        const AdError e =
+            busy ? AdError{-23, "another ad is on screen"} : AdError{-24, "ad not ready"};
         Later([this, f, unitId, e, info] { EventsOf(f).onDisplayFailed(unitId, e, info); });
         return;
     }

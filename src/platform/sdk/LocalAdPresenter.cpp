@@ -260,14 +260,14 @@ void LocalAdPresenter::ShowBanner(const LocalAdCreative& c) {
     badgeLabel->fontStyle = FontStyle::Bold;
     badgeLabel->wrap = false;
     const float headX = 60.f + badgeW;  // 24 units after the badge
-    Text* head = CreateText(&strip->node(), "Headline",
-                            RectDef::At({0.f, 0.5f}, {880.f - headX, 120}, {headX, 0}),
-                            Say(c, "headline", c.headline), 48.f, vec4(1.f), TextAnchor::MiddleLeft);
+    Text* head = CreateText(
+        &strip->node(), "Headline", RectDef::At({0.f, 0.5f}, {880.f - headX, 120}, {headX, 0}),
+        Say(c, "headline", c.headline), 48.f, vec4(1.f), TextAnchor::MiddleLeft);
     head->fontStyle = FontStyle::Bold;
     head->bestFit = true;
-    Button* cta = CreateButton(&strip->node(), "bBannerCta",
-                               RectDef::At({1.f, 0.5f}, {300, 100}, {-30, 0}),
-                               Say(c, "cta", c.cta), c.accent);
+    Button* cta =
+        CreateButton(&strip->node(), "bBannerCta", RectDef::At({1.f, 0.5f}, {300, 100}, {-30, 0}),
+                     Say(c, "cta", c.cta), c.accent);
     cta->onClick.Subscribe(*this, [this] {
         if (LocalAdNetwork* n = Network()) n->ClickBanner();
     });

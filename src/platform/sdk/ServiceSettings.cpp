@@ -91,7 +91,7 @@ bool IsNameChar(char c) {
 }  // namespace
 
 std::map<std::string, std::string> ServiceSettings::ParseFile(const std::string& text,
-                                                               const std::string& source) {
+                                                              const std::string& source) {
     std::map<std::string, std::string> values;
     std::string err;
     auto j = ParseJson(text, &err);

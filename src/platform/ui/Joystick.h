@@ -5,8 +5,8 @@
 //
 // With `gamepadStick` set, an untouched joystick answers that gamepad stick instead,
 // so the battle controls work the same with a controller; `keys` do the same for
-// a keyboard. Non-finite inputs read as zero on that axis (infinities as the rim). Scripts hold a joystick
-// with Hold(direction) (the `stick` command).
+// a keyboard. Non-finite inputs read as zero on that axis (infinities as the rim). Scripts hold a
+// joystick with Hold(direction) (the `stick` command).
 #pragma once
 
 #include "platform/input/Input.h"

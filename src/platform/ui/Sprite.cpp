@@ -3,9 +3,9 @@
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
-#include <algorithm>
 #include <map>
 #include <mutex>
 

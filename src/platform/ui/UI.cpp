@@ -365,6 +365,30 @@ void UISystem::Impl::DispatchPointers(UISystem& ui, const InputSystem& in,
     std::erase_if(captures, [](const Capture& c) { return !c.handler; });
 }
 
+// The fields a tap would open, for the page's touch handler (TouchScreenKeyboard::TapAreas):
+// a field counts where the hit test at its centre finds the field itself (not one under
+// a panel or a popup); one that edits already is left out (the page refocuses it itself).
+namespace {
+void PublishTapAreas(UISystem& ui, const std::vector<InputField*>& fields) {
+    std::vector<TouchScreenKeyboard::TapArea> areas;
+    for (InputField* f : fields) {
+        if (!f || f->isFocused() || !f->IsInteractable()) continue;
+        auto* rt = f->GetComponent<RectTransform>();
+        if (!rt) continue;
+        const auto c = rt->GetWorldCorners();
+        TouchScreenKeyboard::TapArea a{c[0].x, c[0].y, c[0].x, c[0].y};
+        for (const vec3& p : c) {
+            a.x0 = std::min(a.x0, p.x), a.y0 = std::min(a.y0, p.y);
+            a.x1 = std::max(a.x1, p.x), a.y1 = std::max(a.y1, p.y);
+        }
+        const auto hits = ui.RaycastAll({(a.x0 + a.x1) * 0.5f, (a.y0 + a.y1) * 0.5f});
+        if (!hits.empty() && hits.front().node && HandlerFrom(hits.front().node.get()) == f)
+            areas.push_back(a);
+    }
+    TouchScreenKeyboard::SetTapAreas(std::move(areas));
+}
+}  // namespace
+
 void UISystem::PreUpdate() {
     AttachToRenderer();  // a renderer made after the user interface
     // The roots once for the layout and the widget walk: finding them looks up every
@@ -392,6 +416,7 @@ void UISystem::PreUpdate() {
     for (auto& r : fieldRefs) {
         if (auto* f = static_cast<InputField*>(r.get())) f->Step();
     }
+    PublishTapAreas(*this, widgets.fields);
     for (Joystick* j : widgets.sticks) j->Step();
     PressByKeys(*in, widgets.buttons);
 }

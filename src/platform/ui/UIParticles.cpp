@@ -28,7 +28,8 @@ UIParticles::Range ReadRange(const Json& j, float lo = -kBig, float hi = kBig) {
 vec4 ReadColor(const Json& j) {
     if (!j.is_array() || j.size() < 3 || j.size() > 4)
         throw std::runtime_error("expected [r, g, b] or [r, g, b, a]");
-    return {Num(j[0], 0, 1), Num(j[1], 0, 1), Num(j[2], 0, 1), j.size() > 3 ? Num(j[3], 0, 1) : 1.f};
+    return {Num(j[0], 0, 1), Num(j[1], 0, 1), Num(j[2], 0, 1),
+            j.size() > 3 ? Num(j[3], 0, 1) : 1.f};
 }
 }  // namespace
 
@@ -79,7 +80,8 @@ void UIParticles::Read(const Json& s, const std::string& file, std::vector<std::
         std::vector<GradientAlphaKey> alphas;
         if (!v.is_array()) throw std::runtime_error("expected [[t, [r, g, b, a]], ...]");
         for (const Json& k : v) {
-            if (!k.is_array() || k.size() != 2) throw std::runtime_error("expected [t, [r, g, b, a]]");
+            if (!k.is_array() || k.size() != 2)
+                throw std::runtime_error("expected [t, [r, g, b, a]]");
             const float t = Num(k[0], 0, 1);
             const vec4 c = ReadColor(k[1]);
             colors.push_back({c, t});
@@ -138,16 +140,17 @@ void UIParticles::Populate(DrawList& out, const DrawContext& ctx) {
     SpritePtr sp = sprite ? sprite : Sprite::Circle();
     const Texture* tex = sp->texture.get();
     const vec4 base = FinalColor(ctx);
-    const vec2 uv[4] = {{sp->uv.x, sp->uv.y}, {sp->uv.z, sp->uv.y}, {sp->uv.z, sp->uv.w},
-                        {sp->uv.x, sp->uv.w}};
+    const vec2 uv[4] = {
+        {sp->uv.x, sp->uv.y}, {sp->uv.z, sp->uv.y}, {sp->uv.z, sp->uv.w}, {sp->uv.x, sp->uv.w}};
     for (const auto& p : particles_) {
         if (p.age >= p.life) continue;
         const float t = p.age / p.life;
         const vec4 c = base * colorOverLifetime.Evaluate(t);
         if (c.a <= 0.f) continue;
         const float h = p.size * (sizeStart + (sizeEnd - sizeStart) * t) / 2.f;
-        const vec2 q[4] = {LocalToScreen(ctx, p.pos + vec2(-h, -h)), LocalToScreen(ctx, p.pos + vec2(h, -h)),
-                           LocalToScreen(ctx, p.pos + vec2(h, h)), LocalToScreen(ctx, p.pos + vec2(-h, h))};
+        const vec2 q[4] = {
+            LocalToScreen(ctx, p.pos + vec2(-h, -h)), LocalToScreen(ctx, p.pos + vec2(h, -h)),
+            LocalToScreen(ctx, p.pos + vec2(h, h)), LocalToScreen(ctx, p.pos + vec2(-h, h))};
         out.Quad(tex, q, uv, c);
     }
 }

@@ -1,5 +1,5 @@
-#include "platform/render/GpuMemory.h"
 #include "platform/ui/UIRenderer.h"
+#include "platform/render/GpuMemory.h"
 
 #include "platform/core/Log.h"
 #include "platform/render/GlProgram.h"

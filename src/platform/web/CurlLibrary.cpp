@@ -74,8 +74,9 @@ const Api& Curl() {
                Find(lib, "curl_slist_append", a.slist_append) &&
                Find(lib, "curl_slist_free_all", a.slist_free_all);
         if (!a.ok) {
-            platform::Log::Warn("Web", "libcurl.so.4 lacks a function the game needs: no web "
-                                       "requests");
+            platform::Log::Warn("Web",
+                                "libcurl.so.4 lacks a function the game needs: no web "
+                                "requests");
             a = Api{};
         }
         return a;
@@ -138,8 +139,7 @@ CURLMcode MultiPerform(CURLM* multi, int* running) {
     return Curl().ok ? Curl().multi_perform(multi, running) : CURLM_BAD_HANDLE;
 }
 CURLMcode MultiPoll(CURLM* multi, int timeoutMs) {
-    return Curl().ok ? Curl().multi_poll(multi, nullptr, 0, timeoutMs, nullptr)
-                     : CURLM_BAD_HANDLE;
+    return Curl().ok ? Curl().multi_poll(multi, nullptr, 0, timeoutMs, nullptr) : CURLM_BAD_HANDLE;
 }
 CURLMsg* MultiInfoRead(CURLM* multi, int* left) {
     if (left) *left = 0;

@@ -14,7 +14,7 @@ namespace {
 struct Transfer {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
-    std::string body;      // kept alive for curl (POSTFIELDS does not copy)
+    std::string body;  // kept alive for curl (POSTFIELDS does not copy)
     std::string response;
     size_t maxBytes = 0;
     bool tooLarge = false;

@@ -38,15 +38,15 @@ struct WebRequestDef {
     std::string body;  // POST only
     std::vector<std::pair<std::string, std::string>> headers;
     long connectTimeoutMs = 5000;
-    long timeoutMs = 15000;                   // the whole transfer
-    size_t maxResponseBytes = 256 * 1024;     // a longer answer fails the request
+    long timeoutMs = 15000;                // the whole transfer
+    size_t maxResponseBytes = 256 * 1024;  // a longer answer fails the request
 };
 
 struct WebResponse {
-    bool ok = false;   // transfer finished and the status is 2xx
-    long status = 0;   // HTTP status, 0 when none arrived
-    std::string body;  // the answer (also on an error status)
-    std::string error; // why it failed, "" when ok
+    bool ok = false;    // transfer finished and the status is 2xx
+    long status = 0;    // HTTP status, 0 when none arrived
+    std::string body;   // the answer (also on an error status)
+    std::string error;  // why it failed, "" when ok
 };
 
 class WebClient {

@@ -18,13 +18,23 @@ protected:
         Node* chest = scene->CreateNode("Chest");
         lid = scene->CreateNode("Lid", chest);
         auto* a = chest->AddComponent<Animator>();
-        a->AddClip({"Closed", 0.f, false,
-                    {{"Lid", AnimatedProperty::LocalEulerAngles, Interpolation::Linear,
+        a->AddClip({"Closed",
+                    0.f,
+                    false,
+                    {{"Lid",
+                      AnimatedProperty::LocalEulerAngles,
+                      Interpolation::Linear,
                       {{0.f, vec3(0.f)}}}}});
-        a->AddClip({"Open", 0.5f, false,
-                    {{"Lid", AnimatedProperty::LocalEulerAngles, Interpolation::Linear,
+        a->AddClip({"Open",
+                    0.5f,
+                    false,
+                    {{"Lid",
+                      AnimatedProperty::LocalEulerAngles,
+                      Interpolation::Linear,
                       {{0.f, vec3(0.f)}, {0.5f, vec3(-100.f, 0, 0)}}},
-                     {"", AnimatedProperty::LocalScale, Interpolation::Smooth,
+                     {"",
+                      AnimatedProperty::LocalScale,
+                      Interpolation::Smooth,
                       {{0.f, vec3(1.f)}, {0.5f, vec3(2.f)}}}}});
         a->AddTransition({"Open", "", "Open"});
         return a;
@@ -70,8 +80,12 @@ TEST_F(AnimatorTest, ResetReturnsToTheDefaultPoseAndClearsTriggers) {
 TEST_F(AnimatorTest, RunsOnGameTimeInTheSceneAndLoops) {
     Node* n = scene->CreateNode("Spinner");
     auto* a = n->AddComponent<Animator>();
-    a->AddClip({"Spin", 1.f, true,
-                {{"", AnimatedProperty::LocalPosition, Interpolation::Linear,
+    a->AddClip({"Spin",
+                1.f,
+                true,
+                {{"",
+                  AnimatedProperty::LocalPosition,
+                  Interpolation::Linear,
                   {{0.f, vec3(0.f)}, {1.f, vec3(0, 10, 0)}}}}});
     Frames(30);  // 0.5 s
     EXPECT_NEAR(n->localPosition().y, 5.f, 0.5f);

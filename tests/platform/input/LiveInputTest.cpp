@@ -98,9 +98,9 @@ TEST_F(LiveInputTest, FullScreenShortcutsAndBackKeys) {
         Uint16 mod;
         int key;
     } cases[] = {
-        {SDLK_F11, KMOD_NONE, Key::Fullscreen}, {SDLK_RETURN, KMOD_LALT, Key::Fullscreen},
+        {SDLK_F11, KMOD_NONE, Key::Fullscreen},      {SDLK_RETURN, KMOD_LALT, Key::Fullscreen},
         {SDLK_KP_ENTER, KMOD_RALT, Key::Fullscreen}, {SDLK_RETURN, KMOD_NONE, Key::Return},
-        {SDLK_ESCAPE, KMOD_NONE, Key::Escape}, {SDLK_AC_BACK, KMOD_NONE, Key::Escape},
+        {SDLK_ESCAPE, KMOD_NONE, Key::Escape},       {SDLK_AC_BACK, KMOD_NONE, Key::Escape},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(SDL_GetKeyName(c.sym) + std::string(c.mod ? " with Alt" : ""));

@@ -40,8 +40,10 @@ TEST_F(RenderTest, StateSkippedBetweenFramesIsStillTheState) {
     const Case cases[] = {
         // The same batch slot, a new mesh whose vertex array may get the freed one's
         // name: its instance attributes are its own, never the old array's.
-        {"a freed mesh's vertex array name handed out again", {0.9f, 0.1f, 0.1f, 1},
-         {0.1f, 0.9f, 0.1f, 1}, 1,
+        {"a freed mesh's vertex array name handed out again",
+         {0.9f, 0.1f, 0.1f, 1},
+         {0.1f, 0.9f, 0.1f, 1},
+         1,
          [this](MeshRenderer*& r, vec4 colour) {
              scene->Destroy(&r->node());
              Frames(2);  // destroyed at the end of a frame, its names freed at the next
@@ -51,7 +53,10 @@ TEST_F(RenderTest, StateSkippedBetweenFramesIsStillTheState) {
              r->material()->color = colour;
          }},
         // The same mesh edited: uploaded again in the middle of the pass.
-        {"a mesh edited between frames", {0.1f, 0.1f, 0.9f, 1}, {0.9f, 0.1f, 0.1f, 1}, 0,
+        {"a mesh edited between frames",
+         {0.1f, 0.1f, 0.9f, 1},
+         {0.9f, 0.1f, 0.1f, 1},
+         0,
          [](MeshRenderer*& r, vec4 colour) {
              auto m = std::const_pointer_cast<Mesh>(r->mesh);
              ++m->version;

@@ -363,8 +363,9 @@ TEST_F(RenderTest, RenderablesCountTheVerticesTheyAppend) {
     struct Case {
         const char* name;
         RenderableComponent* r;
-    } cases[] = {{"burst", burst},  {"shrinking", shrinking}, {"empty", empty}, {"trail", trail},
-                 {"still trail", still}, {"trail not emitting", off}, {"sprite", sprite}};
+    } cases[] = {{"burst", burst},  {"shrinking", shrinking}, {"empty", empty},
+                 {"trail", trail},  {"still trail", still},   {"trail not emitting", off},
+                 {"sprite", sprite}};
     for (const Case& c : cases) {
         std::vector<DynamicVertex> out;
         DynamicBatch how;

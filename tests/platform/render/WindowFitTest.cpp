@@ -14,15 +14,11 @@ TEST(WindowFit, TakesTheLargestPhoneShapeTheAreaHolds) {
     struct Case {
         int areaW, areaH, wantW, wantH;
     } cases[] = {
-        {1920, 1080, 498, 1080},  // a landscape screen: the height binds
-        {1366, 768, 354, 768},
-        {1920, 1040, 480, 1040},  // less a 40 px panel
-        {2560, 1600, 738, 1600},
-        {540, 1170, 540, 1170},   // a phone: the whole screen
-        {1080, 2400, 1080, 2340},  // a taller phone: the width binds
-        {300, 4000, 300, 650},
-        {0, 1080, 0, 0},
-        {1920, -5, 0, 0},
+        {1920, 1080, 498, 1080},                            // a landscape screen: the height binds
+        {1366, 768, 354, 768},    {1920, 1040, 480, 1040},  // less a 40 px panel
+        {2560, 1600, 738, 1600},  {540, 1170, 540, 1170},   // a phone: the whole screen
+        {1080, 2400, 1080, 2340},                           // a taller phone: the width binds
+        {300, 4000, 300, 650},    {0, 1080, 0, 0},         {1920, -5, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.areaW) + "x" + std::to_string(c.areaH));
@@ -43,12 +39,11 @@ TEST(WindowFit, ARememberedPlacementMustStillFitAScreen) {
         WindowPlacement p;
         bool fits;
     } cases[] = {
-        {{100, 50, 480, 1040}, false},     // runs off the bottom of the first screen
-        {{100, 0, 480, 1040}, true},
-        {{2000, 10, 300, 650}, true},      // on the second screen
-        {{1800, 10, 300, 650}, false},     // across the two
-        {{4000, 10, 300, 650}, false},     // a screen that is gone
-        {{10, 10, 150, 400}, false},       // too small to be meant
+        {{100, 50, 480, 1040}, false},  // runs off the bottom of the first screen
+        {{100, 0, 480, 1040}, true},   {{2000, 10, 300, 650}, true},  // on the second screen
+        {{1800, 10, 300, 650}, false},                                // across the two
+        {{4000, 10, 300, 650}, false},                                // a screen that is gone
+        {{10, 10, 150, 400}, false},                                  // too small to be meant
         {{-20, 10, 300, 650}, false},
     };
     for (const Case& c : cases) {

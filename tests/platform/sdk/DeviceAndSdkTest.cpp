@@ -200,7 +200,8 @@ TEST_F(DeviceTest, ASettingsFileOverItsSizeLimitIsIgnoredWithOneLine) {
         const std::string token = ServiceSettings::Get("MmpPrimaryAppToken");
         Log::SetQuiet(false);
         EXPECT_EQ(token, size <= 65536 ? "file-token" : "");
-        EXPECT_EQ(Log::CountRecent(LogLevel::Error, "services.json: file of 65537 bytes, more than 65536"),
+        EXPECT_EQ(Log::CountRecent(LogLevel::Error,
+                                   "services.json: file of 65537 bytes, more than 65536"),
                   size <= 65536 ? 0 : 1);
     }
 }

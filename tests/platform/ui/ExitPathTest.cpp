@@ -44,8 +44,8 @@ TEST_F(ExitPathChild, DrawsTheInterfaceThenLeaves) {
     SpritePtr flag = Sprite::Load("I18n/EN");
     ASSERT_TRUE(flag);
     CreateImage(&panel->node(), "Flag", RectDef::At({0.5f, 0.7f}, {300, 200}), flag);
-    CreateImage(&panel->node(), "Ring", RectDef::At({0.5f, 0.5f}, {260, 260}),
-                Sprite::Ring(0.25f), vec4(1, 0.8f, 0.1f, 1));
+    CreateImage(&panel->node(), "Ring", RectDef::At({0.5f, 0.5f}, {260, 260}), Sprite::Ring(0.25f),
+                vec4(1, 0.8f, 0.1f, 1));
     CreateButton(&panel->node(), "Play", RectDef::At({0.5f, 0.2f}, {640, 200}), "PLAY");
     Frames(1);
     ui->Draw(270, 585);

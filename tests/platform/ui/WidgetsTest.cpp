@@ -209,6 +209,38 @@ TEST_F(WidgetsTest, TextFieldTypesThroughTheKeyboardWithItsLimitAndEvents) {
     EXPECT_TRUE(f->placeholder->node().activeSelf());
 }
 
+// The page's touch handler focuses its input where a tap would open a field (a phone
+// shows its keyboard only then): a field counts only where a tap reaches it.
+TEST_F(WidgetsTest, TapAreasAreTheFieldsATapWouldOpen) {
+    InputField* f = CreateInputField(canvas, "Name", RectDef::At({0.5f, 0.5f}, {700, 120}));
+    Image* cover = CreateImage(canvas, "Popup", RectDef::Stretch(), nullptr, vec4(0, 0, 0, 0.5f));
+    const auto areas = [] { return TouchScreenKeyboard::TapAreas(); };
+    struct Case {
+        const char* what;
+        bool covered, interactable, focused, shown;
+    };
+    for (const Case& c : {Case{"open to a tap", false, true, false, true},
+                          Case{"under a popup", true, true, false, false},
+                          Case{"not interactable", false, false, false, false},
+                          Case{"editing already", false, true, true, false}}) {
+        SCOPED_TRACE(c.what);
+        cover->node().SetActive(c.covered);
+        f->interactable = c.interactable;
+        if (c.focused) f->ActivateInputField();
+        Frames(1);
+        if (!c.shown) {
+            EXPECT_TRUE(areas().empty());
+        } else {
+            ASSERT_EQ(areas().size(), 1u);
+            const vec2 centre = CentreOf(&f->node());
+            const auto a = areas()[0];
+            EXPECT_TRUE(a.Contains(centre.x, centre.y));
+            EXPECT_FALSE(a.Contains(centre.x, centre.y + 200.f)) << "only the field, not its row";
+        }
+        f->DeactivateInputField();
+    }
+}
+
 TEST_F(WidgetsTest, AKeyboardOpenedFromCodeGetsAPanelWithADoneButton) {
     TouchScreenKeyboard::Options o;
     o.placeholder = "Your name";
