@@ -6,6 +6,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
 #include "platform/render/Mesh.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Sprite.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +144,21 @@ TEST(Engine, GeneratedSpritesAndPrimitiveMeshesGoWithTheirContext) {
     EXPECT_TRUE(innerWhite.expired());
     EXPECT_TRUE(innerBox.expired());
     EXPECT_EQ(platform::ui::Sprite::White(), outerWhite);
+}
+
+// The default font (its atlas and glyphs) is the context's too: glyphs one context
+// rasterises are not counted by, nor kept for, the next.
+TEST(Engine, EachContextHasItsOwnDefaultFont) {
+    Engine outer;
+    platform::ui::Font& outerFont = platform::ui::Font::Default();
+    {
+        Engine inner;
+        platform::ui::Font& innerFont = platform::ui::Font::Default();
+        EXPECT_NE(&innerFont, &outerFont);
+        EXPECT_EQ(&platform::ui::Font::Default(), &innerFont) << "made once per context";
+        EXPECT_EQ(innerFont.ok(), outerFont.ok());
+    }
+    EXPECT_EQ(&platform::ui::Font::Default(), &outerFont);
 }
 
 }  // namespace
