@@ -442,6 +442,12 @@ TEST_F(LoopKillTest, NoPartIsLostOrDoubledByKillsAcrossTheWholeLoop) {
                 c.aimed = false;
                 c.started = now;
                 const uint64_t seed = uint64_t(runs + 1);
+                // The ledger is emptied here, not only by the child: a kill that comes
+                // before the child has opened it (a start under load, aimed at once
+                // because the last run's lines showed the wanted phase) would otherwise
+                // leave the last run's lines, whose parts `before` already holds.
+                if (!std::ofstream(c.ledger, std::ios::trunc))
+                    FAIL() << "cannot empty " << c.ledger;
                 c.pid = fork();
                 if (c.pid == 0) _exit(PlayLoop(c.folder.path(), c.ledger, seed));
                 ++runs;

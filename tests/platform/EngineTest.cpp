@@ -5,9 +5,13 @@
 #include "foundation/QVBehaviour.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
+#include "platform/render/Mesh.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Sprite.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -118,6 +122,43 @@ TEST(Engine, RegistrySlotsAreEmptyInEveryNewContext) {
     }
     EXPECT_EQ(kSlot.get(), r);
     EXPECT_EQ(platform::Ref<Quavel::QVBehaviour>(kSlot).get(), r);
+}
+
+// The generated sprites and the cached primitive meshes are the context's: a new context
+// makes its own, and dropping a context lets its ones go (their GPU copies with them).
+TEST(Engine, GeneratedSpritesAndPrimitiveMeshesGoWithTheirContext) {
+    Engine outer;
+    const platform::ui::SpritePtr outerWhite = platform::ui::Sprite::White();
+    std::weak_ptr<const platform::ui::Sprite> innerWhite;
+    std::weak_ptr<const platform::Mesh> innerBox;
+    {
+        Engine inner;
+        auto white = platform::ui::Sprite::White();
+        auto box = platform::Mesh::Primitive(platform::PrimitiveShape::Box);
+        EXPECT_NE(white, outerWhite);
+        EXPECT_EQ(platform::ui::Sprite::White(), white) << "made once per context";
+        EXPECT_EQ(platform::Mesh::Primitive(platform::PrimitiveShape::Box), box);
+        innerWhite = white;
+        innerBox = box;
+    }
+    EXPECT_TRUE(innerWhite.expired());
+    EXPECT_TRUE(innerBox.expired());
+    EXPECT_EQ(platform::ui::Sprite::White(), outerWhite);
+}
+
+// The default font (its atlas and glyphs) is the context's too: glyphs one context
+// rasterises are not counted by, nor kept for, the next.
+TEST(Engine, EachContextHasItsOwnDefaultFont) {
+    Engine outer;
+    platform::ui::Font& outerFont = platform::ui::Font::Default();
+    {
+        Engine inner;
+        platform::ui::Font& innerFont = platform::ui::Font::Default();
+        EXPECT_NE(&innerFont, &outerFont);
+        EXPECT_EQ(&platform::ui::Font::Default(), &innerFont) << "made once per context";
+        EXPECT_EQ(innerFont.ok(), outerFont.ok());
+    }
+    EXPECT_EQ(&platform::ui::Font::Default(), &outerFont);
 }
 
 }  // namespace

@@ -42,6 +42,8 @@ struct Programs {
     GLuint whiteVbo = 0;       // white per-vertex colours for meshes
     size_t whiteVertices = 0;  // how many it holds
 };
+// Objects of the process's one GL context, so the process's as that context is (see
+// GlDevice.h): compiled once, not again for every engine context a test makes.
 Programs g_programs;
 
 bool MakePrograms(std::string& error) {

@@ -7,6 +7,11 @@
 //
 // The context is made on first use and kept for the whole process (meshes and textures
 // keep their GPU copies across scenes and tests); one backend draws with it at a time.
+// It stays out of the engine context on purpose: tests make an engine context each,
+// and a GL context (with its window, frame target and compiled programs) made and
+// deleted for each would cost every test the driver's start-up. What hangs on the GL
+// context stays process-wide with it: the program cache (GlBackend.cpp), the release
+// queue (GpuRelease.h) and the GPU memory ledger (GpuMemory.cpp, keyed by GL context).
 // Only src/platform/render/*.cpp include this (it exposes no GL or SDL headers).
 #pragma once
 

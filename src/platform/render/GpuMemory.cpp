@@ -13,6 +13,8 @@ struct Ledger {
     std::map<Key, size_t> sizes;
     size_t total = 0;
 };
+// The process's, as the GL context it counts is (see GlDevice.h): an engine context
+// dropped leaves its freed names to be forgotten at the device's next frame.
 Ledger& L() {
     static Ledger l;
     return l;

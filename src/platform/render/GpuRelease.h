@@ -1,8 +1,10 @@
 // Engine-internal: GPU objects whose CPU owner (a Mesh, a Texture) went away are queued
 // here and deleted by the GL code at its next frame, when a context is current.
 //
-// The queue is never destroyed: owners held by static caches (generated sprites, the
-// asset cache) go during the process's exit, in any order relative to this queue.
+// The queue is the process's, as the GL device is (GlDevice.h): owners held by an
+// engine context (generated sprites, cached primitives, the asset cache) go with that
+// context, and the fallback context's during the process's exit, in any order relative
+// to this queue; so it is never destroyed, and the device's next frame deletes them.
 #pragma once
 
 #include <vector>

@@ -1,5 +1,6 @@
 #include "platform/render/Mesh.h"
 
+#include "platform/core/Engine.h"
 #include "platform/render/GpuRelease.h"
 
 #include <algorithm>
@@ -261,9 +262,13 @@ std::shared_ptr<Mesh> MakePrimitive(PrimitiveShape shape, int segments, float ra
     return MakePlane();
 }
 
+// The cached primitives (shape, segments and quantised radii), in the current engine
+// context: dropped with it, their GPU buffers then queued for release.
+struct PrimitiveCache {
+    std::map<std::tuple<int, int, int, int, int>, std::shared_ptr<const Mesh>> byKey;
+};
 std::map<std::tuple<int, int, int, int, int>, std::shared_ptr<const Mesh>>& Cache() {
-    static std::map<std::tuple<int, int, int, int, int>, std::shared_ptr<const Mesh>> c;
-    return c;
+    return Engine::Current().Get<PrimitiveCache>().byKey;
 }
 
 int Quantise(float v) {

@@ -6,6 +6,7 @@
 
 #include "platform/resources/Resources.h"
 
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/ui/FontDiscovery.h"
 #include "platform/ui/FontLayout.h"
@@ -56,8 +57,14 @@ struct FontFile {
     }
 };
 
+// The files open in the current engine context, by path (a file closes when its last
+// face goes).
+struct OpenFontFiles {
+    std::map<std::string, std::weak_ptr<FontFile>> byPath;
+};
+
 std::shared_ptr<FontFile> OpenFontFile(const std::string& path) {
-    static std::map<std::string, std::weak_ptr<FontFile>> open;
+    auto& open = Engine::Current().Get<OpenFontFiles>().byPath;
     if (auto f = open[path].lock()) return f;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
@@ -84,9 +91,15 @@ struct Face {
 };
 
 // The prepared glyph atlas written at build time (see Font.h); found at run time
-// beside the binary (a build folder) or in the installed share folder.
-std::string g_atlasFile;
-bool g_atlasFileSet = false;
+// beside the binary (a build folder) or in the installed share folder. The current
+// engine context's: set (or found) before its default font is made.
+struct AtlasFile {
+    std::string path;
+    bool set = false;  // by SetAtlasFile: not looked for
+};
+AtlasFile& TheAtlasFile() {
+    return Engine::Current().Get<AtlasFile>();
+}
 
 constexpr char kAtlasMagic[8] = {'T', 'F', 'G', 'L', 'Y', 'P', 'H', '1'};
 
@@ -179,7 +192,7 @@ struct Font::Impl final : GlyphSource {
         };
         std::vector<uint8_t>().swap(atlas.pixels);
         ok = true;
-        if (!g_atlasFile.empty()) LoadAtlas(g_atlasFile);
+        if (const std::string& file = TheAtlasFile().path; !file.empty()) LoadAtlas(file);
     }
 
     // Which face files the glyphs came from: an atlas made from other files is stale.
@@ -445,23 +458,25 @@ struct Font::Impl final : GlyphSource {
 };
 
 Font::Font() : impl_(std::make_unique<Impl>()) {
-    if (!g_atlasFileSet) {
+    AtlasFile& atlasFile = TheAtlasFile();
+    if (!atlasFile.set) {
         // Beside the binary (the build folder), else the installed game's share folder.
         std::error_code ec;
         auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
         if (!ec) {
             auto beside = exe.parent_path() / "GlyphAtlas.bin";
-            if (std::filesystem::exists(beside, ec)) g_atlasFile = beside.string();
+            if (std::filesystem::exists(beside, ec)) atlasFile.path = beside.string();
         }
-        if (g_atlasFile.empty())
-            if (auto shared = Resources::FindInstalled("GlyphAtlas.bin")) g_atlasFile = *shared;
+        if (atlasFile.path.empty())
+            if (auto shared = Resources::FindInstalled("GlyphAtlas.bin")) atlasFile.path = *shared;
     }
     impl_->Load();
 }
 
 void Font::SetAtlasFile(std::string path) {
-    g_atlasFile = std::move(path);
-    g_atlasFileSet = true;
+    AtlasFile& atlasFile = TheAtlasFile();
+    atlasFile.path = std::move(path);
+    atlasFile.set = true;
 }
 
 void Font::Prepare(std::string_view utf8) {
@@ -483,9 +498,18 @@ int Font::rasterisedGlyphs() const {
 }
 Font::~Font() = default;
 
+namespace {
+// The current engine context's default font: made on first use, dropped with the
+// context (its atlas's GPU copy then goes to the release queue).
+struct DefaultFont {
+    std::unique_ptr<Font> font;
+};
+}  // namespace
+
 Font& Font::Default() {
-    static Font* f = new Font();  // lives for the whole run (its atlas is on the GPU)
-    return *f;
+    DefaultFont& d = Engine::Current().Get<DefaultFont>();
+    if (!d.font) d.font.reset(new Font());
+    return *d.font;
 }
 
 bool Font::ok() const {

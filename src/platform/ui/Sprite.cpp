@@ -1,5 +1,6 @@
 #include "platform/ui/Sprite.h"
 
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
 
@@ -13,12 +14,19 @@ namespace platform::ui {
 
 namespace {
 
+// The generated sprites by name, in the current engine context: made once per context
+// and dropped with it (their textures' GPU names then go to the release queue, deleted
+// at the device's next frame).
+struct GeneratedSprites {
+    std::map<std::string, SpritePtr> byName;
+};
+
 // Generated sprites: alpha from a coverage function of the pixel centre (x, y in
-// pixels), white colour. Kept for the whole run; the pixels are drawn for each upload,
-// a band of rows at a time, and not kept.
+// pixels), white colour. Kept while the context lives; the pixels are drawn for each
+// upload, a band of rows at a time, and not kept.
 SpritePtr Generate(const std::string& name, int w, int h, vec4 border,
                    const std::function<float(float, float)>& coverage) {
-    static std::map<std::string, SpritePtr> cache;
+    auto& cache = Engine::Current().Get<GeneratedSprites>().byName;
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     auto t = std::make_shared<Texture>();
     t->width = w;
