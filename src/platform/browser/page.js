@@ -112,16 +112,15 @@ Module.preRun.push(function () {
     }, 3000);
   };
   // The same over the channel alone (no Web Locks).
-  var chatHold = function (then) {
+  // Whether this page was reloaded to take the game over (asked once, then forgotten).
+  var takeOverAsked = function () {
     var asked = false;
     try { asked = sessionStorage.getItem(TAKE_OVER) === '1'; sessionStorage.removeItem(TAKE_OVER); } catch (e) {}
-    var play = function () { Module.tfHoldsSave = true; screen(false); then(); };
-    var takeOverByChat = function () {
-      var started = false, once = function () { if (!started) { started = true; channel.onmessage = answer; play(); } };
-      channel.onmessage = function (m) { if (m.data && m.data.type === 'released') once(); else answer(m); };
-      channel.postMessage({ type: 'take-over' });
-      setTimeout(once, 3000);
-    };
+    return asked;
+  };
+  // "Play here": a tab whose game stopped holds an old copy of the save in memory, so it
+  // starts again from the stored one; otherwise it takes the game over at once.
+  var onPlayHere = function (takeOverNow) {
     var button = document.querySelector('#othertab button');
     if (button) button.addEventListener('click', function () {
       if (Module.tfFrozen) {
@@ -129,8 +128,19 @@ Module.preRun.push(function () {
         location.reload();
         return;
       }
-      takeOverByChat();
+      takeOverNow();
     });
+  };
+  var chatHold = function (then) {
+    var asked = takeOverAsked();
+    var play = function () { Module.tfHoldsSave = true; screen(false); then(); };
+    var takeOverByChat = function () {
+      var started = false, once = function () { if (!started) { started = true; channel.onmessage = answer; play(); } };
+      channel.onmessage = function (m) { if (m.data && m.data.type === 'released') once(); else answer(m); };
+      channel.postMessage({ type: 'take-over' });
+      setTimeout(once, 3000);
+    };
+    onPlayHere(takeOverByChat);
     if (asked) { takeOverByChat(); return; }
     var seen = false;
     channel.onmessage = function (m) { if (m.data && m.data.type === 'here') seen = true; else answer(m); };
@@ -145,20 +155,8 @@ Module.preRun.push(function () {
       if (channel) chatHold(then); else then();
       return;
     }
-    var button = document.querySelector('#othertab button');
-    if (button) button.addEventListener('click', function () {
-      // A tab whose game stopped holds an old copy of the save in memory: it starts
-      // again from the stored one.
-      if (Module.tfFrozen) {
-        try { sessionStorage.setItem(TAKE_OVER, '1'); } catch (e) {}
-        location.reload();
-        return;
-      }
-      takeOver(then);
-    });
-    var asked = false;
-    try { asked = sessionStorage.getItem(TAKE_OVER) === '1'; sessionStorage.removeItem(TAKE_OVER); } catch (e) {}
-    if (asked) { takeOver(then); return; }
+    onPlayHere(function () { takeOver(then); });
+    if (takeOverAsked()) { takeOver(then); return; }
     hold({ ifAvailable: true }, then).then(function (got) {
       if (got === false) {
         console.log('the game is open in another tab');
